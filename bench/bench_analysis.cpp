@@ -14,7 +14,7 @@
 #include "tovu/dsp/classify.hpp"
 #include "tovu/dsp/fft.hpp"
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 
 namespace {
 
@@ -165,11 +165,11 @@ void BM_ClassifyBlocksHour(benchmark::State& state) {
 BENCHMARK(BM_ClassifyBlocksHour)->Unit(benchmark::kMillisecond);
 
 void BM_FftMagnitude(benchmark::State& state) {
-    tovu::waveform::FftPlan plan(static_cast<std::size_t>(state.range(0)));
+    tovu::dsp::FftPlan plan(static_cast<std::size_t>(state.range(0)));
     const std::vector<float> x = test_signal(48000, 0.1);
     std::vector<float> out;
     for (auto _ : state) {
-        tovu::waveform::fft_magnitude(plan, x, out);
+        tovu::dsp::fft_magnitude(plan, x, out);
         benchmark::DoNotOptimize(out.data());
     }
 }

@@ -98,14 +98,14 @@ void BM_RecordingWithSyncs(benchmark::State& state) {
 
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
-        auto shm = recreate_audio_shm(kCaptureShmSize, shm_name);
+        auto shm = audio::recreate_audio_shm(audio::kCaptureShmSize, shm_name);
         if (!shm) {
             state.SkipWithError("shared memory");
             return;
         }
-        auto mapping = std::make_shared<ShmMapping>(std::move(*shm));
-        write_audio_shm_header(*mapping, AudioShmHeaderValues{.sample_rate = 48000, .recording = 1});
-        auto prepared = verazed::prepare_raw_file(dir, config::RawSessionFormat{2, 48000}, mapping->header());
+        auto mapping = std::make_shared<audio::ShmMapping>(std::move(*shm));
+        audio::write_audio_shm_header(*mapping, audio::AudioShmHeaderValues{.sample_rate = 48000, .recording = 1});
+        auto prepared = verazed::prepare_raw_file(dir, settings::RawSessionFormat{2, 48000}, mapping->header());
         auto raw = std::make_shared<verazed::RawRecorder>(std::move(prepared.recorder));
         std::shared_ptr<verazed::RawSyncer> syncer;
         if (period_ms > 0) {
@@ -162,7 +162,7 @@ void BM_RecordingWithSyncs(benchmark::State& state) {
 
         syncer.reset();
         raw.reset();
-        unlink_shm(shm_name);
+        audio::unlink_shm(shm_name);
         std::filesystem::remove_all(dir);
     }
 }

@@ -37,7 +37,7 @@ void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std
     const std::size_t kCycleFrames = kRate / 200;  // 5 ms
     static int counter = 0;
     const std::string shm_name = "tovu_bench_capture_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    auto shm = recreate_audio_shm(kCaptureShmSize, shm_name);
+    auto shm = audio::recreate_audio_shm(audio::kCaptureShmSize, shm_name);
     if (!shm) {
         state.SkipWithError("shared memory");
         return;
@@ -45,8 +45,8 @@ void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std
     const auto dir = std::filesystem::temp_directory_path();
     const auto path = dir / ("tovu_bench_capture_" + std::to_string(::getpid()) + ".raw");
     std::filesystem::remove(path);
-    std::optional<capture::RawWriter> writer;
-    if (auto w = capture::RawWriter::open_append(path)) {
+    std::optional<audio::RawWriter> writer;
+    if (auto w = audio::RawWriter::open_append(path)) {
         writer.emplace(std::move(*w));
     } else {
         state.SkipWithError("raw file");
@@ -55,25 +55,25 @@ void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std
 
     std::vector<float> block(kCycleFrames * device_channels);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = float(i % 977) / 977.0f - 0.5f;
-    capture::ChannelPicker picker;
+    audio::ChannelPicker picker;
     picker.configure(selection, device_channels);
     const std::size_t frame_bytes = std::max<std::size_t>(selection.size(), 1) * 4;
     std::vector<float> out;
     bool pad_pending = false;
     std::uint64_t written = 0;
     std::uint64_t cycles = 0;
-    AudioShmHeader& h = shm->header();
-    ShmRingWriter ring_writer(*shm);
+    audio::AudioShmHeader& h = shm->header();
+    audio::ShmRingWriter ring_writer(*shm);
 
     for (auto _ : state) {
         out.clear();
         picker.pick(block, out);
-        float peak = capture::peak_abs(block);
+        float peak = audio::peak_abs(block);
         benchmark::DoNotOptimize(peak);
-        const auto bytes = capture::sample_bytes(out);
+        const auto bytes = audio::sample_bytes(out);
         ring_writer.write(*shm, bytes);
-        shm_store(h.read_pos, shm_load(h.write_pos));  // a reader that keeps up
-        if (!capture::write_raw_frames(*writer, pad_pending, frame_bytes, bytes)) {
+        audio::shm_store(h.read_pos, audio::shm_load(h.write_pos));  // a reader that keeps up
+        if (!audio::write_raw_frames(*writer, pad_pending, frame_bytes, bytes)) {
             state.SkipWithError("raw write");
             break;
         }
@@ -95,7 +95,7 @@ void run(benchmark::State& state, std::uint16_t device_channels, std::vector<std
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kCycleFrames * frame_bytes));
     writer.reset();
     std::filesystem::remove(path);
-    unlink_shm(shm_name);
+    audio::unlink_shm(shm_name);
 }
 
 std::vector<std::uint16_t> all_channels(std::uint16_t n) {

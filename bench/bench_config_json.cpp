@@ -11,7 +11,7 @@
 #include "tovu/settings/verazed.hpp"
 
 using namespace tovu;
-using namespace tovu::config;
+using namespace tovu::settings;
 
 namespace {
 

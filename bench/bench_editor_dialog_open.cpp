@@ -43,7 +43,7 @@ BENCHMARK(BM_OpenMessageBox)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLoudnessDialog(benchmark::State& state) {
     auto& d = host->port().dialogs();
-    const auto presets = tovu::config::default_loudness_presets();
+    const auto presets = tovu::settings::default_loudness_presets();
     set_preset_names_model(presets, d);
     show_loudness_preset(presets, d, 0);
     open_and_close(state, d.loudness_dialog_visible);
@@ -93,7 +93,7 @@ BENCHMARK(BM_IdleTickUnderProgress)->Unit(benchmark::kMillisecond);
 // updated and one frame drawn.
 void BM_GraphDragStepInWindow(benchmark::State& state) {
     tovu::ui::WorkerPool pool("tovu-bench");
-    EditorApp app(host->port(), tovu::config::default_editor_config(), nullptr, pool);
+    EditorApp app(host->port(), tovu::settings::default_editor_config(), nullptr, pool);
     app.wire();
     QQuickWindow* window = host->window();
     host->port().toolbar_model()->loudness_settings_clicked();

@@ -79,7 +79,7 @@ void BM_SpectrogramBothLanes(benchmark::State& state) {
 void BM_SpectrumOf128Blocks(benchmark::State& state) {
     Document& d = hour_doc();
     const auto window = hann_window(kSpectrumFft);
-    tovu::waveform::FftPlan plan(kSpectrumFft);
+    tovu::dsp::FftPlan plan(kSpectrumFft);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             view_spectrum(plan, d.samples, 2, window, std::pair<Frame, Frame>{1000000, 1000000 + 300000}, 0));

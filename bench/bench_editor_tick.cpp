@@ -94,7 +94,7 @@ void BM_Overview(benchmark::State& state) {
     const Frame frames = Frame{kRate} * 60 * Frame(state.range(0));
     const PeakPyramid pyramid = synthetic_pyramid(frames);
     for (auto _ : state) {
-        auto img = waveform::render_waveform(overview_pairs(pyramid, frames, 1920), 1920, 56, editor_wave_style());
+        auto img = dsp::render_waveform(overview_pairs(pyramid, frames, 1920), 1920, 56, editor_wave_style());
         benchmark::DoNotOptimize(img.pixels.data());
     }
 }
@@ -114,7 +114,7 @@ void BM_UndoSpilledThroughTheButton(benchmark::State& state) {
     window.waveform_width.set(1920.0f);
     window.waveform_height.set(222.0f);
     window.overview_width.set(1920.0f);
-    config::EditorConfig cfg = config::default_editor_config();
+    settings::EditorConfig cfg = settings::default_editor_config();
     cfg.autosave_secs = 0;
     EditorApp app(window, cfg, nullptr, pool);
     app.wire();

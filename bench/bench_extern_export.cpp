@@ -36,19 +36,19 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     const fs::path dir = fs::path(temp_dir()) / ("tovu_bench_extern_" + std::to_string(::getpid()));
     fs::create_directories(dir / "home");
     ::setenv("HOME", (dir / "home").c_str(), 1);
-    auto cfg = config::default_main_config();
+    auto cfg = settings::default_main_config();
     cfg.external_export_full_dir = (dir / "komplett").string();
-    (void)config::save_main_config(cfg);
+    (void)settings::save_main_config(cfg);
 
     ExportSession session;
     session.session_dir = dir / "session";
     session.export_dir = dir / "export";
     session.naming_time = std::chrono::local_days(std::chrono::year{2025} / 3 / 2) + std::chrono::hours(10);
-    TrackList list;
+    settings::TrackList list;
     fs::create_directories(session.export_dir);
     const std::string payload(kMp3Bytes, 'x');
     for (int i = 1; i <= kTitles; ++i) {
-        TrackEntry t;
+        settings::TrackEntry t;
         t.title = "Titel " + std::to_string(i);
         t.parts = {"", "", t.title};
         t.track_number = static_cast<std::uint32_t>(i);

@@ -108,7 +108,7 @@ struct PeakSummary {
     std::uint64_t pairs = 0;
     float lo = 0.0f, hi = 0.0f;
 
-    void add(const std::vector<std::vector<tovu::waveform::PeakPair>>& all) {
+    void add(const std::vector<std::vector<tovu::dsp::PeakPair>>& all) {
         for (const auto& list : all)
             for (const auto& p : list) {
                 lo = std::min(lo, p.min);
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         float peak = 0.0f;
         const auto n = tovu::dsp::for_each_file_slice(argv[2], {channels, frames, 0, 0, threads},
                                                       [&](const tovu::dsp::FileSlice& s) {
-                                                          const float p = tovu::loudness::sample_peak(s.samples);
+                                                          const float p = tovu::dsp::sample_peak(s.samples);
                                                           std::lock_guard lock(m);
                                                           peak = std::max(peak, p);
                                                       });
@@ -210,11 +210,11 @@ int main(int argc, char** argv) {
             if (!peak) return 2;
             std::printf("true_peak_dbtp %.4f\n", 20.0 * std::log10(static_cast<double>(*peak)));
         } else if (who == "push" && loudness) {
-            tovu::loudness::IntegratedLoudnessMeter meter(channels, kRate, threads);
+            tovu::dsp::IntegratedLoudnessMeter meter(channels, kRate, threads);
             for_each_block(path, channels, [&](std::span<const float> b) { meter.push(b); });
             std::printf("integrated_lufs %.4f\n", static_cast<double>(meter.lufs()));
         } else if (who == "push") {
-            tovu::loudness::TruePeakMeter meter(channels, true, threads);
+            tovu::dsp::TruePeakMeter meter(channels, true, threads);
             for_each_block(path, channels, [&](std::span<const float> b) { meter.push(b); });
             std::printf("true_peak_dbtp %.4f\n", 20.0 * std::log10(static_cast<double>(meter.peak())));
         } else if (who == "libebur128") {
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
             const auto n = tovu::dsp::for_each_file_slice(
                 argv[2], {channels, block_frames(), 0, 0, threads}, [&](const tovu::dsp::FileSlice& s) {
                     PeakSummary part;
-                    part.add(tovu::waveform::compute_peaks_all(s.samples, channels, kFramesPerPeak, 1));
+                    part.add(tovu::dsp::compute_peaks_all(s.samples, channels, kFramesPerPeak, 1));
                     std::lock_guard lock(m);
                     sum.add(part);
                 });
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
             }
         } else {
             for_each_block(argv[2], channels, [&](std::span<const float> b) {
-                sum.add(tovu::waveform::compute_peaks_all(b, channels, kFramesPerPeak, 1));
+                sum.add(tovu::dsp::compute_peaks_all(b, channels, kFramesPerPeak, 1));
             });
         }
         std::printf("pairs_per_channel %llu min %.6f max %.6f\n", static_cast<unsigned long long>(sum.pairs),
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     } else if (mode == "frames") {
         const unsigned channels = arg_or(argc, argv, 3, 2);
         const unsigned threads = arg_or(argc, argv, 4, 1);
-        tovu::analysis::FrameAnalyzer analyzer(kRate, threads);
+        tovu::dsp::FrameAnalyzer analyzer(kRate, threads);
         std::vector<float> first;
         for_each_block(argv[2], channels, [&](std::span<const float> b) {
             first.resize(b.size() / channels);
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
         const unsigned channels = arg_or(argc, argv, 3, 2);
         const double db = argc > 4 ? std::strtod(argv[4], nullptr) : -25.0;
         const double seconds = argc > 5 ? std::strtod(argv[5], nullptr) : 1.0;
-        tovu::analysis::MeanSquareBlocks blocks(kRate);
+        tovu::dsp::MeanSquareBlocks blocks(kRate);
         std::vector<float> first;
         for_each_block(argv[2], channels, [&](std::span<const float> b) {
             first.resize(b.size() / channels);
@@ -293,8 +293,8 @@ int main(int argc, char** argv) {
         });
         const auto ms = blocks.mean_squares();
         const std::vector<float> env =
-            ms.size() >= 2 ? tovu::analysis::envelope_db(ms, 0, ms.size() - 2) : std::vector<float>{};
-        const tovu::analysis::PauseFinder finder(env);
+            ms.size() >= 2 ? tovu::dsp::envelope_db(ms, 0, ms.size() - 2) : std::vector<float>{};
+        const tovu::dsp::PauseFinder finder(env);
         const auto min_frames = static_cast<std::size_t>(seconds / 0.02);
         std::size_t found = 0;
         for (std::size_t j = 0; j < env.size();) {
@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
             const std::size_t j0 = j;
             while (j < env.size() && env[j] < db) ++j;
             if (j - j0 < min_frames) continue;
-            const auto span = finder.find(tovu::analysis::envelope_time_s((j0 + j) / 2));
+            const auto span = finder.find(tovu::dsp::envelope_time_s((j0 + j) / 2));
             if (!span) continue;
             ++found;
             std::printf("pause_start %.3f pause_end %.3f\n", span->start_s ? static_cast<double>(*span->start_s) : 0.0,

@@ -130,8 +130,8 @@ float file_true_peak(unsigned threads) {
     std::mutex m;
     float peak = 0.0f;
     const auto n = dsp::for_each_file_slice(
-        raw_file(), slices(threads, loudness::TruePeakMeter::kHistoryFrames), [&](const dsp::FileSlice& s) {
-            loudness::TruePeakMeter meter(kChannels, true, 1);
+        raw_file(), slices(threads, dsp::TruePeakMeter::kHistoryFrames), [&](const dsp::FileSlice& s) {
+            dsp::TruePeakMeter meter(kChannels, true, 1);
             meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * kChannels)));
             meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * kChannels)));
             const float p = meter.peak();
@@ -143,29 +143,29 @@ float file_true_peak(unsigned threads) {
 }
 
 // The features of the first channel, slice by slice.
-analysis::FrameFeatures file_frames(unsigned threads) {
-    const std::uint64_t hop = analysis::kFrameHop;
-    std::vector<analysis::FrameFeatures> parts;
+dsp::FrameFeatures file_frames(unsigned threads) {
+    const std::uint64_t hop = dsp::kFrameHop;
+    std::vector<dsp::FrameFeatures> parts;
     std::mutex m;
     const auto n = dsp::for_each_file_slice(raw_file(), slices(threads, hop, hop), [&](const dsp::FileSlice& s) {
-        analysis::FrameFeatures f = dsp::slice_frame_features(s, kChannels, 0, kRate);
+        dsp::FrameFeatures f = dsp::slice_frame_features(s, kChannels, 0, kRate);
         std::lock_guard lock(m);
         if (parts.size() <= s.index) parts.resize(s.index + 1);
         parts[s.index] = std::move(f);
     });
     if (!n) std::abort();
-    analysis::FrameFeatures all;
+    dsp::FrameFeatures all;
     for (const auto& p : parts) all.append(p);
     return all;
 }
 
 // Each slice puts its pairs in place (slices hold whole peaks).
-std::vector<std::vector<waveform::PeakPair>> file_peaks(unsigned threads) {
+std::vector<std::vector<dsp::PeakPair>> file_peaks(unsigned threads) {
     const std::uint64_t frames = fs::file_size(raw_file()) / (kChannels * sizeof(float));
-    std::vector<std::vector<waveform::PeakPair>> all(kChannels);
+    std::vector<std::vector<dsp::PeakPair>> all(kChannels);
     for (auto& list : all) list.resize(static_cast<std::size_t>((frames + kFramesPerPeak - 1) / kFramesPerPeak));
     const auto n = dsp::for_each_file_slice(raw_file(), slices(threads), [&](const dsp::FileSlice& s) {
-        const auto pairs = waveform::compute_peaks_all(s.samples, kChannels, kFramesPerPeak, 1);
+        const auto pairs = dsp::compute_peaks_all(s.samples, kChannels, kFramesPerPeak, 1);
         const auto at = static_cast<std::ptrdiff_t>(s.first_frame / kFramesPerPeak);
         for (std::uint32_t c = 0; c < kChannels; ++c) std::copy(pairs[c].begin(), pairs[c].end(), all[c].begin() + at);
     });

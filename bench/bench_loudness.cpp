@@ -60,7 +60,7 @@ void run_libebur128(benchmark::State& state, int mode, Result result) {
 
 void BM_IntegratedLoudness_Ours(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
-    for (auto _ : state) benchmark::DoNotOptimize(tovu::loudness::integrated_loudness(x, kChannels, kRate));
+    for (auto _ : state) benchmark::DoNotOptimize(tovu::dsp::integrated_loudness(x, kChannels, kRate));
     set_frames_processed(state);
 }
 
@@ -74,7 +74,7 @@ void BM_IntegratedLoudness_Libebur128(benchmark::State& state) {
 
 void BM_TruePeak_Ours(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
-    for (auto _ : state) benchmark::DoNotOptimize(tovu::loudness::measure_true_peak(x, kChannels, true));
+    for (auto _ : state) benchmark::DoNotOptimize(tovu::dsp::measure_true_peak(x, kChannels, true));
     set_frames_processed(state);
 }
 
@@ -83,7 +83,7 @@ void BM_TruePeak_Ours(benchmark::State& state) {
 void BM_TruePeak_OursThreads(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
     const auto threads = static_cast<unsigned>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(tovu::loudness::measure_true_peak(x, kChannels, true, threads));
+    for (auto _ : state) benchmark::DoNotOptimize(tovu::dsp::measure_true_peak(x, kChannels, true, threads));
     set_frames_processed(state);
 }
 
@@ -105,7 +105,7 @@ void BM_KWeightedMeter_OneChannel(benchmark::State& state) {
     std::vector<float> left(kFrames);
     for (std::size_t i = 0; i < kFrames; ++i) left[i] = x[2 * i];
     for (auto _ : state) {
-        tovu::loudness::KWeightedMeter meter(kRate);
+        tovu::dsp::KWeightedMeter meter(kRate);
         for (std::size_t i = 0; i < kFrames; i += 4096)
             meter.push(std::span(left).subspan(i, std::min<std::size_t>(4096, kFrames - i)));
         benchmark::DoNotOptimize(meter.block_mean_squares().data());
@@ -142,7 +142,7 @@ void BM_IntegratedLoudness_VsLibebur128(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
     const auto threads = static_cast<unsigned>(state.range(0));
     run_against_reference(
-        state, [&] { return static_cast<double>(tovu::loudness::integrated_loudness(x, kChannels, kRate, threads)); },
+        state, [&] { return static_cast<double>(tovu::dsp::integrated_loudness(x, kChannels, kRate, threads)); },
         [&] {
             ebur128_state* st = ebur128_init(kChannels, kRate, EBUR128_MODE_I);
             ebur128_add_frames_float(st, x.data(), kFrames);
@@ -158,7 +158,7 @@ void BM_TruePeak_VsLibebur128(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
     const auto threads = static_cast<unsigned>(state.range(0));
     run_against_reference(
-        state, [&] { return 20.0 * std::log10(tovu::loudness::measure_true_peak(x, kChannels, true, threads)); },
+        state, [&] { return 20.0 * std::log10(tovu::dsp::measure_true_peak(x, kChannels, true, threads)); },
         [&] {
             ebur128_state* st = ebur128_init(kChannels, kRate, EBUR128_MODE_TRUE_PEAK);
             ebur128_add_frames_float(st, x.data(), kFrames);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 
 struct Recording {
     std::vector<float> envelope;

@@ -97,7 +97,7 @@ void BM_WaveformPeaks_VsCat(benchmark::State& state) {
         for (;;) {
             const ssize_t n = ::read(fd, buf.data(), buf.size() * sizeof(float));
             if (n <= 0) break;
-            const auto all = tovu::waveform::compute_peaks_all(
+            const auto all = tovu::dsp::compute_peaks_all(
                 std::span<const float>(buf.data(), static_cast<std::size_t>(n) / sizeof(float)), kChannels, 256, 1);
             pairs += all[0].size();
         }

@@ -26,13 +26,12 @@ public:
     using Frame = std::function<std::pair<float, float>(std::size_t frame)>;
 
     RawMaterial(const char* name, const Frame& frame) {
-        namespace fs = std::filesystem;
         if (const char* given = std::getenv("TOVU_BENCH_RAW")) {
             path_ = given;
             return;
         }
-        dir_ = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
         path_ = dir_ / "session.raw";
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         constexpr std::size_t kFrames = std::size_t{48000} * 600, kBlock = 1 << 16;

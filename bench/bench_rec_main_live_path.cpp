@@ -83,7 +83,7 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
         w->show();
         (void)QTest::qWaitForWindowExposed(w->window(), 10000);
 
-        auto buffer = std::make_shared<waveform::ChunkBuffer>();
+        auto buffer = std::make_shared<dsp::ChunkBuffer>();
         auto overruns = std::make_shared<std::atomic<std::uint64_t>>(0);
         auto view = std::make_shared<rec::live_view::ViewState>();
         view->wave_width.store(1600);
@@ -100,7 +100,7 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
             for (int i = 0; i < 8; ++i) blocks.push_back(block_of(rate, channels, i * block_frames, block_frames));
             auto next = steady_clock::now();
             for (std::size_t i = 0; running->load(); ++i) {
-                shm_ring_write(*cap.shm, std::as_bytes(std::span(blocks[i % blocks.size()])));
+                audio::shm_ring_write(*cap.shm, std::as_bytes(std::span(blocks[i % blocks.size()])));
                 written += block_frames;
                 view->total_frames.store(written);
                 next += microseconds(5000);
@@ -158,9 +158,9 @@ BENCHMARK(BM_LivePathThreadCpu)
 void BM_ChunkPush5ms(benchmark::State& state) {
     const auto channels = static_cast<std::uint16_t>(state.range(0));
     const auto rate = static_cast<std::uint32_t>(state.range(1));
-    waveform::ChunkBuffer buffer;
+    dsp::ChunkBuffer buffer;
     const std::vector<float> block = block_of(rate, channels, 0, rate / 200);
-    for (auto _ : state) waveform::chunk_buffer_push(buffer, block);
+    for (auto _ : state) dsp::chunk_buffer_push(buffer, block);
     state.SetBytesProcessed(state.iterations() * std::int64_t(block.size() * sizeof(float)));
 }
 BENCHMARK(BM_ChunkPush5ms)->Args({2, 48000})->Args({32, 192000})->Unit(benchmark::kMicrosecond);
@@ -169,7 +169,7 @@ BENCHMARK(BM_ChunkPush5ms)->Args({2, 48000})->Args({32, 192000})->Unit(benchmark
 void BM_ScrollerFrame(benchmark::State& state) {
     const auto channels = static_cast<std::uint16_t>(state.range(0));
     const auto rate = static_cast<std::uint32_t>(state.range(1));
-    auto buffer = std::make_shared<waveform::ChunkBuffer>();
+    auto buffer = std::make_shared<dsp::ChunkBuffer>();
     auto view = std::make_shared<rec::live_view::ViewState>();
     view->wave_width.store(1600);
     auto running = std::make_shared<std::atomic<bool>>(true);
@@ -179,14 +179,14 @@ void BM_ScrollerFrame(benchmark::State& state) {
     rec::live_view::LiveScroller scroller({buffer, view, running, channels, 100, rate, std::nullopt});
     // Fill the view first (as much as the buffer holds).
     for (int i = 0; i < 400; ++i) {
-        waveform::chunk_buffer_push(*buffer, block);
+        dsp::chunk_buffer_push(*buffer, block);
         frames += tick_frames;
         view->total_frames.store(frames);
         benchmark::DoNotOptimize(scroller.frame());
     }
     for (auto _ : state) {
         state.PauseTiming();
-        waveform::chunk_buffer_push(*buffer, block);
+        dsp::chunk_buffer_push(*buffer, block);
         frames += tick_frames;
         view->total_frames.store(frames);
         state.ResumeTiming();

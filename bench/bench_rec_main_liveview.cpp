@@ -118,7 +118,7 @@ int catch_up(const fs::path& raw, const fs::path& peak_file, std::uint32_t chann
 }
 
 int silence_scan(const fs::path& raw, std::uint32_t channels) {
-    const config::VerazedConfig c = config::default_verazed_config();
+    const settings::VerazedConfig c = settings::default_verazed_config();
     std::size_t regions = 0;
     const auto t0 = Clock::now();
     const rec::SessionFormat format{kRate, static_cast<std::uint16_t>(channels)};
@@ -136,7 +136,7 @@ int live_blocks(const fs::path& dir, bool reference) {
     const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return 1;
     scans::test_support::ProgrammeAudio programme(kRate, 11);
-    config::VerazedConfig config = config::default_verazed_config();
+    settings::VerazedConfig config = settings::default_verazed_config();
     config.active_channels = {0};
     scans::MemoryMarkers inc_markers, full_markers;
     scans::LiveBlockScanner incremental(raw, rec::SessionFormat{kRate, 1}, true);
@@ -218,7 +218,7 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
     if (fd < 0) return 1;
     auto running = std::make_shared<std::atomic<bool>>(true);
     auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
-    auto buffer = std::make_shared<waveform::ChunkBuffer>();
+    auto buffer = std::make_shared<dsp::ChunkBuffer>();
     auto view = std::make_shared<live_view::ViewState>();
     view->wave_width.store(1920);
     view->overview_width.store(1920);
@@ -246,7 +246,7 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
             programme.fill(mono);
             for (std::size_t f = 0; f < mono.size(); ++f) frames[2 * f] = frames[2 * f + 1] = mono[f];
             if (::write(fd, frames.data(), frames.size() * 4) != static_cast<ssize_t>(frames.size() * 4)) std::abort();
-            waveform::chunk_buffer_push(*buffer, frames);
+            dsp::chunk_buffer_push(*buffer, frames);
             write_pos += frames.size() * 4;
             std::this_thread::sleep_until(t0 + std::chrono::duration<double>((done + step) / speed));
         }
@@ -311,7 +311,7 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
         std::lock_guard lock(s.mutex);
         std::size_t pairs = 0;
         for (const auto& lane : s.store.channels) pairs += lane.size();
-        return static_cast<double>(pairs * sizeof(waveform::PeakPair)) / 1e6;
+        return static_cast<double>(pairs * sizeof(dsp::PeakPair)) / 1e6;
     };
     for (double t = 0; t < wall + every / 2; t += every) {
         std::this_thread::sleep_until(t0 + std::chrono::duration<double>(t));
@@ -395,10 +395,10 @@ struct TickRig {
         };
         fill(view->work_peaks, spp);
         fill(view->overview_peaks, peaks::kOverviewSamplesPerPeak);
-        std::vector<Marker> m;
+        std::vector<settings::Marker> m;
         for (std::uint64_t i = 0; i < 500; ++i)
-            m.push_back(
-                {i + 1, static_cast<MarkerType>(i % 8), total / 500 * i, std::nullopt, std::nullopt, std::nullopt});
+            m.push_back({i + 1, static_cast<settings::MarkerType>(i % 8), total / 500 * i, std::nullopt, std::nullopt,
+                         std::nullopt});
         markers = std::make_shared<scans::MemoryMarkers>(m);
         view->wave_width.store(width);
         view->overview_width.store(width);
@@ -534,11 +534,11 @@ void BM_ScanStopLatency(benchmark::State& state) {
     for (auto _ : state) {
         auto markers = std::make_shared<scans::MemoryMarkers>();
         if (state.range(0) == 2) {
-            std::vector<Marker> blocks;
+            std::vector<settings::Marker> blocks;
             for (int i = 0; i < 2000; ++i) {
-                Marker m;
+                settings::Marker m;
                 m.id = 1'000'000 + static_cast<std::uint64_t>(i);
-                m.marker_type = MarkerType::Block;
+                m.marker_type = settings::MarkerType::Block;
                 m.position_samples = static_cast<std::uint64_t>(i) * 5 * kRate + kRate;
                 blocks.push_back(m);
             }

@@ -16,8 +16,8 @@
 #include "markers/marker_view.hpp"
 
 namespace fs = std::filesystem;
-using tovu::Marker;
-using tovu::MarkerType;
+using tovu::settings::Marker;
+using tovu::settings::MarkerType;
 using namespace tovu::rec;
 
 namespace {
@@ -79,7 +79,7 @@ std::vector<Marker> session_markers(std::int64_t n) {
         if (m.marker_type == MarkerType::Silence) m.end_position_samples = m.position_samples + 24000;
         markers.push_back(std::move(m));
     }
-    tovu::next_marker_id.store(static_cast<std::uint64_t>(n) + 1);
+    tovu::settings::next_marker_id.store(static_cast<std::uint64_t>(n) + 1);
     return markers;
 }
 
@@ -154,7 +154,8 @@ void BM_FullRewriteReference(benchmark::State& state) {
     BenchDir dir;
     const auto markers = session_markers(state.range(0));
     for (auto _ : state)
-        for (const Marker& m : markers) benchmark::DoNotOptimize(tovu::save_marker_file(dir.path, m).has_value());
+        for (const Marker& m : markers)
+            benchmark::DoNotOptimize(tovu::settings::save_marker_file(dir.path, m).has_value());
 }
 BENCHMARK(BM_FullRewriteReference)
     ->Arg(50)

@@ -100,15 +100,15 @@ int main(int argc, char** argv) {
     test::EnvOverride runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};
     test::EnvOverride no_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string()};
     {
-        config::VerazedToAll to_all = config::default_verazed_to_all();
+        settings::VerazedToAll to_all = settings::default_verazed_to_all();
         to_all.target_dir = (home.path() / "Aufnahmen").string();
         to_all.export_dir = (home.path() / "Export").string();
-        config::VerazedConfig capture = config::default_verazed_config();
+        settings::VerazedConfig capture = settings::default_verazed_config();
         capture.active_channels = {0, 1};
-        config::MainConfig main = config::default_main_config();
+        settings::MainConfig main = settings::default_main_config();
         main.setup_done = true;
-        if (!config::save_verazed_to_all(to_all) || !config::save_verazed_config(capture) ||
-            !config::save_main_config(main) || !config::save_update_server({"https://127.0.0.1:9", "tovu"}))
+        if (!settings::save_verazed_to_all(to_all) || !settings::save_verazed_config(capture) ||
+            !settings::save_main_config(main) || !settings::save_update_server({"https://127.0.0.1:9", "tovu"}))
             return fail("the settings could not be written");
     }
     test::ui::XScreen screen{1366, 768};

@@ -58,7 +58,7 @@ void BM_ReaderFollowsLiveCapture(benchmark::State& state) {
             state.SkipWithError("shared memory");
             return;
         }
-        auto buffer = std::make_shared<waveform::ChunkBuffer>();
+        auto buffer = std::make_shared<dsp::ChunkBuffer>();
         auto overruns = std::make_shared<std::atomic<std::uint64_t>>(0);
         rec::capture::ShmReader reader(buffer, overruns);
         reader.start(cap.shm);
@@ -71,7 +71,7 @@ void BM_ReaderFollowsLiveCapture(benchmark::State& state) {
             for (std::size_t i = 0; i < block.size(); ++i) block[i] = float(i % 1000) * 1e-3f;
             auto next = steady_clock::now();
             while (!stop.load()) {
-                shm_ring_write(*cap.shm, std::as_bytes(std::span(block)));
+                audio::shm_ring_write(*cap.shm, std::as_bytes(std::span(block)));
                 next += microseconds(5000);
                 std::this_thread::sleep_until(next);
             }
@@ -83,11 +83,11 @@ void BM_ReaderFollowsLiveCapture(benchmark::State& state) {
         const double bytes_per_ms = double(kRate) * kChannels * 4 / 1000.0;
         double lag_sum = 0, lag_max = 0;
         std::uint64_t samples = 0;
-        const AudioShmHeader& h = cap.shm->header();
+        const audio::AudioShmHeader& h = cap.shm->header();
         while (steady_clock::now() - t0 < seconds) {
             std::this_thread::sleep_for(milliseconds(1));
-            const std::uint64_t w = shm_load(h.write_pos, std::memory_order_acquire);
-            const std::uint64_t r = shm_load(h.read_pos, std::memory_order_acquire);
+            const std::uint64_t w = audio::shm_load(h.write_pos, std::memory_order_acquire);
+            const std::uint64_t r = audio::shm_load(h.read_pos, std::memory_order_acquire);
             const double lag_ms = w > r ? double(w - r) / bytes_per_ms : 0.0;
             lag_sum += lag_ms;
             lag_max = std::max(lag_max, lag_ms);
@@ -121,17 +121,17 @@ void BM_ReaderDrainsAFullRingBacklog(benchmark::State& state) {
     const std::uint64_t backlog = (cap_bytes - 4) / frame * frame;
     std::vector<float> block(backlog / 4, 0.25f);
     std::atomic<std::uint64_t> overruns{0};
-    auto buffer = std::make_unique<waveform::ChunkBuffer>();
+    auto buffer = std::make_unique<dsp::ChunkBuffer>();
     for (auto _ : state) {
         state.PauseTiming();
-        AudioShmHeader& h = cap.shm->header();
-        const std::uint64_t w0 = shm_load(h.write_pos);
+        audio::AudioShmHeader& h = cap.shm->header();
+        const std::uint64_t w0 = audio::shm_load(h.write_pos);
         rec::capture::RingCursor cursor;
         // A first frame gives the cursor its start, then a whole ring of backlog arrives.
-        if (w0 == 0) shm_ring_write(*cap.shm, std::as_bytes(std::span(block).first(kChannels)));
+        if (w0 == 0) audio::shm_ring_write(*cap.shm, std::as_bytes(std::span(block).first(kChannels)));
         cursor.start(*cap.shm);
-        shm_store(h.read_pos, shm_load(h.write_pos), std::memory_order_release);
-        shm_ring_write(*cap.shm, std::as_bytes(std::span(block)));
+        audio::shm_store(h.read_pos, audio::shm_load(h.write_pos), std::memory_order_release);
+        audio::shm_ring_write(*cap.shm, std::as_bytes(std::span(block)));
         state.ResumeTiming();
         const std::uint64_t moved = cursor.drain(*cap.shm, *buffer, overruns);
         benchmark::DoNotOptimize(moved);

@@ -14,8 +14,8 @@
 #include "session_model/session_model.hpp"
 
 namespace fs = std::filesystem;
-using tovu::Marker;
-using tovu::MarkerType;
+using tovu::settings::Marker;
+using tovu::settings::MarkerType;
 using namespace tovu::rec;
 
 namespace {
@@ -48,7 +48,7 @@ void fill(const BenchSession& session, std::int64_t n) {
         [&](std::vector<Marker>& list) {
             for (std::int64_t i = 0; i < n; ++i) {
                 Marker m;
-                m.id = tovu::next_marker_id.fetch_add(1);
+                m.id = tovu::settings::next_marker_id.fetch_add(1);
                 m.marker_type = static_cast<MarkerType>(i % 8);
                 m.position_samples = static_cast<std::uint64_t>(i) * 48000;
                 if (i % 4 == 0) m.label = "Lied " + std::to_string(i);

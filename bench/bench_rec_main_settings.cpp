@@ -42,12 +42,12 @@ BENCHMARK(BM_DaytimeRowKeystroke)->Unit(benchmark::kMicrosecond);
 
 void BM_TitlePartKeystrokeWithPreviews(benchmark::State& state) {
     BenchHome home;
-    WorkingTitleSchema schema(tovu::config::default_title_schema());
+    WorkingTitleSchema schema(tovu::settings::default_title_schema());
     SettingsForm form;
     form.path_template = "{year}/{date} {daytime}";
     form.export_path_template = "{year}/{artist}";
-    const auto stored = tovu::config::default_title_schema();
-    const auto ctx = tovu::naming_context_for_session();
+    const auto stored = tovu::settings::default_title_schema();
+    const auto ctx = tovu::settings::naming_context_for_session();
     std::string heading = "T";
     for (auto _ : state) {
         heading += 'x';
@@ -64,8 +64,8 @@ void BM_SaveSettings(benchmark::State& state) {
     SaveRequest req;
     req.form = form_from_records(load_settings_records());
     // The save as the owner of main_config.json makes it, at once.
-    const MainConfigWriter writer = [](const std::function<void(tovu::config::MainConfig&)>& edit) {
-        return tovu::config::update_main_config(edit);
+    const MainConfigWriter writer = [](const std::function<void(tovu::settings::MainConfig&)>& edit) {
+        return tovu::settings::update_main_config(edit);
     };
     for (auto _ : state) {
         req.form.mp3_bitrate = req.form.mp3_bitrate == 192 ? 256 : 192;

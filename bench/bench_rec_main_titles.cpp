@@ -90,9 +90,9 @@ struct TitleFolders {
             std::ofstream(session.session_dir / (name + ".wav")) << 'x';
             std::ofstream(session.export_dir / (name + ".mp3")) << 'x';
         }
-        titles.with_lock([&](tovu::TrackList& l) {
+        titles.with_lock([&](tovu::settings::TrackList& l) {
             for (std::int64_t i = 0; i < n; ++i) {
-                tovu::TrackEntry t;
+                tovu::settings::TrackEntry t;
                 t.parts = {"", "Meier", "Lied " + std::to_string(i)};
                 t.start_sample = static_cast<std::uint64_t>(i) * 480000;
                 t.end_sample = t.start_sample + 240000;
@@ -137,7 +137,7 @@ BENCHMARK(BM_RefreshTitleModel)
 // The same rows probed title by title (up to four looks at the disk each).
 void BM_TitleRowsProbedOneByOne(benchmark::State& state) {
     TitleFolders f(state.range(0), state.range(1));
-    const tovu::TrackList list = f.titles.copy();
+    const tovu::settings::TrackList list = f.titles.copy();
     for (auto _ : state) {
         const ExportContext context = build_export_context(f.session);
         std::vector<TitleRow> rows;

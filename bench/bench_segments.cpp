@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 
 struct Input {
     std::vector<float> momentary;

@@ -120,8 +120,8 @@ ExportSession session_for(const fs::path& dir) {
     return s;
 }
 
-TrackEntry whole_title(std::uint64_t minutes) {
-    TrackEntry t;
+settings::TrackEntry whole_title(std::uint64_t minutes) {
+    settings::TrackEntry t;
     t.title = "Titel";
     t.parts = {"", "", "Titel"};
     t.track_number = 1;
@@ -135,23 +135,23 @@ double baseline_mb() {
     return mb;
 }
 
-void set_settings(config::WavExportFormat format, bool normalise) {
-    auto s = config::default_main_to_all();
+void set_settings(settings::WavExportFormat format, bool normalise) {
+    auto s = settings::default_main_to_all();
     s.wav_export_format = format;
     s.normalize_on_export = normalise;
     s.normalize_peak_db = -1.0f;
-    s.marker_export_format_recording = config::MarkerExportFormat::None;
-    (void)config::save_main_to_all(s);
+    s.marker_export_format_recording = settings::MarkerExportFormat::None;
+    (void)settings::save_main_to_all(s);
 }
 
 void BM_TitleWav(benchmark::State& state) {
     const auto minutes = static_cast<std::uint64_t>(state.range(0));
-    const auto format = static_cast<config::WavExportFormat>(state.range(1));
+    const auto format = static_cast<settings::WavExportFormat>(state.range(1));
     const bool normalise = state.range(2) != 0;
     const fs::path dir = session_with(minutes);
     set_settings(format, normalise);
     const ExportSession session = session_for(dir);
-    const TrackEntry title = whole_title(minutes);
+    const settings::TrackEntry title = whole_title(minutes);
     const double bytes = static_cast<double>(fs::file_size(session.raw_path));
     ChildRun run, dd;
     for (auto _ : state) {
@@ -177,9 +177,9 @@ void BM_TitleWav(benchmark::State& state) {
 void BM_TitleMp3(benchmark::State& state) {
     const auto minutes = static_cast<std::uint64_t>(state.range(0));
     const fs::path dir = session_with(minutes);
-    set_settings(config::WavExportFormat::Float32, false);
+    set_settings(settings::WavExportFormat::Float32, false);
     const ExportSession session = session_for(dir);
-    const TrackEntry title = whole_title(minutes);
+    const settings::TrackEntry title = whole_title(minutes);
     // The title WAV exists already, as after "WAV-Datei speichern".
     if (!title_export::write_title_wav(session, title, 1)) state.SkipWithError("WAV failed");
     const fs::path wav = dir / "01 Titel.wav";

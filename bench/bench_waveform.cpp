@@ -13,7 +13,7 @@
 #include "tovu/dsp/renderer.hpp"
 #include "tovu/dsp/time_ruler.hpp"
 
-using namespace tovu::waveform;
+using namespace tovu::dsp;
 
 namespace {
 
@@ -95,7 +95,7 @@ void set_bytes(benchmark::State& state) {
 void BM_ComputePeaksAll(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
     for (auto _ : state) {
-        auto pairs = tovu::waveform::compute_peaks_all(x, 2, 256, static_cast<unsigned>(state.range(0)));
+        auto pairs = tovu::dsp::compute_peaks_all(x, 2, 256, static_cast<unsigned>(state.range(0)));
         benchmark::DoNotOptimize(pairs.data());
     }
     set_bytes(state);
@@ -107,7 +107,7 @@ void BM_ComputePeaksPerChannelScalar(benchmark::State& state) {
     const auto& x = ten_minutes_stereo();
     for (auto _ : state) {
         for (std::size_t ch = 0; ch < 2; ++ch) {
-            std::vector<tovu::waveform::PeakPair> out;
+            std::vector<tovu::dsp::PeakPair> out;
             for (std::size_t first = 0; first < x.size() / 2; first += 256) {
                 float lo = std::numeric_limits<float>::infinity(), hi = -lo;
                 for (std::size_t f = first; f < std::min(first + 256, x.size() / 2); ++f) {

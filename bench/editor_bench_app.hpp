@@ -27,7 +27,7 @@ inline const Document& ten_minutes() {
 // An application on `window` (auto-save off) holding a copy of
 // ten_minutes() with `markers` markers, after two ticks.
 inline std::unique_ptr<EditorApp> make_bench_app(EditorWindow& window, ui::WorkerPool& pool, std::size_t markers) {
-    config::EditorConfig cfg = config::default_editor_config();
+    settings::EditorConfig cfg = settings::default_editor_config();
     cfg.autosave_secs = 0;
     auto app = std::make_unique<EditorApp>(window, cfg, nullptr, pool);
     app->wire();

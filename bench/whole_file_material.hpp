@@ -29,8 +29,6 @@ extern char** environ;
 
 namespace tovu::bench {
 
-namespace fs = std::filesystem;
-
 inline constexpr std::uint32_t kFileRate = 48000;
 inline constexpr std::uint32_t kFileChannels = 2;
 
@@ -62,7 +60,7 @@ inline int run_program(const std::vector<std::string>& argv, double* seconds = n
 
 // `cat` of the file to /dev/null as a process, in seconds: the floor of
 // every whole-file analysis.
-inline double cat_seconds(const fs::path& file) {
+inline double cat_seconds(const std::filesystem::path& file) {
     double s = 0.0;
     run_program({"cat", file.string()}, &s);
     return s;
@@ -87,10 +85,12 @@ inline double load_average() {
     return ::getloadavg(avg, 1) == 1 ? avg[0] : -1.0;
 }
 
-inline fs::path material_dir() {
+inline std::filesystem::path material_dir() {
     const char* env = std::getenv("TOVU_BENCH_DIR");
-    const fs::path dir = env != nullptr && *env ? fs::path(env) : fs::temp_directory_path() / "tovu_bench_files";
-    fs::create_directories(dir);
+    const std::filesystem::path dir = env != nullptr && *env
+                                          ? std::filesystem::path(env)
+                                          : std::filesystem::temp_directory_path() / "tovu_bench_files";
+    std::filesystem::create_directories(dir);
     return dir;
 }
 
@@ -102,12 +102,13 @@ inline const char* material_name(Material m) {
 
 // The material of `minutes` minutes; made with sox when it is not there (or
 // not whole). Empty when sox fails.
-inline fs::path material(Material m, int minutes) {
+inline std::filesystem::path material(Material m, int minutes) {
     const std::string secs = std::to_string(minutes * 60);
-    const fs::path path = material_dir() / (std::string(material_name(m)) + "_" + std::to_string(minutes) + "min.raw");
+    const std::filesystem::path path =
+        material_dir() / (std::string(material_name(m)) + "_" + std::to_string(minutes) + "min.raw");
     const std::uint64_t bytes = std::uint64_t{kFileRate} * 60 * static_cast<std::uint64_t>(minutes) * 8;
     std::error_code ec;
-    if (fs::file_size(path, ec) == bytes) return path;
+    if (std::filesystem::file_size(path, ec) == bytes) return path;
     std::vector<std::string> sox = {"sox",
                                     "-R",
                                     "-n",
@@ -170,13 +171,13 @@ inline fs::path material(Material m, int minutes) {
                                                : std::vector<std::string>{"whitenoise", "whitenoise", "gain", "-1"};
     sox.insert(sox.end(), shape.begin(), shape.end());
     if (run_program(sox) != 0) return {};
-    fs::rename(path.string() + ".part", path, ec);
-    if (ec || fs::file_size(path, ec) != bytes) return {};
+    std::filesystem::rename(path.string() + ".part", path, ec);
+    if (ec || std::filesystem::file_size(path, ec) != bytes) return {};
     return path;
 }
 
 // The file in the page cache.
-inline void warm(const fs::path& file) {
+inline void warm(const std::filesystem::path& file) {
     cat_seconds(file);
 }
 

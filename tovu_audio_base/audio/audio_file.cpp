@@ -35,6 +35,8 @@
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 extern char** environ;
 
 namespace tovu::audio {
@@ -1045,7 +1047,7 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
         return refused(read_errno_text(err));
     }
 
-    FfmpegCommand command{ffmpeg_setup::find_ffmpeg(),
+    FfmpegCommand command{audio::find_ffmpeg(),
                           {"-v", "error", "-i", ffmpeg_path_argument(path), "-f", "wav", "-acodec", "pcm_f32le", "-"}};
     auto proc = FfmpegProcess::start(command, {.input = false, .output = true});
     if (!proc) return std::unexpected(proc.error());

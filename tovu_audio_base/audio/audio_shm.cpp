@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-namespace tovu {
+namespace tovu::audio {
 
 struct ShmMappingAccess {
     static ShmMapping make(std::string name, std::byte* address, std::uint64_t length, int descriptor) {
@@ -393,4 +393,4 @@ void unlink_shm_if_still_ours(const ShmMapping& shm) {
     if (same) ::shm_unlink(shm.name().c_str());
 }
 
-}  // namespace tovu
+}  // namespace tovu::audio

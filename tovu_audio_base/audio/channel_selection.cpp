@@ -8,7 +8,7 @@
 
 #include "tovu/core/text.hpp"
 
-namespace tovu::capture {
+namespace tovu::audio {
 
 std::vector<std::uint16_t> parse_active_channels(std::string_view text) {
     std::vector<std::uint16_t> out;
@@ -122,4 +122,4 @@ float peak_abs(std::span<const float> samples, float peak) {
     return peak;
 }
 
-}  // namespace tovu::capture
+}  // namespace tovu::audio

@@ -10,7 +10,9 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
-namespace tovu::ffmpeg_setup {
+namespace fs = std::filesystem;
+
+namespace tovu::audio {
 
 namespace {
 
@@ -107,4 +109,4 @@ Result<fs::path> install_ffmpeg(bool force) {
         "installieren (z. B. `sudo apt install ffmpeg`)."));
 }
 
-}  // namespace tovu::ffmpeg_setup
+}  // namespace tovu::audio

@@ -17,6 +17,8 @@
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::audio {
 
 namespace {
@@ -68,7 +70,7 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
     auto partial = AtomicFile::create(target);
     if (!partial) return std::unexpected(partial.error());
 
-    FfmpegCommand command{ffmpeg_setup::find_ffmpeg(), {"-y", "-v", "error", "-f", "wav", "-i", "-"}};
+    FfmpegCommand command{audio::find_ffmpeg(), {"-y", "-v", "error", "-f", "wav", "-i", "-"}};
     if (tag_source) {
         for (std::string a : {std::string("-i"), ffmpeg_path_argument(*tag_source), std::string("-map"),
                               std::string("0:a"), std::string("-map_metadata"), std::string("1")})

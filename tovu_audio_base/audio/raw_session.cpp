@@ -14,7 +14,7 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/log.hpp"
 
-namespace tovu::capture {
+namespace tovu::audio {
 
 static_assert(std::endian::native == std::endian::little, "session.raw holds little-endian floats");
 
@@ -135,8 +135,8 @@ VoidResult write_raw_frames(RawWriter& writer, bool& pad_pending, std::size_t fr
     return writer.write(bytes);
 }
 
-VoidResult write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path) {
-    return write_file_atomic(path, dump_json_pretty(config::to_json_value(format)));
+VoidResult write_raw_session_format(const settings::RawSessionFormat& format, const std::filesystem::path& path) {
+    return write_file_atomic(path, dump_json_pretty(settings::to_json_value(format)));
 }
 
 std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base) {
@@ -145,4 +145,4 @@ std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::strin
     return dir / name;
 }
 
-}  // namespace tovu::capture
+}  // namespace tovu::audio

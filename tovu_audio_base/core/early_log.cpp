@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tovu/core/file_logger.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
 
 namespace tovu {

@@ -31,6 +31,8 @@
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu {
 
 VoidResult write_all_fd(int fd, std::span<const std::byte> bytes, std::size_t* written) {

@@ -25,6 +25,8 @@
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu {
 
 fs::path home_dir() {

@@ -5,7 +5,7 @@
 
 #include "tovu/dsp/loudness.hpp"
 
-namespace tovu {
+namespace tovu::dsp {
 
 namespace {
 
@@ -25,7 +25,7 @@ float peak_percent(std::span<const float> s, std::size_t channels, std::size_t c
 float window_loudness(double sum, std::size_t len, double weight) {
     const double mean = weight * sum / static_cast<double>(len);
     if (!(mean > 0.0)) return kMeterSilentDb;
-    return std::max(static_cast<float>(loudness::lufs_of_mean_square(mean)), kMeterSilentDb);
+    return std::max(static_cast<float>(dsp::lufs_of_mean_square(mean)), kMeterSilentDb);
 }
 
 }  // namespace
@@ -47,15 +47,15 @@ void level_meter_update(AudioMeter& meter, std::span<const float> samples, std::
     const std::size_t momentary_from = frames - std::min(momentary, frames);
     const std::size_t short_term_from = frames - std::min(short_term, frames);
     const double weight = channels >= 2 ? 2.0 : 1.0;
-    const loudness::Biquad shelf_rest = loudness::k_weighting_shelf(rate);
-    const loudness::Biquad high_pass_rest = loudness::k_weighting_high_pass(rate);
+    const dsp::Biquad shelf_rest = dsp::k_weighting_shelf(rate);
+    const dsp::Biquad high_pass_rest = dsp::k_weighting_high_pass(rate);
 
     const std::size_t measured = std::min<std::size_t>(channels, 2);
     for (std::size_t ch = 0; ch < measured; ++ch) {
         meter.recent_peak[ch] = peak_percent(samples, channels, ch, frames - recent, frames);
         meter.peak[ch] = peak_percent(samples, channels, ch, 0, frames);
-        loudness::Biquad shelf = shelf_rest;
-        loudness::Biquad high_pass = high_pass_rest;
+        dsp::Biquad shelf = shelf_rest;
+        dsp::Biquad high_pass = high_pass_rest;
         double momentary_sum = 0.0;
         double short_term_sum = 0.0;
         for (std::size_t f = 0; f < frames; ++f) {
@@ -69,4 +69,4 @@ void level_meter_update(AudioMeter& meter, std::span<const float> samples, std::
     }
 }
 
-}  // namespace tovu
+}  // namespace tovu::dsp

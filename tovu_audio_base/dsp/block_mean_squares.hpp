@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace tovu::dsp_detail {
+namespace tovu::dsp::detail {
 
 // Adds filter(x)² of each sample to `block_sum`, which holds the first
 // `block_count` samples of the current block of `block_len`, and appends the
@@ -50,4 +50,4 @@ inline void drop_first_mean_squares(std::vector<double>& mean_squares, std::size
     }
 }
 
-}  // namespace tovu::dsp_detail
+}  // namespace tovu::dsp::detail

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numeric>
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 namespace {
 
@@ -463,4 +463,4 @@ std::optional<PauseSpan> PauseFinder::find(float time_s) const {
     return span;
 }
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

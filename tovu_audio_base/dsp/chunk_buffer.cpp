@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 static_assert(sizeof(void*) == 8, "the chunk slot packs a pointer and a count into 64 bits");
 
@@ -149,4 +149,4 @@ std::vector<float> chunk_buffer_latest(const ChunkBuffer& buffer, std::uint64_t 
     return out;
 }
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

@@ -20,7 +20,7 @@
 // 32-byte vectors changes the calling convention does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 namespace {
 
@@ -224,7 +224,7 @@ double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, b
         before = signs >> 7;
     }
     crossings = n;
-    return dsp_detail::sum_lanes(lo, hi);
+    return detail::sum_lanes(lo, hi);
 }
 
 [[gnu::target("avx2")]] double flux_and_store_avx2(const float* mag, float inverse_norm, float* prev, bool has_prev) {
@@ -244,17 +244,17 @@ double flux_and_store_plain(const float* mag, float inverse_norm, float* prev, b
         }
         _mm256_storeu_ps(prev + k, v);
     }
-    return flux_tail(mag, inverse_norm, prev, has_prev, k, dsp_detail::sum_lanes(lo, hi));
+    return flux_tail(mag, inverse_norm, prev, has_prev, k, detail::sum_lanes(lo, hi));
 }
 
 double frame_energy(const float* x, const float* window, float* windowed, std::size_t& crossings, const float* ahead) {
-    return dsp_detail::kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
-                                 : frame_energy_plain(x, window, windowed, crossings, ahead);
+    return detail::kHaveAvx2 ? frame_energy_avx2(x, window, windowed, crossings, ahead)
+                             : frame_energy_plain(x, window, windowed, crossings, ahead);
 }
 
 double flux_and_store(const float* mag, float inverse_norm, float* prev, bool has_prev) {
-    return dsp_detail::kHaveAvx2 ? flux_and_store_avx2(mag, inverse_norm, prev, has_prev)
-                                 : flux_and_store_plain(mag, inverse_norm, prev, has_prev);
+    return detail::kHaveAvx2 ? flux_and_store_avx2(mag, inverse_norm, prev, has_prev)
+                             : flux_and_store_plain(mag, inverse_norm, prev, has_prev);
 }
 
 }  // namespace
@@ -297,7 +297,7 @@ struct FrameAnalyzer::Kernel {
         auto& [prev_spectrum, has_prev_spectrum, prev_pitch_hz] = carried;
         std::size_t crossings = 0;
         const double sq = frame_energy(x, hann_window().data(), plan.input(), crossings, ahead);
-        const double norm_sq = waveform::magnitudes_of_input_and_squares(plan, magnitudes.data());
+        const double norm_sq = dsp::magnitudes_of_input_and_squares(plan, magnitudes.data());
         const float* mag = magnitudes.data();
 
         const float pitch = frame_pitch(mag, kBins, bin_hz);
@@ -320,7 +320,7 @@ struct FrameAnalyzer::Kernel {
                 static_cast<float>(crossings) / static_cast<float>(kFrameLen - 1), flux, pitch, steady};
     }
 
-    waveform::FftPlan plan{kFrameLen};
+    dsp::FftPlan plan{kFrameLen};
     std::array<float, kBins> magnitudes{};
     Carried carried;
     float bin_hz;
@@ -444,7 +444,7 @@ private:
 }  // namespace
 
 FrameAnalyzer::FrameAnalyzer(std::uint32_t sample_rate, unsigned threads)
-    : sample_rate_(sample_rate == 0 ? 1 : sample_rate), threads_(dsp_detail::resolve_threads(threads)) {
+    : sample_rate_(sample_rate == 0 ? 1 : sample_rate), threads_(detail::resolve_threads(threads)) {
     pending_.reserve(kFrameLen);
     kernel_ = std::make_unique<Kernel>(sample_rate_);
 }
@@ -539,7 +539,7 @@ void FrameAnalyzer::analyse_lanes(const float* first, std::size_t count) {
         return to;
     };
 
-    dsp_detail::parallel_for(lanes, threads_, [&](std::size_t t) {
+    detail::parallel_for(lanes, threads_, [&](std::size_t t) {
         // Lane 0 begins at the run's first frame and so carries on from the
         // frames before the run; its kernel is the one that holds that state.
         // The other lanes start afresh, on the kernel of the thread.
@@ -616,9 +616,9 @@ std::pair<double, double> modulation_band_energy(std::span<const float> y, float
     for (std::size_t i = 0; i < centred.size(); ++i) centred[i] = y[i] - mean;
 
     // One plan per thread, made on first use.
-    thread_local waveform::FftPlan plan(kLen);
+    thread_local dsp::FftPlan plan(kLen);
     thread_local std::vector<float> mag;
-    waveform::fft_magnitude(plan, centred, mag);
+    dsp::fft_magnitude(plan, centred, mag);
     double band = 0.0;
     double total = 0.0;
     for (std::size_t k = 1; k <= kLen / 2; ++k) {
@@ -752,4 +752,4 @@ std::string_view block_kind_label(BlockKind kind) {
     return "Musik";
 }
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

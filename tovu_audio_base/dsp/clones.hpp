@@ -15,7 +15,7 @@
 
 #include <immintrin.h>
 
-namespace tovu::dsp_detail {
+namespace tovu::dsp::detail {
 
 // Whether the processor has AVX2. Set before main, while the library's
 // statics are made: the processor's features are read here first, whatever
@@ -33,4 +33,4 @@ inline const bool kHaveAvx2 = [] {
     return (l[0] + l[1]) + (l[2] + l[3]);
 }
 
-}  // namespace tovu::dsp_detail
+}  // namespace tovu::dsp::detail

@@ -13,7 +13,7 @@
 // 32-byte vectors changes the calling convention does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 namespace {
 
@@ -56,7 +56,7 @@ MeanSquareBlocks::MeanSquareBlocks(std::uint32_t sample_rate, unsigned channels)
     : block_len_(envelope_block_len(sample_rate)), block_sums_(channels == 0 ? 1 : channels, 0.0) {}
 
 void MeanSquareBlocks::drop_first(std::size_t count) noexcept {
-    dsp_detail::drop_first_mean_squares(mean_squares_, count);
+    detail::drop_first_mean_squares(mean_squares_, count);
 }
 
 void MeanSquareBlocks::push(std::span<const float> samples) {
@@ -65,15 +65,15 @@ void MeanSquareBlocks::push(std::span<const float> samples) {
         push_frames(samples.data(), samples.size());
         return;
     }
-    dsp_detail::push_whole_frames(samples, c, carry_,
-                                  [this](const float* x, std::size_t frames) { push_frames(x, frames); });
+    detail::push_whole_frames(samples, c, carry_,
+                              [this](const float* x, std::size_t frames) { push_frames(x, frames); });
 }
 
 void MeanSquareBlocks::push_frames(const float* x, std::size_t frames) {
     const std::size_t c = block_sums_.size();
     if (c == 1) {
-        dsp_detail::push_block_mean_squares(std::span<const float>(x, frames), block_len_, block_sums_[0], block_count_,
-                                            mean_squares_, [](float v) { return static_cast<double>(v); });
+        detail::push_block_mean_squares(std::span<const float>(x, frames), block_len_, block_sums_[0], block_count_,
+                                        mean_squares_, [](float v) { return static_cast<double>(v); });
         return;
     }
     const double len = static_cast<double>(block_len_);
@@ -97,10 +97,10 @@ void MeanSquareBlocks::push_frames(const float* x, std::size_t frames) {
 }
 
 std::vector<float> envelope_db(std::span<const double> mean_squares, std::size_t first, std::size_t last) {
-    return loudness::windowed_levels(mean_squares, 2, first, last, [](double mean) {
+    return dsp::windowed_levels(mean_squares, 2, first, last, [](double mean) {
         const float r = static_cast<float>(std::sqrt(mean));
         return 20.0f * std::log10(std::max(std::fabs(r), 1e-10f));
     });
 }
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

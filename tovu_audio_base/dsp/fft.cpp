@@ -20,7 +20,7 @@
 // 32-byte vectors changes the calling convention does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 namespace {
 
@@ -258,7 +258,7 @@ template <bool Squares, bool Exact>
             hi = _mm256_add_pd(hi, _mm256_mul_pd(y, y));
         }
     }
-    const double sum = Squares ? dsp_detail::sum_lanes(lo, hi) : 0.0;
+    const double sum = Squares ? detail::sum_lanes(lo, hi) : 0.0;
     return magnitudes_tail<Squares>(bins, k, count, scale, Exact, out, sum);
 }
 
@@ -275,8 +275,8 @@ template <bool Squares, bool Exact>
 
 // With `squares`, also gives Σ out[k]².
 double scaled_magnitudes(const float* bins, std::size_t count, float scale, float* out, bool squares) {
-    return dsp_detail::kHaveAvx2 ? scaled_magnitudes_avx2(bins, count, scale, out, squares)
-                                 : scaled_magnitudes_plain(bins, count, scale, out, squares);
+    return detail::kHaveAvx2 ? scaled_magnitudes_avx2(bins, count, scale, out, squares)
+                             : scaled_magnitudes_plain(bins, count, scale, out, squares);
 }
 
 }  // namespace
@@ -315,4 +315,4 @@ std::vector<float> fft_magnitude(FftPlan& plan, std::span<const float> samples) 
     return out;
 }
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

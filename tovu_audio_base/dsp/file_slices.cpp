@@ -92,8 +92,7 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
         return std::array<std::uint64_t, 4>{first, end, from, to};
     };
 
-    const auto threads =
-        static_cast<unsigned>(std::min<std::size_t>(dsp_detail::resolve_threads(o.threads), slice_count));
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>(detail::resolve_threads(o.threads), slice_count));
     // Slice s is read into buffer s mod depth once slice s − depth is done:
     // one buffer per thread at work, and two the reader fills ahead.
     const std::size_t depth = std::min<std::size_t>(threads + 2, slice_count);
@@ -142,7 +141,7 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
         read.notify_all();
     });
 
-    dsp_detail::parallel_for(slice_count, threads, [&](std::size_t s) {
+    detail::parallel_for(slice_count, threads, [&](std::size_t s) {
         const std::uint64_t r = await(read, [&](std::uint64_t v) { return (v & ~kEnded) > s || (v & kEnded); });
         if ((r & ~kEnded) <= s) return;
         const auto [first, end, from, to] = slice_at(s);
@@ -168,7 +167,7 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
 Result<float> file_integrated_loudness(const std::filesystem::path& path, std::uint32_t channels,
                                        std::uint32_t sample_rate, unsigned threads, std::stop_token stop) {
     const std::uint32_t c = channels == 0 ? 1 : channels;
-    loudness::IntegratedLoudnessMeter meter(c, sample_rate, 1);
+    dsp::IntegratedLoudnessMeter meter(c, sample_rate, 1);
     const std::uint64_t segment = std::max<std::uint64_t>(meter.segment_frames(), 1);
     // Slices of as many segments as the meter filters side by side in its
     // vector lanes (twelve channels' worth), at least 64 frames.
@@ -200,29 +199,28 @@ Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t ch
     float peak = 0.0f;
     // The frames before a slice prime its filter; a short file is one slice,
     // measured as one meter measures it.
-    const auto n =
-        for_each_file_slice(path, {c, kMeasureSliceFrames, loudness::TruePeakMeter::kHistoryFrames, 0, threads, stop},
-                            [&](const FileSlice& s) {
-                                loudness::TruePeakMeter meter(c, true, 1);
-                                meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
-                                meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
-                                const float p = meter.peak();
-                                std::lock_guard lock(m);
-                                peak = std::max(peak, p);
-                            });
+    const auto n = for_each_file_slice(
+        path, {c, kMeasureSliceFrames, dsp::TruePeakMeter::kHistoryFrames, 0, threads, stop}, [&](const FileSlice& s) {
+            dsp::TruePeakMeter meter(c, true, 1);
+            meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
+            meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
+            const float p = meter.peak();
+            std::lock_guard lock(m);
+            peak = std::max(peak, p);
+        });
     if (!n) return std::unexpected(n.error());
     return peak;
 }
 
-analysis::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,
-                                             std::uint32_t sample_rate) {
+dsp::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,
+                                        std::uint32_t sample_rate) {
     const std::size_t c = channels == 0 ? 1 : channels;
     std::vector<float> mono(slice.samples.size() / c);
     for (std::size_t f = 0; f < mono.size(); ++f) mono[f] = slice.samples[f * c + channel];
-    analysis::FrameAnalyzer an(sample_rate, 1);
+    dsp::FrameAnalyzer an(sample_rate, 1);
     an.push(mono);
-    analysis::FrameFeatures out = an.take_features();
-    const std::uint64_t hop = analysis::kFrameHop;
+    dsp::FrameFeatures out = an.take_features();
+    const std::uint64_t hop = dsp::kFrameHop;
     const std::size_t skip = slice.lead > 0 ? 1 : 0;
     const auto keep = static_cast<std::size_t>((slice.frames + hop - 1) / hop);
     auto cut = [&](auto& v) {

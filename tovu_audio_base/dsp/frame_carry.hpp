@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace tovu::dsp_detail {
+namespace tovu::dsp::detail {
 
 // Hands `samples` (`channels` per frame) to `take(const float* frames_start,
 // std::size_t frame_count)`: first the frame begun in an earlier call, once
@@ -31,4 +31,4 @@ void push_whole_frames(std::span<const float> samples, std::size_t channels, std
     carry.assign(samples.begin() + static_cast<std::ptrdiff_t>(frames * c), samples.end());
 }
 
-}  // namespace tovu::dsp_detail
+}  // namespace tovu::dsp::detail

@@ -15,7 +15,7 @@
 // passing 32-byte vectors changes the calling convention does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace tovu::loudness {
+namespace tovu::dsp {
 
 namespace {
 
@@ -77,7 +77,7 @@ KWeightedMeter::KWeightedMeter(std::uint32_t sample_rate, unsigned channels)
       block_len_(std::max<std::uint64_t>(samples_for(0.1, sample_rate), 1)) {}
 
 void KWeightedMeter::drop_first(std::size_t count) noexcept {
-    dsp_detail::drop_first_mean_squares(mean_squares_, count);
+    detail::drop_first_mean_squares(mean_squares_, count);
 }
 
 void KWeightedMeter::push(std::span<const float> samples) {
@@ -86,8 +86,8 @@ void KWeightedMeter::push(std::span<const float> samples) {
         push_frames(samples.data(), samples.size());
         return;
     }
-    dsp_detail::push_whole_frames(samples, c, carry_,
-                                  [this](const float* x, std::size_t frames) { push_frames(x, frames); });
+    detail::push_whole_frames(samples, c, carry_,
+                              [this](const float* x, std::size_t frames) { push_frames(x, frames); });
 }
 
 void KWeightedMeter::push_frames(const float* x, std::size_t frames) {
@@ -96,9 +96,8 @@ void KWeightedMeter::push_frames(const float* x, std::size_t frames) {
         // Local copies keep the filter state in registers.
         Biquad shelf = shelf_[0];
         Biquad high_pass = high_pass_[0];
-        dsp_detail::push_block_mean_squares(std::span<const float>(x, frames), block_len_, block_sum_, block_count_,
-                                            mean_squares_,
-                                            [&](float v) { return high_pass.process(shelf.process(v)); });
+        detail::push_block_mean_squares(std::span<const float>(x, frames), block_len_, block_sum_, block_count_,
+                                        mean_squares_, [&](float v) { return high_pass.process(shelf.process(v)); });
         shelf_[0] = shelf;
         high_pass_[0] = high_pass;
         return;
@@ -470,7 +469,7 @@ float filter_chunks(const float* x, std::size_t c, std::size_t frames, const flo
     if (chunks == 0) return running;
     const std::size_t slices = threads <= 1 ? 1 : std::clamp<std::size_t>(4 * std::size_t{threads}, 1, chunks);
     std::vector<float> results(slices, running);
-    dsp_detail::parallel_for(slices, threads, [&](std::size_t slice) {
+    detail::parallel_for(slices, threads, [&](std::size_t slice) {
         const std::size_t first_chunk = chunks * slice / slices, end_chunk = chunks * (slice + 1) / slices;
         std::vector<float> work(c * kChannelWork, 0.0f);
         const std::size_t first_frame = first_chunk * kChunkFrames;
@@ -498,14 +497,14 @@ float filter_chunks(const float* x, std::size_t c, std::size_t frames, const flo
 }  // namespace
 
 TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample, unsigned threads)
-    : channels_(channels == 0 ? 1 : channels), oversample_(oversample), threads_(dsp_detail::resolve_threads(threads)) {
+    : channels_(channels == 0 ? 1 : channels), oversample_(oversample), threads_(detail::resolve_threads(threads)) {
     if (oversample_) work_.assign(channels_ * kChannelWork, 0.0f);
 }
 
 void TruePeakMeter::push(std::span<const float> samples) {
     const std::size_t c = channels_;
-    dsp_detail::push_whole_frames(samples, c, carry_,
-                                  [this](const float* x, std::size_t frames) { take_frames(x, frames); });
+    detail::push_whole_frames(samples, c, carry_,
+                              [this](const float* x, std::size_t frames) { take_frames(x, frames); });
 }
 
 void TruePeakMeter::prime(std::span<const float> before) {
@@ -589,7 +588,7 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     const std::size_t c = channels == 0 ? 1 : channels;
     const std::size_t n = samples.size();
     if (n == 0) return 0.0f;
-    threads = dsp_detail::resolve_threads(threads);
+    threads = detail::resolve_threads(threads);
     const std::size_t frames = n / c;
 
     if (oversample && frames >= kMinOversampleFrames) {
@@ -605,7 +604,7 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     constexpr std::size_t kMinStretch = std::size_t{1} << 22;
     const std::size_t stretches = std::clamp<std::size_t>(n / kMinStretch, 1, threads);
     std::vector<float> peaks(stretches, 0.0f);
-    dsp_detail::parallel_for(stretches, threads, [&](std::size_t s) {
+    detail::parallel_for(stretches, threads, [&](std::size_t s) {
         const std::size_t a = n * s / stretches, b = n * (s + 1) / stretches;
         peaks[s] = abs_peak(samples.data() + a, b - a, 0.0f);
     });
@@ -723,7 +722,7 @@ double pole_radius(const Biquad& b) {
 IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_t sample_rate, unsigned threads,
                                                  bool keep_steps)
     : channels_(channels == 0 ? 1 : channels),
-      threads_(dsp_detail::resolve_threads(threads)),
+      threads_(detail::resolve_threads(threads)),
       keep_steps_(keep_steps),
       block_(samples_for(0.4, sample_rate)),
       hop_(samples_for(0.1, sample_rate)),
@@ -747,8 +746,8 @@ IntegratedLoudnessMeter::IntegratedLoudnessMeter(unsigned channels, std::uint32_
 void IntegratedLoudnessMeter::push(std::span<const float> samples) {
     if (closed_) return;
     const std::size_t c = channels_;
-    dsp_detail::push_whole_frames(samples, c, carry_,
-                                  [this](const float* x, std::size_t frames) { take_frames(x, frames); });
+    detail::push_whole_frames(samples, c, carry_,
+                              [this](const float* x, std::size_t frames) { take_frames(x, frames); });
 }
 
 std::size_t IntegratedLoudnessMeter::pieces_within(std::uint64_t len) const {
@@ -785,7 +784,7 @@ void IntegratedLoudnessMeter::filter_segments(std::span<const float* const> runs
 
     const KCoeffs k{shelf_.b0, shelf_.b1, shelf_.b2, shelf_.a1, shelf_.a2, high_pass_.a1, high_pass_.a2};
     const std::size_t per_segment = 2 * steps_ * c;
-    dsp_detail::parallel_for(groups.size(), threads_, [&](std::size_t g) {
+    detail::parallel_for(groups.size(), threads_, [&](std::size_t g) {
         const Group grp = groups[g];
         const bool last = grp.at + grp.count == n;
         const std::size_t pieces = pieces_within(last ? last_len : segment_);
@@ -973,7 +972,7 @@ void IntegratedLoudnessMeter::finish() {
 }
 
 void IntegratedLoudnessMeter::drop_first_steps(std::size_t count) noexcept {
-    dsp_detail::drop_first_mean_squares(step_mean_squares_, count);
+    detail::drop_first_mean_squares(step_mean_squares_, count);
 }
 
 float IntegratedLoudnessMeter::lufs() const {
@@ -1030,4 +1029,4 @@ float integrated_loudness(std::span<const float> samples, unsigned channels, std
     return meter.lufs();
 }
 
-}  // namespace tovu::loudness
+}  // namespace tovu::dsp

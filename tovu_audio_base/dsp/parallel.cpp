@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace tovu::dsp_detail {
+namespace tovu::dsp::detail {
 
 namespace {
 
@@ -161,4 +161,4 @@ unsigned worker_threads() {
     return pool().started();
 }
 
-}  // namespace tovu::dsp_detail
+}  // namespace tovu::dsp::detail

@@ -10,7 +10,7 @@
 #include <thread>
 #include <type_traits>
 
-namespace tovu::dsp_detail {
+namespace tovu::dsp::detail {
 
 // Threads to use for a request: 0 = one per core (at most 16), else as asked
 // (at most 64).
@@ -45,4 +45,4 @@ void parallel_for(std::size_t count, unsigned threads, Task&& task) {
         const_cast<void*>(static_cast<const void*>(&task)));
 }
 
-}  // namespace tovu::dsp_detail
+}  // namespace tovu::dsp::detail

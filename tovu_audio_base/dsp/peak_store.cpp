@@ -11,7 +11,7 @@
 // passing 32-byte vectors changes the calling convention does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 namespace {
 
@@ -150,8 +150,8 @@ std::vector<std::vector<PeakPair>> compute_peaks_all(std::span<const float> samp
     // Stretches of whole pairs of at least 1 Mi samples each.
     constexpr std::size_t kMinStretch = std::size_t{1} << 20;
     const std::size_t stretches = std::clamp<std::size_t>(
-        samples.size() / kMinStretch, 1, std::min<std::size_t>(pairs, 4 * dsp_detail::resolve_threads(threads)));
-    dsp_detail::parallel_for(stretches, threads, [&](std::size_t s) {
+        samples.size() / kMinStretch, 1, std::min<std::size_t>(pairs, 4 * detail::resolve_threads(threads)));
+    detail::parallel_for(stretches, threads, [&](std::size_t s) {
         std::vector<float> lo(c), hi(c);
         for (std::size_t i = pairs * s / stretches, end = pairs * (s + 1) / stretches; i < end; ++i) {
             const std::size_t first = i * f;
@@ -171,4 +171,4 @@ std::vector<PeakPair> compute_peaks(std::span<const float> samples, std::size_t 
     return std::move(all[channel]);
 }
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 namespace {
 
@@ -79,4 +79,4 @@ RgbaImage render_waveform(std::span<const PeakPair> peaks, std::uint32_t width, 
     return image;
 }
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

@@ -10,7 +10,7 @@
 
 #include "tovu/dsp/loudness.hpp"
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 namespace {
 
@@ -25,7 +25,7 @@ double power_of(float lufs) {
 }
 
 float lufs_of(double power) {
-    return static_cast<float>(loudness::lufs_of_mean_square(power));
+    return static_cast<float>(dsp::lufs_of_mean_square(power));
 }
 
 float at_least_floor(float lufs) {
@@ -359,8 +359,8 @@ std::vector<TitleBoundary> SegmentTracker::title_ranges(std::uint64_t radius) {
     }
     ++generation_;
     const std::span<const float> values = std::span<const float>(momentary_).first(segments_len_);
-    auto out = analysis::title_ranges(
-        values, segments_, radius, [&](const LoudnessSegment& left, const LoudnessSegment& right) {
+    auto out =
+        dsp::title_ranges(values, segments_, radius, [&](const LoudnessSegment& left, const LoudnessSegment& right) {
             // The cut reads the values of the two segments only (its window
             // ends inside the right one), and those never change.
             const CutKey key{left.start,  left.end,  std::bit_cast<std::uint32_t>(left.lufs),
@@ -378,4 +378,4 @@ std::vector<TitleBoundary> SegmentTracker::title_ranges(std::uint64_t radius) {
     return out;
 }
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

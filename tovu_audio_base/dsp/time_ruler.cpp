@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 namespace {
 
@@ -144,4 +144,4 @@ RgbaImage render_time_ruler(std::uint32_t width, std::uint32_t height, double st
     return image;
 }
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

@@ -3,7 +3,7 @@
 #include "settings/record_fields.hpp"
 #include "tovu/settings/settings_file.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 namespace {
 
@@ -108,4 +108,4 @@ VoidResult save_editor_config(const EditorConfig& rec) {
     return save_settings(kEditorConfigFile, rec);
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

@@ -12,7 +12,9 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 
-namespace tovu {
+namespace fs = std::filesystem;
+
+namespace tovu::settings {
 
 namespace {
 
@@ -36,22 +38,22 @@ static void read_json(const Json& v, MarkerType& out) {
 
 namespace {
 
-using config::optional_key;
-using config::required_key;
+using settings::optional_key;
+using settings::required_key;
 
-constexpr auto kMarkerFields = config::record_fields<Marker>(
+constexpr auto kMarkerFields = settings::record_fields<Marker>(
     "Marker", optional_key("id", &Marker::id), required_key("marker_type", &Marker::marker_type),
     required_key("position_samples", &Marker::position_samples),
-    config::key_when_set("end_position_samples", &Marker::end_position_samples), optional_key("label", &Marker::label),
-    optional_key("comment", &Marker::comment));
+    settings::key_when_set("end_position_samples", &Marker::end_position_samples),
+    optional_key("label", &Marker::label), optional_key("comment", &Marker::comment));
 
 Json marker_to_json(const Marker& m) {
-    return config::write_record(m, kMarkerFields);
+    return settings::write_record(m, kMarkerFields);
 }
 
 Marker marker_from_json(const Json& j) {
     Marker m;
-    config::read_record(j, m, kMarkerFields);
+    settings::read_record(j, m, kMarkerFields);
     return m;
 }
 
@@ -213,4 +215,4 @@ void repair_marker_ids(std::vector<Marker>& markers) {
     }
 }
 
-}  // namespace tovu
+}  // namespace tovu::settings

@@ -12,7 +12,9 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 
-namespace tovu {
+namespace fs = std::filesystem;
+
+namespace tovu::settings {
 
 namespace chr = std::chrono;
 
@@ -46,14 +48,14 @@ std::tm local_tm(std::time_t tt) {
     return tm;
 }
 
-config::SessionConfig load_session_or_empty() {
-    auto rec = config::load_session_config();
-    return rec ? *rec : config::SessionConfig{};
+settings::SessionConfig load_session_or_empty() {
+    auto rec = settings::load_session_config();
+    return rec ? *rec : settings::SessionConfig{};
 }
 
-config::MainToAll load_main_to_all_or_default() {
-    auto rec = config::load_main_to_all();
-    return rec ? *rec : config::default_main_to_all();
+settings::MainToAll load_main_to_all_or_default() {
+    auto rec = settings::load_main_to_all();
+    return rec ? *rec : settings::default_main_to_all();
 }
 
 }  // namespace
@@ -156,11 +158,11 @@ std::optional<chr::sys_time<chr::nanoseconds>> parse_rfc3339(std::string_view te
 
 // ---- daytime segments and contexts --------------------------------------
 
-std::pair<std::string, std::string> daytime_for_time(const std::vector<config::DaytimeSegment>& segments, unsigned hour,
-                                                     unsigned minute) {
+std::pair<std::string, std::string> daytime_for_time(const std::vector<settings::DaytimeSegment>& segments,
+                                                     unsigned hour, unsigned minute) {
     struct Kept {
         unsigned start;
-        const config::DaytimeSegment* seg;
+        const settings::DaytimeSegment* seg;
     };
     std::vector<Kept> kept;
     for (const auto& s : segments)
@@ -175,7 +177,7 @@ std::pair<std::string, std::string> daytime_for_time(const std::vector<config::D
     return {pick->seg->sort, pick->seg->name};
 }
 
-NamingContext naming_context_for_time(chr::local_seconds t, const std::vector<config::DaytimeSegment>& segments) {
+NamingContext naming_context_for_time(chr::local_seconds t, const std::vector<settings::DaytimeSegment>& segments) {
     const auto days = chr::floor<chr::days>(t);
     const chr::year_month_day ymd{days};
     const chr::hh_mm_ss hms{t - days};
@@ -197,8 +199,8 @@ NamingContext naming_context_for_time(chr::local_seconds t, const std::vector<co
 }
 
 NamingContext naming_context_for_session() {
-    const config::MainToAll main = load_main_to_all_or_default();
-    const config::SessionConfig session = load_session_or_empty();
+    const settings::MainToAll main = load_main_to_all_or_default();
+    const settings::SessionConfig session = load_session_or_empty();
 
     chr::local_seconds when;
     if (auto started = parse_rfc3339(session.started_at))
@@ -210,16 +212,16 @@ NamingContext naming_context_for_session() {
     if (!session.daytime_override.empty()) {
         ctx.daytime = session.daytime_override;
         auto it = std::find_if(main.daytime_segments.begin(), main.daytime_segments.end(),
-                               [&](const config::DaytimeSegment& s) { return s.name == session.daytime_override; });
+                               [&](const settings::DaytimeSegment& s) { return s.name == session.daytime_override; });
         if (it != main.daytime_segments.end()) ctx.sorthelper = it->sort;
     }
     return ctx;
 }
 
 std::string current_daytime_name() {
-    const config::SessionConfig session = load_session_or_empty();
+    const settings::SessionConfig session = load_session_or_empty();
     if (!session.daytime_override.empty()) return session.daytime_override;
-    const config::MainToAll main = load_main_to_all_or_default();
+    const settings::MainToAll main = load_main_to_all_or_default();
     return naming_context_for_time(to_local_time(chr::system_clock::now()), main.daytime_segments).daytime;
 }
 
@@ -294,7 +296,7 @@ fs::path expand_path_template(std::string_view tmpl, const NamingContext& ctx) {
     return out;
 }
 
-std::string title_file_stem(const std::vector<config::TitlePart>& schema_parts, const std::vector<std::string>& texts,
+std::string title_file_stem(const std::vector<settings::TitlePart>& schema_parts, const std::vector<std::string>& texts,
                             std::uint32_t number) {
     std::string joined;
     for (std::size_t i = 0; i < schema_parts.size() && i < texts.size(); ++i) {
@@ -338,12 +340,12 @@ fs::path unused_session_dir(const fs::path& dir) {
 }  // namespace
 
 fs::path resolve_session_dir(const fs::path& target_dir) {
-    if (auto session = config::load_session_config(); session && !session->base_dir.empty()) {
+    if (auto session = settings::load_session_config(); session && !session->base_dir.empty()) {
         struct stat st {};
         if (::stat(session->base_dir.c_str(), &st) == 0) return fs::path(session->base_dir);
     }
 
-    const config::MainToAll main = load_main_to_all_or_default();
+    const settings::MainToAll main = load_main_to_all_or_default();
     // One moment names the folder and stamps its start.
     const auto now = chr::system_clock::now();
     const NamingContext ctx = naming_context_for_time(to_local_time(now), main.daytime_segments);
@@ -358,23 +360,23 @@ fs::path resolve_session_dir(const fs::path& target_dir) {
     if (auto made = create_dir_all(dir); !made)
         log::warn(kLogTarget, "Sitzungsordner {} nicht anlegbar: {}", dir.string(), made.error().to_string());
 
-    config::SessionConfig rec;
+    settings::SessionConfig rec;
     rec.base_dir = to_utf8_lossy(dir.native());
     const fs::path name = dir.filename();
     if (name != "." && name != "..") rec.session_id = to_utf8_lossy(name.native());
     rec.started_at = format_rfc3339_local(now);
-    if (auto saved = config::save_session_config(rec); !saved)
+    if (auto saved = settings::save_session_config(rec); !saved)
         log::warn(kLogTarget, "session.json speichern fehlgeschlagen: {}", saved.error().to_string());
     return dir;
 }
 
 void remove_session_file() {
     std::error_code ec;
-    fs::remove(work_dir() / config::kSessionConfigFile, ec);
+    fs::remove(work_dir() / settings::kSessionConfigFile, ec);
 }
 
 std::optional<std::string> load_session_base_dir() {
-    auto session = config::load_session_config();
+    auto session = settings::load_session_config();
     if (!session || session->base_dir.empty()) return std::nullopt;
     return session->base_dir;
 }
@@ -383,17 +385,17 @@ namespace {
 
 // Loads session.json, changes one field and saves it; a record that does not
 // load is left alone, a failed save is logged naming the field.
-void update_session(std::string_view field, const std::function<void(config::SessionConfig&)>& change) {
-    auto session = config::load_session_config();
+void update_session(std::string_view field, const std::function<void(settings::SessionConfig&)>& change) {
+    auto session = settings::load_session_config();
     if (!session) return;
     change(*session);
-    if (auto r = config::save_session_config(*session); !r)
+    if (auto r = settings::save_session_config(*session); !r)
         log::warn(kLogTarget, "session.json ({}) speichern fehlgeschlagen: {}", field, r.error().to_string());
 }
 
 }  // namespace
 
-void stamp_started_at(config::SessionConfig& rec) {
+void stamp_started_at(settings::SessionConfig& rec) {
     rec.started_at = format_rfc3339_local(chr::system_clock::now());
 }
 
@@ -402,7 +404,7 @@ void stamp_session_started_at() {
 }
 
 void save_daytime_override(std::string_view name) {
-    update_session("Tageszeit-Override", [&](config::SessionConfig& s) { s.daytime_override = std::string(name); });
+    update_session("Tageszeit-Override", [&](settings::SessionConfig& s) { s.daytime_override = std::string(name); });
 }
 
-}  // namespace tovu
+}  // namespace tovu::settings

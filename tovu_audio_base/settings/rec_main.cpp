@@ -6,7 +6,7 @@
 #include "tovu/core/text.hpp"
 #include "tovu/settings/settings_file.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 namespace {
 
@@ -219,4 +219,4 @@ std::string playback_device_name(const MainConfig& settings, const std::optional
     return asio ? settings.asio_device : settings.output_device;
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

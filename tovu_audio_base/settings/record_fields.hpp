@@ -10,7 +10,7 @@
 
 #include "tovu/core/json_io.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 enum class Presence {
     Required,        // a missing key is an error
@@ -94,4 +94,4 @@ Json write_record(const R& rec, const RecordFields<R, M...>& record) {
     return o;
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

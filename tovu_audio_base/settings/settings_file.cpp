@@ -10,7 +10,9 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 
-namespace tovu::config {
+namespace fs = std::filesystem;
+
+namespace tovu::settings {
 
 namespace {
 std::mutex g_set_aside_mutex;
@@ -75,4 +77,4 @@ std::vector<SetAsideFile> watch_settings_files_set_aside(std::function<void(cons
     return g_set_aside;
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

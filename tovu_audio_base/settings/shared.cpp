@@ -4,7 +4,7 @@
 #include "tovu/core/text.hpp"
 #include "tovu/settings/settings_file.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 namespace {
 
@@ -145,4 +145,4 @@ VoidResult save_verazed_to_all(const VerazedToAll& rec) {
     return save_settings(kVerazedToAllFile, rec);
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

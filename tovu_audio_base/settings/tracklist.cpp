@@ -5,14 +5,16 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/text.hpp"
 
-namespace tovu {
+namespace fs = std::filesystem;
+
+namespace tovu::settings {
 
 namespace {
 
-using config::optional_key;
-using config::required_key;
+using settings::optional_key;
+using settings::required_key;
 
-constexpr auto kTrackEntryFields = config::record_fields<TrackEntry>(
+constexpr auto kTrackEntryFields = settings::record_fields<TrackEntry>(
     "TrackEntry", required_key("title", &TrackEntry::title), required_key("artist", &TrackEntry::artist),
     required_key("album", &TrackEntry::album), optional_key("parts", &TrackEntry::parts),
     required_key("track_number", &TrackEntry::track_number), required_key("start_sample", &TrackEntry::start_sample),
@@ -20,7 +22,7 @@ constexpr auto kTrackEntryFields = config::record_fields<TrackEntry>(
     optional_key("start_marker_id", &TrackEntry::start_marker_id),
     optional_key("end_marker_id", &TrackEntry::end_marker_id));
 
-constexpr auto kTrackListFields = config::record_fields<TrackList>(
+constexpr auto kTrackListFields = settings::record_fields<TrackList>(
     "TrackList", required_key("tracks", &TrackList::tracks), required_key("sample_rate", &TrackList::sample_rate),
     optional_key("album", &TrackList::album));
 
@@ -29,22 +31,22 @@ constexpr auto kTrackListFields = config::record_fields<TrackList>(
 // The list's entries use the generic sequence reading and writing, which
 // find these two through the entry's namespace.
 static Json to_json_value(const TrackEntry& e) {
-    return config::write_record(e, kTrackEntryFields);
+    return settings::write_record(e, kTrackEntryFields);
 }
 
 static void read_json(const Json& j, TrackEntry& e) {
-    config::read_record(j, e, kTrackEntryFields);
+    settings::read_record(j, e, kTrackEntryFields);
 }
 
 namespace {
 
 Json list_to_json(const TrackList& l) {
-    return config::write_record(l, kTrackListFields);
+    return settings::write_record(l, kTrackListFields);
 }
 
 TrackList list_from_json(const Json& j) {
     TrackList l;
-    config::read_record(j, l, kTrackListFields);
+    settings::read_record(j, l, kTrackListFields);
     return l;
 }
 
@@ -94,4 +96,4 @@ Result<TrackList> load_track_list(const fs::path& path) {
     }
 }
 
-}  // namespace tovu
+}  // namespace tovu::settings

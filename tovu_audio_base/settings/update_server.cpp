@@ -3,7 +3,7 @@
 #include "settings/record_fields.hpp"
 #include "tovu/settings/settings_file.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 namespace {
 
@@ -34,4 +34,4 @@ VoidResult save_update_server(const UpdateServer& rec) {
     return save_settings(kFile, rec);
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

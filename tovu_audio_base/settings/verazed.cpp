@@ -3,7 +3,7 @@
 #include "settings/record_fields.hpp"
 #include "tovu/settings/settings_file.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 namespace {
 
@@ -74,4 +74,4 @@ VoidResult update_verazed_config(const std::function<void(VerazedConfig&)>& chan
     return update_settings(load_verazed_config, save_verazed_config, default_verazed_config, change);
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 
+namespace fs = std::filesystem;
+
 namespace tovu::test {
 
 namespace {

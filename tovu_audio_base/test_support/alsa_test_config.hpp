@@ -46,11 +46,11 @@ public:
                             const std::optional<std::string>& description = std::nullopt, Io io = Io::Both);
     // A playback PCM that writes every sample it is given to `file`.
     AlsaTestConfig& add_file_output(const std::string& name, const std::optional<std::string>& description,
-                                    const fs::path& file);
+                                    const std::filesystem::path& file);
     // A capture PCM that delivers the raw contents of `file` (in the stream's
     // sample format); what follows the file's end is undefined.
     AlsaTestConfig& add_file_input(const std::string& name, const std::optional<std::string>& description,
-                                   const fs::path& file);
+                                   const std::filesystem::path& file);
     // A PCM whose opening fails (a sound card that does not exist).
     AlsaTestConfig& add_broken(const std::string& name, const std::optional<std::string>& description,
                                Io io = Io::Both);
@@ -62,9 +62,9 @@ public:
     // Writes the configuration and points ALSA at it.
     void apply();
 
-    const fs::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
     // A folder for the test's raw files, removed with the object.
-    const fs::path& dir() const { return dir_.path(); }
+    const std::filesystem::path& dir() const { return dir_.path(); }
     std::string text() const { return text_; }
 
     // An ALSA string literal: quoted, with quotes and backslashes escaped.
@@ -72,7 +72,7 @@ public:
 
 private:
     TempDir dir_;
-    fs::path path_;
+    std::filesystem::path path_;
     std::string text_;
     std::optional<EnvOverride> env_;  // ALSA_CONFIG_PATH while applied
 };

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+namespace fs = std::filesystem;
+
 extern char** environ;
 
 namespace tovu::test {
@@ -100,7 +102,7 @@ std::string HttpsTestServer::put(const std::string& url_path, const std::string&
 }
 
 update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file) {
-    if (auto saved = config::save_update_server({server.url(), kReleaseOwner}); !saved)
+    if (auto saved = settings::save_update_server({server.url(), kReleaseOwner}); !saved)
         throw std::runtime_error("update_server.json: " + saved.error().to_string());
     update::UpdateSettings s;
     s.ca_file = server.ca_file();
@@ -117,8 +119,8 @@ void publish_release(HttpsTestServer& server, const std::string& tag, const std:
         const std::string path = "/dl/" + tag + "/" + f.name;
         assets.push_back({{"name", f.name}, {"browser_download_url", server.put(path, f.data)}});
         if (f.sum == Sum::Missing) continue;
-        std::string sum = update_service::sha256_hex(f.data) + "  " + f.name + "\n";
-        if (f.sum == Sum::Wrong) sum = update_service::sha256_hex(f.data + "x") + "\n";
+        std::string sum = update::sha256_hex(f.data) + "  " + f.name + "\n";
+        if (f.sum == Sum::Wrong) sum = update::sha256_hex(f.data + "x") + "\n";
         if (f.sum == Sum::Garbage) sum = "keine Summe\n";
         assets.push_back({{"name", f.name + ".sha256"}, {"browser_download_url", server.put(path + ".sha256", sum)}});
     }

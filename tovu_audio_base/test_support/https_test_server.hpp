@@ -26,9 +26,9 @@ public:
     // "https://127.0.0.1:<port>"
     const std::string& url() const { return url_; }
     // PEM file of the CA that signed the server's certificate.
-    fs::path ca_file() const { return dir_.path() / "ca.pem"; }
+    std::filesystem::path ca_file() const { return dir_.path() / "ca.pem"; }
     // The folder served at "/".
-    fs::path root() const { return dir_.path() / "www"; }
+    std::filesystem::path root() const { return dir_.path() / "www"; }
 
     // Writes `content` at `url_path` (e.g. "/dl/x.tar.gz") below root() and
     // gives the file's full address.
@@ -73,7 +73,7 @@ inline constexpr const char* kReleasesPath = "/api/v1/repos/tester/tovuAudioReco
 // kReleaseOwner) into the work folder, so HOME must be a test home, and gives
 // the hooks that trust the server's CA, with `program_file` standing in for
 // the running program.
-update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file);
+update::UpdateSettings release_settings(const HttpsTestServer& server, const std::filesystem::path& program_file);
 
 // A release asset; `sum` says what the "<name>.sha256" file beside it holds.
 struct ReleaseFile {

@@ -9,8 +9,9 @@
 namespace {
 
 const bool own_shm_name = [] {
-    const char* set = std::getenv(tovu::kAudioShmNameEnv);
-    if (set == nullptr || *set == '\0') ::setenv(tovu::kAudioShmNameEnv, tovu::test::unique_shm_name().c_str(), 1);
+    const char* set = std::getenv(tovu::audio::kAudioShmNameEnv);
+    if (set == nullptr || *set == '\0')
+        ::setenv(tovu::audio::kAudioShmNameEnv, tovu::test::unique_shm_name().c_str(), 1);
     return true;
 }();
 

@@ -18,14 +18,14 @@ std::string unique_shm_name();
 // ring of `ring_bytes`; the name is removed at the end.
 class TestShm {
 public:
-    explicit TestShm(const AudioShmHeaderValues& values = {}, std::uint64_t ring_bytes = 4096);
+    explicit TestShm(const audio::AudioShmHeaderValues& values = {}, std::uint64_t ring_bytes = 4096);
     ~TestShm();
     TestShm(const TestShm&) = delete;
     TestShm& operator=(const TestShm&) = delete;
 
     const std::string& name() const { return name_; }
 
-    std::shared_ptr<ShmMapping> mapping;
+    std::shared_ptr<audio::ShmMapping> mapping;
 
 private:
     std::string name_;

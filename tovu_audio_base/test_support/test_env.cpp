@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace fs = std::filesystem;
+
 namespace tovu::test {
 
 TempDir::TempDir() {

@@ -26,8 +26,6 @@
 
 namespace tovu::test {
 
-namespace fs = std::filesystem;
-
 // A fresh temporary folder, removed again at destruction.
 class TempDir {
 public:
@@ -35,10 +33,10 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
 
 private:
-    fs::path path_;
+    std::filesystem::path path_;
 };
 
 // Sets (or, with nullopt, removes) an environment variable for the object's
@@ -58,8 +56,8 @@ private:
 // Points HOME at a fresh temporary folder for the object's lifetime.
 class TempHome {
 public:
-    const fs::path& path() const { return dir_.path(); }
-    fs::path work_dir() const { return path() / ".tovuRecorder"; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path work_dir() const { return path() / ".tovuRecorder"; }
 
 private:
     TempDir dir_;
@@ -71,14 +69,14 @@ private:
 // it stay writable. ok() is false where the file system cannot do that.
 class ImmutableFolder {
 public:
-    explicit ImmutableFolder(fs::path dir);
+    explicit ImmutableFolder(std::filesystem::path dir);
     ~ImmutableFolder();
     ImmutableFolder(const ImmutableFolder&) = delete;
     ImmutableFolder& operator=(const ImmutableFolder&) = delete;
     bool ok() const { return ok_; }
 
 private:
-    fs::path dir_;
+    std::filesystem::path dir_;
     bool ok_ = false;
 };
 
@@ -115,13 +113,13 @@ private:
     Impl* impl_;
 };
 
-std::string read_file(const fs::path& p);
+std::string read_file(const std::filesystem::path& p);
 // Creates the parent folders and writes the file (create or truncate).
-void write_file(const fs::path& p, const std::string& content);
+void write_file(const std::filesystem::path& p, const std::string& content);
 // A shell script stand-in for a program: "#!/bin/sh", `body`, executable.
-void write_script(const fs::path& p, const std::string& body);
+void write_script(const std::filesystem::path& p, const std::string& body);
 // The names of what is in the folder `dir`, sorted.
-std::vector<std::string> entry_names(const fs::path& dir);
+std::vector<std::string> entry_names(const std::filesystem::path& dir);
 
 // A process of another user (nobody, 65534) that opens `file` for reading,
 // as anyone may whose mode lets them, and holds an exclusive flock on it
@@ -131,7 +129,7 @@ std::vector<std::string> entry_names(const fs::path& dir);
 // why the open failed, 0 otherwise).
 class ForeignLockHolder {
 public:
-    explicit ForeignLockHolder(const fs::path& file);
+    explicit ForeignLockHolder(const std::filesystem::path& file);
     ~ForeignLockHolder();
     ForeignLockHolder(const ForeignLockHolder&) = delete;
     ForeignLockHolder& operator=(const ForeignLockHolder&) = delete;
@@ -148,7 +146,7 @@ private:
 // Lets every user list `dir` and enter it and the folders above it up to
 // `from` (as in a HOME that others may read), so that ForeignLockHolder
 // reaches a file there whose own mode lets it.
-void open_folders_to_others(const fs::path& from, const fs::path& dir);
+void open_folders_to_others(const std::filesystem::path& from, const std::filesystem::path& dir);
 
 // Whether process `pid` runs (a zombie has ended).
 bool process_running(pid_t pid);
@@ -159,9 +157,10 @@ bool process_gone(pid_t pid);
 // <pids>/child.pid and sleeps for an hour, holding the script's standard
 // input and output; the script waits for it. With `own_session` the child
 // leaves the script's process group (setsid).
-void write_forking_stand_in(const fs::path& script, const fs::path& pids, bool own_session = false);
+void write_forking_stand_in(const std::filesystem::path& script, const std::filesystem::path& pids,
+                            bool own_session = false);
 // The PID a stand-in wrote to `file` once it is there; 0 after a minute.
-pid_t wait_for_pid_file(const fs::path& file);
+pid_t wait_for_pid_file(const std::filesystem::path& file);
 
 struct ToolRun {
     int status = -1;  // exit code, -1 when it did not end normally
@@ -172,8 +171,8 @@ struct ToolRun {
 ToolRun run_tool(const std::vector<std::string>& argv);
 #ifdef TOVU_TEST_DATA_DIR
 // Path of a test data file (the DATA folder of the test program).
-inline fs::path data_file(const std::string& name) {
-    return fs::path(TOVU_TEST_DATA_DIR) / name;
+inline std::filesystem::path data_file(const std::string& name) {
+    return std::filesystem::path(TOVU_TEST_DATA_DIR) / name;
 }
 #endif
 

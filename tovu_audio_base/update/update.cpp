@@ -10,15 +10,17 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::update {
 
 namespace {
 
 constexpr std::string_view kLogTarget = "tovu_audio_base::update";
 
-using update_service::Release;
-using update_service::UpdateOutcome;
-using update_service::UpdateStatus;
+using update::Release;
+using update::UpdateOutcome;
+using update::UpdateStatus;
 
 std::mutex g_settings_mutex;
 UpdateSettings g_settings;
@@ -61,12 +63,12 @@ void restore_if_missing(const fs::path& file, const fs::path& backup) {
 
 }  // namespace
 
-config::UpdateServer release_server() {
-    auto loaded = config::load_update_server();
+settings::UpdateServer release_server() {
+    auto loaded = settings::load_update_server();
     if (loaded) return std::move(*loaded);
     log::warn(kLogTarget, "update: Serverangaben nicht lesbar ({}) – nutze {}", loaded.error().to_string(),
-              config::default_update_server().server);
-    return config::default_update_server();
+              settings::default_update_server().server);
+    return settings::default_update_server();
 }
 
 UpdateSettings settings() {
@@ -79,12 +81,11 @@ void set_settings(UpdateSettings s) {
     g_settings = std::move(s);
 }
 
-Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
-                                             std::string_view target, const fs::path& install_path,
-                                             std::stop_token stop) {
+Result<update::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
+                                     std::string_view target, const fs::path& install_path, std::stop_token stop) {
     const UpdateSettings s = settings();
-    config::UpdateServer where = release_server();
-    update_service::UpdaterConfig config;
+    settings::UpdateServer where = release_server();
+    update::UpdaterConfig config;
     config.server = std::move(where.server);
     config.owner = std::move(where.owner);
     config.repo = std::string(kRepoName);
@@ -95,7 +96,7 @@ Result<update_service::Updater> make_updater(std::string_view bin_name, std::str
     config.install_path = install_path.empty() ? s.program_file : install_path;
     config.ca_file = s.ca_file;
     config.stop = std::move(stop);
-    return update_service::Updater::create(std::move(config));
+    return update::Updater::create(std::move(config));
 }
 
 Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, std::string_view current_version,
@@ -108,7 +109,7 @@ Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, st
     if (!release) return std::unexpected(release.error().with_context("get_latest_release"));
     log::info(kLogTarget, "update::check: release={} assets=[{}]", release->version, format_assets(*release));
 
-    auto newer = update_service::version_is_newer(release->version, current_version);
+    auto newer = update::version_is_newer(release->version, current_version);
     if (!newer) return std::unexpected(newer.error());
     if (!*newer) {
         log::info(kLogTarget, "update::check: Version {} ist aktuell (release={})", current_version, release->version);

@@ -26,7 +26,9 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 
-namespace tovu::update_service {
+namespace fs = std::filesystem;
+
+namespace tovu::update {
 
 namespace {
 
@@ -562,4 +564,4 @@ Result<UpdateOutcome> Updater::update(const Release& release) const {
     return UpdateOutcome{UpdateStatus::Updated, release.version};
 }
 
-}  // namespace tovu::update_service
+}  // namespace tovu::update

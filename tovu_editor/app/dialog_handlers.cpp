@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_editor::app";
 
-config::LoudnessPreset new_preset() {
-    config::LoudnessPreset p;
+settings::LoudnessPreset new_preset() {
+    settings::LoudnessPreset p;
     p.name = "Neu";
     p.target_lufs = -16.0f;
     p.true_peak_db = -1.0f;
@@ -58,7 +58,7 @@ bool DialogHandlers::store_shown_preset() {
 void DialogHandlers::add_preset() {
     auto& d = window_.dialogs();
     auto& presets = config.loudness_presets;
-    config::LoudnessPreset preset = new_preset();
+    settings::LoudnessPreset preset = new_preset();
     for (int n = 2; std::any_of(presets.begin(), presets.end(), [&](const auto& p) { return p.name == preset.name; });
          ++n)
         preset.name = fmt::format("Neu {}", n);
@@ -148,11 +148,11 @@ void DialogHandlers::install() {
         }
         if (!store_->may_save()) {
             finish_settings_save(std::unexpected(BaseError::io(
-                fmt::format("{} ist nicht lesbar und wird nicht überschrieben", config::kEditorConfigFile))));
+                fmt::format("{} ist nicht lesbar und wird nicht überschrieben", settings::kEditorConfigFile))));
             return;
         }
         // The store's writer saves; the tick takes the outcome.
-        settings_save_version_ = store_->update([snapshot = config](config::EditorConfig& rec) { rec = snapshot; });
+        settings_save_version_ = store_->update([snapshot = config](settings::EditorConfig& rec) { rec = snapshot; });
     });
 
     // ---- silence detection ----

@@ -13,6 +13,8 @@
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/log.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {

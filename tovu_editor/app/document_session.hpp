@@ -21,13 +21,13 @@ public:
     // Opens a file (a relative path against the working folder): an open
     // one becomes active; otherwise a worker weighs its memory need and the
     // tick queues the load (or asks first).
-    void open_path(const fs::path& path);
+    void open_path(const std::filesystem::path& path);
     // Opens the files of one request (a command line, a hand-over). A file
     // that is refused is said in the status line; when more than one is,
     // a message lists every refused file with its cause once the last of
     // the request has been settled.
-    void open_paths(const std::vector<fs::path>& paths);
-    void enqueue_load(const fs::path& path, std::uint64_t batch = 0);
+    void open_paths(const std::vector<std::filesystem::path>& paths);
+    void enqueue_load(const std::filesystem::path& path, std::uint64_t batch = 0);
     void start_next_load();
     // Closes the document (nothing when it is no longer open).
     void close_document(std::uint64_t recovery_id);
@@ -47,13 +47,13 @@ public:
     void ask_file_changed(std::uint64_t recovery_id);
 
 protected:
-    void open_in_batch(const fs::path& path, std::uint64_t batch);
+    void open_in_batch(const std::filesystem::path& path, std::uint64_t batch);
     // One file of the open `batch` has been opened (or needs no more), or
     // was refused for `refusal`; the last one shows the refusals together.
     void settle_open(std::uint64_t batch, std::optional<std::string> refusal = std::nullopt);
     void collect_memory_checks();
     // Makes the document of `path` active when it is open.
-    bool activate_if_open(const fs::path& path);
+    bool activate_if_open(const std::filesystem::path& path);
     void after_memory_check(const MemoryCheck& check);
     // The running load's part read so far becomes (or updates) a document
     // that is shown while loading.

@@ -9,12 +9,14 @@
 #include "tovu/audio/device_names.hpp"
 #include "tovu/core/log.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
-void fill_window(EditorWindow& w, const config::EditorConfig& c, const std::vector<std::string>& output_devices) {
+void fill_window(EditorWindow& w, const settings::EditorConfig& c, const std::vector<std::string>& output_devices) {
     w.view_follows_cursor.set(c.follow_cursor);
     w.save_format_options.set({"Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"});
-    w.save_format_text.set(config::save_format_label(c.save_format));
+    w.save_format_text.set(settings::save_format_label(c.save_format));
     w.channel_target_options.set({"Beide", "Links", "Rechts"});
     w.channel_target_text.set("Beide");
     w.save_rate_options.set({"Original", "44100 Hz", "48000 Hz", "96000 Hz"});
@@ -35,8 +37,8 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
     self->end_ = std::move(end);
 
     std::optional<std::string> warning;
-    auto loaded = config::load_editor_config();
-    config::EditorConfig record = loaded ? *loaded : config::default_editor_config();
+    auto loaded = settings::load_editor_config();
+    settings::EditorConfig record = loaded ? *loaded : settings::default_editor_config();
     if (!loaded)
         warning = "Konfiguration nicht lesbar (" + loaded.error().message() +
                   ") – Standardwerte aktiv, defekte Datei ggf. als .broken gesichert";
@@ -144,7 +146,7 @@ void EditorProgram::close_window() {
     if (auto state = window_state_of(window(), app_->config.window_state)) {
         app_->config.window_state = *state;
         window_state_version_ =
-            store_->update([snapshot = app_->config](config::EditorConfig& rec) { rec = snapshot; });
+            store_->update([snapshot = app_->config](settings::EditorConfig& rec) { rec = snapshot; });
     }
     window().hide();
 }

@@ -20,7 +20,7 @@ namespace tovu::editor {
 
 // The window's start values: the choice lists and the values from the settings.
 // `output_devices` are the labels of the host's playback devices.
-void fill_window(EditorWindow& w, const config::EditorConfig& c, const std::vector<std::string>& output_devices);
+void fill_window(EditorWindow& w, const settings::EditorConfig& c, const std::vector<std::string>& output_devices);
 
 // Ends the Qt event loop of the program at once. Unlike a quit request it
 // does not ask the windows again: the window's close handler could still
@@ -62,7 +62,7 @@ private:
     QTimer requests_;
     QTimer ticks_;
     std::function<void()> end_;
-    std::optional<config::EditorWindowState> stored_state_;
+    std::optional<settings::EditorWindowState> stored_state_;
     // The settings change that stored the window's place and size at the end.
     std::optional<std::uint64_t> window_state_version_;
     std::string logged_status_;

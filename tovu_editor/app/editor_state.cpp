@@ -13,6 +13,8 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {
@@ -47,13 +49,16 @@ bool same_path(const fs::path& a, const fs::path& b) {
     return a == b || a.string() == b.string();
 }
 
-ui::SettingsFile<config::EditorConfig> editor_settings_file() {
-    return {
-        "tovu_editor::app",         std::string(config::kEditorConfigFile), "EditorConfig", config::load_editor_config,
-        config::save_editor_config, config::default_editor_config};
+ui::SettingsFile<settings::EditorConfig> editor_settings_file() {
+    return {"tovu_editor::app",
+            std::string(settings::kEditorConfigFile),
+            "EditorConfig",
+            settings::load_editor_config,
+            settings::save_editor_config,
+            settings::default_editor_config};
 }
 
-std::optional<fs::path> undo_spill_dir(const config::EditorConfig& config, std::uint64_t recovery_id) {
+std::optional<fs::path> undo_spill_dir(const settings::EditorConfig& config, std::uint64_t recovery_id) {
     if (!config.undo_disk) return std::nullopt;
     return work_dir() / "editor_undo" / fmt::format("{}_{}", own_pid(), recovery_id);
 }
@@ -86,7 +91,7 @@ VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& sampl
     return {};
 }
 
-EditorState::EditorState(EditorWindow& window, config::EditorConfig cfg, std::shared_ptr<EditorSettingsStore> store,
+EditorState::EditorState(EditorWindow& window, settings::EditorConfig cfg, std::shared_ptr<EditorSettingsStore> store,
                          ui::WorkerPool& pool)
     : config(std::move(cfg)),
       window_(window),
@@ -144,7 +149,7 @@ void EditorState::show_progress(const std::string& text, bool cancellable) {
 
 void EditorState::save_config_reporting() {
     if (!store_) return;
-    store_->update([snapshot = config](config::EditorConfig& rec) { rec = snapshot; });
+    store_->update([snapshot = config](settings::EditorConfig& rec) { rec = snapshot; });
 }
 
 void EditorState::show_notice(std::string text) {

@@ -41,11 +41,9 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
-using EditorSettingsStore = ui::SettingsStore<config::EditorConfig>;
+using EditorSettingsStore = ui::SettingsStore<settings::EditorConfig>;
 // The store of editor_config.json as the kit's settings store sees it.
-ui::SettingsFile<config::EditorConfig> editor_settings_file();
+ui::SettingsFile<settings::EditorConfig> editor_settings_file();
 
 // The one question the message box may show, and what its answer acts on.
 struct PendingPrompt {
@@ -66,7 +64,7 @@ struct PendingPrompt {
     // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite, SaveDamaged: recovery id
     std::uint64_t document = 0;
     std::vector<RecoveryEntry> entries;  // Restore
-    fs::path path;                       // LoadAnyway, ExportOverwrite, SaveDamaged
+    std::filesystem::path path;          // LoadAnyway, ExportOverwrite, SaveDamaged
     std::string preset = {};             // NewPresetOverEdits, DeletePreset: the preset's name (names are unique)
 };
 
@@ -80,13 +78,13 @@ struct FileFilter {
 struct FileChooserRequest {
     bool save = false;
     std::vector<FileFilter> filters;
-    std::optional<fs::path> folder;  // none: the chooser's default folder
-    std::string proposed_name;       // empty: none
+    std::optional<std::filesystem::path> folder;  // none: the chooser's default folder
+    std::string proposed_name;                    // empty: none
 };
 // A chooser's answer: the chosen path and the filter it was chosen with
 // (-1: unknown); without a path, why (empty: cancelled).
 struct ChosenPath {
-    std::optional<fs::path> path;
+    std::optional<std::filesystem::path> path;
     std::string failure;
     int filter = -1;
 };
@@ -105,16 +103,16 @@ struct RestoreResult {
 
 // Texts and facts the areas share.
 std::uint32_t own_pid();
-std::string file_name_text(const fs::path& path);
+std::string file_name_text(const std::filesystem::path& path);
 // The status text of an edit, save or playback refused while loading.
 std::string still_loading_text(const Document& doc);
-bool same_path(const fs::path& a, const fs::path& b);
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 // "{} MiB" below 1 GiB, "{:.1} GiB" with a decimal comma from there.
 std::string format_mem_size(std::uint64_t bytes);
 
 class EditorState {
 public:
-    EditorState(EditorWindow& window, config::EditorConfig config, std::shared_ptr<EditorSettingsStore> store,
+    EditorState(EditorWindow& window, settings::EditorConfig config, std::shared_ptr<EditorSettingsStore> store,
                 ui::WorkerPool& pool);
     ~EditorState();
     EditorState(const EditorState&) = delete;
@@ -134,11 +132,11 @@ public:
     std::optional<PendingPrompt> pending_prompt;
     // Files waiting for their load, each with the open it belongs to.
     struct QueuedLoad {
-        fs::path path;
+        std::filesystem::path path;
         std::uint64_t batch = 0;
     };
     std::deque<QueuedLoad> load_queue;
-    config::EditorConfig config;  // working copy
+    settings::EditorConfig config;  // working copy
     std::uint64_t next_recovery_id = 1;
     // Documents, names or notices changed: tabs and pictures are rebuilt.
     bool redraw = true;
@@ -177,7 +175,7 @@ public:
     std::optional<std::size_t> index_of(std::uint64_t recovery_id) const;
     bool job_running() const { return job_.has_value(); }
     // Starts the job that reads a file (tests put a job of their own here).
-    std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, fs::path)> load_job_starter = start_load;
+    std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, std::filesystem::path)> load_job_starter = start_load;
 
     // Shows a question; refused (false) when every button text is empty, as
     // such a box could never be answered.
@@ -198,7 +196,7 @@ protected:
         Kind kind = Kind::Load;
         std::shared_ptr<JobChannel> channel;
         bool cancellable = false;
-        std::optional<fs::path> loading_path;
+        std::optional<std::filesystem::path> loading_path;
         std::optional<std::uint64_t> reload_of;  // "Neu laden" of this document
         // The document that shows the part of the file read so far.
         std::optional<std::uint64_t> partial_document;
@@ -259,7 +257,7 @@ protected:
 
     // A file's memory need and the memory available, weighed on a worker.
     struct MemoryCheck {
-        fs::path path;
+        std::filesystem::path path;
         std::optional<std::uint64_t> need;
         std::optional<std::uint64_t> available;
         std::uint64_t batch = 0;
@@ -296,7 +294,7 @@ protected:
     // The metadata of the active document's file, read on a worker.
     struct DiskCheck {
         std::uint64_t recovery_id = 0;
-        fs::path path;
+        std::filesystem::path path;
         std::optional<DiskState> known;  // the document's disk state when the reading was asked for
         std::optional<DiskState> state;
     };
@@ -309,10 +307,10 @@ protected:
 };
 
 // undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.
-std::optional<fs::path> undo_spill_dir(const config::EditorConfig& config, std::uint64_t recovery_id);
+std::optional<std::filesystem::path> undo_spill_dir(const settings::EditorConfig& config, std::uint64_t recovery_id);
 
 // Writes a sample store as a 32-bit float WAV (the recovery snapshot's form).
-VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& samples, std::uint16_t channels,
+VoidResult write_store_as_wav_f32(const std::filesystem::path& path, const SampleStore& samples, std::uint16_t channels,
                                   std::uint32_t sample_rate);
 
 }  // namespace tovu::editor

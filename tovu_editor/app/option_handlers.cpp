@@ -21,11 +21,11 @@ std::uint32_t save_rate_from_text(std::string_view text) {
     return parse_decimal<std::uint32_t>(text).value_or(0);
 }
 
-config::SaveFormat save_format_from_text(std::string_view text) {
-    if (text == "16-bit PCM") return config::SaveFormat::Pcm16;
-    if (text == "24-bit PCM") return config::SaveFormat::Pcm24;
-    if (text == "32-bit Float") return config::SaveFormat::Float32;
-    return config::SaveFormat::Original;
+settings::SaveFormat save_format_from_text(std::string_view text) {
+    if (text == "16-bit PCM") return settings::SaveFormat::Pcm16;
+    if (text == "24-bit PCM") return settings::SaveFormat::Pcm24;
+    if (text == "32-bit Float") return settings::SaveFormat::Float32;
+    return settings::SaveFormat::Original;
 }
 
 std::uint8_t channel_target_from_text(std::string_view text) {

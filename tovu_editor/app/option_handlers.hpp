@@ -15,7 +15,7 @@ namespace tovu::editor {
 // 32-bit decimal number with an optional "+"; anything else ("Original") 0.
 std::uint32_t save_rate_from_text(std::string_view text);
 // The four texts of the format list exactly; any other text is Original.
-config::SaveFormat save_format_from_text(std::string_view text);
+settings::SaveFormat save_format_from_text(std::string_view text);
 // "Links" 1, "Rechts" 2, anything else 0.
 std::uint8_t channel_target_from_text(std::string_view text);
 // 0 at −39.5 dB and below, else 10^(min(dB, 0)/20).

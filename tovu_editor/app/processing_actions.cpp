@@ -186,7 +186,7 @@ bool ProcessingActions::start_segment(const Document& doc, std::span<const float
 
 void ProcessingActions::start_lufs_normalize(std::size_t preset_index) {
     if (preset_index >= config.loudness_presets.size()) return;
-    const config::LoudnessPreset preset = config.loudness_presets[preset_index];
+    const settings::LoudnessPreset preset = config.loudness_presets[preset_index];
     Document* doc = editable_doc();
     if (!doc || job_) return;
     const ProcessingRange range = processing_range(*doc);

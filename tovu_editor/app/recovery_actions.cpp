@@ -5,6 +5,8 @@
 #include "instance/memory.hpp"
 #include "tovu/core/log.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {

@@ -5,6 +5,8 @@
 #include "proclog/file_log.hpp"
 #include "tovu/audio/audio_file.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {

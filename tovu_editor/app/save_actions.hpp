@@ -15,15 +15,15 @@ public:
 
     // Saves the document to `target` on a worker; false (status text set)
     // when it cannot start.
-    bool start_save(std::uint64_t recovery_id, const fs::path& target);
+    bool start_save(std::uint64_t recovery_id, const std::filesystem::path& target);
     void save_action();
     void save_as_dialog();
     void export_dialog();
     // Asks the chooser; a cancel or a failure is said in the status line
     // ("<action> abgebrochen", "<action> nicht möglich: …").
-    std::optional<fs::path> ask_chooser(const FileChooserRequest& request, const char* action);
+    std::optional<std::filesystem::path> ask_chooser(const FileChooserRequest& request, const char* action);
     // Exports the document to `target` on a worker (the progress overlay shows it).
-    void start_export_job(const Document& doc, const fs::path& target);
+    void start_export_job(const Document& doc, const std::filesystem::path& target);
     // The file chooser for opening.
     void open_file_action();
 

@@ -152,15 +152,14 @@ void ViewTick::publish_views(Document& doc, std::size_t active, std::size_t coun
     ruler.add(active).add(count).add(w).add(rate).add(doc.view_start).add(span);
     if (ruler.value != ruler_hash_) {
         ruler_hash_ = ruler.value;
-        wave_.time_ruler_image.set(
-            waveform::render_time_ruler(w, 24, double(doc.view_start) / rate, double(span) / rate));
+        wave_.time_ruler_image.set(dsp::render_time_ruler(w, 24, double(doc.view_start) / rate, double(span) / rate));
     }
     Hash overview;
     overview.add(active).add(count).add(ow).add(doc.revision).add(doc.ch()).add(frames);
     if (ow != 0 && overview.value != overview_hash_) {
         overview_hash_ = overview.value;
         wave_.overview_image.set(
-            waveform::render_waveform(overview_pairs(doc.peaks, frames, ow), ow, 56, editor_wave_style()));
+            dsp::render_waveform(overview_pairs(doc.peaks, frames, ow), ow, 56, editor_wave_style()));
     }
     Hash hash;
     hash.add(active).add(count).add(w).add(h).add(spectrogram ? 1 : 0);
@@ -234,12 +233,12 @@ void ViewTick::publish_meters(const Document& doc, Frame position) {
     // Only those frames are copied.
     const Frame p = std::min(position, doc.frames());
     const auto span = static_cast<Frame>(
-        std::max<long long>(std::llround((kMomentarySeconds + kMeterWarmUpSeconds) * double(rate)), 1));
+        std::max<long long>(std::llround((dsp::kMomentarySeconds + dsp::kMeterWarmUpSeconds) * double(rate)), 1));
     const Frame from = p > span ? p - span : 0;
     const std::vector<float> samples = doc.samples.copy(from * ch, (p - from) * ch);
-    AudioMeter meter;
+    dsp::AudioMeter meter;
     meter.sample_rate = rate;
-    level_meter_update(meter, samples, ch);
+    dsp::level_meter_update(meter, samples, ch);
     status_.playback_level_left.set(meter.recent_peak[0] / 100.0f);
     if (ch >= 2) {
         status_.playback_level_right.set(meter.recent_peak[1] / 100.0f);

@@ -59,7 +59,7 @@ private:
     std::uint64_t ruler_hash_ = 0;
     std::uint64_t overview_hash_ = 0;
     std::uint64_t spectrum_hash_ = 0;
-    std::optional<waveform::FftPlan> spectrum_plan_;
+    std::optional<dsp::FftPlan> spectrum_plan_;
     std::vector<float> spectrum_window_;
 };
 

@@ -22,7 +22,7 @@ std::uint32_t rounded_unsigned(float v, std::uint32_t lo, std::uint32_t hi) {
     return static_cast<std::uint32_t>(r);
 }
 
-EditorSettingsValues settings_values_from(const config::EditorConfig& config) {
+EditorSettingsValues settings_values_from(const settings::EditorConfig& config) {
     EditorSettingsValues v;
     v.target_peak_db = config.target_peak_db;
     v.target_true_peak_db = config.target_true_peak_db;
@@ -35,7 +35,7 @@ EditorSettingsValues settings_values_from(const config::EditorConfig& config) {
     return v;
 }
 
-void store_settings_values(const EditorSettingsValues& v, config::EditorConfig& config) {
+void store_settings_values(const EditorSettingsValues& v, settings::EditorConfig& config) {
     config.silence_threshold_db = bounded(v.silence_threshold_db, -120.0f, 0.0f);
     config.pad_target_ms = rounded_unsigned(v.pad_target_ms, 0, 600000);
     config.crossfade_ms = bounded(v.crossfade_ms, 0.0f, 1000.0f);

@@ -13,10 +13,10 @@
 namespace tovu::editor {
 
 // The eight values as the dialog shows them.
-EditorSettingsValues settings_values_from(const config::EditorConfig& config);
+EditorSettingsValues settings_values_from(const settings::EditorConfig& config);
 // Stores the dialog's values, each bounded (and rounded where the key is a
 // whole number), into the configuration.
-void store_settings_values(const EditorSettingsValues& values, config::EditorConfig& config);
+void store_settings_values(const EditorSettingsValues& values, settings::EditorConfig& config);
 
 // A float rounded half away from zero and bounded to [lo, hi] as an
 // unsigned number (NaN gives lo).

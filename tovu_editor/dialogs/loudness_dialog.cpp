@@ -14,17 +14,17 @@ float at_least_zero(float v) {
 
 }  // namespace
 
-void set_preset_names_model(const std::vector<config::LoudnessPreset>& presets, EditorDialogs& dialogs) {
+void set_preset_names_model(const std::vector<settings::LoudnessPreset>& presets, EditorDialogs& dialogs) {
     StringList names;
     names.reserve(presets.size());
     for (const auto& p : presets) names.push_back(p.name);
     dialogs.preset_names.set(std::move(names));
 }
 
-void show_loudness_preset(const std::vector<config::LoudnessPreset>& presets, EditorDialogs& dialogs,
+void show_loudness_preset(const std::vector<settings::LoudnessPreset>& presets, EditorDialogs& dialogs,
                           std::int32_t index) {
     if (index >= 0 && std::size_t(index) < presets.size()) {
-        const config::LoudnessPreset& p = presets[std::size_t(index)];
+        const settings::LoudnessPreset& p = presets[std::size_t(index)];
         dialogs.selected_preset.set(index);
         dialogs.preset_name.set(p.name);
         dialogs.preset_target_lufs.set(p.target_lufs);
@@ -49,8 +49,8 @@ void show_loudness_preset(const std::vector<config::LoudnessPreset>& presets, Ed
     update_compressor_curve(dialogs);
 }
 
-std::expected<config::LoudnessPreset, std::string> read_loudness_preset(const EditorDialogs& dialogs) {
-    config::LoudnessPreset p;
+std::expected<settings::LoudnessPreset, std::string> read_loudness_preset(const EditorDialogs& dialogs) {
+    settings::LoudnessPreset p;
     p.name = std::string(trim_unicode_space(dialogs.preset_name.get()));
     if (p.name.empty()) p.name = "Preset";
     const auto ratio = parse_ratio(dialogs.preset_ratio_text.get());
@@ -66,10 +66,10 @@ std::expected<config::LoudnessPreset, std::string> read_loudness_preset(const Ed
     return p;
 }
 
-bool loudness_fields_changed(const std::vector<config::LoudnessPreset>& presets, const EditorDialogs& dialogs) {
+bool loudness_fields_changed(const std::vector<settings::LoudnessPreset>& presets, const EditorDialogs& dialogs) {
     const std::int32_t index = dialogs.selected_preset.get();
     if (index < 0 || std::size_t(index) >= presets.size()) return false;
-    const config::LoudnessPreset& p = presets[std::size_t(index)];
+    const settings::LoudnessPreset& p = presets[std::size_t(index)];
     return dialogs.preset_name.get() != p.name || dialogs.preset_target_lufs.get() != p.target_lufs ||
            dialogs.preset_true_peak_db.get() != p.true_peak_db ||
            dialogs.preset_compressor_enabled.get() != p.comp_enabled ||

@@ -16,17 +16,17 @@
 namespace tovu::editor {
 
 // The preset list: every preset's name, in order.
-void set_preset_names_model(const std::vector<config::LoudnessPreset>& presets, EditorDialogs& dialogs);
+void set_preset_names_model(const std::vector<settings::LoudnessPreset>& presets, EditorDialogs& dialogs);
 // Copies preset `index` into the fields; past the list: no preset shown
 // (index −1, texts empty, numbers 0). Then redraws the graph.
-void show_loudness_preset(const std::vector<config::LoudnessPreset>& presets, EditorDialogs& dialogs,
+void show_loudness_preset(const std::vector<settings::LoudnessPreset>& presets, EditorDialogs& dialogs,
                           std::int32_t index);
 // The preset the fields describe, or the text of the error
 // ("Ungültiger Wert für Ratio: …").
-std::expected<config::LoudnessPreset, std::string> read_loudness_preset(const EditorDialogs& dialogs);
+std::expected<settings::LoudnessPreset, std::string> read_loudness_preset(const EditorDialogs& dialogs);
 // Whether the fields differ from the shown preset as it was put into them
 // (false while none is shown).
-bool loudness_fields_changed(const std::vector<config::LoudnessPreset>& presets, const EditorDialogs& dialogs);
+bool loudness_fields_changed(const std::vector<settings::LoudnessPreset>& presets, const EditorDialogs& dialogs);
 // Threshold, ratio and knee of the fields (attack and release 0); none while
 // the ratio text does not read.
 std::optional<CompressorParams> read_compressor_dialog(const EditorDialogs& dialogs);

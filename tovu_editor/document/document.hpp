@@ -20,8 +20,6 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 // Format of the file as it was loaded.
 struct SourceFormat {
     std::uint32_t sample_rate = 0;
@@ -33,7 +31,7 @@ struct SourceFormat {
 
 // Last known state of the file on disk.
 struct DiskState {
-    fs::file_time_type modified{};
+    std::filesystem::file_time_type modified{};
     std::uint64_t size = 0;
     bool operator==(const DiskState&) const = default;
 };
@@ -61,7 +59,7 @@ struct Document {
     // Ascending.
     std::vector<Frame> markers;
     // None: the document has no file yet.
-    std::optional<fs::path> path;
+    std::optional<std::filesystem::path> path;
     std::unique_ptr<DocumentLock> lock;
     std::optional<std::string> lock_note;
     std::optional<std::string> load_note;

@@ -25,6 +25,8 @@
 #include "tovu/core/file_lock.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {

@@ -17,18 +17,16 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 // The path in the same folder whose file name is the whole given name, a
 // full stop and `extension` (take.wav, "bak" → take.wav.bak; a path without
 // a file name gives "." and the extension).
-fs::path path_with_added_extension(const fs::path& path, std::string_view extension);
+std::filesystem::path path_with_added_extension(const std::filesystem::path& path, std::string_view extension);
 
 // Deletes what saves of `target` that were killed mid-write left beside it:
 // files named "<name>.<16 hex digits>.tmp" (the save's own pattern) that no
 // process has open and that were not written to for a minute. Errors are
 // ignored; nothing else is touched.
-void remove_stale_save_temps(const fs::path& target);
+void remove_stale_save_temps(const std::filesystem::path& target);
 
 // The lock beside a document's file, or why none was taken: exactly one of
 // the two is present.
@@ -39,7 +37,7 @@ struct DocumentLockResult {
 // "Datei ist durch Prozess {} gesperrt – Speichern blockiert" when another
 // live program of the suite holds the file, "Keine Datei-Sperre möglich: {}"
 // when the lock file cannot be written. Never fails.
-DocumentLockResult lock_document_file(const fs::path& path);
+DocumentLockResult lock_document_file(const std::filesystem::path& path);
 
 // A file read for a document.
 struct LoadedAudio {
@@ -74,8 +72,9 @@ using LoadProgressSink = std::function<void(LoadProgress)>;
 // ends a running decoder at once (it is killed). `progress`, when given,
 // gets what is read so far after the first block and then about ten times
 // a second (its samples share the store's blocks).
-Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::function<bool()>& cancelled = {},
-                                            std::stop_token stop = {}, const LoadProgressSink& progress = {});
+Result<LoadedAudio> read_audio_for_document(const std::filesystem::path& path,
+                                            const std::function<bool()>& cancelled = {}, std::stop_token stop = {},
+                                            const LoadProgressSink& progress = {});
 
 // What a document shows about the part of its file that could not be
 // loaded: "{} fehlerhafte Samples als Stille geladen – Datei evtl.
@@ -84,6 +83,6 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
 std::optional<std::string> load_note_of(const LoadedAudio& loaded);
 
 // Modification time and size of the file; nothing when unreadable.
-std::optional<DiskState> read_disk_state(const fs::path& path);
+std::optional<DiskState> read_disk_state(const std::filesystem::path& path);
 
 }  // namespace tovu::editor

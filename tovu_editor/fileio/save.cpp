@@ -27,6 +27,8 @@
 #include "tovu/core/text.hpp"
 #include "tovu/resample/resample.hpp"
 
+namespace fs = std::filesystem;
+
 // The lanes of the dither are internal and inlined: the note that passing
 // 32-byte vectors changes the calling convention does not concern them.
 #pragma GCC diagnostic ignored "-Wpsabi"

@@ -20,18 +20,16 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 // Index of the save-format choices: "Wie Eingangsformat", "16-bit PCM",
 // "24-bit PCM", "32-bit Float".
 enum class SaveFormat : std::uint8_t { AsSource = 0, Pcm16 = 1, Pcm24 = 2, Float32 = 3 };
 
 struct SaveJob {
-    fs::path target;
+    std::filesystem::path target;
     SampleStore samples;  // a snapshot of the document's samples
     // The document's own file when it was decoded from a compressed file:
     // its tags go into a compressed target.
-    std::optional<fs::path> source_path;
+    std::optional<std::filesystem::path> source_path;
     SourceFormat source_format;
     std::uint32_t sample_rate = 0;  // rate of `samples`
     std::uint16_t channels = 1;

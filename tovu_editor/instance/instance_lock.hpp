@@ -24,8 +24,6 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 class InstanceLock {
 public:
     enum class State {
@@ -35,7 +33,7 @@ public:
     };
 
     // Takes the lock of `guarded` (its file: lock_path_for(guarded)) without waiting.
-    static InstanceLock acquire(const fs::path& guarded);
+    static InstanceLock acquire(const std::filesystem::path& guarded);
 
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;
@@ -61,10 +59,10 @@ private:
 // (see above): created with mode 0600, an older file of this user narrowed
 // to 0600, a regular file of another owner replaced by a new one. A symbolic
 // link is not followed (ELOOP). -1 with `err` set on failure.
-int open_own_lock_file(const fs::path& path, int& err);
+int open_own_lock_file(const std::filesystem::path& path, int& err);
 // Puts a new, empty lock file of this user at `path` in place of whatever
 // file is there (someone else may hold that one) and returns it, already
 // locked (LOCK_EX) by the caller. -1 with `err` set on failure.
-int replace_lock_file(const fs::path& path, int& err);
+int replace_lock_file(const std::filesystem::path& path, int& err);
 
 }  // namespace tovu::editor

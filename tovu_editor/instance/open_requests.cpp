@@ -17,6 +17,8 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {

@@ -37,7 +37,7 @@ inline constexpr std::string_view kInstanceLockName = "tovu_editor";
 inline constexpr std::string_view kMailboxName = "tovu_editor_open.json";
 
 // work_dir()/tovu_editor_open.json
-fs::path mailbox_path();
+std::filesystem::path mailbox_path();
 
 // What a start found.
 struct InstanceClaim {
@@ -56,12 +56,13 @@ struct InstanceClaim {
 // single-instance lock or hands `args` over (made absolute against `cwd`),
 // and as the running editor drops a mailbox left from before. Logs as the
 // start-up does.
-InstanceClaim claim_instance_or_hand_over(std::span<const std::string> args, const fs::path& cwd);
+InstanceClaim claim_instance_or_hand_over(std::span<const std::string> args, const std::filesystem::path& cwd);
 
 // The second-start path: appends `paths` (absolute against `cwd`) to the
 // mailbox. Logs "tovu_editor läuft bereits (PID {}) – übergebe an die
 // Instanz" and, on failure, "Übergabe fehlgeschlagen: {}".
-VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths, const fs::path& cwd);
+VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const std::string> paths,
+                                         const std::filesystem::path& cwd);
 
 // Takes what the mailbox holds, in stored order, and removes it. Nothing
 // when there is no mailbox, it does not parse (it is dropped) or a writer
@@ -69,6 +70,6 @@ VoidResult hand_over_to_running_instance(std::int32_t holder, std::span<const st
 std::vector<std::string> take_open_requests();
 
 // `path` made absolute against `cwd` (unchanged when already absolute or empty).
-std::string absolute_against(const std::string& path, const fs::path& cwd);
+std::string absolute_against(const std::string& path, const std::filesystem::path& cwd);
 
 }  // namespace tovu::editor

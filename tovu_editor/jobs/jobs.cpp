@@ -13,6 +13,8 @@
 #include "tovu/core/text.hpp"
 #include "tovu/settings/shared.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {
@@ -44,8 +46,8 @@ void deliver(JobChannel& channel, Run&& run, Fail&& fail) {
 // The bitrate of every compressed save and export: the shared settings'
 // mp3_bitrate (their defaults when they cannot be read), at least 32 kbit/s.
 std::uint32_t shared_mp3_bitrate() {
-    auto shared = config::load_main_to_all();
-    const std::uint32_t kbps = shared ? shared->mp3_bitrate : config::default_main_to_all().mp3_bitrate;
+    auto shared = settings::load_main_to_all();
+    const std::uint32_t kbps = shared ? shared->mp3_bitrate : settings::default_main_to_all().mp3_bitrate;
     return std::max<std::uint32_t>(kbps, 32);
 }
 

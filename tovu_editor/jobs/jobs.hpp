@@ -27,8 +27,6 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 // A document as it was when a job started.
 struct DocumentIdentity {
     std::uint64_t recovery_id = 0;
@@ -40,12 +38,12 @@ DocumentIdentity identity_of(const Document& doc);
 
 // Errors carry the text to show as their message().
 struct LoadResult {
-    fs::path path;
+    std::filesystem::path path;
     // Recovery id 0 until the application takes the document over.
     Result<Document> document;
 };
 struct SaveResult {
-    fs::path target;
+    std::filesystem::path target;
     DocumentIdentity document;
     Result<SaveOutcome> outcome;
 };
@@ -54,7 +52,7 @@ struct ExportOutcome {
     std::string log_detail;  // "{}, Quelle {} Hz", for the exported file's processing log
 };
 struct ExportResult {
-    fs::path target;
+    std::filesystem::path target;
     Result<ExportOutcome> outcome;
 };
 // A loudness normalisation of [start, end) of a document as it was at the
@@ -107,8 +105,8 @@ private:
 
 struct ExportJob {
     SampleStore samples;  // a snapshot of the whole document
-    fs::path target;
-    std::optional<fs::path> tag_source;  // the document's own file
+    std::filesystem::path target;
+    std::optional<std::filesystem::path> tag_source;  // the document's own file
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 1;
     bool copy_tags = false;           // the document was decoded from a compressed file
@@ -121,8 +119,8 @@ struct ExportJob {
 // says yes the read stops early.
 // `stop` kills a running decoder or encoder.
 // `progress` gets the part read so far now and then.
-LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled = {}, std::stop_token stop = {},
-                    const LoadProgressSink& progress = {});
+LoadResult run_load(const std::filesystem::path& path, const std::function<bool()>& cancelled = {},
+                    std::stop_token stop = {}, const LoadProgressSink& progress = {});
 SaveResult run_save(const SaveJob& job, const DocumentIdentity& document, std::stop_token stop = {});
 ExportResult run_export(const ExportJob& job, std::stop_token stop = {});
 
@@ -132,7 +130,7 @@ ExportResult run_export(const ExportJob& job, std::stop_token stop = {});
 // pool that is stopping cancels the job like its channel does: a load stops,
 // a decoder or encoder is killed; a WAV save runs to its end
 // (a half-done save leaves the old file anyway).
-std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path);
+std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, std::filesystem::path path);
 std::shared_ptr<JobChannel> start_save(ui::WorkerPool& pool, SaveJob job, DocumentIdentity document);
 std::shared_ptr<JobChannel> start_export(ui::WorkerPool& pool, ExportJob job);
 // Normalises the range (a copy of [start, end)); each step becomes a

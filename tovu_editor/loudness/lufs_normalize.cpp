@@ -79,11 +79,9 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
         report.push_back(std::move(text));
         return go_on;
     };
-    auto L = [&](const std::vector<float>& b) {
-        return loudness::integrated_loudness(b, uch, sample_rate, loudness::kAllCores);
-    };
+    auto L = [&](const std::vector<float>& b) { return dsp::integrated_loudness(b, uch, sample_rate, dsp::kAllCores); };
     auto TP = [&](const std::vector<float>& b) {
-        const float tp = loudness::measure_true_peak(b, uch, true, loudness::kAllCores);
+        const float tp = dsp::measure_true_peak(b, uch, true, dsp::kAllCores);
         return 20.0f * std::log10(std::max(std::fabs(tp), 1e-10f));
     };
 

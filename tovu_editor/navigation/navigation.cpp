@@ -176,11 +176,11 @@ void zoom_step(Document& doc, float waveform_width, int direction) {
 }
 
 std::string detect_loudness_blocks(Document& doc, const BlockDetectParams& params) {
-    namespace an = tovu::analysis;
+    namespace an = tovu::dsp;
     const std::size_t ch = doc.ch();
     const Frame frames = doc.frames();
     const std::uint32_t rate = doc.sample_rate;
-    loudness::KWeightedMeter meter(rate);
+    dsp::KWeightedMeter meter(rate);
     an::MeanSquareBlocks windows(std::max<std::uint32_t>(rate, 1));
     {
         constexpr Frame kChunk = 16384;
@@ -203,7 +203,7 @@ std::string detect_loudness_blocks(Document& doc, const BlockDetectParams& param
     }
     const auto blocks = meter.block_mean_squares();
     if (blocks.size() <= 3) return "Titel zu kurz für die Blockerstellung (< 0,4 s)";
-    const std::vector<float> series = loudness::momentary_loudness_series(blocks, 0, blocks.size() - 4);
+    const std::vector<float> series = dsp::momentary_loudness_series(blocks, 0, blocks.size() - 4);
     const auto ms = windows.mean_squares();
     const std::vector<float> envelope = ms.size() > 1 ? an::envelope_db(ms, 0, ms.size() - 2) : std::vector<float>{};
     const auto steps = [](float seconds) {

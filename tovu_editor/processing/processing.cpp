@@ -31,12 +31,12 @@ void for_each_sample(const Document& doc, Frame start, Frame end, F&& f) {
 float range_peak(const Document& doc, const ProcessingRange& r) {
     float peak = 0.0f;
     doc.samples.for_each_span(r.start * doc.ch(), (r.end - r.start) * doc.ch(),
-                              [&](std::span<const float> run) { peak = std::max(peak, loudness::sample_peak(run)); });
+                              [&](std::span<const float> run) { peak = std::max(peak, dsp::sample_peak(run)); });
     return peak;
 }
 
 float range_true_peak(const Document& doc, const ProcessingRange& r) {
-    loudness::TruePeakMeter meter(static_cast<unsigned>(doc.ch()), true, loudness::kAllCores);
+    dsp::TruePeakMeter meter(static_cast<unsigned>(doc.ch()), true, dsp::kAllCores);
     doc.samples.for_each_span(r.start * doc.ch(), (r.end - r.start) * doc.ch(),
                               [&](std::span<const float> run) { meter.push(run); });
     return meter.peak();
@@ -186,10 +186,10 @@ std::string loudness_statistics_text(const Document& doc) {
     bool frame_clipped = false;
     bool previous_clipped = false;
     std::size_t c = 0;
-    loudness::TruePeakMeter true_peak(channels, true, loudness::kAllCores);
-    loudness::IntegratedLoudnessMeter integrated(channels, doc.sample_rate, loudness::kAllCores);
+    dsp::TruePeakMeter true_peak(channels, true, dsp::kAllCores);
+    dsp::IntegratedLoudnessMeter integrated(channels, doc.sample_rate, dsp::kAllCores);
     doc.samples.for_each_span(r.start * ch, n, [&](std::span<const float> run) {
-        peak = std::max(peak, loudness::sample_peak(run));
+        peak = std::max(peak, dsp::sample_peak(run));
         for (const float x : run) {
             sum_squares += static_cast<double>(x) * static_cast<double>(x);
             if (std::fabs(x) >= 0.999f) frame_clipped = true;

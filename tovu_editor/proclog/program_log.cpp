@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
+#include "tovu/core/file_logger.hpp"
 #include "tovu/core/files.hpp"
-#include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
 
 namespace tovu::editor {

@@ -20,6 +20,8 @@
 #include "tovu/core/process.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {

@@ -25,8 +25,6 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 // What a snapshot records about its document's file, and about its WAV's
 // sample data as it was written: its length in bytes and its SHA-256, so
 // that a snapshot damaged on disk is told from a whole one (records of
@@ -56,8 +54,8 @@ std::optional<RecoveryMeta> read_recovery_meta(std::string_view text, std::strin
 
 // A snapshot found at start.
 struct RecoveryEntry {
-    fs::path wav;
-    fs::path meta_path;
+    std::filesystem::path wav;
+    std::filesystem::path meta_path;
     RecoveryMeta meta;
     // Filled by check_recovery_entry: what the snapshot lost, when it is
     // damaged ("nur 13,0 von 27,0 s lesbar", …).
@@ -65,18 +63,18 @@ struct RecoveryEntry {
 };
 
 // work_dir()/editor_recovery
-fs::path recovery_dir();
-fs::path recovery_wav_path(const fs::path& folder, std::uint32_t pid, std::uint64_t id);
-fs::path recovery_meta_path(const fs::path& folder, std::uint32_t pid, std::uint64_t id);
+std::filesystem::path recovery_dir();
+std::filesystem::path recovery_wav_path(const std::filesystem::path& folder, std::uint32_t pid, std::uint64_t id);
+std::filesystem::path recovery_meta_path(const std::filesystem::path& folder, std::uint32_t pid, std::uint64_t id);
 
 // Writes `samples_to`'s WAV (it writes the file at the path it is given) and
 // the record as the snapshot of document `id` of process `pid`, replacing an
 // older one; the record carries the length and checksum of the sample data
 // the written file holds. Nothing on success, else the German error text. A
 // failure leaves no temporary file and no half pair that looks complete.
-std::optional<std::string> write_recovery_snapshot(std::uint32_t pid, std::uint64_t id,
-                                                   const std::function<VoidResult(const fs::path&)>& samples_to,
-                                                   const RecoveryMeta& meta);
+std::optional<std::string> write_recovery_snapshot(
+    std::uint32_t pid, std::uint64_t id, const std::function<VoidResult(const std::filesystem::path&)>& samples_to,
+    const RecoveryMeta& meta);
 
 // The snapshots of dead editors, sorted by their WAV paths; deletes their
 // temporary files and half pairs on the way. Never reports anything.
@@ -91,7 +89,8 @@ std::optional<std::string> check_recovery_entry(const RecoveryEntry& entry);
 
 // Adopts an entry's files under this process and `new_id`; the new WAV path,
 // or "Schnappschuss übernehmen: {}".
-std::optional<fs::path> adopt_recovery_entry(const RecoveryEntry& entry, std::uint64_t new_id, std::string* error);
+std::optional<std::filesystem::path> adopt_recovery_entry(const RecoveryEntry& entry, std::uint64_t new_id,
+                                                          std::string* error);
 // Deletes an entry's WAV and record (errors ignored).
 void discard_recovery_entry(const RecoveryEntry& entry);
 // Deletes the snapshot of document `id` of process `pid` (errors ignored).

@@ -65,7 +65,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> spectrogram_row_bins(std::u
     return rows;
 }
 
-waveform::Rgba spectrogram_colour(float level_db) {
+dsp::Rgba spectrogram_colour(float level_db) {
     const float t = std::clamp((level_db + 90.0f) / 90.0f, 0.0f, 1.0f);
     std::size_t k = 1;
     while (k + 1 < kStops.size() && kStops[k].at < t) ++k;
@@ -75,9 +75,9 @@ waveform::Rgba spectrogram_colour(float level_db) {
     return {component(a.r, b.r, u), component(a.g, b.g, u), component(a.b, b.b, u), 255};
 }
 
-waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate, std::uint32_t width,
-                                             std::uint32_t height, std::size_t channel) {
-    waveform::RgbaImage img = waveform::filled_image(width, height, spectrogram_colour(-90.0f));
+dsp::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate, std::uint32_t width,
+                                        std::uint32_t height, std::size_t channel) {
+    dsp::RgbaImage img = dsp::filled_image(width, height, spectrogram_colour(-90.0f));
     if (width == 0 || height == 0) return img;
     const std::size_t ch = lane.channels == 0 ? 1 : lane.channels;
     if (channel >= ch) channel = 0;
@@ -106,7 +106,7 @@ waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32
     // Columns are independent: they are split among threads, each with its
     // own plan and scratch blocks.
     auto draw = [&](std::uint32_t x0, std::uint32_t x1) {
-        waveform::FftPlan plan(kSpectrogramFft);
+        dsp::FftPlan plan(kSpectrogramFft);
         std::vector<float> interleaved(kSpectrogramFft * ch);
         std::vector<float> mags(kSpectrogramFft / 2 + 1);
         for (std::uint32_t x = x0; x < x1; ++x) {
@@ -117,12 +117,12 @@ waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32
             for (std::size_t i = 0; i < n; ++i) in[i] = interleaved[i * ch + channel] * window[i];
             std::fill(in + n, in + kSpectrogramFft, 0.0f);
             plan.execute();
-            waveform::magnitudes_of_input(plan, mags.data());
+            dsp::magnitudes_of_input(plan, mags.data());
             for (const RowRun& run : runs) {
                 float m = 0.0f;
                 for (std::uint32_t k = run.lo; k <= run.hi; ++k) m = std::max(m, mags[k]);
                 const float level = std::clamp(20.0f * std::log10(m + 1e-10f), -90.0f, 0.0f);
-                const waveform::Rgba c = spectrogram_colour(level);
+                const dsp::Rgba c = spectrogram_colour(level);
                 for (std::uint32_t r = run.first_row; r < run.first_row + run.rows; ++r)
                     std::copy(c.begin(), c.end(), img.pixels.data() + (static_cast<std::size_t>(r) * width + x) * 4);
             }
@@ -145,7 +145,7 @@ waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32
     return img;
 }
 
-std::vector<float> compute_spectrum(waveform::FftPlan& plan, const SampleStore& samples, std::size_t channels,
+std::vector<float> compute_spectrum(dsp::FftPlan& plan, const SampleStore& samples, std::size_t channels,
                                     std::span<const float> window, Frame start) {
     const std::size_t ch = std::max<std::size_t>(channels, 1);
     const Frame frames = samples.size() / ch;
@@ -166,7 +166,7 @@ std::vector<float> compute_spectrum(waveform::FftPlan& plan, const SampleStore& 
     for (std::size_t i = 0; i < w; ++i) in[i] *= window[i];
     plan.execute();
     std::vector<float> mags(kSpectrumFft / 2 + 1);
-    waveform::magnitudes_of_input(plan, mags.data());
+    dsp::magnitudes_of_input(plan, mags.data());
     return mags;
 }
 
@@ -175,7 +175,7 @@ std::size_t spectrum_block_count(Frame length) {
     return static_cast<std::size_t>(std::min<Frame>((length - 1) / kSpectrumHop, kSpectrumMaxBlocks - 1)) + 1;
 }
 
-std::vector<float> view_spectrum(waveform::FftPlan& plan, const SampleStore& samples, std::size_t channels,
+std::vector<float> view_spectrum(dsp::FftPlan& plan, const SampleStore& samples, std::size_t channels,
                                  std::span<const float> window, std::optional<std::pair<Frame, Frame>> selection,
                                  Frame cursor) {
     if (!selection || selection->second <= selection->first)
@@ -191,17 +191,17 @@ std::vector<float> view_spectrum(waveform::FftPlan& plan, const SampleStore& sam
     return sum;
 }
 
-waveform::RgbaImage render_spectrum_image(std::span<const float> magnitudes, std::uint32_t sample_rate,
-                                          std::uint32_t width) {
+dsp::RgbaImage render_spectrum_image(std::span<const float> magnitudes, std::uint32_t sample_rate,
+                                     std::uint32_t width) {
     constexpr std::uint32_t kHeight = 140;
-    auto img = waveform::filled_image(width, kHeight, {26, 26, 26, 255});
+    auto img = dsp::filled_image(width, kHeight, {26, 26, 26, 255});
     const std::size_t bins = magnitudes.size();
     if (width == 0 || bins < 2) return img;
-    auto put = [&](std::uint32_t x, std::uint32_t y, const waveform::Rgba& c) {
+    auto put = [&](std::uint32_t x, std::uint32_t y, const dsp::Rgba& c) {
         const std::size_t i = (std::size_t{y} * width + x) * 4;
         std::copy(c.begin(), c.end(), img.pixels.begin() + static_cast<std::ptrdiff_t>(i));
     };
-    const waveform::Rgba grid{51, 51, 51, 255};
+    const dsp::Rgba grid{51, 51, 51, 255};
     for (std::uint32_t y : {30u, 61u, 92u, 123u})
         for (std::uint32_t x = 0; x < width; ++x) put(x, y, grid);
     const double nyq = sample_rate / 2;
@@ -215,7 +215,7 @@ waveform::RgbaImage render_spectrum_image(std::span<const float> magnitudes, std
     std::vector<float> level(bins);
     for (std::size_t i = 0; i < bins; ++i)
         level[i] = std::clamp(20.0f * std::log10(magnitudes[i] + 1e-10f), -90.0f, 0.0f);
-    const waveform::Rgba bar{76, 175, 80, 255};
+    const dsp::Rgba bar{76, 175, 80, 255};
     std::size_t previous = 0;
     for (std::uint32_t x = 0; x < width; ++x) {
         const double t = span > 0.0 ? double(x) / span : 0.0;

@@ -34,18 +34,18 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> spectrogram_row_bins(std::u
                                                                           std::uint32_t height);
 
 // The colour of a level in dB (−90 … 0) on the five-stop map.
-waveform::Rgba spectrogram_colour(float level_db);
+dsp::Rgba spectrogram_colour(float level_db);
 
 // The spectrogram of `channel` for the lane's current view: one 1024-point
 // spectrum per pixel column, from the frame the column starts at. Columns at
 // or past the end of the file show −90 dB.
-waveform::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate, std::uint32_t width,
-                                             std::uint32_t height, std::size_t channel);
+dsp::RgbaImage render_spectrogram_image(const LaneSource& lane, std::uint32_t sample_rate, std::uint32_t width,
+                                        std::uint32_t height, std::size_t channel);
 
 // Magnitudes (2049) of up to 4096 frames from `start` folded to their
 // channel mean, zero past the end, times the window (at most its first
 // 4096 entries). `plan` must be a 4096-point plan.
-std::vector<float> compute_spectrum(waveform::FftPlan& plan, const SampleStore& samples, std::size_t channels,
+std::vector<float> compute_spectrum(dsp::FftPlan& plan, const SampleStore& samples, std::size_t channels,
                                     std::span<const float> window, Frame start);
 
 // Blocks of the spectrum panel for a selection of `length` frames (≥ 1):
@@ -56,7 +56,7 @@ std::size_t spectrum_block_count(Frame length);
 // the root mean square of the blocks starting every 2048 frames from its
 // start, else the single block at the cursor. `window` is the 4096-entry
 // Hann window, `plan` a 4096-point plan.
-std::vector<float> view_spectrum(waveform::FftPlan& plan, const SampleStore& samples, std::size_t channels,
+std::vector<float> view_spectrum(dsp::FftPlan& plan, const SampleStore& samples, std::size_t channels,
                                  std::span<const float> window, std::optional<std::pair<Frame, Frame>> selection,
                                  Frame cursor);
 
@@ -64,7 +64,6 @@ std::vector<float> view_spectrum(waveform::FftPlan& plan, const SampleStore& sam
 // (20·log10(m + 1e-10), −90 … 0 dB) as bars on a logarithmic frequency axis
 // from 20 Hz to the Nyquist frequency, over grid lines at −20 … −80 dB and
 // 100 Hz, 1 kHz and 10 kHz. Bin 0 is never shown.
-waveform::RgbaImage render_spectrum_image(std::span<const float> magnitudes, std::uint32_t sample_rate,
-                                          std::uint32_t width);
+dsp::RgbaImage render_spectrum_image(std::span<const float> magnitudes, std::uint32_t sample_rate, std::uint32_t width);
 
 }  // namespace tovu::editor

@@ -15,6 +15,8 @@
 #include "tovu/core/digest.hpp"
 #include "tovu/core/files.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 static_assert(std::endian::native == std::endian::little, "spill files are written in the machine's byte order");

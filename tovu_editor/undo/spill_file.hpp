@@ -17,12 +17,10 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 // Writes the file (created or truncated, mode 0600: the user's alone; no sync
 // to disk: the file serves the running process only). On failure the file
 // is deleted and the error reads "<path>: <reason>".
-VoidResult write_spill_file(const fs::path& path, const std::vector<EditOp>& edits);
+VoidResult write_spill_file(const std::filesystem::path& path, const std::vector<EditOp>& edits);
 
 // Reads a spill file back. Errors (Io case, message "<path>: <reason>"):
 // "unbekanntes Auslagerungs-Format" for another magic, "unbekannter Op-Tag N"
@@ -31,6 +29,6 @@ VoidResult write_spill_file(const fs::path& path, const std::vector<EditOp>& edi
 // Prüfsumme", and the read error of a file that is missing or ends before
 // the data it announces. A damaged count never makes the reader
 // allocate far ahead of the data actually present.
-Result<std::vector<EditOp>> read_spill_file(const fs::path& path);
+Result<std::vector<EditOp>> read_spill_file(const std::filesystem::path& path);
 
 }  // namespace tovu::editor

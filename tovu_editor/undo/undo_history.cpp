@@ -14,6 +14,8 @@
 #include "tovu/core/paths.hpp"
 #include "undo/spill_file.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 
 namespace {

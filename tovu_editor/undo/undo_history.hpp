@@ -22,8 +22,6 @@
 
 namespace tovu::editor {
 
-namespace fs = std::filesystem;
-
 using FrameRange = std::pair<Frame, Frame>;
 
 struct UndoStep {
@@ -39,7 +37,7 @@ struct UndoStep {
 // entry it belongs to.
 struct SpilledStepRead {
     std::uint64_t entry_id = 0;
-    fs::path path;
+    std::filesystem::path path;
     std::shared_future<VoidResult> writer;
 };
 
@@ -99,9 +97,9 @@ public:
     // True while the buffer matches the saved state.
     bool at_saved() const noexcept { return saved_index_ && *saved_index_ == undo_.size(); }
 
-    const std::optional<fs::path>& spill_dir() const noexcept { return spill_dir_; }
+    const std::optional<std::filesystem::path>& spill_dir() const noexcept { return spill_dir_; }
     // Sets or clears the spill folder; spilled entries keep their files.
-    void set_spill_dir(std::optional<fs::path> dir) { spill_dir_ = std::move(dir); }
+    void set_spill_dir(std::optional<std::filesystem::path> dir) { spill_dir_ = std::move(dir); }
 
     // Spill files and folders are deleted on a background thread (unlinking
     // a large file takes a good part of a second, and a spilled step may
@@ -117,7 +115,7 @@ public:
     // Per entry, oldest first: whether it lies in a spill file.
     std::vector<bool> spilled_flags() const;
     // Spill file path of entry `index` (nothing for an in-memory one).
-    std::optional<fs::path> spill_path(std::size_t index) const;
+    std::optional<std::filesystem::path> spill_path(std::size_t index) const;
 
 private:
     struct Spilled {
@@ -126,7 +124,7 @@ private:
         std::string label;
         Frame cursor_before = 0;
         Frame cursor_after = 0;
-        fs::path spill_path;
+        std::filesystem::path spill_path;
         std::shared_future<VoidResult> writer;
     };
     struct Entry {
@@ -148,7 +146,7 @@ private:
     std::optional<std::uint64_t> saved_index_ = 0;
     std::vector<Entry> undo_;
     std::vector<UndoStep> redo_;
-    std::optional<fs::path> spill_dir_;
+    std::optional<std::filesystem::path> spill_dir_;
     std::uint64_t spill_seq_ = 0;
     std::uint64_t next_id_ = 1;
     std::uint64_t budget_ = kBudgetBytes;

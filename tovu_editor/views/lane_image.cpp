@@ -10,18 +10,18 @@ namespace tovu::editor {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr waveform::Rgba kClipColour{244, 67, 54, 255};
+constexpr dsp::Rgba kClipColour{244, 67, 54, 255};
 
-void put(waveform::RgbaImage& img, std::int64_t x, std::int64_t y, const waveform::Rgba& c) {
+void put(dsp::RgbaImage& img, std::int64_t x, std::int64_t y, const dsp::Rgba& c) {
     if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
     const std::size_t i = (static_cast<std::size_t>(y) * img.width + static_cast<std::size_t>(x)) * 4;
     std::copy(c.begin(), c.end(), img.pixels.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-waveform::RgbaImage sample_mode(const LaneSource& lane, Frame frames, Frame fpp, std::uint32_t width,
-                                std::uint32_t height, const waveform::WaveformStyle& style, std::size_t channel) {
+dsp::RgbaImage sample_mode(const LaneSource& lane, Frame frames, Frame fpp, std::uint32_t width, std::uint32_t height,
+                           const dsp::WaveformStyle& style, std::size_t channel) {
     const std::size_t ch = lane.channels == 0 ? 1 : lane.channels;
-    waveform::RgbaImage img = waveform::filled_image(width, height, style.background);
+    dsp::RgbaImage img = dsp::filled_image(width, height, style.background);
     if (height > 0 && style.centre_line)
         for (std::uint32_t x = 0; x < width; ++x) put(img, x, height / 2, style.centre);
     std::int64_t prev = 0;
@@ -50,8 +50,8 @@ Frame frames_per_pixel(Frame frames, std::uint32_t width, std::int32_t zoom) {
     return std::max<Frame>(whole >> shift, 1);
 }
 
-waveform::WaveformStyle editor_wave_style() {
-    waveform::WaveformStyle s;
+dsp::WaveformStyle editor_wave_style() {
+    dsp::WaveformStyle s;
     s.centre_line = true;
     s.db_scale = false;
     s.background = {30, 30, 30, 255};
@@ -60,8 +60,8 @@ waveform::WaveformStyle editor_wave_style() {
     return s;
 }
 
-waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t width, std::uint32_t height,
-                                      const waveform::WaveformStyle& style, std::size_t channel) {
+dsp::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t width, std::uint32_t height,
+                                 const dsp::WaveformStyle& style, std::size_t channel) {
     const std::size_t ch = lane.channels == 0 ? 1 : lane.channels;
     const Frame frames = lane.samples.size() / ch;
     const Frame fpp = frames_per_pixel(std::max(frames, lane.frames), width, lane.zoom);
@@ -109,7 +109,7 @@ waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t widt
             p.min = std::clamp(p.min * lane.vertical_zoom, -1.0f, 1.0f);
             p.max = std::clamp(p.max * lane.vertical_zoom, -1.0f, 1.0f);
         }
-    waveform::RgbaImage img = waveform::render_waveform(pairs, width, height, style);
+    dsp::RgbaImage img = dsp::render_waveform(pairs, width, height, style);
     if (height == 0) return img;
     const float c = static_cast<float>(height) * 0.5f;
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -125,8 +125,8 @@ waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t widt
     return img;
 }
 
-std::vector<waveform::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame frames, std::uint32_t width) {
-    std::vector<waveform::PeakPair> out(width);
+std::vector<dsp::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame frames, std::uint32_t width) {
+    std::vector<dsp::PeakPair> out(width);
     if (width == 0 || frames == 0 || peaks.levels.empty()) return out;
     const Frame per_column = std::max<Frame>((frames + width - 1) / width, 1);
     for (std::uint32_t x = 0; x < width; ++x) {

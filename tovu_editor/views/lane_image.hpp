@@ -18,7 +18,7 @@ Frame frames_per_pixel(Frame frames, std::uint32_t width, std::int32_t zoom);
 
 // The editor's lane colours: background (30, 30, 30), waveform
 // (33, 150, 243), centre line (60, 60, 60), centre line on, linear scale.
-waveform::WaveformStyle editor_wave_style();
+dsp::WaveformStyle editor_wave_style();
 
 // What a lane shows of a document.
 struct LaneSource {
@@ -38,13 +38,13 @@ struct LaneSource {
 // the samples of each column are scanned; from 1024 on the pyramid gives the
 // column's pairs from its first level whose bins make fewer than 4 per
 // column. Columns whose peak reaches ±0.999 are marked in (244, 67, 54).
-waveform::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t width, std::uint32_t height,
-                                      const waveform::WaveformStyle& style, std::size_t channel);
+dsp::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t width, std::uint32_t height,
+                                 const dsp::WaveformStyle& style, std::size_t channel);
 
 // The overview's (minimum, maximum) pair of each of `width` columns over
 // the whole file, read from the pyramid level that gives two to four bins
 // per column (so its cost does not grow with the file); over all channels,
 // (0, 0) for a column without frames or bins.
-std::vector<waveform::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame frames, std::uint32_t width);
+std::vector<dsp::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame frames, std::uint32_t width);
 
 }  // namespace tovu::editor

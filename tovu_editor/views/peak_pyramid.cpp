@@ -36,13 +36,13 @@ void fold_run(std::span<const float> run, std::size_t ch, std::vector<float>& ca
         p += take;
         n -= take;
         if (carry.size() < ch) return;
-        waveform::fold_min_max(carry.data(), ch, 1, lo, hi);
+        dsp::fold_min_max(carry.data(), ch, 1, lo, hi);
         carry.clear();
         folded(Frame{1});
     }
     while (n >= ch) {
         const auto f = static_cast<std::size_t>(std::min<Frame>(n / ch, room()));
-        waveform::fold_min_max(p, ch, f, lo, hi);
+        dsp::fold_min_max(p, ch, f, lo, hi);
         p += f * ch;
         n -= f * ch;
         folded(Frame{f});
@@ -197,7 +197,7 @@ bool PeakBinsInPlace::add(std::uint64_t first_sample, std::span<const float> sam
         std::fill(lo.begin(), lo.end(), kInf);
         std::fill(hi.begin(), hi.end(), -kInf);
         const auto f = static_cast<std::size_t>(std::min<Frame>(kPeakBinFrames, count - done));
-        waveform::fold_min_max(samples.data() + done * ch_, ch_, f, lo.data(), hi.data());
+        dsp::fold_min_max(samples.data() + done * ch_, ch_, f, lo.data(), hi.data());
         for (std::size_t c = 0; c < ch_; ++c) level0_[c][bin] = {lo[c], hi[c]};
     }
     return true;

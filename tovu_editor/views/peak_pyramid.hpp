@@ -16,7 +16,7 @@
 
 namespace tovu::editor {
 
-using waveform::PeakPair;
+using dsp::PeakPair;
 
 // Frames of one level-0 bin; a level-k bin covers kPeakBinFrames · 2^k.
 // With bins of 1024 frames the whole pyramid of an hour of stereo at 48 kHz

@@ -29,7 +29,7 @@ const char* const kWindowIcon = ":/qt/qml/Tovu/Editor/qml/icons/tovu_editor.png"
 
 }  // namespace
 
-void restore_window_state(QQuickWindow& window, const std::optional<config::EditorWindowState>& state) {
+void restore_window_state(QQuickWindow& window, const std::optional<settings::EditorWindowState>& state) {
     if (!state) return;
     if (state->maximized) {
         window.setWindowStates(Qt::WindowMaximized);
@@ -41,15 +41,15 @@ void restore_window_state(QQuickWindow& window, const std::optional<config::Edit
     window.setPosition(state->x, state->y);
 }
 
-std::optional<config::EditorWindowState> window_state_of(const QQuickWindow& window,
-                                                         const std::optional<config::EditorWindowState>& stored) {
+std::optional<settings::EditorWindowState> window_state_of(const QQuickWindow& window,
+                                                           const std::optional<settings::EditorWindowState>& stored) {
     if (window.windowStates().testFlag(Qt::WindowMaximized)) {
-        config::EditorWindowState state = stored.value_or(config::EditorWindowState{});
+        settings::EditorWindowState state = stored.value_or(settings::EditorWindowState{});
         state.maximized = true;
         return state;
     }
     if (window.width() < 50 || window.height() < 50) return std::nullopt;
-    config::EditorWindowState state;
+    settings::EditorWindowState state;
     state.x = window.x();
     state.y = window.y();
     state.width = static_cast<std::uint32_t>(window.width());

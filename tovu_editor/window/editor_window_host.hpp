@@ -49,14 +49,14 @@ private:
 // sides are non-zero) and then the stored position. Nothing without a state.
 // Positions are applied on X11 and offscreen; Wayland leaves placing to the
 // compositor.
-void restore_window_state(QQuickWindow& window, const std::optional<config::EditorWindowState>& state);
+void restore_window_state(QQuickWindow& window, const std::optional<settings::EditorWindowState>& state);
 
 // The state to store for `window`, given the stored one: a maximised window
 // keeps the last place and size and is marked maximised; otherwise its
 // position and logical size. None (store nothing) when a side is below 50
 // logical pixels.
-std::optional<config::EditorWindowState> window_state_of(const QQuickWindow& window,
-                                                         const std::optional<config::EditorWindowState>& stored);
+std::optional<settings::EditorWindowState> window_state_of(const QQuickWindow& window,
+                                                           const std::optional<settings::EditorWindowState>& stored);
 
 // Registers the module Tovu.Editor (once) and makes it importable.
 void install_editor_qml_module(QQmlEngine& engine);

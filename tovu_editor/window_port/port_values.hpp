@@ -10,7 +10,7 @@
 
 namespace tovu::editor {
 
-using Image = waveform::RgbaImage;
+using Image = dsp::RgbaImage;
 using StringList = std::vector<std::string>;
 using FloatList = std::vector<float>;
 

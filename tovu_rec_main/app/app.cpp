@@ -62,9 +62,9 @@
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/desktop.hpp"
 #include "tovu/core/early_log.hpp"
+#include "tovu/core/file_logger.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
@@ -176,7 +176,7 @@ struct App::Impl {
     std::unique_ptr<capture::CaptureControl> control;
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
-    std::shared_ptr<const ShmMapping> published_ring;
+    std::shared_ptr<const audio::ShmMapping> published_ring;
 
     // The session's state (markers, titles, settings, session record) and
     // its writer; `markers` and `titles` are the model's.
@@ -190,7 +190,7 @@ struct App::Impl {
     std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
     std::shared_ptr<title_panel::SessionTitles> title_session;
     // The title list as the title rows show it (UI thread only).
-    std::shared_ptr<TrackList> shown_titles = std::make_shared<TrackList>();
+    std::shared_ptr<settings::TrackList> shown_titles = std::make_shared<settings::TrackList>();
     std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
     std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
     std::unique_ptr<title_export::TitleActions> title_actions;
@@ -225,8 +225,8 @@ struct App::Impl {
     // The settings files set aside by this start (the loads of the process
     // before it are not its business).
     std::size_t set_aside_before = 0;
-    std::vector<config::SetAsideFile> settings_set_aside() const {
-        auto all = config::settings_files_set_aside();
+    std::vector<settings::SetAsideFile> settings_set_aside() const {
+        auto all = settings::settings_files_set_aside();
         all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(set_aside_before, all.size())));
         return all;
     }
@@ -308,13 +308,13 @@ void App::Impl::save_window_state() {
     const auto record = session::window_state_record(
         session::read_geometry(*window->window(), window->view_model().right_panel_width_value()));
     if (!record) return;
-    if (model) model->change_settings([st = *record](config::MainConfig& c) { c.window_state = st; });
+    if (model) model->change_settings([st = *record](settings::MainConfig& c) { c.window_state = st; });
 }
 
 // The start-up, step by step.
 VoidResult App::Impl::start() {
     workers.on_spawn_failure(session::spawn_failed);
-    set_aside_before = config::settings_files_set_aside().size();
+    set_aside_before = settings::settings_files_set_aside().size();
     const session::CommandLine command_line = read_command_line();
     if (command_line.review_path) review_path = fs::path(*command_line.review_path);
     if (auto logged = load_settings_and_start_logger(); !logged) return logged;
@@ -365,7 +365,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
         early_log = std::move(*installed);
     }
     log::info(kTarget, "tovu_rec_main gestartet");
-    (void)config::load_main_config();
+    (void)settings::load_main_config();
     audio::install_alsa_log_handler();
     log::info(kTarget, "Konfiguration geladen");
     QGuiApplication::setDesktopFileName(q(kProgram));
@@ -374,7 +374,7 @@ VoidResult App::Impl::load_settings_and_start_logger() {
 
 // Review, recovery or a fresh start; the session folder and the audio ring.
 VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    session::StartupInputs inputs{command_line, audio_shm_name(), review_ui::import_dialog_asker(), {}, {}};
+    session::StartupInputs inputs{command_line, audio::audio_shm_name(), review_ui::import_dialog_asker(), {}, {}};
     if (early_log)
         inputs.move_log = [log = early_log](const fs::path& dir) { return carry_into_session_log(*log, dir); };
     inputs.open_review = [this](const fs::path& path) { return open_review_in_window(path); };
@@ -471,7 +471,7 @@ VoidResult App::Impl::start_without_session() {
     info = session::SessionInfo{};
     info.mode = session::StartMode::Review;
     info.live = false;
-    info.shm_name = audio_shm_name();
+    info.shm_name = audio::audio_shm_name();
     if (auto created = create_window(); !created) return created;
     window->capture_model().set_verazed_connected(false);
     window->capture_model().set_recording(false);
@@ -508,14 +508,14 @@ std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
 VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
     const std::vector<std::byte> icon = program_icon();
     (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    if (config::load_main_config().value_or(config::default_main_config()).setup_done) return {};
+    if (settings::load_main_config().value_or(settings::default_main_config()).setup_done) return {};
     // A main_config.json that could not be read was set aside: the program
     // was set up before, so this is no first start (the window says what
     // was set aside).
     const auto aside = settings_set_aside();
     if (std::ranges::any_of(aside, [](const auto& f) { return f.file == work_dir() / "main_config.json"; })) {
         log::warn(kTarget, "main_config.json war nicht lesbar – kein Erststart, Setup-Assistent entfällt");
-        if (auto marked = config::update_main_config([](config::MainConfig& c) { c.setup_done = true; }); !marked)
+        if (auto marked = settings::update_main_config([](settings::MainConfig& c) { c.setup_done = true; }); !marked)
             log::error(kTarget, "MainConfig konnte nicht gespeichert werden: {}", marked.error().to_string());
         return {};
     }
@@ -546,18 +546,18 @@ void App::Impl::prepare_session_files() {
     if (!info.live) return;
     std::error_code ec;
     const auto size = fs::file_size(info.paths.raw, ec);
-    if (ec || size == 0) model->change_session_record(tovu::stamp_started_at);
+    if (ec || size == 0) model->change_session_record(tovu::settings::stamp_started_at);
 }
 
 // What could not be read and was set aside, said in the window with where
 // it went: what the start found, and each settings file a later load of the
 // run sets aside (the title list is said where the title count goes).
 void App::Impl::show_files_set_aside() {
-    const auto line = [](const config::SetAsideFile& f) {
+    const auto line = [](const settings::SetAsideFile& f) {
         return fmt::format("{} nicht lesbar – beiseitegelegt als {}", f.file.filename().string(), f.aside.string());
     };
     const auto before =
-        config::watch_settings_files_set_aside([poster = window->poster(), line](const config::SetAsideFile& f) {
+        settings::watch_settings_files_set_aside([poster = window->poster(), line](const settings::SetAsideFile& f) {
             poster.post([text = line(f)](MainWindow& w) { add_notice_line(w, text); });
         });
     for (std::size_t i = std::min(set_aside_before, before.size()); i < before.size(); ++i)
@@ -612,7 +612,7 @@ void App::Impl::show_live_block_scan_setting() {
 }
 
 void App::Impl::store_live_block_scan(bool on) {
-    model->change_settings([on](config::MainConfig& c) { c.block_live_scan = on; });
+    model->change_settings([on](settings::MainConfig& c) { c.block_live_scan = on; });
 }
 
 // The automated viewport run of the test mode, when asked for.
@@ -720,8 +720,8 @@ void App::Impl::start_capture_side() {
         capture::StatusReport report = capture::StatusReport::text(info.startup_notice);
         if (info.mode == session::StartMode::Recovery) {
             report.connected = true;
-            report.recording =
-                state->audio_shm.with([](const ShmMapping& m) { return read_audio_shm_status(m).recording; });
+            report.recording = state->audio_shm.with(
+                [](const audio::ShmMapping& m) { return audio::read_audio_shm_status(m).recording; });
         }
         show_capture_status(*window, capture_status->from_report(report));
     }
@@ -742,18 +742,18 @@ void App::Impl::start_capture_control() {
     };
     c.total_frames = [v = state->view] { return v->total_frames.load(); };
     c.add_stop_marker = [store = markers](std::uint64_t position) {
-        add_marker(*store, MarkerType::Undetermined, position);
+        add_marker(*store, settings::MarkerType::Undetermined, position);
     };
     c.clear_markers = [store = markers] {
         ChangeOptions o;
         o.record_undo = false;
         o.save = false;
-        store->change([](std::vector<Marker>& list) { list.clear(); }, o);
+        store->change([](std::vector<settings::Marker>& list) { list.clear(); }, o);
     };
-    c.stamp_started_at = [m = model] { m->change_session_record(tovu::stamp_started_at); };
+    c.stamp_started_at = [m = model] { m->change_session_record(tovu::settings::stamp_started_at); };
     c.begin_new_session = [m = model] {
-        m->change_titles([](TrackList& list) { list.tracks.clear(); });
-        m->change_session_record(tovu::stamp_started_at);
+        m->change_titles([](settings::TrackList& list) { list.tracks.clear(); });
+        m->change_session_record(tovu::settings::stamp_started_at);
         // Applied before the window rebuilds its title rows (this runs on the
         // capture control's worker, never on the UI thread).
         m->flush();
@@ -833,7 +833,7 @@ ExportSession App::Impl::export_session() const {
     e.markers = markers;
     if (info.review_file_time) {
         // The reviewed recording's local time of its last change.
-        e.naming_time = to_local_time(std::chrono::file_clock::to_sys(*info.review_file_time));
+        e.naming_time = settings::to_local_time(std::chrono::file_clock::to_sys(*info.review_file_time));
     }
     e.channels = info.channels;
     e.sample_rate = info.sample_rate;
@@ -936,8 +936,8 @@ void App::Impl::register_title_handlers() {
     {
         std::string album = titles->copy().album;
         if (trim_unicode_space(album).empty()) {
-            const auto to_all = config::load_main_to_all().value_or(config::default_main_to_all());
-            album = expand_template_now(to_all.default_album_template);
+            const auto to_all = settings::load_main_to_all().value_or(settings::default_main_to_all());
+            album = settings::expand_template_now(to_all.default_album_template);
         }
         title_session->set_album(album);
         window->title_model().set_album_text(QString::fromStdString(album));
@@ -955,7 +955,7 @@ void App::Impl::register_title_handlers() {
     actions.shown_titles = [shown = shown_titles] { return *shown; };
     actions.ensure_track_number = [this](const TitleIdentity& title, std::uint32_t number) {
         title_session->change_titles(
-            [title, number](TrackList& l) {
+            [title, number](settings::TrackList& l) {
                 const auto i = find_title(l.tracks, title);
                 if (i && l.tracks[*i].track_number == 0) l.tracks[*i].track_number = number;
             },
@@ -970,7 +970,7 @@ void App::Impl::register_title_handlers() {
     // page, so that its "Speichern" keeps it too.
     actions.keep_full_dir = [this](const fs::path& folder) {
         const std::string text = to_utf8_lossy(folder.native());
-        model->change_settings([text](config::MainConfig& c) { c.external_export_full_dir = text; },
+        model->change_settings([text](settings::MainConfig& c) { c.external_export_full_dir = text; },
                                [text](const VoidResult& saved) {
                                    if (!saved)
                                        log::warn(kTarget, "Komplettexport-Ordner speichern fehlgeschlagen: {}",
@@ -993,7 +993,7 @@ void App::Impl::register_title_handlers() {
     lists::wire_list_management(
         *window, lists_strand, lists::make_dialog_file_chooser(*window),
         [m = model](const std::string& old_name, const std::string& new_name) {
-            m->change_settings([old_name, new_name](config::MainConfig& c) {
+            m->change_settings([old_name, new_name](settings::MainConfig& c) {
                 lists::rename_list_references(c.title_schema, old_name, new_name);
             });
         },
@@ -1021,7 +1021,7 @@ void App::Impl::start_boundary_conversion(std::optional<std::int32_t> only) {
         const auto snapshot = markers->snapshot();
         std::erase_if(ids, [&](std::uint64_t id) {
             return std::none_of(snapshot.markers().begin(), snapshot.markers().end(),
-                                [&](const Marker& m) { return m.id == id && marker_matches(m, *only); });
+                                [&](const settings::Marker& m) { return m.id == id && marker_matches(m, *only); });
         });
         if (ids.empty()) return;
     }
@@ -1074,7 +1074,7 @@ void App::Impl::register_view_and_playback_handlers() {
     live_view::wire_marker_menu_callbacks(*window, state->view, markers);
     auto player =
         std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate, info.channels,
-                                             [m = model](std::function<void(config::MainConfig&)> edit) {
+                                             [m = model](std::function<void(settings::MainConfig&)> edit) {
                                                  if (m) m->change_settings(std::move(edit));
                                              });
     live_view::wire_playback_callbacks(*window, player, serial);
@@ -1174,7 +1174,7 @@ void App::Impl::shutdown() {
         log::warn(kTarget, "Update-Auftrag läuft beim Beenden noch – wird nicht abgewartet");
     if (reader) reader->stop();
     // The stand-by ring of this run goes; a capture's memory stays.
-    if (published_ring) unlink_shm_if_still_ours(*published_ring);
+    if (published_ring) audio::unlink_shm_if_still_ours(*published_ring);
     serial->flush();
     disk->flush();
     // Every marker, title and setting handed to the model lands (or is tried
@@ -1183,7 +1183,7 @@ void App::Impl::shutdown() {
         model->flush();
         model->set_events({});
     }
-    (void)config::watch_settings_files_set_aside({});
+    (void)settings::watch_settings_files_set_aside({});
     // The empty session.
     if (state->discard_session.load())
         session::discard_empty_session(info.paths, state->verazed_pid.load(), info.shm_name);

@@ -14,6 +14,8 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::capture {
 
 namespace {
@@ -23,14 +25,14 @@ constexpr std::string_view kHelpers = "tovu_rec_main::helpers";
 
 // The capture memory under `name`, when it is one (valid header, long
 // enough to be a capture's ring).
-std::optional<ShmMapping> open_capture(const std::string& name) {
-    auto shm = open_shm(name);
-    if (!shm || !is_capture_audio_shm(*shm)) return std::nullopt;
+std::optional<audio::ShmMapping> open_capture(const std::string& name) {
+    auto shm = audio::open_shm(name);
+    if (!shm || !audio::is_capture_audio_shm(*shm)) return std::nullopt;
     return std::move(*shm);
 }
 
-void clear_recording_flag(const ShmMapping& shm) {
-    if (audio_shm_header_valid(shm)) shm_store(shm.header().recording, std::uint8_t{0});
+void clear_recording_flag(const audio::ShmMapping& shm) {
+    if (audio::audio_shm_header_valid(shm)) audio::shm_store(shm.header().recording, std::uint8_t{0});
 }
 
 }  // namespace
@@ -139,17 +141,17 @@ void CaptureControl::run_start(StartKind kind) {
         } else {
             switch (kind) {
                 case StartKind::Record:
-                    send_shm_command(*shm, ShmCommand::Start);
+                    audio::send_shm_command(*shm, audio::ShmCommand::Start);
                     log::info(kTarget, "Start-Kommando an laufendes Verazed (PID {})", known);
                     report(StatusReport::set(true, true, status::kRecording));
                     break;
                 case StartKind::Arm:
-                    send_shm_command(*shm, ShmCommand::ArmThreshold);
+                    audio::send_shm_command(*shm, audio::ShmCommand::ArmThreshold);
                     log::info(kTarget, "ARM-THRESHOLD an laufendes Verazed (PID {})", known);
                     report(StatusReport::set(true, false, status::kWaiting));
                     break;
                 case StartKind::Idle:
-                    request_show_window(*shm);
+                    audio::request_show_window(*shm);
                     log::info(kTarget, "Verazed läuft bereits (PID {}) – Fenster anzeigen", known);
                     report(StatusReport::set(true, false, status::kReady));
                     break;
@@ -158,7 +160,7 @@ void CaptureControl::run_start(StartKind kind) {
         }
         if (stale) {
             st.verazed_pid.store(-1);
-            (void)unlink_own_shm(ctx_.shm_name);
+            (void)audio::unlink_own_shm(ctx_.shm_name);
         }
     }
 
@@ -202,7 +204,7 @@ void CaptureControl::run_start(StartKind kind) {
                     report(StatusReport::set(true, true, status::kRecording));
                     break;
                 case StartKind::Arm:
-                    send_shm_command(*shm, ShmCommand::ArmThreshold);
+                    audio::send_shm_command(*shm, audio::ShmCommand::ArmThreshold);
                     log::info(kTarget, "Verbunden + ARM-THRESHOLD (Versuch {}/{})", attempt, ctx_.wait_attempts);
                     report(StatusReport::set(true, false, status::kWaiting));
                     break;
@@ -259,17 +261,18 @@ void CaptureControl::run_stop() {
     }
     // The capture's memory under its name; the current mapping when the name
     // holds none (the monitor may not have moved to a just-started capture).
-    std::optional<ShmMapping> shm = open_capture(ctx_.shm_name);
+    std::optional<audio::ShmMapping> shm = open_capture(ctx_.shm_name);
     const auto stopped = [&] {
-        if (shm) return shm_load(shm->header().recording) == 0;
-        return st.audio_shm.with(
-            [](const ShmMapping& m) { return !audio_shm_header_valid(m) || shm_load(m.header().recording) == 0; });
+        if (shm) return audio::shm_load(shm->header().recording) == 0;
+        return st.audio_shm.with([](const audio::ShmMapping& m) {
+            return !audio::audio_shm_header_valid(m) || audio::shm_load(m.header().recording) == 0;
+        });
     };
     if (shm) {
-        send_shm_command(*shm, ShmCommand::Stop);
+        audio::send_shm_command(*shm, audio::ShmCommand::Stop);
     } else {
-        st.audio_shm.with([](const ShmMapping& m) {
-            if (m.length() >= kAudioShmHeaderSize) send_shm_command(m, ShmCommand::Stop);
+        st.audio_shm.with([](const audio::ShmMapping& m) {
+            if (m.length() >= audio::kAudioShmHeaderSize) audio::send_shm_command(m, audio::ShmCommand::Stop);
         });
     }
     // The capture obeys within a few of its periods; one that still records
@@ -298,7 +301,7 @@ bool CaptureControl::end_capture(std::int32_t pid) {
         std::int32_t expected = pid;
         st.verazed_pid.compare_exchange_strong(expected, -1);
     }
-    (void)unlink_own_shm(ctx_.shm_name);
+    (void)audio::unlink_own_shm(ctx_.shm_name);
     return ended;
 }
 

@@ -25,8 +25,6 @@
 
 namespace tovu::rec::capture {
 
-namespace fs = std::filesystem;
-
 // A change of the window's capture status. Empty fields stay as they are.
 struct StatusReport {
     std::optional<bool> connected;  // verazed_connected
@@ -61,9 +59,9 @@ inline constexpr const char* kStopRefused =
 
 // What the deletion of a recording removes: the files of this session only.
 struct RecordingFiles {
-    fs::path raw;         // the session's raw file
-    fs::path marker_dir;  // its marker folder
-    fs::path peak_dir;    // its folder "peaks/session"
+    std::filesystem::path raw;         // the session's raw file
+    std::filesystem::path marker_dir;  // its marker folder
+    std::filesystem::path peak_dir;    // its folder "peaks/session"
 };
 
 class CaptureControl {
@@ -72,7 +70,7 @@ public:
         std::shared_ptr<session::SharedState> state;
         std::shared_ptr<CaptureLink> link;
         std::string shm_name;
-        fs::path program;  // the capture program's file
+        std::filesystem::path program;  // the capture program's file
         RecordingFiles files;
         // Posts a status change to the window (called on the worker thread).
         std::function<void(StatusReport)> report;

@@ -70,8 +70,8 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         std::unique_lock lock(ctx_.link->process_mutex, std::try_to_lock);
         std::int32_t expected = pid;
         if (lock.owns_lock() && st.verazed_pid.compare_exchange_strong(expected, -1)) {
-            const bool was_recording = st.audio_shm.with([](const ShmMapping& shm) {
-                return is_capture_audio_shm(shm) && shm_load(shm.header().recording) != 0;
+            const bool was_recording = st.audio_shm.with([](const audio::ShmMapping& shm) {
+                return audio::is_capture_audio_shm(shm) && audio::shm_load(shm.header().recording) != 0;
             });
             if (was_recording) {
                 broke_off_at = local_clock_time();
@@ -80,7 +80,7 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
             } else {
                 log::info(kTarget, "Verazed (PID {}) nicht mehr aktiv", pid);
             }
-            (void)unlink_own_shm(ctx_.shm_name);
+            (void)audio::unlink_own_shm(ctx_.shm_name);
         }
     }
 
@@ -104,13 +104,13 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         bool recording;
         std::uint16_t channels;
         std::uint32_t sample_rate;
-        InputFaultView input;
+        audio::InputFaultView input;
     };
-    HeaderView hv = st.audio_shm.with([](const ShmMapping& shm) {
-        if (!is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}, 0u, {}};
-        const AudioShmHeader& h = shm.header();
-        return HeaderView{true, shm_load(h.recording) != 0, shm_load(h.channels), shm_load(h.sample_rate),
-                          read_input_fault(shm)};
+    HeaderView hv = st.audio_shm.with([](const audio::ShmMapping& shm) {
+        if (!audio::is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}, 0u, {}};
+        const audio::AudioShmHeader& h = shm.header();
+        return HeaderView{true, audio::shm_load(h.recording) != 0, audio::shm_load(h.channels),
+                          audio::shm_load(h.sample_rate), audio::read_input_fault(shm)};
     });
     MonitorUpdate out;
     out.connected = hv.valid && alive;
@@ -128,17 +128,17 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     if (out.recording) {
         meter_.sample_rate = hv.sample_rate > 0 ? hv.sample_rate : 48000;
         const auto meter_frames = static_cast<std::uint64_t>(
-            std::ceil((kShortTermSeconds + kMeterWarmUpSeconds) * static_cast<double>(meter_.sample_rate)));
-        const waveform::ChunkBuffer& buf = st.chunk_buffer;
+            std::ceil((dsp::kShortTermSeconds + dsp::kMeterWarmUpSeconds) * static_cast<double>(meter_.sample_rate)));
+        const dsp::ChunkBuffer& buf = st.chunk_buffer;
         const std::uint64_t written = buf.written_bytes.load();
         const std::uint64_t n = std::min({written / 4, meter_frames * meter_channels, buf.capacity_samples()});
-        const std::vector<float> samples = waveform::chunk_buffer_latest(buf, written - 4 * n, n);
-        level_meter_update(meter_, samples, meter_channels);
+        const std::vector<float> samples = dsp::chunk_buffer_latest(buf, written - 4 * n, n);
+        dsp::level_meter_update(meter_, samples, meter_channels);
     } else {
         meter_.recent_peak = {0.0f, 0.0f};
         meter_.peak = {0.0f, 0.0f};
-        meter_.momentary_lufs = {kMeterSilentDb, kMeterSilentDb};
-        meter_.short_term_lufs = {kMeterSilentDb, kMeterSilentDb};
+        meter_.momentary_lufs = {dsp::kMeterSilentDb, dsp::kMeterSilentDb};
+        meter_.short_term_lufs = {dsp::kMeterSilentDb, dsp::kMeterSilentDb};
     }
     out.overall_peak = out.recording ? larger_ignoring_nan(meter_.recent_peak[0], meter_.recent_peak[1]) : 0.0f;
     out.left_recent_peak = meter_.recent_peak[0];
@@ -154,9 +154,9 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
 }
 
 void CaptureMonitor::reopen_check() {
-    auto opened = open_shm(ctx_.shm_name);
+    auto opened = audio::open_shm(ctx_.shm_name);
     if (!opened) return;
-    if (opened->ring_capacity() <= 4096 || !audio_shm_header_valid(*opened)) return;
+    if (opened->ring_capacity() <= 4096 || !audio::audio_shm_header_valid(*opened)) return;
     // A new object is one this program does not follow yet; the same object
     // opened again (also after the capture restarted recording in it) is not.
     const auto fresh = shm_identity(*opened);
@@ -164,7 +164,7 @@ void CaptureMonitor::reopen_check() {
     if (fresh == current && fresh.second != 0) return;
     log::info(kTarget, "Verazed-SHM erkannt ({} Bytes) – starte Reader neu", opened->ring_capacity());
     reader_.stop();
-    auto mapping = std::make_shared<const ShmMapping>(std::move(*opened));
+    auto mapping = std::make_shared<const audio::ShmMapping>(std::move(*opened));
     ctx_.state->audio_shm.replace(mapping);
     reader_.start(mapping);
     log::info(kTarget, "SHM-Reader neu gestartet");

@@ -37,7 +37,7 @@ struct MonitorUpdate {
     bool recording = false;
     bool stereo = false;  // the header has two channels or more
     // What the connected capture says of its input device.
-    InputFault input_fault = InputFault::None;
+    audio::InputFault input_fault = audio::InputFault::None;
     std::string input_device;
     // The capture ended while its header still said it recorded (killed,
     // crashed): the local time it was found gone ("14:03:12"), in the one
@@ -47,9 +47,9 @@ struct MonitorUpdate {
     // Per channel: recent peak, window peak (0–100), momentary and short-term
     // loudness (LUFS; each channel as dual mono when there are two or more).
     float left_recent_peak = 0.0f, left_peak = 0.0f;
-    float left_momentary = kMeterSilentDb, left_short_term = kMeterSilentDb;
+    float left_momentary = dsp::kMeterSilentDb, left_short_term = dsp::kMeterSilentDb;
     float right_recent_peak = 0.0f, right_peak = 0.0f;
-    float right_momentary = kMeterSilentDb, right_short_term = kMeterSilentDb;
+    float right_momentary = dsp::kMeterSilentDb, right_short_term = dsp::kMeterSilentDb;
 };
 
 class CaptureMonitor {
@@ -78,7 +78,7 @@ private:
 
     Context ctx_;
     ShmReader& reader_;
-    AudioMeter meter_;
+    dsp::AudioMeter meter_;
     int counter_ = 0;
 };
 

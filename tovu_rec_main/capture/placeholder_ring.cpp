@@ -15,21 +15,21 @@ namespace tovu::rec::capture {
 
 namespace {
 
-void write_placeholder_header(const ShmMapping& shm, std::uint32_t sample_rate, std::uint16_t channels) {
-    write_audio_shm_header(shm, AudioShmHeaderValues{
-                                    .sample_rate = sample_rate,
-                                    .channels = channels,
-                                    .channel_mask = placeholder_channel_mask(channels),
-                                    .recording = 0,
-                                    .output_format = 0,
-                                });
+void write_placeholder_header(const audio::ShmMapping& shm, std::uint32_t sample_rate, std::uint16_t channels) {
+    audio::write_audio_shm_header(shm, audio::AudioShmHeaderValues{
+                                           .sample_rate = sample_rate,
+                                           .channels = channels,
+                                           .channel_mask = placeholder_channel_mask(channels),
+                                           .recording = 0,
+                                           .output_format = 0,
+                                       });
 }
 
 }  // namespace
 
 bool audio_shm_is_live(std::string_view name) {
-    auto shm = open_shm(name);
-    return shm && is_capture_audio_shm(*shm);
+    auto shm = audio::open_shm(name);
+    return shm && audio::is_capture_audio_shm(*shm);
 }
 
 // The file status of the shared-memory object `name`, read from its entry in
@@ -58,7 +58,7 @@ bool shm_owned_by_other_user(std::string_view name) {
     return st && st->st_uid != ::geteuid();
 }
 
-ShmIdentity shm_identity(const ShmMapping& shm) {
+ShmIdentity shm_identity(const audio::ShmMapping& shm) {
     struct stat st {};
     if (shm.descriptor() < 0 || ::fstat(shm.descriptor(), &st) != 0) return {0, 0};
     return {st.st_dev, st.st_ino};
@@ -70,24 +70,25 @@ std::uint64_t placeholder_channel_mask(std::uint16_t channels) {
     return (std::uint64_t{1} << channels) - 1;
 }
 
-Result<std::shared_ptr<const ShmMapping>> create_local_ring(std::string_view name, std::uint32_t sample_rate,
-                                                            std::uint16_t channels) {
-    auto shm = recreate_audio_shm(kPlaceholderLength, name);
+Result<std::shared_ptr<const audio::ShmMapping>> create_local_ring(std::string_view name, std::uint32_t sample_rate,
+                                                                   std::uint16_t channels) {
+    auto shm = audio::recreate_audio_shm(kPlaceholderLength, name);
     if (!shm) return std::unexpected(shm.error());
     write_placeholder_header(*shm, sample_rate, channels);
-    return std::make_shared<const ShmMapping>(std::move(*shm));
+    return std::make_shared<const audio::ShmMapping>(std::move(*shm));
 }
 
-Result<std::shared_ptr<const ShmMapping>> create_private_ring(std::uint32_t sample_rate, std::uint16_t channels) {
+Result<std::shared_ptr<const audio::ShmMapping>> create_private_ring(std::uint32_t sample_rate,
+                                                                     std::uint16_t channels) {
     // A name only this process knows, removed at once: the mapping stays, the
     // name is gone before anyone could look for it.
     static std::atomic<unsigned> counter{0};
     const std::string name = fmt::format("tovu_rec_review_{}_{}", ::getpid(), counter.fetch_add(1));
-    auto shm = create_shm(name, kPlaceholderLength);
+    auto shm = audio::create_shm(name, kPlaceholderLength);
     ::shm_unlink(name.c_str());
     if (!shm) return std::unexpected(shm.error());
     write_placeholder_header(*shm, sample_rate, channels);
-    return std::make_shared<const ShmMapping>(std::move(*shm));
+    return std::make_shared<const audio::ShmMapping>(std::move(*shm));
 }
 
 }  // namespace tovu::rec::capture

@@ -26,7 +26,7 @@ bool audio_shm_is_live(std::string_view name);
 // the one behind a mapping; {0, 0} when there is none.
 using ShmIdentity = std::pair<dev_t, ino_t>;
 ShmIdentity shm_identity(std::string_view name);
-ShmIdentity shm_identity(const ShmMapping& shm);
+ShmIdentity shm_identity(const audio::ShmMapping& shm);
 
 // True when an object lies under `name` that another user owns.
 bool shm_owned_by_other_user(std::string_view name);
@@ -37,11 +37,11 @@ std::uint64_t placeholder_channel_mask(std::uint16_t channels);
 
 // Publishes the stand-by ring under `name` (any object of that name is
 // replaced).
-Result<std::shared_ptr<const ShmMapping>> create_local_ring(std::string_view name, std::uint32_t sample_rate,
-                                                            std::uint16_t channels);
+Result<std::shared_ptr<const audio::ShmMapping>> create_local_ring(std::string_view name, std::uint32_t sample_rate,
+                                                                   std::uint16_t channels);
 
 // A stand-by ring of this process alone: it has no name other processes can
 // open, so a capture memory published under the shared name is never touched.
-Result<std::shared_ptr<const ShmMapping>> create_private_ring(std::uint32_t sample_rate, std::uint16_t channels);
+Result<std::shared_ptr<const audio::ShmMapping>> create_private_ring(std::uint32_t sample_rate, std::uint16_t channels);
 
 }  // namespace tovu::rec::capture

@@ -17,8 +17,6 @@
 
 namespace tovu::rec::capture {
 
-namespace fs = std::filesystem;
-
 inline constexpr std::string_view kVerazedProgram = "tovu_verazed";
 inline constexpr std::string_view kIdleArgument = "--no-record";
 
@@ -41,7 +39,7 @@ bool wait_until_gone(std::int32_t pid, std::chrono::milliseconds limit);
 // The file `program` beside the running program's own file; the bare name
 // (looked up through the search path when started) when the own path cannot
 // be determined.
-fs::path program_path_beside_self(std::string_view program);
+std::filesystem::path program_path_beside_self(std::string_view program);
 
 // The PID of the capture program that holds the instance lock of the work
 // folder (the capture writes its PID into the lock file), when one runs.
@@ -49,6 +47,6 @@ std::optional<std::int32_t> running_capture_pid();
 
 // The session folder the capture `pid` records into: the folder of the
 // session.raw it holds open. None when it cannot be seen.
-std::optional<fs::path> capture_session_dir(std::int32_t pid);
+std::optional<std::filesystem::path> capture_session_dir(std::int32_t pid);
 
 }  // namespace tovu::rec::capture

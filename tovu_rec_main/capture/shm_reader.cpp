@@ -21,9 +21,9 @@ std::uint64_t round_up(std::uint64_t v, std::uint64_t unit) {
     return rest == 0 ? v : v + (unit - rest);
 }
 
-void copy_from_ring(const ShmMapping& shm, std::uint64_t pos, std::byte* out, std::uint64_t n) {
+void copy_from_ring(const audio::ShmMapping& shm, std::uint64_t pos, std::byte* out, std::uint64_t n) {
     const std::uint64_t cap = shm.ring_capacity();
-    const std::byte* ring = shm.address() + kAudioShmHeaderSize;
+    const std::byte* ring = shm.address() + audio::kAudioShmHeaderSize;
     const std::uint64_t offset = pos % cap;
     const std::uint64_t first = std::min(n, cap - offset);
     std::memcpy(out, ring + offset, first);
@@ -34,35 +34,35 @@ void copy_from_ring(const ShmMapping& shm, std::uint64_t pos, std::byte* out, st
 
 RingCursor::RingCursor() = default;
 
-bool RingCursor::start(const ShmMapping& shm) {
+bool RingCursor::start(const audio::ShmMapping& shm) {
     if (started_) return true;
-    if (!audio_shm_header_valid(shm)) return false;
-    AudioShmHeader& h = shm.header();
-    const std::uint64_t w = shm_load(h.write_pos, std::memory_order_acquire);
+    if (!audio::audio_shm_header_valid(shm)) return false;
+    audio::AudioShmHeader& h = shm.header();
+    const std::uint64_t w = audio::shm_load(h.write_pos, std::memory_order_acquire);
     if (w == 0) return false;
-    frame_bytes_ = 4 * std::uint64_t{std::max<std::uint16_t>(shm_load(h.channels), 1)};
+    frame_bytes_ = 4 * std::uint64_t{std::max<std::uint16_t>(audio::shm_load(h.channels), 1)};
     // A piece of whole frames, at least one frame.
     const std::uint64_t piece = std::max(round_down(kReaderPieceBytes, frame_bytes_), frame_bytes_);
     transfer_.assign(piece, std::byte{0});
     const std::uint64_t r = w >= kReaderStartBehind ? round_down(w - kReaderStartBehind, frame_bytes_) : 0;
-    shm_store(h.read_pos, r, std::memory_order_release);
+    audio::shm_store(h.read_pos, r, std::memory_order_release);
     started_ = true;
     return true;
 }
 
-std::uint64_t RingCursor::drain(const ShmMapping& shm, waveform::ChunkBuffer& out,
+std::uint64_t RingCursor::drain(const audio::ShmMapping& shm, dsp::ChunkBuffer& out,
                                 std::atomic<std::uint64_t>& overruns) {
     if (!started_) return 0;
     const std::uint64_t cap = shm.ring_capacity();
-    if (cap == 0 || shm.length() <= kAudioShmHeaderSize) return 0;
-    AudioShmHeader& h = shm.header();
+    if (cap == 0 || shm.length() <= audio::kAudioShmHeaderSize) return 0;
+    audio::AudioShmHeader& h = shm.header();
     std::atomic_ref<std::uint64_t> read_pos(h.read_pos);
     const std::uint64_t piece = transfer_.size();
     std::uint64_t moved = 0;
     for (;;) {
         // The writer publishes write_pos after the data (release), so the
         // bytes below it are in the ring once it is seen here (acquire).
-        const std::uint64_t w = shm_load(h.write_pos, std::memory_order_acquire);
+        const std::uint64_t w = audio::shm_load(h.write_pos, std::memory_order_acquire);
         std::uint64_t r = read_pos.load(std::memory_order_acquire);
         std::uint64_t from = r;
         if (w > from && w - from > cap) {
@@ -86,22 +86,21 @@ std::uint64_t RingCursor::drain(const ShmMapping& shm, waveform::ChunkBuffer& ou
         // may hold overwritten bytes: drop it and take the new position.
         if (!read_pos.compare_exchange_strong(r, from + n, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
-        waveform::chunk_buffer_push(out, std::span(reinterpret_cast<const float*>(transfer_.data()), n / 4));
+        dsp::chunk_buffer_push(out, std::span(reinterpret_cast<const float*>(transfer_.data()), n / 4));
         moved += n;
         if (available < piece) break;
     }
     return moved;
 }
 
-ShmReader::ShmReader(std::shared_ptr<waveform::ChunkBuffer> buffer,
-                     std::shared_ptr<std::atomic<std::uint64_t>> overruns)
+ShmReader::ShmReader(std::shared_ptr<dsp::ChunkBuffer> buffer, std::shared_ptr<std::atomic<std::uint64_t>> overruns)
     : buffer_(std::move(buffer)), overruns_(std::move(overruns)) {}
 
 ShmReader::~ShmReader() {
     stop();
 }
 
-void ShmReader::start(std::shared_ptr<const ShmMapping> shm) {
+void ShmReader::start(std::shared_ptr<const audio::ShmMapping> shm) {
     stop();
     shm_ = std::move(shm);
     // What comes from this memory is another recording than what came before.
@@ -118,7 +117,7 @@ void ShmReader::start(std::shared_ptr<const ShmMapping> shm) {
         };
         RingCursor cursor;
         while (flag->load(std::memory_order_relaxed)) {
-            if (!audio_shm_header_valid(*shm)) {
+            if (!audio::audio_shm_header_valid(*shm)) {
                 sleep_while(50ms);
                 continue;
             }
@@ -139,7 +138,7 @@ void ShmReader::stop() {
     shm_.reset();
 }
 
-std::shared_ptr<const ShmMapping> ShmReader::mapping() const {
+std::shared_ptr<const audio::ShmMapping> ShmReader::mapping() const {
     return shm_;
 }
 

@@ -32,7 +32,7 @@ public:
     // When the header shows data for the first time: puts the header's read
     // position up to 256 KiB behind the writer, on a frame boundary. Returns
     // whether the reader has a start position now.
-    bool start(const ShmMapping& shm);
+    bool start(const audio::ShmMapping& shm);
 
     // Copies what is unread, in pieces of at most 64 KiB of whole frames,
     // into `out` and stores each piece's end as the read position. Ring data
@@ -40,7 +40,7 @@ public:
     // to the oldest byte still in the ring) and counted in `overruns`. Keeps
     // going without a pause while a full piece was available. Returns the
     // bytes moved.
-    std::uint64_t drain(const ShmMapping& shm, waveform::ChunkBuffer& out, std::atomic<std::uint64_t>& overruns);
+    std::uint64_t drain(const audio::ShmMapping& shm, dsp::ChunkBuffer& out, std::atomic<std::uint64_t>& overruns);
 
 private:
     bool started_ = false;
@@ -51,23 +51,23 @@ private:
 // One reader thread. start() may be called again after stop().
 class ShmReader {
 public:
-    ShmReader(std::shared_ptr<waveform::ChunkBuffer> buffer, std::shared_ptr<std::atomic<std::uint64_t>> overruns);
+    ShmReader(std::shared_ptr<dsp::ChunkBuffer> buffer, std::shared_ptr<std::atomic<std::uint64_t>> overruns);
     ~ShmReader();
     ShmReader(const ShmReader&) = delete;
     ShmReader& operator=(const ShmReader&) = delete;
 
     // Starts following `shm` (stops a running reader first); the buffer's
     // origin moves to what it holds now.
-    void start(std::shared_ptr<const ShmMapping> shm);
+    void start(std::shared_ptr<const audio::ShmMapping> shm);
     // Clears the reader's flag and waits for its thread to end.
     void stop();
     // The mapping the reader follows (empty when stopped).
-    std::shared_ptr<const ShmMapping> mapping() const;
+    std::shared_ptr<const audio::ShmMapping> mapping() const;
 
 private:
-    std::shared_ptr<waveform::ChunkBuffer> buffer_;
+    std::shared_ptr<dsp::ChunkBuffer> buffer_;
     std::shared_ptr<std::atomic<std::uint64_t>> overruns_;
-    std::shared_ptr<const ShmMapping> shm_;
+    std::shared_ptr<const audio::ShmMapping> shm_;
     std::shared_ptr<std::atomic<bool>> run_flag_;
     std::thread thread_;
 };

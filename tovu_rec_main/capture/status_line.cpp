@@ -4,16 +4,16 @@
 
 namespace tovu::rec::capture {
 
-std::string input_fault_text(InputFault fault, const std::string& device) {
+std::string input_fault_text(audio::InputFault fault, const std::string& device) {
     switch (fault) {
-        case InputFault::None:
+        case audio::InputFault::None:
             break;
-        case InputFault::TooFast:
+        case audio::InputFault::TooFast:
             return fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!",
                                device);
-        case InputFault::NotAnswering:
+        case audio::InputFault::NotAnswering:
             return fmt::format("Eingabegerät „{}“ antwortet nicht – es wird nichts aufgenommen!", device);
-        case InputFault::Opening:
+        case audio::InputFault::Opening:
             return "Eingabegerät wird geöffnet …";
     }
     return {};
@@ -47,7 +47,7 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     // change of the connection is named as such; a recording started or
     // stopped elsewhere (the capture's own window) as that.
     if (described_ && ++disagreeing_ < 2) return out;
-    if (seen.connected && seen.input_fault != InputFault::None)
+    if (seen.connected && seen.input_fault != audio::InputFault::None)
         out.text = input_fault_text(seen.input_fault, seen.input_device);
     else if (!described_ || described_->connected != seen.connected)
         out.text = seen.connected ? "Verbunden mit Verazed" : "Nicht verbunden";
@@ -65,7 +65,7 @@ StatusShown CaptureStatusLine::from_report(const StatusReport& report) {
     described_ = shown_;
     // A handler's text never speaks of the input device: a fault the
     // monitor saw is still to be named.
-    described_->input_fault = InputFault::None;
+    described_->input_fault = audio::InputFault::None;
     described_->input_device.clear();
     disagreeing_ = 0;
     return StatusShown{shown_, report.status_text};

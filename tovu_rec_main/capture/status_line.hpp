@@ -17,14 +17,14 @@ struct CaptureFlags {
     bool connected = false;
     bool recording = false;
     // What the capture says of its input device, and the device.
-    InputFault input_fault = InputFault::None;
+    audio::InputFault input_fault = audio::InputFault::None;
     std::string input_device{};
     bool operator==(const CaptureFlags&) const = default;
 };
 
 // The status text of a capture whose input device is faulty ("Eingabegerät
 // „Mikro“ antwortet nicht …"); empty for None.
-std::string input_fault_text(InputFault fault, const std::string& device);
+std::string input_fault_text(audio::InputFault fault, const std::string& device);
 
 // What to write into the window: the flags and, when set, a new text.
 struct StatusShown {

@@ -7,9 +7,11 @@
 #include "capture/folder_guard.hpp"
 #include "capture/process.hpp"
 #include "tovu/audio/audio_shm.hpp"
+#include "tovu/core/file_logger.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
+
+namespace fs = std::filesystem;
 
 namespace tovu::rec::session {
 
@@ -21,7 +23,7 @@ void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const st
         log::info(kTarget, "Leere Session löschen: beende tovu_verazed (PID {})", pid);
         capture::terminate_process(pid);
         (void)capture::wait_until_gone(pid, timings.after_sigterm);
-        (void)unlink_own_shm(shm_name);
+        (void)audio::unlink_own_shm(shm_name);
     }
     (void)move_log_to_session_dir(paths.recording_dir);
     const fs::path& dir = paths.session_dir;

@@ -36,9 +36,9 @@ std::optional<std::string> create_folder(const fs::path& dir) {
 
 }  // namespace
 
-std::string playlist_json(const std::vector<TrackEntry>& titles) {
+std::string playlist_json(const std::vector<settings::TrackEntry>& titles) {
     Json list = Json::array();
-    for (const TrackEntry& t : titles) {
+    for (const settings::TrackEntry& t : titles) {
         Json o = Json::object();
         o["album"] = t.album;
         o["artist"] = t.parts.empty() ? std::string() : t.parts.front();
@@ -49,7 +49,7 @@ std::string playlist_json(const std::vector<TrackEntry>& titles) {
     return list.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string playlist_text(const std::vector<TrackEntry>& titles) {
+std::string playlist_text(const std::vector<settings::TrackEntry>& titles) {
     std::string out;
     for (std::size_t i = 0; i < titles.size(); ++i) {
         if (i > 0) out += '\n';
@@ -66,23 +66,24 @@ std::string playlist_text(const std::vector<TrackEntry>& titles) {
 }
 
 fs::path configured_full_dir(const ExportSession& session) {
-    config::MainConfig cfg;
-    if (auto loaded = config::load_main_config()) cfg = *loaded;
-    return expand_placeholders(trim_unicode_space(cfg.external_export_full_dir), build_export_context(session).naming);
+    settings::MainConfig cfg;
+    if (auto loaded = settings::load_main_config()) cfg = *loaded;
+    return settings::expand_placeholders(trim_unicode_space(cfg.external_export_full_dir),
+                                         build_export_context(session).naming);
 }
 
 namespace {
 
 // A title as its playlist entry shows it: its number (its position when it
 // has none) and, when it has no title text, the name of its MP3 as title.
-TrackEntry playlist_entry(TrackEntry title, std::uint32_t position, const fs::path& mp3) {
+settings::TrackEntry playlist_entry(settings::TrackEntry title, std::uint32_t position, const fs::path& mp3) {
     if (title.track_number == 0) title.track_number = position;
     if (trim_unicode_space(title.title).empty()) title.title = to_utf8_lossy(mp3.stem().string());
     return title;
 }
 
 // How a title is named in the status: its title, else its parts.
-std::string status_name(const TrackEntry& title, std::uint32_t position) {
+std::string status_name(const settings::TrackEntry& title, std::uint32_t position) {
     std::string name(trim_unicode_space(title.title));
     for (const std::string& p : title.parts) {
         if (!name.empty()) break;
@@ -93,15 +94,15 @@ std::string status_name(const TrackEntry& title, std::uint32_t position) {
 
 }  // namespace
 
-ExternExportOutcome run_extern_export(const ExportSession& session, const std::vector<TrackEntry>& titles,
+ExternExportOutcome run_extern_export(const ExportSession& session, const std::vector<settings::TrackEntry>& titles,
                                       std::optional<fs::path> chosen_full_dir) {
-    config::MainConfig cfg;
-    if (auto loaded = config::load_main_config()) cfg = *loaded;  // else: texts empty, default schema
+    settings::MainConfig cfg;
+    if (auto loaded = settings::load_main_config()) cfg = *loaded;  // else: texts empty, default schema
     ExportContext context = build_export_context(session);
-    note_title_names(context, TrackList{titles, 0, {}});
-    const NamingContext naming = context.naming;
+    note_title_names(context, settings::TrackList{titles, 0, {}});
+    const settings::NamingContext naming = context.naming;
 
-    fs::path rel = expand_path_template(cfg.external_export_filename, naming);
+    fs::path rel = settings::expand_path_template(cfg.external_export_filename, naming);
     if (rel.empty()) rel = "Export";
     log::info(kTarget, "Externexport gestartet: Format={}, {} Titel, export_dir={}, rel={}, full_dir-Vorlage={:?}",
               cfg.external_export_format, titles.size(), session.export_dir.string(), rel.string(),
@@ -113,7 +114,7 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
     // with their number) go into the playlist and the copy; the others are
     // named in the status.
     struct Exported {
-        TrackEntry entry;
+        settings::TrackEntry entry;
         fs::path mp3;
     };
     std::vector<Exported> exported;
@@ -135,7 +136,7 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
         }
         exported.push_back({playlist_entry(titles[i], p, source), source});
     }
-    std::vector<TrackEntry> entries;
+    std::vector<settings::TrackEntry> entries;
     for (const Exported& e : exported) entries.push_back(e.entry);
 
     const bool json = cfg.external_export_format == "JSON-Playlist" || cfg.external_export_format == "json";
@@ -153,15 +154,16 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
 
     std::size_t failed = 0;
     const fs::path full_dir =
-        chosen_full_dir ? *chosen_full_dir
-                        : fs::path(expand_placeholders(trim_unicode_space(cfg.external_export_full_dir), naming));
+        chosen_full_dir
+            ? *chosen_full_dir
+            : fs::path(settings::expand_placeholders(trim_unicode_space(cfg.external_export_full_dir), naming));
     if (full_dir.empty()) {
         log::info(kTarget, "Komplettexport übersprungen: kein full_dir gesetzt (external_export_full_dir leer).");
     } else {
         log::info(kTarget, "Komplettexport: Ziel = {}", full_dir.string());
         if (auto e = create_folder(full_dir))
             log::warn(kTarget, "Komplettexport: Zielordner anlegen fehlgeschlagen ({}): {}", full_dir.string(), *e);
-        fs::path marker_name = expand_path_template("{daytime}", naming);
+        fs::path marker_name = settings::expand_path_template("{daytime}", naming);
         if (!marker_name.empty()) {
             marker_name.replace_extension("txt");
             const fs::path marker = full_dir / marker_name;

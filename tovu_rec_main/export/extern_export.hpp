@@ -17,11 +17,11 @@ namespace tovu::rec::title_export {
 
 // The JSON playlist: an array of {album, artist, title, track}, indented by
 // two blanks, non-ASCII unescaped, no final line feed; "[]" for none.
-std::string playlist_json(const std::vector<TrackEntry>& titles);
+std::string playlist_json(const std::vector<settings::TrackEntry>& titles);
 // The text playlist: "{:02} {parts joined with " - "}" per title (its
 // title when no part has text), lines separated by a line feed, none after
 // the last.
-std::string playlist_text(const std::vector<TrackEntry>& titles);
+std::string playlist_text(const std::vector<settings::TrackEntry>& titles);
 
 // The complete-export folder the settings name (trimmed, placeholders
 // expanded for the session); empty when none is set.
@@ -35,7 +35,7 @@ struct ExternExportOutcome {
 // The whole export for `titles` (in list order; positions count from 1).
 // `full_dir`, when given, is the complete-export folder instead of the
 // configured one (the operator just chose it).
-ExternExportOutcome run_extern_export(const ExportSession& session, const std::vector<TrackEntry>& titles,
+ExternExportOutcome run_extern_export(const ExportSession& session, const std::vector<settings::TrackEntry>& titles,
                                       std::optional<std::filesystem::path> full_dir = std::nullopt);
 
 }  // namespace tovu::rec::title_export

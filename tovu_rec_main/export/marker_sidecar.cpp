@@ -21,16 +21,16 @@ struct Range {
     const char* kind;
 };
 
-std::vector<Range> kinded_ranges(std::uint64_t a, std::uint64_t b, std::span<const Marker> markers) {
+std::vector<Range> kinded_ranges(std::uint64_t a, std::uint64_t b, std::span<const settings::Marker> markers) {
     std::vector<Range> out;
     if (b <= a) return out;
     std::vector<std::uint64_t> starts, ends;
-    for (const Marker& m : markers) {
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples && m.position_samples >= a &&
+    for (const settings::Marker& m : markers) {
+        if (m.marker_type == settings::MarkerType::Silence && m.end_position_samples && m.position_samples >= a &&
             *m.end_position_samples <= b && m.position_samples < *m.end_position_samples)
             out.push_back({{m.position_samples, *m.end_position_samples}, "silent"});
-        if (m.marker_type == MarkerType::PauseStart) starts.push_back(m.position_samples);
-        if (m.marker_type == MarkerType::PauseEnd) ends.push_back(m.position_samples);
+        if (m.marker_type == settings::MarkerType::PauseStart) starts.push_back(m.position_samples);
+        if (m.marker_type == settings::MarkerType::PauseEnd) ends.push_back(m.position_samples);
     }
     std::sort(starts.begin(), starts.end());
     std::sort(ends.begin(), ends.end());
@@ -117,14 +117,16 @@ std::string xml_escaped(std::string_view text) {
 
 }  // namespace
 
-std::vector<FrameRange> ranges_inside(std::uint64_t start, std::uint64_t end, std::span<const Marker> markers) {
+std::vector<FrameRange> ranges_inside(std::uint64_t start, std::uint64_t end,
+                                      std::span<const settings::Marker> markers) {
     std::vector<FrameRange> out;
     for (const Range& r : kinded_ranges(start, end, markers)) out.push_back(r.frames);
     return out;
 }
 
-std::vector<ExportMarker> collect_export_markers(std::uint64_t a, std::uint64_t b, std::span<const Marker> markers,
-                                                 std::uint32_t sample_rate, bool skip) {
+std::vector<ExportMarker> collect_export_markers(std::uint64_t a, std::uint64_t b,
+                                                 std::span<const settings::Marker> markers, std::uint32_t sample_rate,
+                                                 bool skip) {
     std::vector<ExportMarker> out;
     if (b <= a) return out;
     const std::vector<Range> ranges = kinded_ranges(a, b, markers);
@@ -140,8 +142,8 @@ std::vector<ExportMarker> collect_export_markers(std::uint64_t a, std::uint64_t 
         out.push_back({r.kind == std::string_view("silent") ? "Silent" : "Pause", r.kind, pos,
                        static_cast<double>(pos) / divisor});
     }
-    for (const Marker& m : markers) {
-        if (m.marker_type != MarkerType::Custom || m.position_samples < a || m.position_samples > b) continue;
+    for (const settings::Marker& m : markers) {
+        if (m.marker_type != settings::MarkerType::Custom || m.position_samples < a || m.position_samples > b) continue;
         const std::uint64_t pos = position(m.position_samples);
         out.push_back(
             {m.label ? *m.label : marker_display_label(m), "custom", pos, static_cast<double>(pos) / divisor});
@@ -151,39 +153,39 @@ std::vector<ExportMarker> collect_export_markers(std::uint64_t a, std::uint64_t 
     return out;
 }
 
-std::string sidecar_extension(config::MarkerExportFormat format) {
+std::string sidecar_extension(settings::MarkerExportFormat format) {
     switch (format) {
-        case config::MarkerExportFormat::None:
+        case settings::MarkerExportFormat::None:
             return {};
-        case config::MarkerExportFormat::Audacity:
+        case settings::MarkerExportFormat::Audacity:
             return "txt";
-        case config::MarkerExportFormat::Json:
+        case settings::MarkerExportFormat::Json:
             return "json";
-        case config::MarkerExportFormat::Xml:
+        case settings::MarkerExportFormat::Xml:
             return "xml";
-        case config::MarkerExportFormat::WaveLab:
+        case settings::MarkerExportFormat::WaveLab:
             return "mrk";
     }
     return {};
 }
 
-std::filesystem::path sidecar_path(const std::filesystem::path& title_file, config::MarkerExportFormat format) {
+std::filesystem::path sidecar_path(const std::filesystem::path& title_file, settings::MarkerExportFormat format) {
     std::filesystem::path p = title_file;
     p.replace_extension(sidecar_extension(format));
     return p;
 }
 
 std::string sidecar_text(std::span<const ExportMarker> entries, std::uint32_t sample_rate,
-                         config::MarkerExportFormat format) {
+                         settings::MarkerExportFormat format) {
     std::string out;
     switch (format) {
-        case config::MarkerExportFormat::None:
+        case settings::MarkerExportFormat::None:
             break;
-        case config::MarkerExportFormat::Audacity:
+        case settings::MarkerExportFormat::Audacity:
             for (const ExportMarker& e : entries)
                 out += fmt::format("{:.6f}\t{:.6f}\t{}\n", e.seconds, e.seconds, blanked(e.label, "\t\n\r"));
             break;
-        case config::MarkerExportFormat::Json: {
+        case settings::MarkerExportFormat::Json: {
             Json markers = Json::array();
             for (const ExportMarker& e : entries) {
                 Json m = Json::object();
@@ -199,7 +201,7 @@ std::string sidecar_text(std::span<const ExportMarker> entries, std::uint32_t sa
             out = doc.dump(2, ' ', false, Json::error_handler_t::replace);
             break;
         }
-        case config::MarkerExportFormat::Xml:
+        case settings::MarkerExportFormat::Xml:
             out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
             out += fmt::format("<markers sampleRate=\"{}\">\n", sample_rate);
             for (const ExportMarker& e : entries)
@@ -207,7 +209,7 @@ std::string sidecar_text(std::span<const ExportMarker> entries, std::uint32_t sa
                                    e.position, e.seconds, e.type, xml_escaped(e.label));
             out += "</markers>\n";
             break;
-        case config::MarkerExportFormat::WaveLab:
+        case settings::MarkerExportFormat::WaveLab:
             out += "Markers\r\n{\r\n";
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 const ExportMarker& e = entries[i];
@@ -225,10 +227,10 @@ std::string sidecar_text(std::span<const ExportMarker> entries, std::uint32_t sa
     return out;
 }
 
-VoidResult export_markers(const std::filesystem::path& title_file, const TrackEntry& title,
-                          std::span<const Marker> markers, std::uint32_t sample_rate, config::MarkerExportFormat format,
-                          bool skip) {
-    if (format == config::MarkerExportFormat::None) return {};
+VoidResult export_markers(const std::filesystem::path& title_file, const settings::TrackEntry& title,
+                          std::span<const settings::Marker> markers, std::uint32_t sample_rate,
+                          settings::MarkerExportFormat format, bool skip) {
+    if (format == settings::MarkerExportFormat::None) return {};
     const auto entries = collect_export_markers(title.start_sample, title.end_sample, markers, sample_rate, skip);
     const std::filesystem::path path = sidecar_path(title_file, format);
     if (auto r = write_file_atomic(path, sidecar_text(entries, sample_rate, format)); !r) return r;

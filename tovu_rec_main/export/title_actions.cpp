@@ -57,7 +57,7 @@ void show_result(MainWindow& w, const std::string& text, bool ok) {
 // The configured editor (trimmed, not blank), else the suite's editor
 // beside this program.
 fs::path editor_program() {
-    if (auto cfg = config::load_main_config(); cfg && cfg->external_editor) {
+    if (auto cfg = settings::load_main_config(); cfg && cfg->external_editor) {
         const std::string_view e = trim_unicode_space(*cfg->external_editor);
         if (!e.empty()) return fs::path(std::string(e));
     }
@@ -67,12 +67,12 @@ fs::path editor_program() {
 }  // namespace
 
 struct TitleActions::Job {
-    TrackEntry title;
+    settings::TrackEntry title;
     std::uint32_t number = 0;
     std::int64_t key = -1;
     ExportSession session;
     window::Poster poster;
-    TrackList titles;  // the list as it was when the action started
+    settings::TrackList titles;  // the list as it was when the action started
 };
 
 TitleActions::TitleActions(MainWindow& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
@@ -85,10 +85,10 @@ TitleActions::TitleActions(MainWindow& window, tovu::ui::WorkerPool& workers, Ti
 }
 
 std::optional<TitleActions::Job> TitleActions::start(int index, const char* status_format) {
-    const TrackList shown = setup_.shown_titles ? setup_.shown_titles() : setup_.titles();
+    const settings::TrackList shown = setup_.shown_titles ? setup_.shown_titles() : setup_.titles();
     if (index < 0 || static_cast<std::size_t>(index) >= shown.tracks.size()) return std::nullopt;
     const TitleIdentity identity = identity_of(shown.tracks, static_cast<std::size_t>(index));
-    const TrackList list = setup_.titles();
+    const settings::TrackList list = setup_.titles();
     const auto at = find_title(list.tracks, identity);
     if (!at) return std::nullopt;
     Job job{list.tracks[*at],        static_cast<std::uint32_t>(*at) + 1,
@@ -220,7 +220,7 @@ void TitleActions::external_export(std::optional<fs::path> full_dir) {
     // of the list taken here. Without a complete-export folder the operator
     // is asked for one first, and the export runs into the folder chosen.
     if (extern_running_->exchange(true)) return;
-    std::vector<TrackEntry> titles = setup_.titles().tracks;
+    std::vector<settings::TrackEntry> titles = setup_.titles().tracks;
     const bool ask = !full_dir && setup_.choose_full_dir;
     const bool posted =
         workers_.post([this, alive = std::weak_ptr(alive_), titles = std::move(titles), session = setup_.session(),

@@ -31,10 +31,10 @@ namespace tovu::rec::title_export {
 
 struct TitleActionsSetup {
     // A copy of the title list as it is now (taken under its lock).
-    std::function<TrackList()> titles;
+    std::function<settings::TrackList()> titles;
     // The title list as the window's title rows show it (UI thread): a row's
     // action acts on the title that row shows, wherever it stands now.
-    std::function<TrackList()> shown_titles;
+    std::function<settings::TrackList()> shown_titles;
     // Gives the title `title` the number `number` when it has none, in the
     // list the session saves (the job works on its own copy anyway).
     std::function<void(const TitleIdentity& title, std::uint32_t number)> ensure_track_number;

@@ -6,9 +6,9 @@
 
 namespace tovu::rec::title_export {
 
-JobResult<EditorOpened> open_title_in_editor(const ExportSession& session, const TrackEntry& original,
+JobResult<EditorOpened> open_title_in_editor(const ExportSession& session, const settings::TrackEntry& original,
                                              std::uint32_t position, const std::filesystem::path& editor) {
-    const TrackEntry title = numbered_copy(original, position);
+    const settings::TrackEntry title = numbered_copy(original, position);
     EditorOpened opened{title_wav_path(build_export_context(session), title, position), false};
     if (!file_present(opened.wav)) {
         auto written = write_title_wav(session, title, position);

@@ -17,7 +17,7 @@ struct EditorOpened {
 // Starts `editor` (a path or a program name) with the WAV path as its only
 // argument, never through a shell, and does not wait for it; it is reaped
 // when it ends.
-JobResult<EditorOpened> open_title_in_editor(const ExportSession& session, const TrackEntry& title,
+JobResult<EditorOpened> open_title_in_editor(const ExportSession& session, const settings::TrackEntry& title,
                                              std::uint32_t position, const std::filesystem::path& editor);
 
 }  // namespace tovu::rec::title_export

@@ -30,8 +30,8 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::export";
 
-std::string joined_values(const std::vector<std::string>& values, const std::vector<config::TitlePart>& parts,
-                          config::Id3Field field) {
+std::string joined_values(const std::vector<std::string>& values, const std::vector<settings::TitlePart>& parts,
+                          settings::Id3Field field) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (parts[i].id3_field != field) continue;
@@ -52,9 +52,9 @@ void add_metadata(std::vector<std::string>& args, const Id3Tags& tags, std::uint
     args.push_back(fmt::format("track={}", track));
 }
 
-config::TitleSchema load_schema() {
-    auto loaded = config::load_main_config();
-    return loaded ? loaded->title_schema : config::default_title_schema();
+settings::TitleSchema load_schema() {
+    auto loaded = settings::load_main_config();
+    return loaded ? loaded->title_schema : settings::default_title_schema();
 }
 
 void remove_quietly(const fs::path& p) {
@@ -65,7 +65,7 @@ void remove_quietly(const fs::path& p) {
 // Runs ffmpeg and waits: how it ended (none when it could not be waited
 // for), or the spawn error text.
 std::expected<std::optional<int>, std::string> run_ffmpeg_waiting(const std::vector<std::string>& args) {
-    auto pid = spawn_program(ffmpeg_setup::find_ffmpeg(), args);
+    auto pid = spawn_program(audio::find_ffmpeg(), args);
     if (!pid) return std::unexpected(pid.error().message());
     return wait_for_status(*pid);
 }
@@ -149,22 +149,22 @@ JobResult<AtomicFile> mp3_work_file(const fs::path& target) {
 
 }  // namespace
 
-Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& schema_parts) {
+Id3Tags id3_tags(const settings::TrackEntry& title, const std::vector<settings::TitlePart>& schema_parts) {
     std::vector<std::string> values = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
     values.resize(schema_parts.size());
     Id3Tags tags;
-    std::string t = joined_values(values, schema_parts, config::Id3Field::Title);
+    std::string t = joined_values(values, schema_parts, settings::Id3Field::Title);
     if (t.empty()) t = std::string(trim_unicode_space(title.title));
     tags.emplace_back("title", t);
-    if (std::string a = joined_values(values, schema_parts, config::Id3Field::Artist); !a.empty())
+    if (std::string a = joined_values(values, schema_parts, settings::Id3Field::Artist); !a.empty())
         tags.emplace_back("artist", a);
     std::string album(trim_unicode_space(title.album));
-    if (std::string more = joined_values(values, schema_parts, config::Id3Field::Album); !more.empty())
+    if (std::string more = joined_values(values, schema_parts, settings::Id3Field::Album); !more.empty())
         album = album.empty() ? more : album + " " + more;
     if (!album.empty()) tags.emplace_back("album", album);
-    if (std::string g = joined_values(values, schema_parts, config::Id3Field::Genre); !g.empty())
+    if (std::string g = joined_values(values, schema_parts, settings::Id3Field::Genre); !g.empty())
         tags.emplace_back("genre", g);
-    if (std::string c = joined_values(values, schema_parts, config::Id3Field::Comment); !c.empty())
+    if (std::string c = joined_values(values, schema_parts, settings::Id3Field::Comment); !c.empty())
         tags.emplace_back("comment", c);
     return tags;
 }
@@ -191,8 +191,9 @@ std::vector<std::string> retag_args(const fs::path& input, const Id3Tags& tags, 
     return args;
 }
 
-JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
-    TrackEntry title = numbered_copy(original, position);
+JobResult<fs::path> export_title_mp3(const ExportSession& session, const settings::TrackEntry& original,
+                                     std::uint32_t position) {
+    settings::TrackEntry title = numbered_copy(original, position);
     follow_moved_markers(title, current_markers(session));
     const ExportContext context = build_export_context(session);
     fs::path wav = title_wav_path(context, title, position);
@@ -210,9 +211,9 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
         fs::create_directories(target.parent_path(), ec);
         if (ec) return std::unexpected(fmt::format("Export-Ordner anlegen: {}", io_error(ec).message()));
     }
-    const config::MainToAll settings = load_export_settings();
+    const settings::MainToAll settings = load_export_settings();
     const std::uint32_t bitrate = std::max<std::uint32_t>(settings.mp3_bitrate, 32);
-    const config::TitleSchema schema = load_schema();
+    const settings::TitleSchema schema = load_schema();
 
     remove_stale_work_files(target.parent_path());
     auto intermediate = write_intermediate(wav);
@@ -242,9 +243,9 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const TrackEn
     return target;
 }
 
-JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& original, std::uint32_t position,
-                                   const TrackList& titles) {
-    const TrackEntry title = numbered_copy(original, position);
+JobResult<std::string> retag_title(const ExportSession& session, const settings::TrackEntry& original,
+                                   std::uint32_t position, const settings::TrackList& titles) {
+    const settings::TrackEntry title = numbered_copy(original, position);
     ExportContext context = build_export_context(session);
     note_title_names(context, titles);
     std::vector<std::string> done;
@@ -273,7 +274,7 @@ JobResult<std::string> retag_title(const ExportSession& session, const TrackEntr
         remove_stale_work_files(target.parent_path());
         auto tmp = mp3_work_file(target);
         if (!tmp) return std::unexpected(tmp.error());
-        const config::TitleSchema schema = load_schema();
+        const settings::TitleSchema schema = load_schema();
         auto ran = run_ffmpeg_waiting(
             retag_args(*source, id3_tags(title, schema.parts), title.track_number, tmp->temp_path()));
         if (!ran)

@@ -20,7 +20,7 @@ using Id3Tags = std::vector<std::pair<std::string, std::string>>;
 
 // "title" (always), then "artist", "album", "genre", "comment" when not empty,
 // from the title's name parts as the schema's parts assign them.
-Id3Tags id3_tags(const TrackEntry& title, const std::vector<config::TitlePart>& schema_parts);
+Id3Tags id3_tags(const settings::TrackEntry& title, const std::vector<settings::TitlePart>& schema_parts);
 
 // The ffmpeg arguments of the encoding and of the re-tag run.
 std::vector<std::string> mp3_encode_args(const std::filesystem::path& input, std::uint32_t bitrate, const Id3Tags& tags,
@@ -31,13 +31,13 @@ std::vector<std::string> retag_args(const std::filesystem::path& input, const Id
 // Encodes the title (writing its WAV first when there is none) and writes the
 // export-folder sidecar; gives the MP3's path. ffmpeg writes a temporary
 // sibling that replaces the MP3 only when it succeeded.
-JobResult<std::filesystem::path> export_title_mp3(const ExportSession& session, const TrackEntry& title,
+JobResult<std::filesystem::path> export_title_mp3(const ExportSession& session, const settings::TrackEntry& title,
                                                   std::uint32_t position);
 
 // Moves a WAV under an earlier name to the current one and re-tags the MP3
 // (found under its current or an earlier name) into its current name; gives
 // the done steps joined with " + ".
-JobResult<std::string> retag_title(const ExportSession& session, const TrackEntry& title, std::uint32_t position,
-                                   const TrackList& titles = {});
+JobResult<std::string> retag_title(const ExportSession& session, const settings::TrackEntry& title,
+                                   std::uint32_t position, const settings::TrackList& titles = {});
 
 }  // namespace tovu::rec::title_export

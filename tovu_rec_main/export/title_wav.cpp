@@ -97,13 +97,13 @@ private:
     int fd_ = -1;
 };
 
-audio::WavSampleFormat sample_format(config::WavExportFormat f) {
+audio::WavSampleFormat sample_format(settings::WavExportFormat f) {
     switch (f) {
-        case config::WavExportFormat::Pcm16:
+        case settings::WavExportFormat::Pcm16:
             return audio::WavSampleFormat::Pcm16;
-        case config::WavExportFormat::Pcm24:
+        case settings::WavExportFormat::Pcm24:
             return audio::WavSampleFormat::Pcm24;
-        case config::WavExportFormat::Float32:
+        case settings::WavExportFormat::Float32:
             return audio::WavSampleFormat::Float32;
     }
     return audio::WavSampleFormat::Float32;
@@ -146,16 +146,16 @@ bool is_mp3_work_file(std::string_view name) {
     return is_title_mp3_temp(name) || is_export_work_file(name);
 }
 
-TrackEntry numbered_copy(TrackEntry title, std::uint32_t position) {
+settings::TrackEntry numbered_copy(settings::TrackEntry title, std::uint32_t position) {
     if (title.track_number == 0) title.track_number = position;
     return title;
 }
 
-bool follow_moved_markers(TrackEntry& title, const std::vector<Marker>& markers) {
+bool follow_moved_markers(settings::TrackEntry& title, const std::vector<settings::Marker>& markers) {
     bool changed = false;
     auto follow = [&](const std::optional<std::uint64_t>& id, std::uint64_t& bound) {
         if (!id) return;
-        for (const Marker& m : markers) {
+        for (const settings::Marker& m : markers) {
             if (m.id != *id) continue;
             if (m.position_samples != bound) {
                 bound = m.position_samples;
@@ -182,19 +182,19 @@ std::vector<FrameRange> keep_segments(std::uint64_t start, std::uint64_t end, co
     return keep;
 }
 
-std::vector<Marker> current_markers(const ExportSession& session) {
+std::vector<settings::Marker> current_markers(const ExportSession& session) {
     if (!session.markers) return {};
     return session.markers->snapshot().markers();
 }
 
-config::MainToAll load_export_settings() {
-    auto loaded = config::load_main_to_all();
-    return loaded ? *loaded : config::default_main_to_all();
+settings::MainToAll load_export_settings() {
+    auto loaded = settings::load_main_to_all();
+    return loaded ? *loaded : settings::default_main_to_all();
 }
 
-void write_sidecar(const fs::path& file, const TrackEntry& title, const ExportSession& session,
-                   config::MarkerExportFormat format, bool skip, std::string_view where) {
-    if (format == config::MarkerExportFormat::None) return;
+void write_sidecar(const fs::path& file, const settings::TrackEntry& title, const ExportSession& session,
+                   settings::MarkerExportFormat format, bool skip, std::string_view where) {
+    if (format == settings::MarkerExportFormat::None) return;
     if (auto r = export_markers(file, title, current_markers(session), session.sample_rate, format, skip); !r)
         log::warn(kTarget, "Marker-Sidecar ({}) fehlgeschlagen: {}", where, r.error().message());
 }
@@ -205,27 +205,28 @@ bool file_present(const fs::path& path) {
     return !ec;
 }
 
-const char* wav_format_label(config::WavExportFormat format) {
+const char* wav_format_label(settings::WavExportFormat format) {
     switch (format) {
-        case config::WavExportFormat::Pcm16:
+        case settings::WavExportFormat::Pcm16:
             return "16-bit PCM";
-        case config::WavExportFormat::Pcm24:
+        case settings::WavExportFormat::Pcm24:
             return "24-bit PCM";
-        case config::WavExportFormat::Float32:
+        case settings::WavExportFormat::Float32:
             return "32-bit Float";
     }
     return "32-bit Float";
 }
 
-JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEntry& original, std::uint32_t position) {
-    TrackEntry title = numbered_copy(original, position);
+JobResult<fs::path> write_title_wav(const ExportSession& session, const settings::TrackEntry& original,
+                                    std::uint32_t position) {
+    settings::TrackEntry title = numbered_copy(original, position);
     if (follow_moved_markers(title, current_markers(session)))
         log::info(kTarget, "Titel-Grenzen an verschobene Marker angepasst: {}..{}", title.start_sample,
                   title.end_sample);
     const std::uint64_t channels = std::max<std::uint64_t>(session.channels, 1);
     if (title.end_sample <= title.start_sample) return std::unexpected("Titel hat noch keine Aufnahme (geplant)");
 
-    const config::MainToAll settings = load_export_settings();
+    const settings::MainToAll settings = load_export_settings();
     std::vector<FrameRange> skips;
     if (settings.skip_silence_on_export) skips = ranges_inside(0, UINT64_MAX, current_markers(session));
     const std::vector<FrameRange> keep = keep_segments(title.start_sample, title.end_sample, skips);
@@ -248,13 +249,13 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
         if (ec) return std::unexpected(fmt::format("Aufnahmeordner anlegen: {}", io_error(ec).message()));
     }
 
-    const config::MainToAll format_settings = load_export_settings();
+    const settings::MainToAll format_settings = load_export_settings();
     const auto channel_count = static_cast<std::uint16_t>(std::min<std::uint64_t>(channels, UINT16_MAX));
     std::vector<float> buffer(kBlockSamples);
 
     float gain = 1.0f;
     if (format_settings.normalize_on_export) {
-        loudness::TruePeakMeter meter(static_cast<unsigned>(channels), true);
+        dsp::TruePeakMeter meter(static_cast<unsigned>(channels), true);
         auto measured = raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
             meter.push(block);
             return {};
@@ -300,7 +301,7 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const TrackEnt
     return target;
 }
 
-void remove_stale_title_files(const ExportSession& session, const std::vector<TrackEntry>& titles) {
+void remove_stale_title_files(const ExportSession& session, const std::vector<settings::TrackEntry>& titles) {
     const ExportContext context = build_export_context(session);
     remove_unheld_files(context.wav_dir, is_title_wav_temp);
     std::set<fs::path> folders{context.export_dir};

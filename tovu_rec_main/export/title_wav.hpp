@@ -25,38 +25,38 @@ using JobResult = std::expected<T, std::string>;
 
 // The job's copy of a title: a title without a track number takes its
 // position in the list.
-TrackEntry numbered_copy(TrackEntry title, std::uint32_t position);
+settings::TrackEntry numbered_copy(settings::TrackEntry title, std::uint32_t position);
 
 // Moves the title's bounds to the current positions of its start and end
 // markers (when they still exist); true when a bound changed.
-bool follow_moved_markers(TrackEntry& title, const std::vector<Marker>& markers);
+bool follow_moved_markers(settings::TrackEntry& title, const std::vector<settings::Marker>& markers);
 
 // The parts of [start, end) that stay when the skip ranges lying wholly
 // inside the title are left out (overlapping ranges count once).
 std::vector<FrameRange> keep_segments(std::uint64_t start, std::uint64_t end, const std::vector<FrameRange>& skips);
 
 // The session's markers as they are now.
-std::vector<Marker> current_markers(const ExportSession& session);
+std::vector<settings::Marker> current_markers(const ExportSession& session);
 
 // main_to_all.json (its defaults when it cannot be loaded).
-config::MainToAll load_export_settings();
+settings::MainToAll load_export_settings();
 
 // Writes the marker sidecar of `file` in `format` (None: nothing) with the
 // markers as they are now; a failure is only logged, naming `where`
 // ("Aufnahmeordner", "Exportordner").
-void write_sidecar(const std::filesystem::path& file, const TrackEntry& title, const ExportSession& session,
-                   config::MarkerExportFormat format, bool skip, std::string_view where);
+void write_sidecar(const std::filesystem::path& file, const settings::TrackEntry& title, const ExportSession& session,
+                   settings::MarkerExportFormat format, bool skip, std::string_view where);
 
 // True when the path's metadata can be read (a file lies there).
 bool file_present(const std::filesystem::path& path);
 
 // "16-bit PCM", "24-bit PCM", "32-bit Float".
-const char* wav_format_label(config::WavExportFormat format);
+const char* wav_format_label(settings::WavExportFormat format);
 
 // Writes the title's WAV (replacing an existing one) and its recording-folder
 // sidecar; gives the WAV's path. A failure leaves the previous WAV as it was
 // and no temporary file behind.
-JobResult<std::filesystem::path> write_title_wav(const ExportSession& session, const TrackEntry& title,
+JobResult<std::filesystem::path> write_title_wav(const ExportSession& session, const settings::TrackEntry& title,
                                                  std::uint32_t position);
 
 // The temporary files of a title WAV's and a title MP3's atomic writes:
@@ -76,6 +76,6 @@ bool is_mp3_work_file(std::string_view name);
 // Removes the temporary files of title WAV writes, MP3 encodes and re-tags
 // that a killed program left in the session's WAV folder, the titles' export
 // folders and the temporary folder; those of jobs running now stay.
-void remove_stale_title_files(const ExportSession& session, const std::vector<TrackEntry>& titles);
+void remove_stale_title_files(const ExportSession& session, const std::vector<settings::TrackEntry>& titles);
 
 }  // namespace tovu::rec::title_export

@@ -10,6 +10,8 @@
 #include "tovu/core/text.hpp"
 #include "tovu/settings/rec_main.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::lists {
 
 namespace {
@@ -187,7 +189,7 @@ ListsUpdate backup_lists_action() {
 
 std::vector<std::string> ensure_schema_lists() {
     (void)create_list("Interpret");
-    if (auto config = config::load_main_config()) {
+    if (auto config = settings::load_main_config()) {
         for (const auto& part : config->title_schema.parts) {
             if (part.list_name) (void)create_list(*part.list_name);
         }

@@ -18,6 +18,8 @@
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::lists {
 
 namespace {
@@ -205,7 +207,7 @@ VoidResult rename_list_file(std::string_view old_name, std::string_view new_name
     return {};
 }
 
-bool rename_list_references(config::TitleSchema& schema, std::string_view old_name, std::string_view new_name) {
+bool rename_list_references(settings::TitleSchema& schema, std::string_view old_name, std::string_view new_name) {
     bool changed = false;
     for (auto& part : schema.parts) {
         if (part.list_name && *part.list_name == old_name) {
@@ -257,7 +259,7 @@ VoidResult export_list(std::string_view name, const fs::path& file) {
 
 Result<fs::path> backup_lists() {
     namespace chr = std::chrono;
-    const chr::local_seconds local = to_local_time(chr::system_clock::now());
+    const chr::local_seconds local = settings::to_local_time(chr::system_clock::now());
     const auto day = chr::floor<chr::days>(local);
     const chr::year_month_day ymd(day);
     const chr::hh_mm_ss hms(local - day);

@@ -14,10 +14,8 @@
 
 namespace tovu::rec::lists {
 
-namespace fs = std::filesystem;
-
 // work folder/lists.
-fs::path lists_dir();
+std::filesystem::path lists_dir();
 
 // The file stem of a list name: letters and digits of any script, blanks,
 // hyphens and underscores stay, every other character becomes "_"; trimmed;
@@ -25,7 +23,7 @@ fs::path lists_dir();
 std::string sanitize_list_name(std::string_view name);
 
 // lists folder/<stem>.txt
-fs::path list_file_path(std::string_view name);
+std::filesystem::path list_file_path(std::string_view name);
 
 // The names of the lists (stems of the "*.txt" files, exactly lower-case
 // "txt"), sorted by byte value. A missing folder gives none.
@@ -62,7 +60,7 @@ SortedText sort_list_text(std::string_view text);
 VoidResult rename_list_file(std::string_view old_name, std::string_view new_name);
 
 // Sets every part naming `old_name` to `new_name`; true when one changed.
-bool rename_list_references(config::TitleSchema& schema, std::string_view old_name, std::string_view new_name);
+bool rename_list_references(settings::TitleSchema& schema, std::string_view old_name, std::string_view new_name);
 
 // The text of a file to import as UTF-8: UTF-8 (a byte order mark
 // dropped), UTF-16 with a byte order mark, or without one when every other
@@ -76,7 +74,7 @@ struct ImportText {
 std::optional<ImportText> decode_import_text(std::string_view bytes);
 
 // Import: CSV mode for the extension "csv" in any case, text mode else.
-bool is_csv_import(const fs::path& file);
+bool is_csv_import(const std::filesystem::path& file);
 // Text mode as split_list_entries; CSV mode splits every line at tabs,
 // commas and semicolons, trims each cell, strips its outer double quotes
 // and trims again, and drops empty cells.
@@ -88,10 +86,10 @@ std::vector<std::string> parse_import_entries(std::string_view text, bool csv);
 Result<std::size_t> import_entries(std::string_view target, const std::vector<std::string>& imported);
 
 // The list's entries joined by LF without a final LF, written to `file`.
-VoidResult export_list(std::string_view name, const fs::path& file);
+VoidResult export_list(std::string_view name, const std::filesystem::path& file);
 
 // Copies every list into backups/<local time %Y-%m-%d_%H-%M-%S> of the lists
 // folder; a failed copy is skipped. Gives the backup folder.
-Result<fs::path> backup_lists();
+Result<std::filesystem::path> backup_lists();
 
 }  // namespace tovu::rec::lists

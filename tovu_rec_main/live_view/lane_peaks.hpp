@@ -21,14 +21,13 @@ struct LaneRequest {
 
 // The column pairs of a lane: from the store for the pairs it holds, from
 // the file for older ones; pairs found nowhere are (0, 0).
-std::vector<waveform::PeakPair> collect_lane_columns(const peaks::LockedPeakStore& store,
-                                                     const std::filesystem::path& work_peak_path,
-                                                     std::uint64_t work_samples_per_peak, const LaneRequest& request);
+std::vector<dsp::PeakPair> collect_lane_columns(const peaks::LockedPeakStore& store,
+                                                const std::filesystem::path& work_peak_path,
+                                                std::uint64_t work_samples_per_peak, const LaneRequest& request);
 
 // The lane drawn into width × height with the lane style.
-waveform::RgbaImage collect_channel_peaks(const peaks::LockedPeakStore& store,
-                                          const std::filesystem::path& work_peak_path,
-                                          std::uint64_t work_samples_per_peak, const LaneRequest& request,
-                                          std::uint32_t height, bool db_scale);
+dsp::RgbaImage collect_channel_peaks(const peaks::LockedPeakStore& store, const std::filesystem::path& work_peak_path,
+                                     std::uint64_t work_samples_per_peak, const LaneRequest& request,
+                                     std::uint32_t height, bool db_scale);
 
 }  // namespace tovu::rec::live_view

@@ -53,21 +53,21 @@ void LaneColumns::fold(std::span<const float> samples, std::uint64_t first) {
     end_ = stop;
 }
 
-std::vector<waveform::PeakPair> LaneColumns::pairs(std::uint32_t lane, std::uint32_t columns) const {
-    std::vector<waveform::PeakPair> out(columns);
+std::vector<dsp::PeakPair> LaneColumns::pairs(std::uint32_t lane, std::uint32_t columns) const {
+    std::vector<dsp::PeakPair> out(columns);
     if (lane >= lanes_) return out;
     for (std::uint32_t i = 0; i < std::min(columns, columns_); ++i)
         out[i] = folds_[static_cast<std::size_t>(lane) * columns_ + i].column();
     return out;
 }
 
-waveform::RgbaImage render_live_lane(std::span<const float> samples, std::uint32_t channels, std::uint32_t channel,
-                                     double fpc, std::uint32_t columns, std::uint32_t height, bool db_scale) {
+dsp::RgbaImage render_live_lane(std::span<const float> samples, std::uint32_t channels, std::uint32_t channel,
+                                double fpc, std::uint32_t columns, std::uint32_t height, bool db_scale) {
     const std::uint32_t ch = std::max<std::uint32_t>(channels, 1);
     LaneColumns lanes;
     lanes.reset(fpc, columns, ch, std::min(channel + 1, ch));
     lanes.fold(samples, 0);
-    return waveform::render_waveform(lanes.pairs(channel, columns), columns, height, lane_style(db_scale));
+    return dsp::render_waveform(lanes.pairs(channel, columns), columns, height, lane_style(db_scale));
 }
 
 LiveScroller::LiveScroller(LiveScrollerParams params) : p_(std::move(params)) {
@@ -102,7 +102,7 @@ ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& revie
         auto tile = [&](std::uint32_t channel) {
             const auto pairs = collect_lane_columns(v.work_peaks, review.work_peak_path, review.work_samples_per_peak,
                                                     LaneRequest{channel, start, fpc, drawn});
-            waveform::RgbaImage img = waveform::render_waveform(pairs, drawn, p_.lane_height, lane_style(db));
+            dsp::RgbaImage img = dsp::render_waveform(pairs, drawn, p_.lane_height, lane_style(db));
             LaneTile t;
             t.pixels = std::move(img.pixels);
             t.pixel_width = drawn;
@@ -113,8 +113,8 @@ ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& revie
         f.lane0.push_back(tile(0));
         if (ch >= 2) f.lane1.push_back(tile(1));
     }
-    f.ruler = waveform::render_time_ruler(width, kRulerHeight, static_cast<double>(start) / rate,
-                                          static_cast<double>(span) / rate);
+    f.ruler = dsp::render_time_ruler(width, kRulerHeight, static_cast<double>(start) / rate,
+                                     static_cast<double>(span) / rate);
     v.live_view_start.store(start);
     v.live_view_span.store(span);
     return f;
@@ -177,8 +177,8 @@ ScrollerFrame LiveScroller::frame() {
         const bool db = v.db_scale.load();
         auto tile = [&](std::uint32_t channel) {
             LaneTile t;
-            waveform::RgbaImage img =
-                waveform::render_waveform(columns_.pairs(channel, drawn), drawn, p_.lane_height, lane_style(db));
+            dsp::RgbaImage img =
+                dsp::render_waveform(columns_.pairs(channel, drawn), drawn, p_.lane_height, lane_style(db));
             t.pixels = std::move(img.pixels);
             t.pixel_width = drawn;
             t.pixel_height = p_.lane_height;
@@ -188,8 +188,8 @@ ScrollerFrame LiveScroller::frame() {
         f.lane0.push_back(tile(0));
         if (ch >= 2) f.lane1.push_back(tile(1));
     }
-    f.ruler = waveform::render_time_ruler(width, kRulerHeight, static_cast<double>(base_ + origin_) / rate,
-                                          static_cast<double>(span) / rate);
+    f.ruler = dsp::render_time_ruler(width, kRulerHeight, static_cast<double>(base_ + origin_) / rate,
+                                     static_cast<double>(span) / rate);
     v.live_view_start.store(base_ + origin_);
     v.live_view_span.store(span);
     return f;
@@ -203,7 +203,7 @@ void LiveScroller::fold_frames(std::uint64_t from, std::uint64_t to, std::uint64
     const std::uint64_t oldest = sat_sub(sat_sub(written, buffer_origin_) / 4 / ch, held);
     from = std::max(from, oldest);
     if (to <= from) return;
-    fresh_ = waveform::chunk_buffer_latest(*p_.chunk_buffer, buffer_origin_ + 4 * from * ch, (to - from) * ch);
+    fresh_ = dsp::chunk_buffer_latest(*p_.chunk_buffer, buffer_origin_ + 4 * from * ch, (to - from) * ch);
     columns_.fold(fresh_, from - origin_);
 }
 

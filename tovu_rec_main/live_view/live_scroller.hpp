@@ -26,7 +26,7 @@
 namespace tovu::rec::live_view {
 
 struct LiveScrollerParams {
-    std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer;
+    std::shared_ptr<const dsp::ChunkBuffer> chunk_buffer;
     std::shared_ptr<ViewState> view;  // wave_width, total_frames, db_scale in; live_view_* and frames out
     std::shared_ptr<const std::atomic<bool>> running;
     std::uint32_t channels = 1;
@@ -56,7 +56,7 @@ public:
     // Frames folded so far (the next frame fold expects).
     std::uint64_t end() const { return end_; }
     // The first `columns` columns of lane `lane` ((0, 0) where nothing was folded).
-    std::vector<waveform::PeakPair> pairs(std::uint32_t lane, std::uint32_t columns) const;
+    std::vector<dsp::PeakPair> pairs(std::uint32_t lane, std::uint32_t columns) const;
 
 private:
     double fpc_ = 1.0;
@@ -93,9 +93,8 @@ private:
 
 // Per-column (min, max) of one channel of interleaved samples, drawn into
 // columns × height: column i covers frames floor(i·fpc) … floor((i+1)·fpc).
-waveform::RgbaImage render_live_lane(std::span<const float> samples, std::uint32_t channels, std::uint32_t channel,
-                                     double frames_per_column, std::uint32_t columns, std::uint32_t height,
-                                     bool db_scale);
+dsp::RgbaImage render_live_lane(std::span<const float> samples, std::uint32_t channels, std::uint32_t channel,
+                                double frames_per_column, std::uint32_t columns, std::uint32_t height, bool db_scale);
 
 // Thread body: a frame every 33 ms (a late frame is not made up) until
 // `running` is cleared; frames go to view->scroller_frames.

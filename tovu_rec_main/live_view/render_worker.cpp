@@ -8,8 +8,8 @@ namespace tovu::rec::live_view {
 
 namespace {
 
-QColor colour_of(MarkerType t) {
-    const waveform::Rgba c = live_view::marker_colour(t);
+QColor colour_of(settings::MarkerType t) {
+    const dsp::Rgba c = live_view::marker_colour(t);
     return QColor(c[0], c[1], c[2], c[3]);
 }
 
@@ -17,7 +17,7 @@ QColor colour_of(MarkerType t) {
 // without a whole image of pixels is left out.
 void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, QList<double>& x, QList<double>& width) {
     for (auto& t : tiles) {
-        QImage img = tovu::ui::picture_image(waveform::RgbaImage{t.pixel_width, t.pixel_height, std::move(t.pixels)});
+        QImage img = tovu::ui::picture_image(dsp::RgbaImage{t.pixel_width, t.pixel_height, std::move(t.pixels)});
         if (img.isNull()) continue;
         images.push_back(std::move(img));
         x.push_back(float(t.x));
@@ -27,25 +27,25 @@ void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, Q
 
 }  // namespace
 
-ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<Marker>& markers, std::uint64_t start,
-                                std::uint64_t span) {
+ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<settings::Marker>& markers,
+                                std::uint64_t start, std::uint64_t span) {
     ViewAUpdate u;
     const double w = live_view::effective_width(frame.width);
     const std::uint64_t s = span == 0 ? 1 : span;
     const auto x_of = [&](std::uint64_t p) {
         return static_cast<double>(static_cast<float>((double(p) - double(start)) / double(s) * w));
     };
-    for (const Marker& m : markers) {
+    for (const settings::Marker& m : markers) {
         const std::uint64_t p = m.position_samples;
         if (p >= start && p - start < s) {
             u.mark_x.push_back(x_of(p));
             u.mark_colors.push_back(colour_of(m.marker_type));
         }
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples &&
+        if (m.marker_type == settings::MarkerType::Silence && m.end_position_samples &&
             p<start + s&& * m.end_position_samples> start) {
             u.band_x.push_back(x_of(p));
             u.band_end_x.push_back(x_of(*m.end_position_samples));
-            u.band_colors.push_back(colour_of(MarkerType::Silence));
+            u.band_colors.push_back(colour_of(settings::MarkerType::Silence));
         }
     }
     add_tiles(frame.lane0, u.lane0_images, u.lane0_x, u.lane0_width);
@@ -76,7 +76,7 @@ void run_render_worker(const RenderWorker& w) {
         const std::uint64_t start = w.live_view_start->load();
         const std::uint64_t span = w.live_view_span->load();
         const auto markers = w.markers ? w.markers() : nullptr;
-        static const std::vector<Marker> none;
+        static const std::vector<settings::Marker> none;
         ViewAUpdate u = build_view_a_update(std::move(*frame), markers ? *markers : none, start, span);
         if (w.show) w.show(std::move(u));
     }

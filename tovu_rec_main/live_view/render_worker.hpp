@@ -40,8 +40,8 @@ struct ViewAUpdate {
 // One frame with the markers of the store (sorted by position), at view
 // start `start` over `span` frames (0 counts as 1). The frame's pixels move
 // into the update's images.
-ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<Marker>& markers, std::uint64_t start,
-                                std::uint64_t span);
+ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<settings::Marker>& markers,
+                                std::uint64_t start, std::uint64_t span);
 
 // Writes the update into the window (UI thread).
 void apply_view_a_update(window::MainWindow& window, const ViewAUpdate& update);
@@ -52,7 +52,7 @@ struct RenderWorker {
     const std::atomic<std::uint64_t>* live_view_start = nullptr;
     const std::atomic<std::uint64_t>* live_view_span = nullptr;
     // The current markers (a snapshot; no lock held while drawing).
-    std::function<std::shared_ptr<const std::vector<Marker>>()> markers;
+    std::function<std::shared_ptr<const std::vector<settings::Marker>>()> markers;
     // Posts the update to the window.
     std::function<void(ViewAUpdate)> show;
 };

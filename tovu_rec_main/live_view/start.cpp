@@ -8,6 +8,8 @@
 #include "scans/store_marker_port.hpp"
 #include "tovu/core/log.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::live_view {
 
 namespace {
@@ -60,7 +62,9 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     c.view = s.view;
     c.running = running;
     c.cleanup_epoch = epoch;
-    c.shm = [state = s.state] { return state->audio_shm.with([](const ShmMapping& m) { return shm_snapshot(m); }); };
+    c.shm = [state = s.state] {
+        return state->audio_shm.with([](const audio::ShmMapping& m) { return shm_snapshot(m); });
+    };
     c.markers = std::make_shared<scans::StoreMarkerPort>(s.markers);
     c.sink = std::make_shared<WindowLiveViewSink>(s.poster, s.view);
     c.work_samples_per_peak = info.work_samples_per_peak;

@@ -13,6 +13,8 @@
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::live_view {
 
 namespace {
@@ -46,17 +48,17 @@ std::uint64_t peaks_in_view(const peaks::LockedPeakStore& store, std::uint64_t s
     const std::uint64_t first = start / m;
     const std::uint64_t last = (start + span) / m + ((start + span) % m != 0);
     std::lock_guard lock(store.mutex);
-    const waveform::PeakStore& s = store.store;
+    const dsp::PeakStore& s = store.store;
     const std::uint64_t built = s.channels.empty() ? 0 : s.cache_start + s.channels[0].size();
     return std::min(built, last) > first ? std::min(built, last) - first : 0;
 }
 
 }  // namespace
 
-ShmSnapshot shm_snapshot(const ShmMapping& shm) {
+ShmSnapshot shm_snapshot(const audio::ShmMapping& shm) {
     ShmSnapshot s;
-    if (shm.length() < kAudioShmHeaderSize) return s;
-    const AudioShmStatus st = read_audio_shm_status(shm);
+    if (shm.length() < audio::kAudioShmHeaderSize) return s;
+    const audio::AudioShmStatus st = audio::read_audio_shm_status(shm);
     s.valid = st.valid;
     s.channels = st.channels == 0 ? 1 : st.channels;
     s.recording = st.recording;
@@ -65,7 +67,7 @@ ShmSnapshot shm_snapshot(const ShmMapping& shm) {
     s.short_seconds = st.short_seconds;
     s.overruns = st.overrun_count;
     s.input_missing = st.input_missing;
-    s.write_pos = shm_load(shm.header().write_pos, std::memory_order_acquire);
+    s.write_pos = audio::shm_load(shm.header().write_pos, std::memory_order_acquire);
     return s;
 }
 

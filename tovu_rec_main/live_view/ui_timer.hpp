@@ -22,8 +22,6 @@
 
 namespace tovu::rec::live_view {
 
-namespace fs = std::filesystem;
-
 // What the timer reads of the capture's shared-memory header, taken under
 // the audio_shm lock. For an invalid header: 1 channel, not recording,
 // counters 0; the write position is read without that check.
@@ -41,7 +39,7 @@ struct ShmSnapshot {
 using ShmProbe = std::function<ShmSnapshot()>;
 
 // The snapshot of a mapping (header accessors of the timer).
-ShmSnapshot shm_snapshot(const ShmMapping& shm);
+ShmSnapshot shm_snapshot(const audio::ShmMapping& shm);
 
 // Where the timer's results go. Every call is handed to the UI thread in
 // order and does nothing once the window is gone.
@@ -68,8 +66,8 @@ public:
 };
 
 struct UiTimerContext {
-    fs::path raw_path;
-    fs::path work_peak_path;
+    std::filesystem::path raw_path;
+    std::filesystem::path work_peak_path;
     std::shared_ptr<ViewState> view;
     std::shared_ptr<const std::atomic<bool>> running;
     std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
@@ -82,7 +80,7 @@ struct UiTimerContext {
     // there that takes no files is named at once.
     bool live = true;
     // Free bytes of the file system holding a folder; none when unknown.
-    std::function<std::optional<std::uint64_t>(const fs::path&)> free_space;
+    std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> free_space;
 };
 
 class UiTimer {
@@ -125,7 +123,7 @@ private:
     std::optional<Clock::time_point> play_started_;  // first tick that followed the current playback
     std::uint64_t last_play_pos_ = 0;
     std::uint32_t play_stall_ticks_ = 0;
-    std::shared_ptr<const std::vector<Marker>> hashed_snapshot_;
+    std::shared_ptr<const std::vector<settings::Marker>> hashed_snapshot_;
     std::uint64_t hash_ = 0;
     std::uint64_t posted_details_ = 0;
 };

@@ -22,7 +22,7 @@ constexpr std::uint32_t kOverviewLaneHeight = 60;
 
 DetailViewData build_detail_view(const DetailRequest& r, const peaks::LockedPeakStore& work_peaks,
                                  const std::filesystem::path& work_peak_path, std::uint64_t work_spp,
-                                 std::span<const Marker> markers) {
+                                 std::span<const settings::Marker> markers) {
     DetailViewData d;
     const std::uint32_t h = std::clamp<std::uint32_t>(r.lane_height, 40, 4000);
     const std::uint32_t rate = std::max<std::uint32_t>(r.sample_rate, 1);
@@ -34,22 +34,22 @@ DetailViewData build_detail_view(const DetailRequest& r, const peaks::LockedPeak
     }
     d.scroll_ratio = r.total > r.span ? static_cast<float>(r.view_start) / static_cast<float>(r.total - r.span) : 0.0f;
     d.position_text = position_text(r.view_start, r.total, rate);
-    d.ruler = waveform::render_time_ruler(r.width, kRulerHeightC, static_cast<double>(r.view_start) / rate,
-                                          static_cast<double>(r.span) / rate);
+    d.ruler = dsp::render_time_ruler(r.width, kRulerHeightC, static_cast<double>(r.view_start) / rate,
+                                     static_cast<double>(r.span) / rate);
 
     const std::uint64_t end = r.view_start + r.span;
     const double span = static_cast<double>(std::max<std::uint64_t>(r.span, 1));
     auto x = [&](std::uint64_t f) {
         return static_cast<float>((static_cast<double>(f) - static_cast<double>(r.view_start)) / span * r.width);
     };
-    for (const Marker& m : markers) {
+    for (const settings::Marker& m : markers) {
         if (m.position_samples >= r.view_start && m.position_samples < end) {
             d.marker_x.push_back(x(m.position_samples));
             d.marker_colours.push_back(marker_colour(m.marker_type));
             d.marker_ids.push_back(window_marker_id(m.id));
             d.marker_types.push_back(static_cast<std::int32_t>(m.marker_type));
         }
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples &&
+        if (m.marker_type == settings::MarkerType::Silence && m.end_position_samples &&
             m.position_samples<end&& * m.end_position_samples> r.view_start) {
             d.band_x.push_back(x(m.position_samples));
             d.band_end_x.push_back(x(*m.end_position_samples));
@@ -74,15 +74,15 @@ void OverviewColumns::reset() {
 }
 
 std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::LockedPeakStore& store,
-                                                  std::span<const Marker> markers) {
+                                                  std::span<const settings::Marker> markers) {
     const std::uint32_t ow = effective_width(p.width);
     const std::size_t lanes = p.channels > 1 ? 2 : 1;
-    std::array<std::vector<std::vector<waveform::PeakPair>>, 2> groups;
-    std::array<std::vector<waveform::PeakPair>, 2> tail;
+    std::array<std::vector<std::vector<dsp::PeakPair>>, 2> groups;
+    std::array<std::vector<dsp::PeakPair>, 2> tail;
     std::uint64_t n = 0, spp = 1, factor = 1;
     {
         std::lock_guard lock(store.mutex);
-        const waveform::PeakStore& s = store.store;
+        const dsp::PeakStore& s = store.store;
         if (s.channels.empty()) return std::nullopt;
         const std::uint64_t dropped = s.cache_start;
         n = dropped + s.channels[0].size();
@@ -99,7 +99,7 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
             log::info(kTarget, "[overview] Skalierungsstufe → {} (faktor={}, base_count={}, ow={})", k, factor, n, ow);
         }
         // Pairs by absolute number; pairs the store no longer holds count as missing.
-        auto copy = [&](std::size_t lane, std::uint64_t from, std::uint64_t to, std::vector<waveform::PeakPair>& out) {
+        auto copy = [&](std::size_t lane, std::uint64_t from, std::uint64_t to, std::vector<dsp::PeakPair>& out) {
             if (lane >= s.channels.size()) return;
             const auto& list = s.channels[lane];
             for (std::uint64_t i = std::max(from, dropped); i < to && i - dropped < list.size(); ++i)
@@ -114,7 +114,7 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
         for (std::size_t lane = 0; lane < lanes; ++lane) copy(lane, consumed_, n, tail[lane]);
     }
 
-    std::array<std::vector<waveform::PeakPair>, 2> cols;
+    std::array<std::vector<dsp::PeakPair>, 2> cols;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         for (const auto& g : groups[lane]) {
             ColumnFold f;
@@ -132,17 +132,17 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
 
     OverviewData o;
     o.columns = static_cast<std::uint32_t>(cols[0].size());
-    o.lane0 = waveform::render_waveform(cols[0], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
+    o.lane0 = dsp::render_waveform(cols[0], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
     if (lanes > 1 && !cols[1].empty())
-        o.lane1 = waveform::render_waveform(cols[1], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
+        o.lane1 = dsp::render_waveform(cols[1], o.columns, kOverviewLaneHeight, overview_style(p.db_scale));
     const std::uint64_t by_peaks =
         spp > std::numeric_limits<std::uint64_t>::max() / n ? std::numeric_limits<std::uint64_t>::max() : spp * n;
     o.overview_span = std::max(by_peaks, p.total);
     const double rate = std::max<std::uint32_t>(p.sample_rate, 1);
-    o.ruler = waveform::render_time_ruler(ow, kRulerHeightB, 0.0, static_cast<double>(o.overview_span) / rate);
-    for (const Marker& m : markers) {
+    o.ruler = dsp::render_time_ruler(ow, kRulerHeightB, 0.0, static_cast<double>(o.overview_span) / rate);
+    for (const settings::Marker& m : markers) {
         if (m.position_samples >= o.overview_span) continue;
-        if (m.marker_type == MarkerType::Silence) {
+        if (m.marker_type == settings::MarkerType::Silence) {
             if (m.end_position_samples)
                 o.bands.push_back(
                     {m.position_samples, std::min(*m.end_position_samples, o.overview_span), kSilenceBandColour});

@@ -19,15 +19,15 @@ namespace tovu::rec::live_view {
 struct DetailViewData {
     // Marker lines inside the view.
     std::vector<float> marker_x;
-    std::vector<waveform::Rgba> marker_colours;
+    std::vector<dsp::Rgba> marker_colours;
     std::vector<std::int32_t> marker_ids;    // low 32 bits of the id
     std::vector<std::int32_t> marker_types;  // MarkerType numbers
     // Silence bands reaching into the view (x values not clipped).
     std::vector<float> band_x;
     std::vector<float> band_end_x;
-    std::vector<waveform::Rgba> band_colours;
-    waveform::RgbaImage lane0, lane1;  // lane1 empty with one channel
-    waveform::RgbaImage ruler;         // width × 24
+    std::vector<dsp::Rgba> band_colours;
+    dsp::RgbaImage lane0, lane1;  // lane1 empty with one channel
+    dsp::RgbaImage ruler;         // width × 24
     std::string position_text;
     std::uint64_t channels = 1;
     std::uint64_t view_start = 0;
@@ -41,18 +41,18 @@ struct DetailViewData {
 
 struct OverviewMark {
     std::uint64_t position = 0;
-    waveform::Rgba colour{};
+    dsp::Rgba colour{};
 };
 struct OverviewBand {
     std::uint64_t start = 0, end = 0;
-    waveform::Rgba colour{};
+    dsp::Rgba colour{};
 };
 
 struct OverviewData {
-    waveform::RgbaImage lane0, lane1;  // columns × 60
+    dsp::RgbaImage lane0, lane1;  // columns × 60
     std::vector<OverviewMark> marks;
     std::vector<OverviewBand> bands;
-    waveform::RgbaImage ruler;        // overview width × 16
+    dsp::RgbaImage ruler;             // overview width × 16
     std::uint64_t overview_span = 0;  // frames the whole width stands for
     std::uint64_t detail_start = 0;
     std::uint64_t detail_span = 0;
@@ -74,7 +74,7 @@ struct DetailRequest {
 
 DetailViewData build_detail_view(const DetailRequest& request, const peaks::LockedPeakStore& work_peaks,
                                  const std::filesystem::path& work_peak_path, std::uint64_t work_samples_per_peak,
-                                 std::span<const Marker> markers);
+                                 std::span<const settings::Marker> markers);
 
 // The overview's columns: groups of peaks folded once and kept; only the
 // newest, unfinished group is folded again on every pass. All columns are
@@ -92,7 +92,7 @@ public:
     };
     // None when the store holds no peak yet.
     std::optional<OverviewData> pass(const Pass& p, const peaks::LockedPeakStore& overview_peaks,
-                                     std::span<const Marker> markers);
+                                     std::span<const settings::Marker> markers);
     // Forgets every column (a cleanup).
     void reset();
 
@@ -100,7 +100,7 @@ public:
     std::size_t kept_columns() const { return columns_[0].size(); }
 
 private:
-    std::array<std::vector<waveform::PeakPair>, 2> columns_;
+    std::array<std::vector<dsp::PeakPair>, 2> columns_;
     std::uint64_t consumed_ = 0;
     std::uint32_t level_ = 0;
 };

@@ -27,33 +27,33 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 }  // namespace
 
-waveform::Rgba marker_colour(MarkerType type) {
+dsp::Rgba marker_colour(settings::MarkerType type) {
     switch (type) {
-        case MarkerType::Undetermined:
+        case settings::MarkerType::Undetermined:
             return {0x88, 0x88, 0x88, 0xff};
-        case MarkerType::Start:
+        case settings::MarkerType::Start:
             return {0x4c, 0xaf, 0x50, 0xff};
-        case MarkerType::End:
+        case settings::MarkerType::End:
             return {0xf4, 0x43, 0x36, 0xff};
-        case MarkerType::PauseStart:
+        case settings::MarkerType::PauseStart:
             return {0xff, 0x98, 0x00, 0xff};
-        case MarkerType::PauseEnd:
+        case settings::MarkerType::PauseEnd:
             return {0x21, 0x96, 0xf3, 0xff};
-        case MarkerType::Custom:
+        case settings::MarkerType::Custom:
             return {0x9c, 0x27, 0xb0, 0xff};
-        case MarkerType::Silence:
+        case settings::MarkerType::Silence:
             return kSilenceBandColour;
-        case MarkerType::Block:
+        case settings::MarkerType::Block:
             return {0x00, 0xbc, 0xd4, 0xff};
     }
     return {0x88, 0x88, 0x88, 0xff};
 }
 
-waveform::WaveformStyle lane_style(bool db_scale) {
+dsp::WaveformStyle lane_style(bool db_scale) {
     return {true, db_scale, {0x1e, 0x1e, 0x1e, 0xff}, {0x21, 0x96, 0xf3, 0xff}, {0x3c, 0x3c, 0x3c, 0xff}};
 }
 
-waveform::WaveformStyle overview_style(bool db_scale) {
+dsp::WaveformStyle overview_style(bool db_scale) {
     return {false, db_scale, {0x11, 0x11, 0x11, 0xff}, {0x55, 0x55, 0x55, 0xff}, {0x33, 0x33, 0x33, 0xff}};
 }
 
@@ -168,9 +168,9 @@ std::string health_text(const HealthCounters& c) {
     return fmt::format("{}", fmt::join(lines, "\n"));
 }
 
-std::uint64_t marker_hash(std::span<const Marker> markers) {
+std::uint64_t marker_hash(std::span<const settings::Marker> markers) {
     std::uint64_t h = mix(0x6d61726b657273ull, markers.size());
-    for (const Marker& m : markers) {
+    for (const settings::Marker& m : markers) {
         h = mix(h, m.id);
         h = mix(h, m.position_samples);
         h = mix(h, m.end_position_samples ? 1 : 0);

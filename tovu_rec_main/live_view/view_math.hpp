@@ -18,12 +18,12 @@
 namespace tovu::rec::live_view {
 
 // Colour of a marker type in every wave view (opaque).
-waveform::Rgba marker_colour(MarkerType type);
-inline constexpr waveform::Rgba kSilenceBandColour{0xff, 0xeb, 0x3b, 0xff};
+dsp::Rgba marker_colour(settings::MarkerType type);
+inline constexpr dsp::Rgba kSilenceBandColour{0xff, 0xeb, 0x3b, 0xff};
 
 // Styles of the lanes: detail and live lanes (centre line) and the overview.
-waveform::WaveformStyle lane_style(bool db_scale);
-waveform::WaveformStyle overview_style(bool db_scale);
+dsp::WaveformStyle lane_style(bool db_scale);
+dsp::WaveformStyle overview_style(bool db_scale);
 
 // A width in px as the views use it: below 201 counts as 200.
 std::uint32_t effective_width(std::uint32_t width);
@@ -72,7 +72,7 @@ std::string health_text(const HealthCounters& counters);
 
 // A 64-bit hash of what the detail view shows of the markers (ids,
 // positions, end positions, types and their order; not labels or comments).
-std::uint64_t marker_hash(std::span<const Marker> markers);
+std::uint64_t marker_hash(std::span<const settings::Marker> markers);
 
 // A window length (px) as an unsigned count: rounded half away from zero,
 // saturated; NaN gives 0.
@@ -105,11 +105,11 @@ inline std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) {
 struct ColumnFold {
     static constexpr float kInf = std::numeric_limits<float>::infinity();
     float lo = kInf, hi = -kInf;
-    void add(const waveform::PeakPair& p) {
+    void add(const dsp::PeakPair& p) {
         if (p.min < lo) lo = p.min;
         if (p.max > hi) hi = p.max;
     }
-    waveform::PeakPair column() const {
+    dsp::PeakPair column() const {
         if (lo == kInf) return {};
         return {lo, hi == -kInf ? lo : hi};
     }

@@ -67,13 +67,13 @@ void ViewNavigation::overview_scroll(double delta) {
     log::debug(kTarget, "overview-scroll: {} -> max_offset={}", next, max_start);
 }
 
-MenuProbe probe_marker_menu(std::span<const Marker> markers, std::uint64_t view_start, double view_span_frames,
-                            double fraction) {
+MenuProbe probe_marker_menu(std::span<const settings::Marker> markers, std::uint64_t view_start,
+                            double view_span_frames, double fraction) {
     const std::uint64_t span = std::max<std::uint64_t>(frames_of(view_span_frames), 1);
     const std::uint64_t clicked =
         view_start + frames_of(static_cast<double>(static_cast<float>(fraction) * static_cast<float>(span)));
     const std::uint64_t tolerance = std::max<std::uint64_t>(span / 40, 1000);
-    for (const Marker& m : markers) {
+    for (const settings::Marker& m : markers) {
         const std::uint64_t d =
             m.position_samples > clicked ? m.position_samples - clicked : clicked - m.position_samples;
         if (d < tolerance) return {true, window_marker_id(m.id)};
@@ -83,11 +83,11 @@ MenuProbe probe_marker_menu(std::span<const Marker> markers, std::uint64_t view_
 
 bool add_typed_marker(MarkerStore& store, double position, std::int32_t type) {
     if (type < 1 || type > 5) return false;
-    Marker m;
-    m.id = next_marker_id.fetch_add(1);
-    m.marker_type = static_cast<MarkerType>(type);
+    settings::Marker m;
+    m.id = settings::next_marker_id.fetch_add(1);
+    m.marker_type = static_cast<settings::MarkerType>(type);
     m.position_samples = frames_of(position);
-    store.change([&](std::vector<Marker>& list) { list.push_back(m); });
+    store.change([&](std::vector<settings::Marker>& list) { list.push_back(m); });
     return true;
 }
 

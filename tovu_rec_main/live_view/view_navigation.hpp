@@ -50,8 +50,8 @@ struct MenuProbe {
 
 // The first marker (in store order) closer than max(span / 40, 1000) frames
 // to the frame under the pointer: view_start + fraction · span.
-MenuProbe probe_marker_menu(std::span<const Marker> markers, std::uint64_t view_start, double view_span_frames,
-                            double fraction);
+MenuProbe probe_marker_menu(std::span<const settings::Marker> markers, std::uint64_t view_start,
+                            double view_span_frames, double fraction);
 
 // on_add_typed_marker: a marker of type 1 … 5 (Start, End, PauseStart,
 // PauseEnd, Custom) at the position, with an undo step (the session model

@@ -18,11 +18,11 @@ namespace tovu::rec::live_view {
 
 namespace {
 
-QColor to_qcolor(const waveform::Rgba& c) {
+QColor to_qcolor(const dsp::Rgba& c) {
     return QColor(c[0], c[1], c[2], c[3]);
 }
 
-QList<QColor> colours(const std::vector<waveform::Rgba>& v) {
+QList<QColor> colours(const std::vector<dsp::Rgba>& v) {
     QList<QColor> out;
     out.reserve(static_cast<qsizetype>(v.size()));
     for (const auto& c : v) out.push_back(to_qcolor(c));
@@ -75,7 +75,7 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
     b.show_picture(1, has_columns ? lane1 : QImage(), owf);
     b.set_wave_b_window_x(p.viewport_x);
     b.set_wave_b_window_width(p.viewport_width);
-    std::vector<waveform::Rgba> mark_colours, band_colours;
+    std::vector<dsp::Rgba> mark_colours, band_colours;
     for (const auto& m : d.marks) mark_colours.push_back(m.colour);
     for (const auto& band : d.bands) band_colours.push_back(band.colour);
     b.set_marks(doubles(p.mark_x), colours(mark_colours));

@@ -27,19 +27,21 @@ std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
 }
 
 // The first marker the window's id names, if any.
-const Marker* find_marker(const std::vector<Marker>& markers, std::int32_t id) {
-    auto it = std::find_if(markers.begin(), markers.end(), [&](const Marker& m) { return marker_matches(m, id); });
+const settings::Marker* find_marker(const std::vector<settings::Marker>& markers, std::int32_t id) {
+    auto it =
+        std::find_if(markers.begin(), markers.end(), [&](const settings::Marker& m) { return marker_matches(m, id); });
     return it == markers.end() ? nullptr : &*it;
 }
 
-Marker* find_marker(std::vector<Marker>& markers, std::int32_t id) {
-    auto it = std::find_if(markers.begin(), markers.end(), [&](const Marker& m) { return marker_matches(m, id); });
+settings::Marker* find_marker(std::vector<settings::Marker>& markers, std::int32_t id) {
+    auto it =
+        std::find_if(markers.begin(), markers.end(), [&](const settings::Marker& m) { return marker_matches(m, id); });
     return it == markers.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
-std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t moved_id, std::uint64_t position,
+std::uint64_t snap_position(const std::vector<settings::Marker>& markers, std::int32_t moved_id, std::uint64_t position,
                             std::uint64_t snap, std::optional<std::uint64_t> cursor,
                             std::optional<std::uint64_t> playback) {
     std::uint64_t best = position;
@@ -51,7 +53,7 @@ std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t mov
             gap = e;
         }
     };
-    for (const Marker& m : markers)
+    for (const settings::Marker& m : markers)
         if (!marker_matches(m, moved_id)) consider(m.position_samples);
     if (cursor) consider(*cursor);
     if (playback) consider(*playback);
@@ -78,13 +80,13 @@ void MarkerActions::publish_jump(std::uint64_t id) {
     });
 }
 
-std::uint64_t MarkerActions::add_marker(MarkerType type, std::uint64_t position) {
+std::uint64_t MarkerActions::add_marker(settings::MarkerType type, std::uint64_t position) {
     return tovu::rec::add_marker(*s_.store, type, position, {.publish = false});
 }
 
 void MarkerActions::add_marker_at_cursor(SamplePosition cursor) {
     const std::uint64_t position = cursor.frames;
-    const std::uint64_t id = add_marker(MarkerType::Undetermined, position);
+    const std::uint64_t id = add_marker(settings::MarkerType::Undetermined, position);
     log::info(kLogTarget, "Marker bei Cursor (Sample {}) erzeugt", position);
     publish_jump(id);
 }
@@ -96,47 +98,47 @@ void MarkerActions::add_marker_at_click(double x_ratio) {
     const std::uint64_t limit = s_.view.live_sample_limit ? s_.view.live_sample_limit->load() : kMax;
     const std::uint64_t offset = SamplePosition::from_window(static_cast<double>(span) * r).frames;
     const std::uint64_t position = std::min(limit, saturating_add(start, offset));
-    const std::uint64_t id = add_marker(MarkerType::Undetermined, position);
+    const std::uint64_t id = add_marker(settings::MarkerType::Undetermined, position);
     log::info(kLogTarget, "Unbestimmter Marker bei Sample {} (x_ratio={:.3f})", position, x_ratio);
     publish_jump(id);
 }
 
 void MarkerActions::add_start_marker(SamplePosition position) {
     const std::uint64_t pos = position.frames;
-    add_marker(MarkerType::Start, pos);
+    add_marker(settings::MarkerType::Start, pos);
     log::info(kLogTarget, "Anfang-Marker bei Sample {} gesetzt", pos);
     publish();
 }
 
 void MarkerActions::add_end_marker(SamplePosition position) {
     const std::uint64_t pos = position.frames;
-    add_marker(MarkerType::End, pos);
+    add_marker(settings::MarkerType::End, pos);
     log::info(kLogTarget, "Ende-Marker bei Sample {} gesetzt", pos);
     publish();
 }
 
 void MarkerActions::add_pause_start_marker(SamplePosition position) {
     const std::uint64_t pos = position.frames;
-    add_marker(MarkerType::PauseStart, pos);
+    add_marker(settings::MarkerType::PauseStart, pos);
     log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Anfang-Marker", pos);
     publish();
 }
 
 void MarkerActions::add_pause_end_marker(SamplePosition position) {
     const std::uint64_t pos = position.frames;
-    add_marker(MarkerType::PauseEnd, pos);
+    add_marker(settings::MarkerType::PauseEnd, pos);
     log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Ende-Marker", pos);
     publish();
 }
 
 void MarkerActions::add_custom_marker(SamplePosition position, std::string_view label) {
     const std::string_view trimmed = trim_unicode_space(label);
-    Marker marker;
-    marker.id = next_marker_id.fetch_add(1);
-    marker.marker_type = MarkerType::Custom;
+    settings::Marker marker;
+    marker.id = settings::next_marker_id.fetch_add(1);
+    marker.marker_type = settings::MarkerType::Custom;
     marker.position_samples = position.frames;
     s_.store->change(
-        [&](std::vector<Marker>& list) {
+        [&](std::vector<settings::Marker>& list) {
             marker.label = trimmed.empty() ? fmt::format("Marker #{}", list.size() + 1) : std::string(trimmed);
             list.push_back(marker);
         },
@@ -149,8 +151,8 @@ void MarkerActions::add_custom_marker(SamplePosition position, std::string_view 
 void MarkerActions::set_marker_label(std::int32_t id, std::string_view text) {
     const std::string_view trimmed = trim_unicode_space(text);
     s_.store->change(
-        [&](std::vector<Marker>& list) {
-            Marker* m = find_marker(list, id);
+        [&](std::vector<settings::Marker>& list) {
+            settings::Marker* m = find_marker(list, id);
             if (!m) return;
             if (trimmed.empty())
                 m->label.reset();
@@ -162,19 +164,21 @@ void MarkerActions::set_marker_label(std::int32_t id, std::string_view text) {
 }
 
 void MarkerActions::change_marker_type(std::int32_t id, std::int32_t type) {
-    const MarkerType new_type = marker_type_from_number(type);
+    const settings::MarkerType new_type = marker_type_from_number(type);
     s_.store->change(
-        [&](std::vector<Marker>& list) {
-            if (Marker* m = find_marker(list, id)) m->marker_type = new_type;
+        [&](std::vector<settings::Marker>& list) {
+            if (settings::Marker* m = find_marker(list, id)) m->marker_type = new_type;
         },
         {.publish = false});
-    log::info(kLogTarget, "Marker {} → Typ {}", id, marker_type_name(new_type));
+    log::info(kLogTarget, "Marker {} → Typ {}", id, settings::marker_type_name(new_type));
     publish();
 }
 
 void MarkerActions::delete_marker(std::int32_t id) {
     s_.store->change(
-        [&](std::vector<Marker>& list) { std::erase_if(list, [&](const Marker& m) { return marker_matches(m, id); }); },
+        [&](std::vector<settings::Marker>& list) {
+            std::erase_if(list, [&](const settings::Marker& m) { return marker_matches(m, id); });
+        },
         {.publish = false});
     log::info(kLogTarget, "Marker {} gelöscht", id);
     publish();
@@ -182,7 +186,7 @@ void MarkerActions::delete_marker(std::int32_t id) {
 
 void MarkerActions::remove_marker_at_row(std::int32_t row) {
     s_.store->change(
-        [&](std::vector<Marker>& list) {
+        [&](std::vector<settings::Marker>& list) {
             if (row >= 0 && static_cast<std::size_t>(row) < list.size()) list.erase(list.begin() + row);
         },
         {.publish = false});
@@ -206,8 +210,8 @@ std::uint64_t MarkerActions::snapped_target(std::int32_t id, SamplePosition posi
 MarkerSnapshot MarkerActions::move_marker(std::int32_t id, std::uint64_t target, ChangeOptions options) {
     options.publish = false;
     return s_.store->change(
-        [&](std::vector<Marker>& list) {
-            if (Marker* m = find_marker(list, id)) m->position_samples = target;
+        [&](std::vector<settings::Marker>& list) {
+            if (settings::Marker* m = find_marker(list, id)) m->position_samples = target;
         },
         std::move(options));
 }
@@ -250,7 +254,7 @@ void MarkerActions::delete_all_markers() {
         "Alle löschen", [weak = weak_from_this()] {
             auto self = weak.lock();
             if (!self) return;
-            self->s_.store->change([](std::vector<Marker>& list) { list.clear(); }, {.publish = false});
+            self->s_.store->change([](std::vector<settings::Marker>& list) { list.clear(); }, {.publish = false});
             log::info(kLogTarget, "Alle Marker gelöscht");
             self->publish();
         });
@@ -272,7 +276,7 @@ void MarkerActions::centre_view(std::uint64_t position) {
 void MarkerActions::select_marker(std::int32_t id) {
     if (!s_.window || !s_.window->window_exists()) return;
     const MarkerSnapshot now = s_.store->snapshot();
-    const Marker* m = find_marker(now.markers(), id);
+    const settings::Marker* m = find_marker(now.markers(), id);
     if (!m) return;
     s_.window->set_selected_marker_id(id);
     s_.window->set_cursor_position(static_cast<double>(m->position_samples));
@@ -283,7 +287,7 @@ void MarkerActions::next_marker() {
     if (!s_.window || !s_.window->window_exists()) return;
     const std::uint64_t cursor = SamplePosition::from_window(s_.window->cursor_position()).frames;
     std::optional<std::uint64_t> target;
-    for (const Marker& m : s_.store->snapshot().markers())
+    for (const settings::Marker& m : s_.store->snapshot().markers())
         if (m.position_samples > cursor && (!target || m.position_samples < *target)) target = m.position_samples;
     if (!target) return;
     s_.window->set_cursor_position(static_cast<double>(*target));
@@ -294,7 +298,7 @@ void MarkerActions::prev_marker() {
     if (!s_.window || !s_.window->window_exists()) return;
     const std::uint64_t cursor = SamplePosition::from_window(s_.window->cursor_position()).frames;
     std::optional<std::uint64_t> target;
-    for (const Marker& m : s_.store->snapshot().markers())
+    for (const settings::Marker& m : s_.store->snapshot().markers())
         if (m.position_samples < cursor && (!target || m.position_samples > *target)) target = m.position_samples;
     if (!target) return;
     s_.window->set_cursor_position(static_cast<double>(*target));
@@ -305,12 +309,12 @@ void MarkerActions::step_block_boundary(bool forward) {
     if (!s_.window || !s_.window->window_exists()) return;
     const MarkerSnapshot now = s_.store->snapshot();
     std::uint64_t reference = SamplePosition::from_window(s_.window->cursor_position()).frames;
-    if (const Marker* selected = find_marker(now.markers(), s_.window->selected_marker_id()))
+    if (const settings::Marker* selected = find_marker(now.markers(), s_.window->selected_marker_id()))
         reference = selected->position_samples;
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> boundaries;  // position, id
-    for (const Marker& m : now.markers())
-        if (m.marker_type == MarkerType::Undetermined || m.marker_type == MarkerType::Block)
+    for (const settings::Marker& m : now.markers())
+        if (m.marker_type == settings::MarkerType::Undetermined || m.marker_type == settings::MarkerType::Block)
             boundaries.emplace_back(m.position_samples, m.id);
     if (boundaries.empty()) {
         s_.window->set_marker_status_text("Keine Blockgrenzen-Marker");
@@ -335,7 +339,7 @@ void MarkerActions::step_block_boundary(bool forward) {
 void MarkerActions::jump_to_selected_marker() {
     if (!s_.window || !s_.window->window_exists()) return;
     const MarkerSnapshot now = s_.store->snapshot();
-    const Marker* m = find_marker(now.markers(), s_.window->selected_marker_id());
+    const settings::Marker* m = find_marker(now.markers(), s_.window->selected_marker_id());
     if (!m) {
         s_.window->set_marker_status_text("Kein Marker gewählt");
         return;

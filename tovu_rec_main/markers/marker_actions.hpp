@@ -22,7 +22,7 @@ namespace tovu::rec {
 // Where a moved marker lands: the nearest of the other markers (list order),
 // the cursor and the playback position within `distance` samples of
 // `position` (the first found wins a tie), else `position` itself.
-std::uint64_t snap_position(const std::vector<Marker>& markers, std::int32_t moved_id, std::uint64_t position,
+std::uint64_t snap_position(const std::vector<settings::Marker>& markers, std::int32_t moved_id, std::uint64_t position,
                             std::uint64_t distance, std::optional<std::uint64_t> cursor,
                             std::optional<std::uint64_t> playback);
 
@@ -88,7 +88,7 @@ public:
 private:
     explicit MarkerActions(MarkerActionsSetup setup);
 
-    std::uint64_t add_marker(MarkerType type, std::uint64_t position);
+    std::uint64_t add_marker(settings::MarkerType type, std::uint64_t position);
     std::uint64_t snapped_target(std::int32_t id, SamplePosition position);
     MarkerSnapshot move_marker(std::int32_t id, std::uint64_t target, ChangeOptions options);
     void publish(std::function<void(MarkerView&)> then = {});

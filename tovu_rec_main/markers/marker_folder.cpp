@@ -33,8 +33,9 @@ bool remove_file(const fs::path& path) {
 
 }  // namespace
 
-MarkerFolderSync::MarkerFolderSync(fs::path folder, const std::vector<Marker>& on_disk) : folder_(std::move(folder)) {
-    for (const Marker& m : on_disk) on_disk_[m.id].content = m;
+MarkerFolderSync::MarkerFolderSync(fs::path folder, const std::vector<settings::Marker>& on_disk)
+    : folder_(std::move(folder)) {
+    for (const settings::Marker& m : on_disk) on_disk_[m.id].content = m;
 }
 
 bool MarkerFolderSync::list_folder() {
@@ -46,7 +47,7 @@ bool MarkerFolderSync::list_folder() {
         const auto id = marker_file_id(name);
         if (!id) continue;
         DiskEntry& entry = listed[*id];
-        if (name != marker_file_name(*id)) {
+        if (name != settings::marker_file_name(*id)) {
             entry.aliases.push_back(name);
         } else if (auto known = on_disk_.find(*id); known != on_disk_.end()) {
             entry.content = std::move(known->second.content);
@@ -62,7 +63,7 @@ void MarkerFolderSync::learn_folder() {
 }
 
 bool MarkerFolderSync::delete_entry(std::uint64_t id, DiskEntry& entry) {
-    bool gone = remove_file(folder_ / marker_file_name(id));
+    bool gone = remove_file(folder_ / settings::marker_file_name(id));
     std::erase_if(entry.aliases, [&](const std::string& alias) { return remove_file(folder_ / alias); });
     gone = gone && entry.aliases.empty();
     if (!gone) entry.content.reset();
@@ -86,18 +87,18 @@ MarkerFolderSync::WriteOutcome MarkerFolderSync::write_changed(const MarkerSnaps
     }
 
     std::vector<FileWrite> batch;
-    std::vector<const Marker*> written;
-    for (const Marker& m : snapshot.markers()) {
+    std::vector<const settings::Marker*> written;
+    for (const settings::Marker& m : snapshot.markers()) {
         DiskEntry& entry = on_disk_[m.id];
         if (entry.content == m) continue;
-        auto text = marker_file_text(m);
+        auto text = settings::marker_file_text(m);
         if (!text) {
             log::warn(kLogTarget, "[markers] Marker {} nicht speicherbar: {}", m.id, text.error().to_string());
             if (!out.problem) out.problem = text.error().message();
             continue;
         }
         entry.content.reset();
-        batch.push_back(FileWrite{folder_ / marker_file_name(m.id), std::move(*text)});
+        batch.push_back(FileWrite{folder_ / settings::marker_file_name(m.id), std::move(*text)});
         written.push_back(&m);
     }
     // A marker that cannot be encoded never lands: what comes after waits.
@@ -128,7 +129,7 @@ std::optional<std::string> MarkerFolderSync::delete_gone(const MarkerSnapshot& s
     if (on_disk_.size() == snapshot.markers().size()) return std::nullopt;
     std::unordered_map<std::uint64_t, bool> present;
     present.reserve(snapshot.markers().size());
-    for (const Marker& m : snapshot.markers()) present.emplace(m.id, true);
+    for (const settings::Marker& m : snapshot.markers()) present.emplace(m.id, true);
     std::optional<std::string> problem;
     for (auto it = on_disk_.begin(); it != on_disk_.end();) {
         if (present.contains(it->first)) {
@@ -138,7 +139,7 @@ std::optional<std::string> MarkerFolderSync::delete_gone(const MarkerSnapshot& s
         if (delete_entry(it->first, it->second)) {
             it = on_disk_.erase(it);
         } else {
-            if (!problem) problem = "Marker-Datei nicht löschbar: " + marker_file_name(it->first);
+            if (!problem) problem = "Marker-Datei nicht löschbar: " + settings::marker_file_name(it->first);
             ++it;
         }
     }

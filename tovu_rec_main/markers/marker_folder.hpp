@@ -34,7 +34,7 @@ namespace tovu::rec {
 class MarkerFolderSync {
 public:
     // `on_disk`: markers known to lie in their own canonical file as they are.
-    explicit MarkerFolderSync(std::filesystem::path folder, const std::vector<Marker>& on_disk = {});
+    explicit MarkerFolderSync(std::filesystem::path folder, const std::vector<settings::Marker>& on_disk = {});
 
     struct WriteOutcome {
         std::optional<std::string> problem;  // the first error, as text
@@ -57,8 +57,8 @@ public:
 private:
     // What this writer knows about one marker's files.
     struct DiskEntry {
-        std::optional<Marker> content;     // what the canonical file holds; none: unknown
-        std::vector<std::string> aliases;  // other names of this id ("+12.json", "12.json")
+        std::optional<settings::Marker> content;  // what the canonical file holds; none: unknown
+        std::vector<std::string> aliases;         // other names of this id ("+12.json", "12.json")
     };
 
     bool list_folder();

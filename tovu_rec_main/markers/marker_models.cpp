@@ -19,15 +19,15 @@ struct MarkerRow {
     std::int32_t id = 0;
 };
 
-MarkerRow row_of(const Marker& m, std::uint32_t rate) {
+MarkerRow row_of(const settings::Marker& m, std::uint32_t rate) {
     MarkerRow row;
     row.time = marker_time_text(m.position_samples, rate);
     row.label = marker_label_text(m);
     row.type = static_cast<std::int32_t>(m.marker_type);
     row.id = window_marker_id(m.id);
-    if (m.marker_type == MarkerType::Start || m.marker_type == MarkerType::End)
+    if (m.marker_type == settings::MarkerType::Start || m.marker_type == settings::MarkerType::End)
         row.choice = row.label.empty() ? row.time : row.time + " – " + row.label;
-    if (m.marker_type == MarkerType::Silence && m.end_position_samples)
+    if (m.marker_type == settings::MarkerType::Silence && m.end_position_samples)
         row.time += " – " + marker_time_text(*m.end_position_samples, rate);
     return row;
 }
@@ -36,18 +36,18 @@ MarkerRow row_of(const Marker& m, std::uint32_t rate) {
 struct ChoiceColumns {
     std::vector<std::string>& texts;
     std::vector<std::int32_t>& ids;
-    MarkerType type;
+    settings::MarkerType type;
 };
 
 // Replaces the choices of `rows_before` (the earlier rows `first` … on) by
 // those of `rows_after`; true when they differ.
 bool splice_choice_column(ChoiceColumns c, const std::vector<std::int32_t>& types_before_first, std::size_t first,
-                          const std::vector<MarkerRow>& rows_after, std::span<const Marker> removed) {
+                          const std::vector<MarkerRow>& rows_after, std::span<const settings::Marker> removed) {
     const auto kind = static_cast<std::int32_t>(c.type);
     const std::size_t at =
         1 + static_cast<std::size_t>(std::count(types_before_first.begin(), types_before_first.begin() + first, kind));
-    const std::size_t gone = static_cast<std::size_t>(
-        std::count_if(removed.begin(), removed.end(), [&](const Marker& m) { return m.marker_type == c.type; }));
+    const std::size_t gone = static_cast<std::size_t>(std::count_if(
+        removed.begin(), removed.end(), [&](const settings::Marker& m) { return m.marker_type == c.type; }));
     std::vector<std::string> texts;
     std::vector<std::int32_t> ids;
     for (const MarkerRow& r : rows_after) {
@@ -95,16 +95,16 @@ MarkerListModels build_marker_models(const MarkerSnapshot& snapshot) {
     models.types.reserve(markers.size());
     models.ids.reserve(markers.size());
 
-    for (const Marker& m : markers) {
+    for (const settings::Marker& m : markers) {
         MarkerRow row = row_of(m, snapshot.sample_rate);
-        if (m.marker_type == MarkerType::Start) {
+        if (m.marker_type == settings::MarkerType::Start) {
             models.start_choices.push_back(std::move(row.choice));
             models.start_choice_ids.push_back(row.id);
-        } else if (m.marker_type == MarkerType::End) {
+        } else if (m.marker_type == settings::MarkerType::End) {
             models.end_choices.push_back(std::move(row.choice));
             models.end_choice_ids.push_back(row.id);
         }
-        if (m.marker_type == MarkerType::Undetermined && !models.panel_shown) {
+        if (m.marker_type == settings::MarkerType::Undetermined && !models.panel_shown) {
             models.panel_shown = true;
             models.undetermined_id = row.id;
             models.undetermined_time_text = row.time;
@@ -137,8 +137,8 @@ const MarkerListChange& MarkerListBuilder::update(const MarkerSnapshot& snapshot
     }
     change_ = MarkerListChange{.all = false, .choices = false, .panel = false};
     if (snapshot.list == shown_) return change_;
-    const std::vector<Marker>& before = *shown_;
-    const std::vector<Marker>& after = snapshot.markers();
+    const std::vector<settings::Marker>& before = *shown_;
+    const std::vector<settings::Marker>& after = snapshot.markers();
 
     // The rows that stay: the longest equal beginning and, after it, end.
     const std::size_t common = std::min(before.size(), after.size());
@@ -153,15 +153,16 @@ const MarkerListChange& MarkerListBuilder::update(const MarkerSnapshot& snapshot
     rows.reserve(inserted);
     for (std::size_t k = 0; k < inserted; ++k) rows.push_back(row_of(after[first + k], rate_));
 
-    const std::span<const Marker> gone(before.data() + first, removed);
-    const bool starts = splice_choice_column({models_.start_choices, models_.start_choice_ids, MarkerType::Start},
-                                             models_.types, first, rows, gone);
-    const bool ends = splice_choice_column({models_.end_choices, models_.end_choice_ids, MarkerType::End},
+    const std::span<const settings::Marker> gone(before.data() + first, removed);
+    const bool starts =
+        splice_choice_column({models_.start_choices, models_.start_choice_ids, settings::MarkerType::Start},
+                             models_.types, first, rows, gone);
+    const bool ends = splice_choice_column({models_.end_choices, models_.end_choice_ids, settings::MarkerType::End},
                                            models_.types, first, rows, gone);
     change_.choices = starts || ends;
 
     splice_column(models_.type_names, first, removed, rows, [](const MarkerRow& r) {
-        return std::string(marker_type_display_name(static_cast<MarkerType>(r.type)));
+        return std::string(marker_type_display_name(static_cast<settings::MarkerType>(r.type)));
     });
     splice_column(models_.types, first, removed, rows, [](const MarkerRow& r) { return r.type; });
     splice_column(models_.ids, first, removed, rows, [](const MarkerRow& r) { return r.id; });
@@ -178,7 +179,7 @@ const MarkerListChange& MarkerListBuilder::update(const MarkerSnapshot& snapshot
 
 // The first Undetermined row for the panel; true when that changed.
 bool MarkerListBuilder::find_undetermined() {
-    const auto kind = static_cast<std::int32_t>(MarkerType::Undetermined);
+    const auto kind = static_cast<std::int32_t>(settings::MarkerType::Undetermined);
     const auto it = std::find(models_.types.begin(), models_.types.end(), kind);
     const bool shown = it != models_.types.end();
     const std::size_t row = static_cast<std::size_t>(it - models_.types.begin());

@@ -29,7 +29,7 @@ private:
     void rebuild(const MarkerSnapshot& snapshot);
     bool find_undetermined();
 
-    std::shared_ptr<const std::vector<Marker>> shown_;
+    std::shared_ptr<const std::vector<settings::Marker>> shown_;
     std::uint32_t rate_ = 0;
     MarkerListModels models_;
     MarkerListChange change_;

@@ -13,8 +13,10 @@ namespace {
 constexpr const char* kLogTarget = "tovu_rec_main::callbacks::marker";
 }
 
-void sort_markers_by_position(std::vector<Marker>& markers) {
-    auto by_position = [](const Marker& a, const Marker& b) { return a.position_samples < b.position_samples; };
+void sort_markers_by_position(std::vector<settings::Marker>& markers) {
+    auto by_position = [](const settings::Marker& a, const settings::Marker& b) {
+        return a.position_samples < b.position_samples;
+    };
     if (!std::is_sorted(markers.begin(), markers.end(), by_position))
         std::stable_sort(markers.begin(), markers.end(), by_position);
 }
@@ -50,13 +52,15 @@ struct MarkerStore::PublishState {
     MarkerListBuilder lists;
 };
 
-MarkerStore::MarkerStore(std::filesystem::path marker_folder, std::vector<Marker> initial, std::uint32_t sample_rate)
+MarkerStore::MarkerStore(std::filesystem::path marker_folder, std::vector<settings::Marker> initial,
+                         std::uint32_t sample_rate)
     : MarkerStore(std::make_shared<MarkerFolderWriter>(std::move(marker_folder)), std::move(initial), sample_rate) {}
 
-MarkerStore::MarkerStore(std::shared_ptr<MarkerChangeSink> sink, std::vector<Marker> initial, std::uint32_t sample_rate)
+MarkerStore::MarkerStore(std::shared_ptr<MarkerChangeSink> sink, std::vector<settings::Marker> initial,
+                         std::uint32_t sample_rate)
     : publish_(std::make_shared<PublishState>()), sink_(std::move(sink)) {
     sort_markers_by_position(initial);
-    current_.list = std::make_shared<const std::vector<Marker>>(std::move(initial));
+    current_.list = std::make_shared<const std::vector<settings::Marker>>(std::move(initial));
     current_.sample_rate = sample_rate;
     current_.generation = 1;
 }
@@ -75,8 +79,8 @@ std::uint32_t MarkerStore::sample_rate() const {
     return current_.sample_rate;
 }
 
-MarkerSnapshot MarkerStore::commit_locked(std::shared_ptr<const std::vector<Marker>> list, std::uint32_t sample_rate,
-                                          bool save) {
+MarkerSnapshot MarkerStore::commit_locked(std::shared_ptr<const std::vector<settings::Marker>> list,
+                                          std::uint32_t sample_rate, bool save) {
     const MarkerSnapshot before = current_;
     current_.list = std::move(list);
     current_.sample_rate = sample_rate;
@@ -160,12 +164,12 @@ void MarkerStore::post_publish(const MarkerSnapshot& snapshot, std::function<voi
     });
 }
 
-std::uint64_t add_marker(MarkerStore& store, MarkerType type, std::uint64_t position, ChangeOptions options) {
-    Marker marker;
-    marker.id = next_marker_id.fetch_add(1);
+std::uint64_t add_marker(MarkerStore& store, settings::MarkerType type, std::uint64_t position, ChangeOptions options) {
+    settings::Marker marker;
+    marker.id = settings::next_marker_id.fetch_add(1);
     marker.marker_type = type;
     marker.position_samples = position;
-    store.change([&](std::vector<Marker>& list) { list.push_back(marker); }, std::move(options));
+    store.change([&](std::vector<settings::Marker>& list) { list.push_back(marker); }, std::move(options));
     return marker.id;
 }
 

@@ -69,7 +69,7 @@ struct ChangeOptions {
 
 // Stable sort by position alone: markers at one position keep their order, so
 // a marker added there comes after the ones already there.
-void sort_markers_by_position(std::vector<Marker>& markers);
+void sort_markers_by_position(std::vector<settings::Marker>& markers);
 
 template <class T>
 struct ChangeResult {
@@ -80,9 +80,10 @@ struct ChangeResult {
 class MarkerStore {
 public:
     // A store that keeps the folder in step through a folder writer of its own.
-    MarkerStore(std::filesystem::path marker_folder, std::vector<Marker> initial, std::uint32_t sample_rate);
+    MarkerStore(std::filesystem::path marker_folder, std::vector<settings::Marker> initial, std::uint32_t sample_rate);
     // A store whose states go to `sink`.
-    MarkerStore(std::shared_ptr<MarkerChangeSink> sink, std::vector<Marker> initial, std::uint32_t sample_rate);
+    MarkerStore(std::shared_ptr<MarkerChangeSink> sink, std::vector<settings::Marker> initial,
+                std::uint32_t sample_rate);
     // Lands the newest pending save.
     ~MarkerStore();
     MarkerStore(const MarkerStore&) = delete;
@@ -94,10 +95,10 @@ public:
     // When fn throws, nothing changes (an undo step may have been recorded).
     template <class F>
     auto change(F&& fn, ChangeOptions options = {}) {
-        using R = std::invoke_result_t<F&, std::vector<Marker>&>;
+        using R = std::invoke_result_t<F&, std::vector<settings::Marker>&>;
         if (options.record_undo) push_undo();
         std::unique_lock lock(mutex_);
-        auto list = std::make_shared<std::vector<Marker>>(*current_.list);
+        auto list = std::make_shared<std::vector<settings::Marker>>(*current_.list);
         if constexpr (std::is_void_v<R>) {
             fn(*list);
             sort_markers_by_position(*list);
@@ -122,7 +123,7 @@ public:
     std::optional<MarkerSnapshot> change_if(F&& fn, ChangeOptions options = {}) {
         if (options.record_undo) push_undo();
         std::unique_lock lock(mutex_);
-        auto list = std::make_shared<std::vector<Marker>>(*current_.list);
+        auto list = std::make_shared<std::vector<settings::Marker>>(*current_.list);
         if (!fn(*list)) return std::nullopt;
         sort_markers_by_position(*list);
         MarkerSnapshot snapshot = commit_locked(std::move(list), current_.sample_rate, options.save);
@@ -156,7 +157,8 @@ public:
 private:
     struct PublishState;
 
-    MarkerSnapshot commit_locked(std::shared_ptr<const std::vector<Marker>> list, std::uint32_t sample_rate, bool save);
+    MarkerSnapshot commit_locked(std::shared_ptr<const std::vector<settings::Marker>> list, std::uint32_t sample_rate,
+                                 bool save);
     void after_change(const MarkerSnapshot& snapshot, ChangeOptions options);
     void post_publish(const MarkerSnapshot& snapshot, std::function<void(MarkerView&)> then);
 
@@ -169,6 +171,7 @@ private:
 
 // Adds one marker with a fresh id through the change protocol; any thread.
 // Gives the new marker's id.
-std::uint64_t add_marker(MarkerStore& store, MarkerType type, std::uint64_t position, ChangeOptions options = {});
+std::uint64_t add_marker(MarkerStore& store, settings::MarkerType type, std::uint64_t position,
+                         ChangeOptions options = {});
 
 }  // namespace tovu::rec

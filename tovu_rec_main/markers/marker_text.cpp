@@ -49,41 +49,41 @@ std::string marker_time_text(std::uint64_t position, std::uint32_t sample_rate) 
     return std::string(text, end);
 }
 
-const char* marker_type_display_name(MarkerType type) {
+const char* marker_type_display_name(settings::MarkerType type) {
     switch (type) {
-        case MarkerType::Undetermined:
+        case settings::MarkerType::Undetermined:
             return "Unbestimmt";
-        case MarkerType::Start:
+        case settings::MarkerType::Start:
             return "Anfang";
-        case MarkerType::End:
+        case settings::MarkerType::End:
             return "Ende";
-        case MarkerType::PauseStart:
+        case settings::MarkerType::PauseStart:
             return "Pause-Anfang";
-        case MarkerType::PauseEnd:
+        case settings::MarkerType::PauseEnd:
             return "Pause-Ende";
-        case MarkerType::Custom:
+        case settings::MarkerType::Custom:
             return "Benutzerdefiniert";
-        case MarkerType::Silence:
+        case settings::MarkerType::Silence:
             return "Stille";
-        case MarkerType::Block:
+        case settings::MarkerType::Block:
             return "Blockgrenze";
     }
     return "Unbestimmt";
 }
 
-MarkerType marker_type_from_number(std::int64_t number) {
-    if (number < 0 || number > 7) return MarkerType::Undetermined;
-    return static_cast<MarkerType>(number);
+settings::MarkerType marker_type_from_number(std::int64_t number) {
+    if (number < 0 || number > 7) return settings::MarkerType::Undetermined;
+    return static_cast<settings::MarkerType>(number);
 }
 
-std::string marker_label_text(const Marker& marker) {
+std::string marker_label_text(const settings::Marker& marker) {
     if (marker.label && marker.comment) return *marker.label + " – " + *marker.comment;
     if (marker.label) return *marker.label;
     if (marker.comment) return *marker.comment;
     return {};
 }
 
-std::string marker_display_label(const Marker& marker) {
+std::string marker_display_label(const settings::Marker& marker) {
     if (!marker.label && !marker.comment) return fmt::format("Pos. {}", marker.position_samples);
     return marker_label_text(marker);
 }
@@ -117,7 +117,7 @@ std::int32_t window_marker_id(std::uint64_t id) {
     return handle;
 }
 
-bool marker_matches(const Marker& marker, std::int32_t window_id) {
+bool marker_matches(const settings::Marker& marker, std::int32_t window_id) {
     if (window_id >= 1) return marker.id == static_cast<std::uint64_t>(window_id);
     if (window_id > -2) return false;
     LargeIdHandles& h = large_id_handles();

@@ -13,17 +13,17 @@ namespace tovu::rec {
 std::string marker_time_text(std::uint64_t position, std::uint32_t sample_rate);
 
 // The German name shown in the window ("Anfang", "Pause-Ende", ...).
-const char* marker_type_display_name(MarkerType type);
+const char* marker_type_display_name(settings::MarkerType type);
 
 // A type number from the window: 0 to 7 as they are, anything else Undetermined.
-MarkerType marker_type_from_number(std::int64_t number);
+settings::MarkerType marker_type_from_number(std::int64_t number);
 
 // Label and comment as one text: "label – comment", either one alone, or empty.
-std::string marker_label_text(const Marker& marker);
+std::string marker_label_text(const settings::Marker& marker);
 
 // As marker_label_text, but "Pos. <position>" for a marker with neither label
 // nor comment. An empty label or comment counts as present.
-std::string marker_display_label(const Marker& marker);
+std::string marker_display_label(const settings::Marker& marker);
 
 // The window names markers by a 32-bit handle, stable for the run: an id
 // from 1 to 2^31 − 1 is its own handle; a larger id gets one of its own from
@@ -31,6 +31,6 @@ std::string marker_display_label(const Marker& marker);
 std::int32_t window_marker_id(std::uint64_t id);
 
 // True when the window's handle names this marker.
-bool marker_matches(const Marker& marker, std::int32_t window_id);
+bool marker_matches(const settings::Marker& marker, std::int32_t window_id);
 
 }  // namespace tovu::rec

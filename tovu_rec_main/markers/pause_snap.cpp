@@ -26,7 +26,7 @@ struct RawStretch {
 RawStretch read_pause_means(const std::filesystem::path& raw, std::uint64_t first, std::uint64_t frames,
                             std::size_t channels, std::uint32_t rate) {
     RawStretch out;
-    analysis::MeanSquareBlocks acc(rate, static_cast<unsigned>(channels));
+    dsp::MeanSquareBlocks acc(rate, static_cast<unsigned>(channels));
     std::ifstream in(raw, std::ios::binary);
     const std::uint64_t frame_bytes = channels * sizeof(float);
     if (in && in.seekg(static_cast<std::streamoff>(first * frame_bytes))) {
@@ -57,8 +57,8 @@ std::uint64_t tenths(float seconds) {
 void MarkerActions::snap_marker_to_pause(std::int32_t id) {
     if (!s_.window || !s_.window->window_exists()) return;
     std::optional<std::uint64_t> found;
-    for (const Marker& m : s_.store->snapshot().markers()) {
-        if (marker_matches(m, id) && m.marker_type != MarkerType::Silence) {
+    for (const settings::Marker& m : s_.store->snapshot().markers()) {
+        if (marker_matches(m, id) && m.marker_type != settings::MarkerType::Silence) {
             found = m.position_samples;
             break;
         }
@@ -86,7 +86,7 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
         s_.window->set_marker_status_text(kNoPause);
         return;
     }
-    const std::vector<float> envelope = analysis::envelope_db(means, 0, means.size() - 2);
+    const std::vector<float> envelope = dsp::envelope_db(means, 0, means.size() - 2);
     if (envelope.empty()) {
         s_.window->set_marker_status_text(kNoPause);
         return;
@@ -97,7 +97,7 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
     const std::uint64_t lo = tenths(t - 2.0f - 0.2f);
     const std::uint64_t hi = tenths(t + 2.0f - 0.2f);
     const std::uint64_t end = tenths(total - 0.2f);
-    const auto candidates = analysis::refine_block_boundary(envelope, 0, end, lo, hi, 4);
+    const auto candidates = dsp::refine_block_boundary(envelope, 0, end, lo, hi, 4);
     if (candidates.empty()) {
         s_.window->set_marker_status_text(kNoPause);
         return;

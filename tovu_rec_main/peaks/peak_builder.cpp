@@ -14,6 +14,8 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::peaks {
 
 namespace {
@@ -120,7 +122,7 @@ void PeakBuilder::discard_file() {
 
 void PeakBuilder::trim_store_locked() {
     if (!config_.cache_limit) return;
-    waveform::PeakStore& s = config_.store->store;
+    dsp::PeakStore& s = config_.store->store;
     const std::uint64_t keep = pairs_within_limit(*config_.cache_limit, config_.channels);
     if (s.channels.empty() || s.channels[0].size() <= keep) return;
     // Drop a little more than the excess so the front is not moved on every
@@ -165,7 +167,7 @@ void PeakBuilder::cycle() {
         // Room for what this cycle adds (within the limit), so a catch-up does
         // not grow the lists step by step, holding old and new copies at once.
         std::lock_guard lock(c.store->mutex);
-        waveform::PeakStore& s = c.store->store;
+        dsp::PeakStore& s = c.store->store;
         // A limited store takes its whole room at once: growing it step by
         // step would leave a trail of freed, ever smaller blocks behind.
         if (s.channels.size() == ch) {
@@ -188,7 +190,7 @@ void PeakBuilder::cycle() {
 
     while (written_ < target) {
         const std::uint64_t y = std::min(target - written_, kPeaksPerChunk);
-        std::vector<std::vector<waveform::PeakPair>> pairs(ch);
+        std::vector<std::vector<dsp::PeakPair>> pairs(ch);
         for (auto& p : pairs) p.reserve(static_cast<std::size_t>(y));
 
         for (std::uint64_t done = 0; done < y;) {
@@ -202,7 +204,7 @@ void PeakBuilder::cycle() {
             // What could not be read counts as silence.
             auto* bytes = reinterpret_cast<unsigned char*>(buffer_.data());
             std::fill(bytes + got, bytes + want, 0);
-            auto parts = waveform::compute_peaks_all(std::span(buffer_).first(want / 4), ch, spp, kPeakThreads);
+            auto parts = dsp::compute_peaks_all(std::span(buffer_).first(want / 4), ch, spp, kPeakThreads);
             for (std::uint64_t cn = 0; cn < ch; ++cn) {
                 parts[cn].resize(static_cast<std::size_t>(k));  // a missing pair counts as (0, 0)
                 pairs[cn].insert(pairs[cn].end(), parts[cn].begin(), parts[cn].end());
@@ -242,7 +244,7 @@ void PeakBuilder::cycle() {
         // store's memory limit and the views see it grow.
         if (c.store) {
             std::lock_guard lock(c.store->mutex);
-            waveform::PeakStore& s = c.store->store;
+            dsp::PeakStore& s = c.store->store;
             if (s.channels.size() != ch) s = empty_peak_store(c.channels, spp);
             for (std::uint64_t cn = 0; cn < ch; ++cn)
                 s.channels[cn].insert(s.channels[cn].end(), pairs[cn].begin(), pairs[cn].end());

@@ -18,8 +18,8 @@
 namespace tovu::rec::peaks {
 
 struct PeakBuilderConfig {
-    fs::path peak_path;
-    fs::path raw_path;
+    std::filesystem::path peak_path;
+    std::filesystem::path raw_path;
     std::shared_ptr<LockedPeakStore> store;
     std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
     std::shared_ptr<const std::atomic<bool>> running;

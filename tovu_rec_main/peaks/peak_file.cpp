@@ -14,6 +14,8 @@
 
 #include "tovu/core/files.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::peaks {
 
 namespace {
@@ -69,8 +71,8 @@ private:
 
 }  // namespace
 
-waveform::PeakStore empty_peak_store(std::uint32_t channels, std::uint64_t samples_per_peak) {
-    waveform::PeakStore s;
+dsp::PeakStore empty_peak_store(std::uint32_t channels, std::uint64_t samples_per_peak) {
+    dsp::PeakStore s;
     s.channels.resize(std::max<std::uint32_t>(channels, 1));
     s.samples_per_peak = samples_per_peak;
     s.cache_start = 0;
@@ -175,15 +177,15 @@ Result<PeakFileInfo> open_overview_peaks(const fs::path& path) {
     return read_info(fd.get(), path);
 }
 
-Result<std::vector<waveform::PeakPair>> read_channel_peaks(const fs::path& path, std::uint32_t channel,
-                                                           std::uint64_t first, std::uint64_t last) {
+Result<std::vector<dsp::PeakPair>> read_channel_peaks(const fs::path& path, std::uint32_t channel, std::uint64_t first,
+                                                      std::uint64_t last) {
     if (has_nul(path)) return std::unexpected(invalid_data("Pfad enthält ein NUL-Byte"));
     ReadFd fd(path);
     if (fd.get() < 0) return std::unexpected(os_error("Peak-Datei öffnen", path, errno));
     const auto info = read_info(fd.get(), path);
     if (!info) return std::unexpected(info.error());
     if (channel >= info->channels) return std::unexpected(invalid_data("Kanal fehlt in der Peak-Datei"));
-    std::vector<waveform::PeakPair> out;
+    std::vector<dsp::PeakPair> out;
     const std::uint64_t limit = std::min(last, info->peak_count);
     if (first >= limit) return out;
     const std::uint64_t channels = info->channels;
@@ -201,7 +203,7 @@ Result<std::vector<waveform::PeakPair>> read_channel_peaks(const fs::path& path,
     return out;
 }
 
-Result<waveform::PeakStore> read_overview_peaks(const fs::path& path, std::optional<std::uint64_t> cache_limit) {
+Result<dsp::PeakStore> read_overview_peaks(const fs::path& path, std::optional<std::uint64_t> cache_limit) {
     if (has_nul(path)) return std::unexpected(invalid_data("Pfad enthält ein NUL-Byte"));
     ReadFd fd(path);
     if (fd.get() < 0) return std::unexpected(os_error("Peak-Datei öffnen", path, errno));
@@ -226,7 +228,7 @@ Result<waveform::PeakStore> read_overview_peaks(const fs::path& path, std::optio
         if (count > keep) first = count - keep;
     }
 
-    waveform::PeakStore store;
+    dsp::PeakStore store;
     store.samples_per_peak = hdr.samples_per_peak;
     store.cache_start = first;
     store.channels.resize(channels);
@@ -247,7 +249,7 @@ Result<waveform::PeakStore> read_overview_peaks(const fs::path& path, std::optio
         for (std::uint64_t i = 0; i < whole; ++i) {
             for (std::uint64_t c = 0; c < channels; ++c) {
                 const float* p = piece.data() + (i * channels + c) * 2;
-                store.channels[c][done + i] = waveform::PeakPair{p[0], p[1]};
+                store.channels[c][done + i] = dsp::PeakPair{p[0], p[1]};
             }
         }
         if (whole < k) break;

@@ -23,8 +23,6 @@
 
 namespace tovu::rec::peaks {
 
-namespace fs = std::filesystem;
-
 inline constexpr std::uint64_t kPeakHeaderSize = 20;
 inline constexpr std::uint64_t kOverviewSamplesPerPeak = 5000;
 // Channel counts above this cannot come from a session (the capture's header
@@ -34,11 +32,11 @@ inline constexpr std::uint32_t kMaxPeakChannels = 65535;
 // A peak store shared between its builder (the only writer) and the views.
 struct LockedPeakStore {
     mutable std::mutex mutex;
-    waveform::PeakStore store;
+    dsp::PeakStore store;
 };
 
 // A store with one empty list per channel (at least one).
-waveform::PeakStore empty_peak_store(std::uint32_t channels, std::uint64_t samples_per_peak);
+dsp::PeakStore empty_peak_store(std::uint32_t channels, std::uint64_t samples_per_peak);
 
 // Frames per work peak at a sample rate: the smallest of 1, 2, 5, 10, 20, ...
 // that is at least ceil(max(rate · 5 / 800, 1) · 0.5). 200 at 48 kHz.
@@ -76,28 +74,29 @@ private:
 
 // Creates or truncates the file (mode 0666 less the umask), writes the header
 // and returns it opened for appending.
-Result<PeakFile> create_peak_file(const fs::path& path, std::uint64_t samples_per_peak, std::uint32_t channels);
+Result<PeakFile> create_peak_file(const std::filesystem::path& path, std::uint64_t samples_per_peak,
+                                  std::uint32_t channels);
 
 // Opens an existing peak file for appending (it is not created).
-Result<PeakFile> open_peak_file_for_append(const fs::path& path);
+Result<PeakFile> open_peak_file_for_append(const std::filesystem::path& path);
 
 // Reads only the header and the file's size. Errors: a file of fewer than 20
 // bytes, "ungültige magic", "nch == 0" (and a channel count above
 // kMaxPeakChannels).
-Result<PeakFileInfo> open_overview_peaks(const fs::path& path);
+Result<PeakFileInfo> open_overview_peaks(const std::filesystem::path& path);
 
 // The pairs [first, last) of one channel, as far as the file holds them.
 // Errors as open_overview_peaks, and a channel the file does not have.
-Result<std::vector<waveform::PeakPair>> read_channel_peaks(const fs::path& path, std::uint32_t channel,
-                                                           std::uint64_t first, std::uint64_t last);
+Result<std::vector<dsp::PeakPair>> read_channel_peaks(const std::filesystem::path& path, std::uint32_t channel,
+                                                      std::uint64_t first, std::uint64_t last);
 
 // The pairs of every channel as a store with cache_start 0. With a cache
 // limit in bytes only the newest limit / (channels · 8) peaks are read and
 // cache_start says how many older ones stay on disk. Errors: fewer than 20
 // bytes or another magic give "ungültige/zu kurze opk-Datei", channels 0
 // "nch == 0".
-Result<waveform::PeakStore> read_overview_peaks(const fs::path& path,
-                                                std::optional<std::uint64_t> cache_limit = std::nullopt);
+Result<dsp::PeakStore> read_overview_peaks(const std::filesystem::path& path,
+                                           std::optional<std::uint64_t> cache_limit = std::nullopt);
 
 // Most pairs per channel a store may keep under a cache limit.
 std::uint64_t pairs_within_limit(std::uint64_t cache_limit, std::uint32_t channels);

@@ -15,6 +15,8 @@
 #include "tovu/core/log.hpp"
 #include "tovu/settings/rec_main.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::playback {
 
 namespace {
@@ -24,15 +26,15 @@ constexpr std::uint64_t kPlaySeconds = 60;
 
 }  // namespace
 
-std::vector<SkipRange> collect_skip_ranges(std::span<const Marker> markers) {
+std::vector<SkipRange> collect_skip_ranges(std::span<const settings::Marker> markers) {
     std::vector<SkipRange> out;
     std::vector<std::uint64_t> starts, ends;
-    for (const Marker& m : markers) {
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples &&
+    for (const settings::Marker& m : markers) {
+        if (m.marker_type == settings::MarkerType::Silence && m.end_position_samples &&
             m.position_samples < *m.end_position_samples)
             out.push_back({m.position_samples, *m.end_position_samples});
-        if (m.marker_type == MarkerType::PauseStart) starts.push_back(m.position_samples);
-        if (m.marker_type == MarkerType::PauseEnd) ends.push_back(m.position_samples);
+        if (m.marker_type == settings::MarkerType::PauseStart) starts.push_back(m.position_samples);
+        if (m.marker_type == settings::MarkerType::PauseEnd) ends.push_back(m.position_samples);
     }
     std::sort(starts.begin(), starts.end());
     std::sort(ends.begin(), ends.end());
@@ -115,8 +117,8 @@ Playback::Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<s
       change_settings_(std::move(change_settings)) {}
 
 double Playback::load_volume() {
-    const auto cfg = config::load_main_config();
-    const double db = cfg ? cfg->playback_volume_db : config::default_main_config().playback_volume_db;
+    const auto cfg = settings::load_main_config();
+    const double db = cfg ? cfg->playback_volume_db : settings::default_main_config().playback_volume_db;
     const float gain = sanitized_gain(gain_of_db(db));
     view_->playback_gain.store(gain);
     std::lock_guard lock(view_->playback.mutex);
@@ -140,15 +142,15 @@ std::optional<std::string> Playback::play_from_cursor(SamplePosition cursor_posi
               channels_);
     view_->playback_start_frame.store(cursor);
 
-    const auto cfg = config::load_main_config();
-    const config::MainConfig config = cfg ? *cfg : config::default_main_config();
-    if (config.audio_backend == config::AudioBackend::Verazed) {
+    const auto cfg = settings::load_main_config();
+    const settings::MainConfig config = cfg ? *cfg : settings::default_main_config();
+    if (config.audio_backend == settings::AudioBackend::Verazed) {
         log::warn(kTarget, "Wiedergabe-Backend 'tovu_verazed' wird nur unter Windows unterstützt.");
         return "tovu_verazed-Wiedergabe nur unter Windows verfügbar";
     }
     std::lock_guard lock(view_->playback.mutex);
     audio::AudioPlayer& player = view_->playback.player;
-    player.output_device = config::playback_device_name(config);
+    player.output_device = settings::playback_device_name(config);
     player.state->set_volume(view_->playback_gain.load());
     if (auto played = audio::play_samples(player, samples, 0, rate_, channels_); !played) {
         log::error(kTarget, "Playback-Fehler: {}", played.error().to_string());
@@ -181,7 +183,7 @@ void Playback::volume_changed(double gain) {
 
 void Playback::save_volume(double db) {
     const auto volume = static_cast<float>(db);
-    if (change_settings_) change_settings_([volume](config::MainConfig& c) { c.playback_volume_db = volume; });
+    if (change_settings_) change_settings_([volume](settings::MainConfig& c) { c.playback_volume_db = volume; });
 }
 
 }  // namespace tovu::rec::playback

@@ -19,17 +19,17 @@
 
 namespace tovu::rec::playback {
 
-namespace fs = std::filesystem;
 using live_view::SkipRange;
 
 // Silence markers with an end, and the k-th PauseStart paired with the k-th
 // PauseEnd (by position); only ranges with start < end; sorted by start.
-std::vector<SkipRange> collect_skip_ranges(std::span<const Marker> markers);
+std::vector<SkipRange> collect_skip_ranges(std::span<const settings::Marker> markers);
 
 // Up to `seconds` of the recording's timeline from `start`, leaving out the
 // skip ranges; interleaved samples (whole 4-byte values), possibly empty.
-std::vector<float> read_raw_skipping(const fs::path& raw, std::uint32_t channels, std::uint32_t sample_rate,
-                                     std::uint64_t start, std::uint64_t seconds, std::span<const SkipRange> skips);
+std::vector<float> read_raw_skipping(const std::filesystem::path& raw, std::uint32_t channels,
+                                     std::uint32_t sample_rate, std::uint64_t start, std::uint64_t seconds,
+                                     std::span<const SkipRange> skips);
 
 // The linear gain of a slider value in dB: 10^(dB / 20).
 double gain_of_db(double db);
@@ -38,12 +38,13 @@ float sanitized_gain(double gain);
 
 // How the saved volume is changed: an edit handed to the owner of
 // main_config.json (the session model), which merges and writes it.
-using SettingsChange = std::function<void(std::function<void(config::MainConfig&)>)>;
+using SettingsChange = std::function<void(std::function<void(settings::MainConfig&)>)>;
 
 class Playback {
 public:
-    Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers, fs::path raw,
-             std::uint32_t sample_rate, std::uint16_t channels, SettingsChange change_settings);
+    Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers,
+             std::filesystem::path raw, std::uint32_t sample_rate, std::uint16_t channels,
+             SettingsChange change_settings);
 
     // Reads the saved volume (main_config.json, its default when that cannot
     // be loaded), sets the gain and the player's volume; gives the dB value
@@ -63,7 +64,7 @@ public:
 private:
     std::shared_ptr<live_view::ViewState> view_;
     std::shared_ptr<scans::MarkerPort> markers_;
-    fs::path raw_;
+    std::filesystem::path raw_;
     std::uint32_t rate_;
     std::uint16_t channels_;
     SettingsChange change_settings_;

@@ -7,6 +7,8 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review {
 
 namespace {

@@ -12,8 +12,6 @@
 
 namespace tovu::rec::review {
 
-namespace fs = std::filesystem;
-
 inline constexpr const char* kImportInfoFile = "import.json";
 
 enum class RawImportFormat { F32 = 0, I16 = 1, I24 = 2, I32 = 3 };
@@ -47,11 +45,11 @@ std::optional<MediaImportInfo> parse_media_import_info(std::string_view text);
 std::optional<RawImportParams> parse_raw_import_params(std::string_view text);
 
 // The same from a file, read as a regular file of bounded size.
-std::optional<MediaImportInfo> read_media_import_info(const fs::path& path);
-std::optional<RawImportParams> read_raw_import_params(const fs::path& path);
+std::optional<MediaImportInfo> read_media_import_info(const std::filesystem::path& path);
+std::optional<RawImportParams> read_raw_import_params(const std::filesystem::path& path);
 
 // Written through the atomic writer.
-VoidResult write_import_info(const fs::path& path, const std::string& text);
+VoidResult write_import_info(const std::filesystem::path& path, const std::string& text);
 
 // What the raw-import dialog's three texts mean: each is trimmed; a rate
 // that is not an unsigned 32-bit decimal (optional leading '+') gives 48000,

@@ -18,6 +18,8 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/verazed.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review {
 
 namespace {
@@ -344,7 +346,7 @@ bool exists_any(const fs::path& p) {
 // writes beside its raw file comes first; the peak headers and the title
 // list are the fallbacks for folders without it.
 ReviewTarget open_own_recording(const fs::path& path, const fs::path& dir, const std::string& stem) {
-    const auto format = config::read_raw_session_format(dir / config::kRawSessionFormatFile);
+    const auto format = settings::read_raw_session_format(dir / settings::kRawSessionFormatFile);
     std::uint16_t channels = format && format->channels != 0 ? format->channels : 0;
     if (channels == 0) channels = peak_channels(dir / (stem + "_overview.opk"));
     if (channels == 0) channels = peak_channels(dir / (stem + "_work.wpk"));
@@ -478,7 +480,7 @@ VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, R
 }
 
 std::uint16_t raw_import_default_channels() {
-    const auto cfg = config::load_verazed_config();
+    const auto cfg = settings::load_verazed_config();
     if (!cfg) return 2;
     return static_cast<std::uint16_t>(std::clamp<std::size_t>(cfg->active_channels.size(), 1, 65535));
 }
@@ -500,7 +502,7 @@ Result<ReviewTarget> open_raw_for_review(const fs::path& path, const ReviewOpeni
     // session.raw with the format file, the title list or the marker folder.
     const bool own =
         exists_any(dir / (stem + "_overview.opk")) || exists_any(dir / (stem + "_work.wpk")) ||
-        (path.filename() == "session.raw" && (exists_any(dir / config::kRawSessionFormatFile) ||
+        (path.filename() == "session.raw" && (exists_any(dir / settings::kRawSessionFormatFile) ||
                                               exists_any(dir / "tracklist.json") || exists_any(dir / "marker")));
     if (own) return open_own_recording(path, dir, stem);
 

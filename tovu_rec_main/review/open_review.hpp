@@ -22,8 +22,8 @@
 namespace tovu::rec::review {
 
 struct ReviewTarget {
-    fs::path base;   // folder of the raw file (the peak files go here too)
-    std::string id;  // raw file name without ".raw"
+    std::filesystem::path base;  // folder of the raw file (the peak files go here too)
+    std::string id;              // raw file name without ".raw"
     std::uint32_t sample_rate = 48000;
     std::uint16_t channels = 1;
     // What the operator should know about the opened file (empty: nothing).
@@ -33,14 +33,14 @@ struct ReviewTarget {
 
 // Asks the operator for the format of a foreign raw file; nothing when the
 // question was cancelled or could not be shown.
-using RawImportAsker = std::function<std::optional<RawImportParams>(const fs::path& source)>;
+using RawImportAsker = std::function<std::optional<RawImportParams>(const std::filesystem::path& source)>;
 
 // "<parent>/<file name>.tovuwork" ("audio" when the path has no file name).
-fs::path review_work_folder(const fs::path& source);
+std::filesystem::path review_work_folder(const std::filesystem::path& source);
 
 // True when `converted` is missing, empty, or older than `source`; false
 // when the source cannot be examined.
-bool needs_reconversion(const fs::path& converted, const fs::path& source);
+bool needs_reconversion(const std::filesystem::path& converted, const std::filesystem::path& source);
 
 // How an open is run: the question for a foreign raw file's format, the
 // request to stop (a conversion or a decoder is ended at once), and the
@@ -52,17 +52,17 @@ struct ReviewOpening {
 };
 
 // The entry point. Errors carry the German message in the Io case.
-Result<ReviewTarget> open_for_review(const fs::path& path, const RawImportAsker& ask);
-Result<ReviewTarget> open_for_review(const fs::path& path, const ReviewOpening& how);
+Result<ReviewTarget> open_for_review(const std::filesystem::path& path, const RawImportAsker& ask);
+Result<ReviewTarget> open_for_review(const std::filesystem::path& path, const ReviewOpening& how);
 
 // A file that is neither a folder, a WAV nor a media file.
-Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask);
-Result<ReviewTarget> open_raw_for_review(const fs::path& path, const ReviewOpening& how);
+Result<ReviewTarget> open_raw_for_review(const std::filesystem::path& path, const RawImportAsker& ask);
+Result<ReviewTarget> open_raw_for_review(const std::filesystem::path& path, const ReviewOpening& how);
 
 // Converts a foreign raw file sample by sample into 32-bit float; a sample
 // cut off by the end of the file is dropped. Streams through bounded buffers.
-VoidResult convert_foreign_raw(const fs::path& source, const fs::path& target, RawImportFormat format,
-                               std::stop_token stop = {});
+VoidResult convert_foreign_raw(const std::filesystem::path& source, const std::filesystem::path& target,
+                               RawImportFormat format, std::stop_token stop = {});
 
 // One source sample (little-endian bytes) as a float.
 float convert_raw_sample(const unsigned char* bytes, RawImportFormat format);

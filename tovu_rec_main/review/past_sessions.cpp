@@ -15,6 +15,8 @@
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/tracklist.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review {
 
 namespace {
@@ -25,7 +27,7 @@ bool is_blank(const std::string& s) {
 
 std::string local_date(const timespec& t) {
     const auto tp = std::chrono::system_clock::time_point(std::chrono::seconds(t.tv_sec));
-    const auto local = to_local_time(tp);
+    const auto local = settings::to_local_time(tp);
     const auto days = std::chrono::floor<std::chrono::days>(local);
     const std::chrono::year_month_day ymd(days);
     return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
@@ -40,7 +42,7 @@ bool newer(const timespec& a, const timespec& b) {
 }  // namespace
 
 fs::path past_session_root() {
-    const auto to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+    const auto to_all = settings::load_verazed_to_all().value_or(settings::default_verazed_to_all());
     return expand_tilde(to_all.target_dir.string());
 }
 
@@ -53,7 +55,7 @@ std::string session_duration_text(std::uint64_t raw_bytes, std::uint16_t channel
 std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const fs::path& raw) {
     struct stat st {};
     if (::stat(raw.c_str(), &st) != 0) return std::nullopt;
-    const auto format = config::read_raw_session_format(folder / config::kRawSessionFormatFile);
+    const auto format = settings::read_raw_session_format(folder / settings::kRawSessionFormatFile);
     std::uint16_t channels = 2;
     if (format) {
         channels = format->channels;
@@ -65,7 +67,7 @@ std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const f
     PastSessionInfo info;
     std::size_t track_count = 0;
     std::uint32_t list_rate = 0;
-    if (const auto list = load_track_list(folder / "tracklist.json")) {
+    if (const auto list = settings::load_track_list(folder / "tracklist.json")) {
         track_count = list->tracks.size();
         list_rate = list->sample_rate;
         for (const auto& t : list->tracks)

@@ -13,12 +13,10 @@
 
 namespace tovu::rec::review {
 
-namespace fs = std::filesystem;
-
 struct PastSessionInfo {
-    fs::path folder;   // as the search built it: the original bytes, for opening
-    std::string date;  // local date of session.raw's mtime, "%Y-%m-%d"
-    std::string name;  // last folder name as text
+    std::filesystem::path folder;  // as the search built it: the original bytes, for opening
+    std::string date;              // local date of session.raw's mtime, "%Y-%m-%d"
+    std::string name;              // last folder name as text
     std::string summary;
     std::string label;
     std::vector<std::string> titles;  // non-blank titles, in list order
@@ -45,16 +43,16 @@ inline constexpr int kMaxSessionDepth = 5;
 
 // The recording folder of the settings (tilde expanded); the default one
 // when the settings cannot be read.
-fs::path past_session_root();
+std::filesystem::path past_session_root();
 
 // Appends every session at or below `folder`; a folder holding session.raw
 // is a session and is not looked into. Folders named "peaks", "marker" or
 // ending in ".tovuwork" are skipped. Never fails.
-void scan_past_sessions(const fs::path& folder, int depth, std::vector<PastSessionInfo>& found);
+void scan_past_sessions(const std::filesystem::path& folder, int depth, std::vector<PastSessionInfo>& found);
 
 // One session folder's description; nothing when session.raw cannot be
 // examined.
-std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const fs::path& raw);
+std::optional<PastSessionInfo> read_past_session(const std::filesystem::path& folder, const std::filesystem::path& raw);
 
 // "{minutes}:{seconds:02}".
 std::string session_duration_text(std::uint64_t raw_bytes, std::uint16_t channels, std::uint32_t sample_rate);
@@ -66,6 +64,6 @@ void sort_past_sessions(std::vector<PastSessionInfo>& sessions);
 SessionRows build_session_rows(std::vector<PastSessionInfo> sorted);
 
 // The status text for an empty list.
-std::string no_sessions_text(const fs::path& root);
+std::string no_sessions_text(const std::filesystem::path& root);
 
 }  // namespace tovu::rec::review

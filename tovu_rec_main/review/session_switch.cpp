@@ -17,6 +17,8 @@
 
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 extern char** environ;
 
 namespace tovu::rec::review {

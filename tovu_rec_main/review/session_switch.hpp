@@ -10,8 +10,6 @@
 
 namespace tovu::rec::review {
 
-namespace fs = std::filesystem;
-
 enum class SwitchDecision {
     OpenNow,   // something was recorded (or a recording runs): switch at once
     AskFirst,  // the current session is empty: ask whether to delete it first
@@ -19,10 +17,10 @@ enum class SwitchDecision {
 
 // Something counts as recorded when the current raw file is not empty, or
 // when it cannot be examined for another reason than not existing.
-SwitchDecision decide_switch(const fs::path& current_raw, bool recording);
+SwitchDecision decide_switch(const std::filesystem::path& current_raw, bool recording);
 
 // The running program's own executable.
-Result<fs::path> own_executable();
+Result<std::filesystem::path> own_executable();
 
 // A started instance and our end of the pipe on which it says that its
 // window is up: one byte arrives then; the end of the pipe without a byte
@@ -35,7 +33,7 @@ struct StartedInstance {
 // Starts `program` with exactly one argument, `path` (its bytes unchanged),
 // inheriting the standard streams; the child is not waited for. The child
 // finds its end of the ready pipe in the environment (see kReadyVariable).
-Result<StartedInstance> spawn_instance(const fs::path& program, const fs::path& path);
+Result<StartedInstance> spawn_instance(const std::filesystem::path& program, const std::filesystem::path& path);
 
 // The environment variable naming the descriptor a new instance announces
 // its window on.

@@ -5,6 +5,8 @@
 #include "tovu/core/log.hpp"
 #include "tovu/ui/file_chooser.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui {
 
 namespace {

@@ -17,15 +17,14 @@ class QQuickWindow;
 
 namespace tovu::rec::review_ui {
 
-namespace fs = std::filesystem;
-
-using Picked = std::function<void(Result<fs::path>)>;
+using Picked = std::function<void(Result<std::filesystem::path>)>;
 
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // `start` may be empty (the chooser's own starting folder).
-    virtual void choose_folder(QQuickWindow* over, const std::string& title, const fs::path& start, Picked picked) = 0;
+    virtual void choose_folder(QQuickWindow* over, const std::string& title, const std::filesystem::path& start,
+                               Picked picked) = 0;
     // One filter: its name and the extensions it shows (without dots); no
     // extensions: every file.
     virtual void choose_file(QQuickWindow* over, const std::string& title, const std::string& filter_name,

@@ -17,6 +17,8 @@
 #include "tovu/core/text.hpp"
 #include "tovu/ui/qml_window.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui {
 
 namespace {

@@ -14,8 +14,6 @@ class QQuickWindow;
 
 namespace tovu::rec::review_ui {
 
-namespace fs = std::filesystem;
-
 // Called once the dialog is shown, before its loop runs (tests drive the
 // dialog from here).
 using DialogShown = std::function<void(QQuickWindow&)>;
@@ -24,7 +22,8 @@ using DialogShown = std::function<void(QQuickWindow&)>;
 // loop until "Importieren", "Abbrechen" or closing the window by its frame,
 // and gives the confirmed format; nothing when cancelled, closed, or when
 // the dialog cannot be created.
-std::optional<review::RawImportParams> run_import_dialog(const fs::path& source, const DialogShown& shown = {});
+std::optional<review::RawImportParams> run_import_dialog(const std::filesystem::path& source,
+                                                         const DialogShown& shown = {});
 
 // The asker that start-up hands to the review opener.
 review::RawImportAsker import_dialog_asker();

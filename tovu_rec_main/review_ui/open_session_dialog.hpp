@@ -31,7 +31,7 @@ struct OpenSessionSetup {
     std::shared_ptr<FileChooser> chooser;
     tovu::ui::WorkerPool* workers = nullptr;  // runs the search; must outlive the dialogs
     // The search root; the recording folder of the settings when not given.
-    std::optional<fs::path> root;
+    std::optional<std::filesystem::path> root;
 };
 
 class OpenSessionDialogs {

@@ -8,6 +8,8 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui {
 
 namespace {

@@ -16,19 +16,17 @@ class QObject;
 
 namespace tovu::rec::review_ui {
 
-namespace fs = std::filesystem;
-
 struct SwitchContext {
-    fs::path raw_path;     // the current session's raw file
-    fs::path session_dir;  // the current session folder
+    std::filesystem::path raw_path;     // the current session's raw file
+    std::filesystem::path session_dir;  // the current session folder
     // The program started for the new session; the running one's own
     // executable when not given.
-    std::optional<fs::path> program;
+    std::optional<std::filesystem::path> program;
     // Whether a recording runs now.
     std::function<bool()> recording;
     // The file or folder this instance reviews: opening another one closes
     // this review, which the operator is asked about first.
-    std::optional<fs::path> reviewed;
+    std::optional<std::filesystem::path> reviewed;
     // Whether the current session may be offered for deletion (a session this
     // run began, without markers and titles); empty: never.
     std::function<bool()> may_offer_deletion;
@@ -52,12 +50,12 @@ struct SwitchContext {
 
 // Opens `path` in a new instance, asking first when the current session is
 // empty or this instance reviews a file.
-void switch_to_session(const SwitchContext& ctx, const fs::path& path);
+void switch_to_session(const SwitchContext& ctx, const std::filesystem::path& path);
 
 // Starts the new instance with `path` as its only argument and, once its
 // window is up, marks the session for deletion when asked to and ends the
 // event loop. When it cannot be started, or ends before its window is up,
 // this instance keeps running untouched. Whether it started.
-bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path, bool delete_current);
+bool open_session_in_new_instance(const SwitchContext& ctx, const std::filesystem::path& path, bool delete_current);
 
 }  // namespace tovu::rec::review_ui

@@ -26,7 +26,7 @@ struct LaneTile {
 struct ScrollerFrame {
     std::vector<LaneTile> lane0;  // one tile, or none when nothing is drawn
     std::vector<LaneTile> lane1;  // none with fewer than two channels
-    waveform::RgbaImage ruler;    // width × 24
+    dsp::RgbaImage ruler;         // width × 24
     std::uint64_t channels = 1;   // at least 1
     std::uint32_t width = 200;    // view width in px (also the ruler's)
     std::uint32_t ruler_height = 24;

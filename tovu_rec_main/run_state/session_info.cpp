@@ -1,5 +1,7 @@
 #include "run_state/session_info.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::session {
 
 SessionPaths make_session_paths(const fs::path& recording_dir, const fs::path& export_dir, const fs::path& session_dir,

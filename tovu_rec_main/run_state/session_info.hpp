@@ -12,8 +12,6 @@
 
 namespace tovu::rec::session {
 
-namespace fs = std::filesystem;
-
 enum class StartMode {
     Fresh,     // no capture memory: a new session
     Recovery,  // a capture memory exists: the running session is continued
@@ -21,20 +19,20 @@ enum class StartMode {
 };
 
 struct SessionPaths {
-    fs::path recording_dir;   // the expanded recording folder (target_dir)
-    fs::path export_dir;      // the expanded export folder
-    fs::path session_dir;     // the session folder (review: the review base folder)
-    std::string session_id;   // "session" (review: the id of the reviewed raw file)
-    fs::path raw;             // <session_dir>/<id>.raw
-    fs::path marker_dir;      // <session_dir>/marker
-    fs::path track_list;      // <session_dir>/tracklist.json
-    fs::path work_peaks;      // <session_dir>/<id>_work.wpk
-    fs::path overview_peaks;  // <session_dir>/<id>_overview.opk
-    fs::path peak_dir;        // <session_dir>/peaks/session
+    std::filesystem::path recording_dir;   // the expanded recording folder (target_dir)
+    std::filesystem::path export_dir;      // the expanded export folder
+    std::filesystem::path session_dir;     // the session folder (review: the review base folder)
+    std::string session_id;                // "session" (review: the id of the reviewed raw file)
+    std::filesystem::path raw;             // <session_dir>/<id>.raw
+    std::filesystem::path marker_dir;      // <session_dir>/marker
+    std::filesystem::path track_list;      // <session_dir>/tracklist.json
+    std::filesystem::path work_peaks;      // <session_dir>/<id>_work.wpk
+    std::filesystem::path overview_peaks;  // <session_dir>/<id>_overview.opk
+    std::filesystem::path peak_dir;        // <session_dir>/peaks/session
 };
 
-SessionPaths make_session_paths(const fs::path& recording_dir, const fs::path& export_dir, const fs::path& session_dir,
-                                const std::string& session_id);
+SessionPaths make_session_paths(const std::filesystem::path& recording_dir, const std::filesystem::path& export_dir,
+                                const std::filesystem::path& session_dir, const std::string& session_id);
 
 struct SessionInfo {
     StartMode mode = StartMode::Fresh;
@@ -51,7 +49,7 @@ struct SessionInfo {
     std::uint64_t work_samples_per_peak = 1;
     std::uint64_t peak_cache_budget = 0;
     // Review: the last modification of the reviewed raw file.
-    std::optional<fs::file_time_type> review_file_time;
+    std::optional<std::filesystem::file_time_type> review_file_time;
 
     // The session's format, as the code that reads its audio takes it.
     SessionFormat format() const { return SessionFormat{sample_rate, channels, SampleFormat::Float32Le}; }

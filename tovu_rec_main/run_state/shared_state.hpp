@@ -23,7 +23,7 @@ class LockedShm {
 public:
     // A counted reference to the current mapping, taken under the lock. A
     // holder keeps the memory mapped even after the mapping was replaced.
-    std::shared_ptr<const ShmMapping> current() const {
+    std::shared_ptr<const audio::ShmMapping> current() const {
         std::lock_guard lock(mutex_);
         return shm_;
     }
@@ -33,14 +33,14 @@ public:
         std::lock_guard lock(mutex_);
         return std::forward<F>(f)(*shm_);
     }
-    void replace(std::shared_ptr<const ShmMapping> shm) {
+    void replace(std::shared_ptr<const audio::ShmMapping> shm) {
         std::lock_guard lock(mutex_);
         shm_ = std::move(shm);
     }
 
 private:
     mutable std::mutex mutex_;
-    std::shared_ptr<const ShmMapping> shm_;
+    std::shared_ptr<const audio::ShmMapping> shm_;
 };
 
 struct SharedState {
@@ -60,7 +60,7 @@ struct SharedState {
 
     // ---- audio data
     // The newest live samples; the shared-memory reader is its only writer.
-    waveform::ChunkBuffer chunk_buffer;
+    dsp::ChunkBuffer chunk_buffer;
     // Times the reader found the writer a whole ring ahead (live data lost).
     std::atomic<std::uint64_t> reader_overruns{0};
 

@@ -153,7 +153,7 @@ constexpr std::size_t kFrameRecord = 4 * sizeof(float) + 1;
 
 FrameHistory::FrameHistory() : records_(kFrameRecord) {}
 
-void FrameHistory::append(const analysis::FrameFeatures& f) {
+void FrameHistory::append(const dsp::FrameFeatures& f) {
     const std::size_t n = f.size();
     if (n == 0) return;
     std::vector<unsigned char> bytes(n * kFrameRecord);
@@ -168,8 +168,8 @@ void FrameHistory::append(const analysis::FrameFeatures& f) {
     records_.append(bytes);
 }
 
-analysis::FrameFeatures FrameHistory::read(std::uint64_t first, std::uint64_t last) const {
-    analysis::FrameFeatures f;
+dsp::FrameFeatures FrameHistory::read(std::uint64_t first, std::uint64_t last) const {
+    dsp::FrameFeatures f;
     if (last <= first) return f;
     const std::size_t n = static_cast<std::size_t>(last - first);
     std::vector<unsigned char> bytes(n * kFrameRecord);

@@ -61,7 +61,7 @@ private:
 // The 20 ms envelope of the recording. Keeps the pause level of every
 // stretch it was asked for: the values of a stretch never change, and the
 // stretches of segments that stay are asked for again on every pass.
-class EnvelopeHistory final : public analysis::EnvelopeReader {
+class EnvelopeHistory final : public dsp::EnvelopeReader {
 public:
     EnvelopeHistory() : values_(sizeof(float)) {}
 
@@ -93,9 +93,9 @@ public:
     FrameHistory();
 
     void set_file_folder(std::filesystem::path folder) { records_.set_file_folder(std::move(folder)); }
-    void append(const analysis::FrameFeatures& frames);
+    void append(const dsp::FrameFeatures& frames);
     // Frames first … last − 1 (last ≤ size()).
-    analysis::FrameFeatures read(std::uint64_t first, std::uint64_t last) const;
+    dsp::FrameFeatures read(std::uint64_t first, std::uint64_t last) const;
     void move_out_before(std::uint64_t frame) { records_.move_out_before(frame); }
 
     std::uint64_t size() const noexcept { return records_.size(); }

@@ -46,7 +46,7 @@ BlockAnalysis::BlockAnalysis(std::uint32_t sample_rate, std::uint32_t channels, 
     : rate_(sample_rate),
       channels_(std::max<std::uint32_t>(channels, 1)),
       incremental_(incremental),
-      fps_(analysis::frames_per_second(sample_rate)),
+      fps_(dsp::frames_per_second(sample_rate)),
       meter_(channels_, sample_rate, threads, true),
       ms20_(sample_rate, channels_),
       analyzer_(sample_rate, threads) {}
@@ -89,11 +89,10 @@ void BlockAnalysis::update_series() {
     meter_.filter_whole_segments();
     if (!incremental_) {
         const std::size_t blocks = meter_.step_mean_squares().size();
-        loudness_ = blocks >= 4 ? loudness::momentary_loudness_series(meter_.step_mean_squares(), 0, blocks - 4)
+        loudness_ = blocks >= 4 ? dsp::momentary_loudness_series(meter_.step_mean_squares(), 0, blocks - 4)
                                 : std::vector<float>{};
         const std::size_t means = ms20_.mean_squares().size();
-        envelope_.values =
-            means >= 2 ? analysis::envelope_db(ms20_.mean_squares(), 0, means - 2) : std::vector<float>{};
+        envelope_.values = means >= 2 ? dsp::envelope_db(ms20_.mean_squares(), 0, means - 2) : std::vector<float>{};
         return;
     }
     // Only the new values are made; of the meters' lists only the entries
@@ -103,8 +102,8 @@ void BlockAnalysis::update_series() {
     const std::uint64_t values = blocks >= 4 ? blocks - 3 : 0;
     const std::uint64_t made = tracker_.momentary().size();
     if (values > made) {
-        tracker_.push(loudness::momentary_loudness_series(ms, static_cast<std::size_t>(made - blocks_dropped_),
-                                                          static_cast<std::size_t>(values - 1 - blocks_dropped_)));
+        tracker_.push(dsp::momentary_loudness_series(ms, static_cast<std::size_t>(made - blocks_dropped_),
+                                                     static_cast<std::size_t>(values - 1 - blocks_dropped_)));
     }
     if (ms.size() > 3) {
         const std::size_t drop = ms.size() - 3;
@@ -116,8 +115,8 @@ void BlockAnalysis::update_series() {
     const std::uint64_t env = all_means >= 2 ? all_means - 1 : 0;
     const std::uint64_t have = envelope_history_.size();
     if (env > have) {
-        envelope_history_.append(analysis::envelope_db(means, static_cast<std::size_t>(have - means_dropped_),
-                                                       static_cast<std::size_t>(env - 1 - means_dropped_)));
+        envelope_history_.append(dsp::envelope_db(means, static_cast<std::size_t>(have - means_dropped_),
+                                                  static_cast<std::size_t>(env - 1 - means_dropped_)));
     }
     if (means.size() > 1) {
         const std::size_t drop = means.size() - 1;
@@ -144,7 +143,7 @@ void BlockAnalysis::trim_memory(double keep_seconds) {
     if (ff - frame_history_.in_file() > 2 * keep_frames) frame_history_.move_out_before(ff - keep_frames);
 }
 
-const analysis::EnvelopeReader& BlockAnalysis::envelope() const {
+const dsp::EnvelopeReader& BlockAnalysis::envelope() const {
     if (incremental_) return envelope_history_;
     return envelope_;
 }
@@ -161,19 +160,19 @@ std::pair<std::uint64_t, std::uint64_t> BlockAnalysis::frame_range(std::uint64_t
     return {first, last};
 }
 
-analysis::BlockFeatures BlockAnalysis::block_features_of(std::uint64_t first, std::uint64_t last) const {
-    if (!incremental_) return analysis::block_features(analyzer_.features(), first, last, fps_);
+dsp::BlockFeatures BlockAnalysis::block_features_of(std::uint64_t first, std::uint64_t last) const {
+    if (!incremental_) return dsp::block_features(analyzer_.features(), first, last, fps_);
     last = std::min(last, frame_history_.size());
     first = std::min(first, last);
-    const analysis::FrameFeatures part = frame_history_.read(first, last);
-    return analysis::block_features(part, 0, part.size(), fps_);
+    const dsp::FrameFeatures part = frame_history_.read(first, last);
+    return dsp::block_features(part, 0, part.size(), fps_);
 }
 
-const std::vector<analysis::BlockFeatureVector>& BlockAnalysis::block_vectors(std::uint64_t block_units) {
+const std::vector<dsp::BlockFeatureVector>& BlockAnalysis::block_vectors(std::uint64_t block_units) {
     const std::size_t total = loudness().size();
     const std::size_t unit = static_cast<std::size_t>(std::max<std::uint64_t>(block_units, 1));
     if (!incremental_) {
-        vectors_ = analysis::classify_blocks(analyzer_.features(), total, unit, fps_);
+        vectors_ = dsp::classify_blocks(analyzer_.features(), total, unit, fps_);
         return vectors_;
     }
     if (block_units != vectors_units_) {
@@ -188,7 +187,7 @@ const std::vector<analysis::BlockFeatureVector>& BlockAnalysis::block_vectors(st
     for (std::size_t d = settled_vectors_ * unit; d < total;) {
         const std::size_t e = total - d > unit ? d + unit : total;
         const auto [first, last] = frame_range(d, e);
-        const analysis::BlockFeatures bf = block_features_of(first, last);
+        const dsp::BlockFeatures bf = block_features_of(first, last);
         vectors_.push_back({bf.valid ? 1u : 0u, bf.pause_ratio, bf.mod4hz, bf.tonality, bf.zcr_sd});
         const std::uint64_t unclipped_end = to_u64_sat(static_cast<float>(e) * 0.1f * fps_);
         if (e == d + unit && unclipped_end <= frames && vectors_.size() == settled_vectors_ + 1) ++settled_vectors_;

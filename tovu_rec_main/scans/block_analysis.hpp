@@ -37,7 +37,7 @@ std::uint64_t units_of_seconds(float seconds);
 class BlockAnalysis {
 public:
     // For frames of `channels` interleaved channels (0 taken as 1); the frame
-    // analyzer works on `threads` threads (as analysis::FrameAnalyzer).
+    // analyzer works on `threads` threads (as dsp::FrameAnalyzer).
     BlockAnalysis(std::uint32_t sample_rate, std::uint32_t channels, bool incremental = true, unsigned threads = 1);
 
     // Feeds whole interleaved frames to the meter, the 20 ms series and the
@@ -53,7 +53,7 @@ public:
     void finish();
     // The per-block feature vectors for `block_units` loudness values per
     // block over the current loudness series (the last block may be shorter).
-    const std::vector<analysis::BlockFeatureVector>& block_vectors(std::uint64_t block_units);
+    const std::vector<dsp::BlockFeatureVector>& block_vectors(std::uint64_t block_units);
 
     // Incremental only: the older history goes to an unnamed file in
     // `folder` when trim_memory() is called.
@@ -64,8 +64,8 @@ public:
 
     std::span<const float> loudness() const { return incremental_ ? tracker_.momentary() : loudness_; }
     // The segmentation kept between passes (incremental only).
-    analysis::SegmentTracker& segment_tracker() { return tracker_; }
-    const analysis::EnvelopeReader& envelope() const;
+    dsp::SegmentTracker& segment_tracker() { return tracker_; }
+    const dsp::EnvelopeReader& envelope() const;
     void forget_unused_levels() { envelope_history_.forget_unused_levels(); }
 
     // Frames analysed by the frame analyzer.
@@ -74,7 +74,7 @@ public:
     // unit_end) cover, clipped to the frames analysed (as block_frame_range).
     std::pair<std::uint64_t, std::uint64_t> frame_range(std::uint64_t unit_start, std::uint64_t unit_end) const;
     // block_features over the frames [first, last) (last ≤ feature_frames()).
-    analysis::BlockFeatures block_features_of(std::uint64_t first, std::uint64_t last) const;
+    dsp::BlockFeatures block_features_of(std::uint64_t first, std::uint64_t last) const;
 
     std::uint64_t frames() const { return frames_; }
     float fps() const { return fps_; }
@@ -87,7 +87,7 @@ public:
 
 private:
     // An envelope held in memory as one list.
-    class MemoryEnvelope final : public analysis::EnvelopeReader {
+    class MemoryEnvelope final : public dsp::EnvelopeReader {
     public:
         std::vector<float> values;
         std::size_t size() const override { return values.size(); }
@@ -98,20 +98,20 @@ private:
     std::uint32_t channels_;
     bool incremental_;
     float fps_;
-    loudness::IntegratedLoudnessMeter meter_;  // its 100 ms steps
-    analysis::MeanSquareBlocks ms20_;
-    analysis::FrameAnalyzer analyzer_;
+    dsp::IntegratedLoudnessMeter meter_;  // its 100 ms steps
+    dsp::MeanSquareBlocks ms20_;
+    dsp::FrameAnalyzer analyzer_;
     std::uint64_t frames_ = 0;
     std::vector<float> mean_;  // the channels' mean of the frames pushed last
     // Incremental: the meters' values before these were used and dropped.
     std::uint64_t blocks_dropped_ = 0;
     std::uint64_t means_dropped_ = 0;
-    analysis::SegmentTracker tracker_;  // incremental: owns the loudness series
+    dsp::SegmentTracker tracker_;       // incremental: owns the loudness series
     EnvelopeHistory envelope_history_;  // incremental
     FrameHistory frame_history_;        // incremental
     std::vector<float> loudness_;       // reference
     MemoryEnvelope envelope_;           // reference
-    std::vector<analysis::BlockFeatureVector> vectors_;
+    std::vector<dsp::BlockFeatureVector> vectors_;
     std::uint64_t vectors_units_ = 0;  // block length the vectors were made for
     std::size_t settled_vectors_ = 0;  // leading vectors whose block and frames were complete
 };

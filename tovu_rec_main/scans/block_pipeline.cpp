@@ -32,9 +32,9 @@ std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
     return a > b ? a - b : b - a;
 }
 
-std::vector<analysis::BoundaryCandidate> refine(const AnalysisView& a, std::uint64_t left_start,
-                                                std::uint64_t right_end, std::uint64_t window_start,
-                                                std::uint64_t window_end, BoundaryCache* cache, bool& from_cache) {
+std::vector<dsp::BoundaryCandidate> refine(const AnalysisView& a, std::uint64_t left_start, std::uint64_t right_end,
+                                           std::uint64_t window_start, std::uint64_t window_end, BoundaryCache* cache,
+                                           bool& from_cache) {
     from_cache = false;
     const BoundaryCache::RefineKey key{left_start, right_end, window_start, window_end};
     if (cache) {
@@ -45,7 +45,7 @@ std::vector<analysis::BoundaryCandidate> refine(const AnalysisView& a, std::uint
             return it->second.value;
         }
     }
-    auto out = analysis::refine_block_boundary(*a.envelope, left_start, right_end, window_start, window_end, 1);
+    auto out = dsp::refine_block_boundary(*a.envelope, left_start, right_end, window_start, window_end, 1);
     if (cache) {
         // Kept only when nothing after the envelope's current end can change
         // it: no index was cut at the end, and the search for the onset that
@@ -53,16 +53,16 @@ std::vector<analysis::BoundaryCandidate> refine(const AnalysisView& a, std::uint
         // did not run.
         const std::size_t len = a.envelope->size();
         const bool inside =
-            analysis::envelope_index_of(right_end, len) < len && analysis::envelope_index_of(window_end, len) < len;
-        const bool settled = out.empty() || out.front().kind != analysis::kBoundaryPauseMiddle;
+            dsp::envelope_index_of(right_end, len) < len && dsp::envelope_index_of(window_end, len) < len;
+        const bool settled = out.empty() || out.front().kind != dsp::kBoundaryPauseMiddle;
         if (inside && settled) cache->refinements.emplace(key, BoundaryCache::Kept<decltype(out)>{out});
     }
     return out;
 }
 
 // The class vote of frames [pos, pos + take).
-std::optional<analysis::BlockKind> piece_vote(const AnalysisView& a, std::uint64_t pos, std::uint64_t take,
-                                              BoundaryCache* cache) {
+std::optional<dsp::BlockKind> piece_vote(const AnalysisView& a, std::uint64_t pos, std::uint64_t take,
+                                         BoundaryCache* cache) {
     if (cache) {
         if (auto it = cache->pieces.find({pos, take}); it != cache->pieces.end()) {
             ++cache->piece_hits;
@@ -70,19 +70,19 @@ std::optional<analysis::BlockKind> piece_vote(const AnalysisView& a, std::uint64
             return it->second.value;
         }
     }
-    const analysis::BlockFeatures bf = a.analysis->block_features_of(pos, pos + take);
-    std::optional<analysis::BlockKind> vote;
-    if (bf.valid) vote = analysis::block_kind(bf);
+    const dsp::BlockFeatures bf = a.analysis->block_features_of(pos, pos + take);
+    std::optional<dsp::BlockKind> vote;
+    if (bf.valid) vote = dsp::block_kind(bf);
     if (cache) cache->pieces.emplace(BoundaryCache::PieceKey{pos, take}, BoundaryCache::Kept<decltype(vote)>{vote});
     return vote;
 }
 
 }  // namespace
 
-std::vector<SilenceInterval> collect_silence_intervals(std::span<const Marker> markers) {
+std::vector<SilenceInterval> collect_silence_intervals(std::span<const settings::Marker> markers) {
     std::vector<SilenceInterval> out;
-    for (const Marker& m : markers) {
-        if (m.marker_type == MarkerType::Silence && m.end_position_samples)
+    for (const settings::Marker& m : markers) {
+        if (m.marker_type == settings::MarkerType::Silence && m.end_position_samples)
             out.push_back({m.position_samples, *m.end_position_samples});
     }
     return out;
@@ -90,9 +90,9 @@ std::vector<SilenceInterval> collect_silence_intervals(std::span<const Marker> m
 
 const char* boundary_kind_name(std::uint8_t kind) {
     switch (kind) {
-        case analysis::kBoundaryPauseMiddle:
+        case dsp::kBoundaryPauseMiddle:
             return "Pause";
-        case analysis::kBoundaryBeforeOnset:
+        case dsp::kBoundaryBeforeOnset:
             return "Onset";
         default:
             return "Change";
@@ -114,8 +114,8 @@ void BoundaryCache::end_pass() {
     sweep(labels);
 }
 
-std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSegment& segment, const AnalysisView& a,
-                                                      const config::VerazedConfig& config, BoundaryCache* cache) {
+std::optional<dsp::BlockKind> vote_segment_class(const dsp::LoudnessSegment& segment, const AnalysisView& a,
+                                                 const settings::VerazedConfig& config, BoundaryCache* cache) {
     if (segment.quiet) return std::nullopt;
     const std::uint64_t first = to_u64_sat(static_cast<float>(segment.start) * 0.1f * a.fps);
     const std::uint64_t last = std::min<std::uint64_t>(to_u64_sat(static_cast<float>(segment.end) * 0.1f * a.fps),
@@ -143,30 +143,29 @@ std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSe
         }
         pos += take;
     }
-    std::optional<analysis::BlockKind> out;
+    std::optional<dsp::BlockKind> out;
     if (voted) {
         std::size_t best = 0;
         for (std::size_t k = 1; k < weight.size(); ++k)
             if (weight[k] > weight[best]) best = k;
-        out = static_cast<analysis::BlockKind>(best);
+        out = static_cast<dsp::BlockKind>(best);
     }
     if (cache) cache->votes.emplace(key, BoundaryCache::Kept<decltype(out)>{out});
     return out;
 }
 
-std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
-                                                  std::span<const analysis::LoudnessSegment> segments,
-                                                  std::span<const analysis::TitleBoundary> items,
-                                                  const config::VerazedConfig& config,
+std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a, std::span<const dsp::LoudnessSegment> segments,
+                                                  std::span<const dsp::TitleBoundary> items,
+                                                  const settings::VerazedConfig& config,
                                                   std::span<const SilenceInterval> silences, const PlacementOptions& o,
                                                   BoundaryCache* cache) {
     const std::uint32_t rate = o.sample_rate;
-    std::vector<std::optional<analysis::BlockKind>> classes;
+    std::vector<std::optional<dsp::BlockKind>> classes;
     classes.reserve(segments.size());
     for (const auto& s : segments) classes.push_back(vote_segment_class(s, a, config, cache));
 
     std::vector<BlockBoundary> out;
-    for (const analysis::TitleBoundary& item : items) {
+    for (const dsp::TitleBoundary& item : items) {
         const std::uint64_t latest = item.has_window ? std::max(item.window_end, item.cut) : item.cut;
         if (o.live && latest > o.limit) continue;
 
@@ -213,7 +212,7 @@ std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
         const std::size_t seg = static_cast<std::size_t>(item.title->segment);
         const auto make_label = [&] {
             std::string label = fmt::format("Block {} · {:.1f} LUFS", item.title->number, segments[seg].lufs);
-            if (classes[seg]) label += fmt::format(" · {}", analysis::block_kind_label(*classes[seg]));
+            if (classes[seg]) label += fmt::format(" · {}", dsp::block_kind_label(*classes[seg]));
             if (!certain) label += " · ?";
             return label;
         };
@@ -231,12 +230,12 @@ std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& a,
     return out;
 }
 
-bool any_block_marker_missing(std::span<const Marker> markers, std::span<const BlockBoundary> boundaries,
+bool any_block_marker_missing(std::span<const settings::Marker> markers, std::span<const BlockBoundary> boundaries,
                               std::uint32_t rate) {
     const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
     std::vector<std::uint64_t> taken;
-    for (const Marker& m : markers)
-        if (m.marker_type != MarkerType::Silence) taken.push_back(m.position_samples);
+    for (const settings::Marker& m : markers)
+        if (m.marker_type != settings::MarkerType::Silence) taken.push_back(m.position_samples);
     std::sort(taken.begin(), taken.end());
     for (const BlockBoundary& b : boundaries) {
         // The nearest markers on either side decide.
@@ -260,19 +259,20 @@ std::string_view block_name(std::string_view label) {
 // marker of the same block (the live analysis, redone over the whole
 // recording, may move a boundary by more), or a Block marker inside the same
 // detected silence.
-bool boundary_known(const std::vector<Marker>& list, const BlockBoundary& b, std::uint64_t tolerance) {
+bool boundary_known(const std::vector<settings::Marker>& list, const BlockBoundary& b, std::uint64_t tolerance) {
     const std::string_view name = block_name(b.label);
-    for (const Marker& m : list) {
-        if (m.marker_type != MarkerType::Silence && distance(m.position_samples, b.position) < tolerance) return true;
-        if (m.marker_type == MarkerType::Block && !name.empty() && block_name(m.label.value_or("")) == name)
+    for (const settings::Marker& m : list) {
+        if (m.marker_type != settings::MarkerType::Silence && distance(m.position_samples, b.position) < tolerance)
+            return true;
+        if (m.marker_type == settings::MarkerType::Block && !name.empty() && block_name(m.label.value_or("")) == name)
             return true;
     }
-    for (const Marker& s : list) {
-        if (s.marker_type != MarkerType::Silence || !s.end_position_samples) continue;
+    for (const settings::Marker& s : list) {
+        if (s.marker_type != settings::MarkerType::Silence || !s.end_position_samples) continue;
         const std::uint64_t from = s.position_samples, to = *s.end_position_samples;
         if (b.position < from || b.position > to) continue;
-        for (const Marker& m : list)
-            if (m.marker_type == MarkerType::Block && m.position_samples >= from && m.position_samples <= to)
+        for (const settings::Marker& m : list)
+            if (m.marker_type == settings::MarkerType::Block && m.position_samples >= from && m.position_samples <= to)
                 return true;
     }
     return false;
@@ -284,12 +284,12 @@ std::uint32_t add_block_markers(MarkerPort& markers, std::span<const BlockBounda
     if (boundaries.empty()) return 0;
     const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
     std::uint32_t added = 0;
-    markers.change([&](std::vector<Marker>& list) {
+    markers.change([&](std::vector<settings::Marker>& list) {
         for (const BlockBoundary& b : boundaries) {
             if (boundary_known(list, b, tolerance)) continue;
-            Marker m;
-            m.id = next_marker_id.fetch_add(1);
-            m.marker_type = MarkerType::Block;
+            settings::Marker m;
+            m.id = settings::next_marker_id.fetch_add(1);
+            m.marker_type = settings::MarkerType::Block;
             m.position_samples = b.position;
             m.label = b.label;
             list.push_back(std::move(m));

@@ -31,7 +31,7 @@ struct SilenceInterval {
 };
 
 // (position, end) of every Silence marker with an end position, in order.
-std::vector<SilenceInterval> collect_silence_intervals(std::span<const Marker> markers);
+std::vector<SilenceInterval> collect_silence_intervals(std::span<const settings::Marker> markers);
 
 // "Pause", "Onset" or "Change".
 const char* boundary_kind_name(std::uint8_t kind);
@@ -39,7 +39,7 @@ const char* boundary_kind_name(std::uint8_t kind);
 // What the pipeline reads of the analysis.
 struct AnalysisView {
     std::span<const float> loudness;
-    const analysis::EnvelopeReader* envelope = nullptr;
+    const dsp::EnvelopeReader* envelope = nullptr;
     const BlockAnalysis* analysis = nullptr;  // the frame features
     std::uint64_t frames = 0;                 // recording length known to the analysis
     float fps = 0.0f;
@@ -69,18 +69,17 @@ public:
     // Drops what was not asked for since the last call.
     void end_pass();
 
-    std::map<VoteKey, Kept<std::optional<analysis::BlockKind>>> votes;
-    std::map<PieceKey, Kept<std::optional<analysis::BlockKind>>> pieces;
-    std::map<RefineKey, Kept<std::vector<analysis::BoundaryCandidate>>> refinements;
+    std::map<VoteKey, Kept<std::optional<dsp::BlockKind>>> votes;
+    std::map<PieceKey, Kept<std::optional<dsp::BlockKind>>> pieces;
+    std::map<RefineKey, Kept<std::vector<dsp::BoundaryCandidate>>> refinements;
     std::map<LabelKey, Kept<std::string>> labels;
     std::uint64_t vote_hits = 0, piece_hits = 0, refine_hits = 0;
 };
 
 // The class of a segment by weighted votes of its pieces; none for a pause
 // segment or when no piece gives a valid vote.
-std::optional<analysis::BlockKind> vote_segment_class(const analysis::LoudnessSegment& segment,
-                                                      const AnalysisView& analysis, const config::VerazedConfig& config,
-                                                      BoundaryCache* cache = nullptr);
+std::optional<dsp::BlockKind> vote_segment_class(const dsp::LoudnessSegment& segment, const AnalysisView& analysis,
+                                                 const settings::VerazedConfig& config, BoundaryCache* cache = nullptr);
 
 struct PlacementOptions {
     std::uint64_t search_units = 1;  // ns
@@ -92,9 +91,9 @@ struct PlacementOptions {
 // Boundaries of the title ranges `items` (segments_to_title_ranges of the
 // segments over the analysis's loudness series), in their order.
 std::vector<BlockBoundary> place_block_boundaries(const AnalysisView& analysis,
-                                                  std::span<const analysis::LoudnessSegment> segments,
-                                                  std::span<const analysis::TitleBoundary> items,
-                                                  const config::VerazedConfig& config,
+                                                  std::span<const dsp::LoudnessSegment> segments,
+                                                  std::span<const dsp::TitleBoundary> items,
+                                                  const settings::VerazedConfig& config,
                                                   std::span<const SilenceInterval> silences,
                                                   const PlacementOptions& options, BoundaryCache* cache = nullptr);
 
@@ -107,7 +106,7 @@ std::uint32_t add_block_markers(MarkerPort& markers, std::span<const BlockBounda
                                 std::uint32_t sample_rate);
 
 // Whether add_block_markers would add anything to these markers.
-bool any_block_marker_missing(std::span<const Marker> markers, std::span<const BlockBoundary> boundaries,
+bool any_block_marker_missing(std::span<const settings::Marker> markers, std::span<const BlockBoundary> boundaries,
                               std::uint32_t sample_rate);
 
 }  // namespace tovu::rec::scans

@@ -16,6 +16,8 @@
 #include "tovu/dsp/file_slices.hpp"
 #include "tovu/ui/worker_pool.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::scans {
 
 namespace {
@@ -24,9 +26,9 @@ constexpr const char* kTarget = "tovu_rec_main::block_scan";
 constexpr std::size_t kLivePiece = 256 * 1024;
 constexpr std::size_t kOfflinePiece = 1 << 20;
 
-config::VerazedConfig config_or_defaults() {
-    auto c = config::load_verazed_config();
-    return c ? *c : config::default_verazed_config();
+settings::VerazedConfig config_or_defaults() {
+    auto c = settings::load_verazed_config();
+    return c ? *c : settings::default_verazed_config();
 }
 
 // Of the history of a live scan, the envelope and frames of this many last
@@ -38,13 +40,13 @@ constexpr std::size_t kTrimPieces = 64;
 
 struct Segmentation {
     std::uint64_t nb = 1, ns = 1;
-    std::vector<analysis::LoudnessSegment> segments;
-    std::vector<analysis::TitleBoundary> items;
+    std::vector<dsp::LoudnessSegment> segments;
+    std::vector<dsp::TitleBoundary> items;
 };
 
 // The segments and title ranges of the whole analysis: kept between passes
 // by an incremental analysis, recomputed from the series otherwise.
-Segmentation segment(BlockAnalysis& a, const config::VerazedConfig& c) {
+Segmentation segment(BlockAnalysis& a, const settings::VerazedConfig& c) {
     Segmentation s;
     s.nb = units_of_seconds(c.block_seconds);
     s.ns = units_of_seconds(c.block_boundary_search_s);
@@ -54,8 +56,8 @@ Segmentation segment(BlockAnalysis& a, const config::VerazedConfig& c) {
         s.segments = tracker.segments({s.nb, c.block_merge_lu, c.silence_threshold_db}, vectors);
         s.items = tracker.title_ranges(s.ns);
     } else {
-        s.segments = analysis::detect_segments(a.loudness(), s.nb, vectors, c.block_merge_lu, c.silence_threshold_db);
-        s.items = analysis::segments_to_title_ranges(a.loudness(), s.segments, s.ns);
+        s.segments = dsp::detect_segments(a.loudness(), s.nb, vectors, c.block_merge_lu, c.silence_threshold_db);
+        s.items = dsp::segments_to_title_ranges(a.loudness(), s.segments, s.ns);
     }
     return s;
 }
@@ -81,7 +83,8 @@ void LiveBlockScanner::restart() {
     bytes_consumed_ = 0;
 }
 
-LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const config::VerazedConfig& config, std::stop_token stop) {
+LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const settings::VerazedConfig& config,
+                                      std::stop_token stop) {
     LivePassResult result;
     std::error_code ec;
     const std::uint64_t size = fs::file_size(raw_path_, ec);
@@ -188,8 +191,8 @@ std::string block_feature_table(const BlockAnalysis& a, std::uint64_t nb) {
         }
         const double lufs = n == 0 ? -70.0 : 10.0 * std::log10(std::max(sum / static_cast<double>(n), 1e-12)) - 0.691;
         const auto [first, last] = a.frame_range(s, e);
-        const analysis::BlockFeatures f = a.block_features_of(first, last);
-        const std::string_view klasse = f.valid ? analysis::block_kind_label(analysis::block_kind(f)) : "Stille";
+        const dsp::BlockFeatures f = a.block_features_of(first, last);
+        const std::string_view klasse = f.valid ? dsp::block_kind_label(dsp::block_kind(f)) : "Stille";
         const float start_s = static_cast<float>(s) * 0.1f;
         out += fmt::format("{};{:.1f};{:.1f};{:.3f};{:.3f};{:.4f};{:.4f};{:.3f};{:.1f};{}\n", k, start_s, lufs,
                            f.pause_ratio, f.mod4hz, f.zcr_sd, f.flux, f.tonality, f.vibrato_cents, klasse);
@@ -205,7 +208,7 @@ BlockAnalysis analyse_raw_file(const fs::path& raw, const SessionFormat& format,
     // share of at least 64 frames. Read errors end the analysis where they
     // happen.
     const std::uint64_t frames =
-        std::max<std::uint64_t>(kOfflinePiece / (4 * channels), std::uint64_t{threads} * 64 * analysis::kFrameHop);
+        std::max<std::uint64_t>(kOfflinePiece / (4 * channels), std::uint64_t{threads} * 64 * dsp::kFrameHop);
     (void)dsp::for_each_file_slice(raw, {channels, frames, 0, 0, 1, stop},
                                    [&](const dsp::FileSlice& slice) { a.push(slice.samples); });
     a.finish();
@@ -214,7 +217,7 @@ BlockAnalysis analyse_raw_file(const fs::path& raw, const SessionFormat& format,
 
 BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const SessionFormat& format,
                             std::stop_token stop) {
-    const config::VerazedConfig config = config_or_defaults();
+    const settings::VerazedConfig config = config_or_defaults();
     const std::uint32_t sample_rate = format.sample_rate;
     // Half the machine's processors (at most six) for the frame analysis,
     // the others left to a capture that may be recording.

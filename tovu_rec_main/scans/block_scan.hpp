@@ -19,8 +19,6 @@
 
 namespace tovu::rec::scans {
 
-namespace fs = std::filesystem;
-
 // What a live pass did.
 struct LivePassResult {
     bool analysed = false;                  // new audio was read
@@ -35,14 +33,14 @@ struct LivePassResult {
 // analysis of everything read so far.
 class LiveBlockScanner {
 public:
-    LiveBlockScanner(fs::path raw_path, const SessionFormat& format, bool incremental = true);
+    LiveBlockScanner(std::filesystem::path raw_path, const SessionFormat& format, bool incremental = true);
 
     // One pass: reads what was appended (starting over when the file shrank),
     // analyses it and proposes the boundaries that lie before the last block
     // and search window. Adds the markers through `markers` (with one undo
     // step when anything is added). A stop request ends the reading; the
     // pass then proposes nothing.
-    LivePassResult pass(MarkerPort& markers, const config::VerazedConfig& config, std::stop_token stop = {});
+    LivePassResult pass(MarkerPort& markers, const settings::VerazedConfig& config, std::stop_token stop = {});
 
     // Seconds of the analysis history kept in memory (the rest goes to a
     // file beside the raw file); for tests.
@@ -56,7 +54,7 @@ public:
 private:
     void restart();
 
-    fs::path raw_path_;
+    std::filesystem::path raw_path_;
     std::uint32_t rate_;
     SessionFormat format_;
     bool incremental_;
@@ -68,7 +66,7 @@ private:
 };
 
 struct LiveBlockScanContext {
-    fs::path raw_path;
+    std::filesystem::path raw_path;
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
     std::shared_ptr<const std::atomic<bool>> live_block_scan;  // the "Live" check box
@@ -89,20 +87,20 @@ struct BlockScanResult {
 // The analysis of a whole raw file in the session's format: the file is read
 // ahead on a thread of its own while its frames are analysed in order, the
 // frame analysis on `threads` threads. A stop request ends the reading.
-BlockAnalysis analyse_raw_file(const fs::path& raw, const SessionFormat& format, unsigned threads,
+BlockAnalysis analyse_raw_file(const std::filesystem::path& raw, const SessionFormat& format, unsigned threads,
                                std::stop_token stop = {});
 
 // The offline scan of the whole raw file; writes blocks.csv beside it when
 // TOVU_BLOCK_CSV is in the environment. A stop request ends it before any
 // marker is added (the result then has an empty text).
-BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const SessionFormat& format,
+BlockScanResult scan_blocks(const std::filesystem::path& raw_path, MarkerPort& markers, const SessionFormat& format,
                             std::stop_token stop = {});
 
 // The text of blocks.csv for an analysis (header and one line per block).
 std::string block_feature_table(const BlockAnalysis& analysis, std::uint64_t block_units);
 
 struct BlockScanContext {
-    fs::path raw_path;
+    std::filesystem::path raw_path;
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
     SessionFormat format;

@@ -15,6 +15,8 @@
 #include "tovu/dsp/envelope.hpp"
 #include "tovu/settings/verazed.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::scans {
 
 std::vector<float> read_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
@@ -42,7 +44,7 @@ std::vector<float> read_excerpt(const fs::path& raw, const SessionFormat& format
     return out;
 }
 
-std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker, const fs::path& raw,
+std::optional<BoundaryConversion> plan_boundary_conversion(const settings::Marker& marker, const fs::path& raw,
                                                            const SessionFormat& format, std::uint64_t file_frames,
                                                            std::uint64_t pad) {
     const std::uint32_t rate = format.sample_rate;
@@ -60,15 +62,15 @@ std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker,
     const std::uint64_t s = p > half ? p - half : 0;
     // A pause is where every channel pauses.
     const std::vector<float> excerpt = read_excerpt(raw, format, s, 2 * half);
-    analysis::MeanSquareBlocks means(std::max<std::uint32_t>(rate, 1), channels_of(format));
+    dsp::MeanSquareBlocks means(std::max<std::uint32_t>(rate, 1), channels_of(format));
     means.push(excerpt);
     const std::size_t m = means.mean_squares().size();
     if (m < 2) return both_at(p);
-    const auto envelope = analysis::envelope_db(means.mean_squares(), 0, m - 2);
+    const auto envelope = dsp::envelope_db(means.mean_squares(), 0, m - 2);
     if (envelope.empty()) return both_at(p);
 
     const float t = static_cast<float>(p - s) / static_cast<float>(std::max<std::uint32_t>(rate, 1));
-    const auto pause = analysis::find_pause_near(envelope, t);
+    const auto pause = dsp::find_pause_near(envelope, t);
     if (!pause) return both_at(p);
     auto edge = [&](float secs) { return s + to_u64_sat(static_cast<double>(std::max(secs, 0.0f)) * rate); };
 
@@ -96,14 +98,16 @@ std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker,
     return std::nullopt;
 }
 
-std::vector<std::uint64_t> boundary_marker_ids(std::span<const Marker> markers) {
-    std::vector<const Marker*> picked;
-    for (const Marker& m : markers)
-        if (m.marker_type == MarkerType::Block || m.marker_type == MarkerType::Undetermined) picked.push_back(&m);
-    std::stable_sort(picked.begin(), picked.end(),
-                     [](const Marker* a, const Marker* b) { return a->position_samples < b->position_samples; });
+std::vector<std::uint64_t> boundary_marker_ids(std::span<const settings::Marker> markers) {
+    std::vector<const settings::Marker*> picked;
+    for (const settings::Marker& m : markers)
+        if (m.marker_type == settings::MarkerType::Block || m.marker_type == settings::MarkerType::Undetermined)
+            picked.push_back(&m);
+    std::stable_sort(picked.begin(), picked.end(), [](const settings::Marker* a, const settings::Marker* b) {
+        return a->position_samples < b->position_samples;
+    });
     std::vector<std::uint64_t> ids;
-    for (const Marker* m : picked) ids.push_back(m->id);
+    for (const settings::Marker* m : picked) ids.push_back(m->id);
     return ids;
 }
 
@@ -111,24 +115,25 @@ std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& ids, cons
                                      const SessionFormat& format, TitleHooks& titles, ScanStatusSink& status,
                                      std::stop_token stop) {
     const std::uint32_t rate = format.sample_rate;
-    const auto loaded = config::load_verazed_config();
-    const float pad_secs = loaded ? loaded->title_pad_secs : config::default_verazed_config().title_pad_secs;
+    const auto loaded = settings::load_verazed_config();
+    const float pad_secs = loaded ? loaded->title_pad_secs : settings::default_verazed_config().title_pad_secs;
     const std::uint64_t pad = to_u64_sat(static_cast<double>(std::max(pad_secs, 0.0f)) * rate);
     std::error_code ec;
     const std::uint64_t size = fs::file_size(raw, ec);
     const std::uint64_t file_frames = ec ? std::numeric_limits<std::uint64_t>::max() : size / frame_bytes_of(format);
 
     const auto snapshot = markers.snapshot();
-    std::vector<Marker> chosen;
+    std::vector<settings::Marker> chosen;
     for (std::uint64_t id : ids) {
-        for (const Marker& m : *snapshot) {
+        for (const settings::Marker& m : *snapshot) {
             if (m.id != id) continue;
-            if (m.marker_type == MarkerType::Block || m.marker_type == MarkerType::Undetermined) chosen.push_back(m);
+            if (m.marker_type == settings::MarkerType::Block || m.marker_type == settings::MarkerType::Undetermined)
+                chosen.push_back(m);
             break;
         }
     }
     std::vector<BoundaryConversion> plans;
-    for (const Marker& m : chosen) {
+    for (const settings::Marker& m : chosen) {
         if (stop.stop_requested()) return 0;
         if (auto plan = plan_boundary_conversion(m, raw, format, file_frames, pad)) plans.push_back(*plan);
     }
@@ -142,22 +147,22 @@ std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& ids, cons
     std::vector<std::pair<std::uint64_t, std::uint64_t>> starts;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> last_end;
     std::size_t converted = 0;
-    markers.change([&](std::vector<Marker>& list) {
+    markers.change([&](std::vector<settings::Marker>& list) {
         for (const BoundaryConversion& plan : plans) {
-            if (std::erase_if(list, [&](const Marker& m) { return m.id == plan.marker_id; }) == 0) continue;
+            if (std::erase_if(list, [&](const settings::Marker& m) { return m.id == plan.marker_id; }) == 0) continue;
             ++converted;
             if (plan.add_end) {
-                Marker end;
-                end.id = next_marker_id.fetch_add(1);
-                end.marker_type = MarkerType::End;
+                settings::Marker end;
+                end.id = settings::next_marker_id.fetch_add(1);
+                end.marker_type = settings::MarkerType::End;
                 end.position_samples = plan.end_position;
                 last_end = {end.id, end.position_samples};
                 list.push_back(std::move(end));
             }
             if (plan.add_start) {
-                Marker start;
-                start.id = next_marker_id.fetch_add(1);
-                start.marker_type = MarkerType::Start;
+                settings::Marker start;
+                start.id = settings::next_marker_id.fetch_add(1);
+                start.marker_type = settings::MarkerType::Start;
                 start.position_samples = plan.start_position;
                 start.label = plan.start_label;
                 starts.emplace_back(start.id, start.position_samples);

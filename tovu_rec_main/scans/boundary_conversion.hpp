@@ -17,8 +17,6 @@
 
 namespace tovu::rec::scans {
 
-namespace fs = std::filesystem;
-
 struct BoundaryConversion {
     bool add_end = false;
     std::uint64_t end_position = 0;
@@ -31,12 +29,13 @@ struct BoundaryConversion {
 
 // The whole frames [first, first + count) of a raw file in the session's
 // format, interleaved (fewer at its end; empty when it cannot be read).
-std::vector<float> read_excerpt(const fs::path& raw, const SessionFormat& format, std::uint64_t first,
+std::vector<float> read_excerpt(const std::filesystem::path& raw, const SessionFormat& format, std::uint64_t first,
                                 std::uint64_t count);
 
 // The plan for one marker from the 16 s of audio around it; none when the
 // marker lies in a pause that covers the whole excerpt.
-std::optional<BoundaryConversion> plan_boundary_conversion(const Marker& marker, const fs::path& raw,
+std::optional<BoundaryConversion> plan_boundary_conversion(const settings::Marker& marker,
+                                                           const std::filesystem::path& raw,
                                                            const SessionFormat& format, std::uint64_t file_frames,
                                                            std::uint64_t pad);
 
@@ -55,11 +54,11 @@ public:
 // left out. Reads audio, so callers run it off the UI thread; window changes
 // go through `status`. A stop request before the change leaves the markers
 // as they are. Returns the number of converted markers.
-std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& marker_ids, const fs::path& raw,
+std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& marker_ids, const std::filesystem::path& raw,
                                      MarkerPort& markers, const SessionFormat& format, TitleHooks& titles,
                                      ScanStatusSink& status, std::stop_token stop = {});
 
 // Ids of every Block and Undetermined marker, in order of position ("Alle → Titel").
-std::vector<std::uint64_t> boundary_marker_ids(std::span<const Marker> markers);
+std::vector<std::uint64_t> boundary_marker_ids(std::span<const settings::Marker> markers);
 
 }  // namespace tovu::rec::scans

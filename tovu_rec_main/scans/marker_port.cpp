@@ -4,27 +4,28 @@
 
 namespace tovu::rec::scans {
 
-void sort_markers_by_position(std::vector<Marker>& markers) {
-    std::stable_sort(markers.begin(), markers.end(),
-                     [](const Marker& a, const Marker& b) { return a.position_samples < b.position_samples; });
+void sort_markers_by_position(std::vector<settings::Marker>& markers) {
+    std::stable_sort(markers.begin(), markers.end(), [](const settings::Marker& a, const settings::Marker& b) {
+        return a.position_samples < b.position_samples;
+    });
 }
 
-MemoryMarkers::MemoryMarkers(std::vector<Marker> initial) {
+MemoryMarkers::MemoryMarkers(std::vector<settings::Marker> initial) {
     sort_markers_by_position(initial);
-    list_ = std::make_shared<const std::vector<Marker>>(std::move(initial));
+    list_ = std::make_shared<const std::vector<settings::Marker>>(std::move(initial));
 }
 
-std::shared_ptr<const std::vector<Marker>> MemoryMarkers::snapshot() const {
+std::shared_ptr<const std::vector<settings::Marker>> MemoryMarkers::snapshot() const {
     std::lock_guard lock(mutex_);
     return list_;
 }
 
-bool MemoryMarkers::change(const std::function<bool(std::vector<Marker>&)>& edit) {
+bool MemoryMarkers::change(const std::function<bool(std::vector<settings::Marker>&)>& edit) {
     std::lock_guard lock(mutex_);
-    std::vector<Marker> list = *list_;
+    std::vector<settings::Marker> list = *list_;
     if (!edit(list)) return false;
     sort_markers_by_position(list);
-    list_ = std::make_shared<const std::vector<Marker>>(std::move(list));
+    list_ = std::make_shared<const std::vector<settings::Marker>>(std::move(list));
     ++saves_;
     return true;
 }
@@ -35,7 +36,7 @@ void MemoryMarkers::push_undo() {
     if (undo_.size() > 50) undo_.erase(undo_.begin());
 }
 
-std::vector<std::vector<Marker>> MemoryMarkers::undo_steps() const {
+std::vector<std::vector<settings::Marker>> MemoryMarkers::undo_steps() const {
     std::lock_guard lock(mutex_);
     return undo_;
 }

@@ -17,11 +17,11 @@ class MarkerPort {
 public:
     virtual ~MarkerPort() = default;
     // The markers as they are now, sorted by position (an immutable copy).
-    virtual std::shared_ptr<const std::vector<Marker>> snapshot() const = 0;
+    virtual std::shared_ptr<const std::vector<settings::Marker>> snapshot() const = 0;
     // Runs `edit` on the markers under the store's lock. When it returns true
     // the list is sorted by position (stable), saved to the marker folder and
     // shown in the window; when it returns false nothing else happens.
-    virtual bool change(const std::function<bool(std::vector<Marker>&)>& edit) = 0;
+    virtual bool change(const std::function<bool(std::vector<settings::Marker>&)>& edit) = 0;
     // One undo step holding the markers as they are now.
     virtual void push_undo() = 0;
 };
@@ -47,22 +47,22 @@ public:
 // `saved` counts the saves a real store would make.
 class MemoryMarkers final : public MarkerPort {
 public:
-    explicit MemoryMarkers(std::vector<Marker> initial = {});
-    std::shared_ptr<const std::vector<Marker>> snapshot() const override;
-    bool change(const std::function<bool(std::vector<Marker>&)>& edit) override;
+    explicit MemoryMarkers(std::vector<settings::Marker> initial = {});
+    std::shared_ptr<const std::vector<settings::Marker>> snapshot() const override;
+    bool change(const std::function<bool(std::vector<settings::Marker>&)>& edit) override;
     void push_undo() override;
 
-    std::vector<std::vector<Marker>> undo_steps() const;
+    std::vector<std::vector<settings::Marker>> undo_steps() const;
     int saves() const;
 
 private:
     mutable std::mutex mutex_;
-    std::shared_ptr<const std::vector<Marker>> list_;
-    std::vector<std::vector<Marker>> undo_;
+    std::shared_ptr<const std::vector<settings::Marker>> list_;
+    std::vector<std::vector<settings::Marker>> undo_;
     int saves_ = 0;
 };
 
 // Sorts a marker list by position, keeping the order of equal positions.
-void sort_markers_by_position(std::vector<Marker>& markers);
+void sort_markers_by_position(std::vector<settings::Marker>& markers);
 
 }  // namespace tovu::rec::scans

@@ -16,7 +16,7 @@ constexpr auto kReloadEvery = std::chrono::seconds(2);
 
 }  // namespace
 
-SilenceMarkerState new_silence_marker_state(std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer,
+SilenceMarkerState new_silence_marker_state(std::shared_ptr<const dsp::ChunkBuffer> chunk_buffer,
                                             std::shared_ptr<const std::atomic<std::uint64_t>> total_frames,
                                             std::shared_ptr<MarkerPort> markers, const SessionFormat& format) {
     const std::uint32_t sample_rate = format.sample_rate;
@@ -27,7 +27,7 @@ SilenceMarkerState new_silence_marker_state(std::shared_ptr<const waveform::Chun
     s.format = format;
     s.settings = load_silence_settings(sample_rate);
     s.reload = [sample_rate]() -> std::optional<SilenceSettings> {
-        auto c = config::load_verazed_config();
+        auto c = settings::load_verazed_config();
         if (!c) return std::nullopt;
         return silence_settings_from(*c, sample_rate);
     };
@@ -38,7 +38,7 @@ SilenceMarkerState new_silence_marker_state(std::shared_ptr<const waveform::Chun
 std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clock::time_point now) {
     const std::uint64_t ch = channels_of(s.format);
     const std::uint32_t rate = s.format.sample_rate;
-    const waveform::ChunkBuffer& buf = *s.chunk_buffer;
+    const dsp::ChunkBuffer& buf = *s.chunk_buffer;
     const std::uint64_t total = buf.written_bytes.load() / 4;
     // Samples before the origin belong to an earlier recording: a new one
     // starts the analysis afresh at its first sample.
@@ -59,7 +59,7 @@ std::uint32_t silence_marker_pass(SilenceMarkerState& s, std::chrono::steady_clo
     if (whole - s.consumed > capacity) s.consumed = whole - capacity;
     s.consumed = std::max(s.consumed, origin);
 
-    const std::vector<float> copied = waveform::chunk_buffer_latest(buf, 4 * s.consumed, whole - s.consumed);
+    const std::vector<float> copied = dsp::chunk_buffer_latest(buf, 4 * s.consumed, whole - s.consumed);
     const std::uint64_t frames = copied.size() / ch;
 
     const std::uint64_t frames_total = s.total_frames->load();

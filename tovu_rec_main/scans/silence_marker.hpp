@@ -19,7 +19,7 @@
 namespace tovu::rec::scans {
 
 struct SilenceMarkerState {
-    std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer;
+    std::shared_ptr<const dsp::ChunkBuffer> chunk_buffer;
     std::shared_ptr<const std::atomic<std::uint64_t>> total_frames;
     std::shared_ptr<MarkerPort> markers;
     SessionFormat format{48000, 2};  // the recording's frames in the buffer
@@ -35,7 +35,7 @@ struct SilenceMarkerState {
 };
 
 // The state the start-up builds (settings from verazed_config.json).
-SilenceMarkerState new_silence_marker_state(std::shared_ptr<const waveform::ChunkBuffer> chunk_buffer,
+SilenceMarkerState new_silence_marker_state(std::shared_ptr<const dsp::ChunkBuffer> chunk_buffer,
                                             std::shared_ptr<const std::atomic<std::uint64_t>> total_frames,
                                             std::shared_ptr<MarkerPort> markers, const SessionFormat& format);
 

@@ -8,6 +8,8 @@
 #include "tovu/core/log.hpp"
 #include "tovu/dsp/file_slices.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::scans {
 
 namespace {
@@ -74,7 +76,7 @@ TOVU_SCAN_CLONES void add_channel_energies(const float* x, std::size_t n, std::s
 
 }  // namespace
 
-SilenceSettings silence_settings_from(const config::VerazedConfig& c, std::uint32_t rate) {
+SilenceSettings silence_settings_from(const settings::VerazedConfig& c, std::uint32_t rate) {
     SilenceSettings s;
     s.threshold_db = c.silence_threshold_db;
     s.threshold = std::pow(10.0f, c.silence_threshold_db / 20.0f);
@@ -85,8 +87,8 @@ SilenceSettings silence_settings_from(const config::VerazedConfig& c, std::uint3
 }
 
 SilenceSettings load_silence_settings(std::uint32_t rate) {
-    auto c = config::load_verazed_config();
-    return silence_settings_from(c ? *c : config::default_verazed_config(), rate);
+    auto c = settings::load_verazed_config();
+    return silence_settings_from(c ? *c : settings::default_verazed_config(), rate);
 }
 
 std::uint64_t silence_window_len(std::uint32_t rate) {
@@ -126,16 +128,16 @@ std::string silence_label(std::uint64_t start, std::uint64_t end, std::uint32_t 
 
 bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t end, std::uint32_t rate,
                         std::uint64_t tolerance) {
-    return markers.change([&](std::vector<Marker>& list) {
-        for (const Marker& m : list) {
-            if (m.marker_type != MarkerType::Silence) continue;
+    return markers.change([&](std::vector<settings::Marker>& list) {
+        for (const settings::Marker& m : list) {
+            if (m.marker_type != settings::MarkerType::Silence) continue;
             const std::uint64_t d =
                 m.position_samples > start ? m.position_samples - start : start - m.position_samples;
             if (d < tolerance) return false;
         }
-        Marker m;
-        m.id = next_marker_id.fetch_add(1);
-        m.marker_type = MarkerType::Silence;
+        settings::Marker m;
+        m.id = settings::next_marker_id.fetch_add(1);
+        m.marker_type = settings::MarkerType::Silence;
         m.position_samples = start;
         m.end_position_samples = end;
         m.label = silence_label(start, end, rate);

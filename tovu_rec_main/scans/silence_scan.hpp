@@ -26,8 +26,6 @@
 
 namespace tovu::rec::scans {
 
-namespace fs = std::filesystem;
-
 struct SilenceSettings {
     float threshold_db = -60.0f;
     float threshold = 0.001f;       // linear RMS level, 10^(dB / 20)
@@ -39,7 +37,7 @@ struct SilenceSettings {
 
 // The settings of a VerazedConfig at a sample rate (products in single
 // precision, truncated, saturating).
-SilenceSettings silence_settings_from(const config::VerazedConfig& config, std::uint32_t sample_rate);
+SilenceSettings silence_settings_from(const settings::VerazedConfig& config, std::uint32_t sample_rate);
 // The same from verazed_config.json, its defaults when it cannot be loaded.
 SilenceSettings load_silence_settings(std::uint32_t sample_rate);
 
@@ -82,19 +80,19 @@ bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t 
 // memory does not grow with the file. Ends early, without the regions still
 // to come, when `stop` is requested. Returns false when the file cannot be
 // opened (or not read from its start).
-bool find_silences(const fs::path& raw, const SilenceSettings& settings, const SessionFormat& format,
+bool find_silences(const std::filesystem::path& raw, const SilenceSettings& settings, const SessionFormat& format,
                    const std::function<void(const SilenceRegion&)>& found, std::stop_token stop = {});
 
 // The offline scan: a Silence marker per region found (half a second of
 // tolerance), each added as soon as it is found. Returns the number of
 // markers added.
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+std::uint32_t scan_raw_for_silence(const std::filesystem::path& raw, MarkerPort& markers, const SessionFormat& format,
                                    const SilenceSettings& settings, std::stop_token stop = {});
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+std::uint32_t scan_raw_for_silence(const std::filesystem::path& raw, MarkerPort& markers, const SessionFormat& format,
                                    std::stop_token stop = {});
 
 struct SilenceScanContext {
-    fs::path raw_path;
+    std::filesystem::path raw_path;
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
     SessionFormat format;

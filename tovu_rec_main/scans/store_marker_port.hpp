@@ -14,8 +14,8 @@ class StoreMarkerPort final : public MarkerPort {
 public:
     explicit StoreMarkerPort(std::shared_ptr<MarkerStore> store) : store_(std::move(store)) {}
 
-    std::shared_ptr<const std::vector<Marker>> snapshot() const override { return store_->snapshot().list; }
-    bool change(const std::function<bool(std::vector<Marker>&)>& edit) override {
+    std::shared_ptr<const std::vector<settings::Marker>> snapshot() const override { return store_->snapshot().list; }
+    bool change(const std::function<bool(std::vector<settings::Marker>&)>& edit) override {
         return store_->change_if(edit, ChangeOptions{.record_undo = false}).has_value();
     }
     void push_undo() override { store_->push_undo(); }

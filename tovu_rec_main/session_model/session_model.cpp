@@ -28,7 +28,7 @@ void remove_leftovers(const SessionModelSetup& setup) {
     std::vector<std::string> removed = remove_interrupted_writes(setup.marker_dir);
     for (auto& name : remove_interrupted_writes(setup.track_list.parent_path(), setup.track_list.filename().string()))
         removed.push_back(std::move(name));
-    for (const char* name : {config::kSessionConfigFile, "main_config.json"})
+    for (const char* name : {settings::kSessionConfigFile, "main_config.json"})
         for (auto& left : remove_interrupted_writes(work_dir(), name)) removed.push_back(std::move(left));
     for (const std::string& name : removed)
         log::info(kLogTarget, "Reste eines unterbrochenen Speicherns entfernt: {}", name);
@@ -38,11 +38,11 @@ void remove_leftovers(const SessionModelSetup& setup) {
 // session's rate; one that cannot be read is set aside and logged, and the
 // list starts empty. `saveable` is false when it could not be set aside: a
 // file that could not be read is never written over.
-TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& saveable, std::string& notice) {
+settings::TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& saveable, std::string& notice) {
     saveable = true;
-    TrackList empty;
+    settings::TrackList empty;
     empty.sample_rate = sample_rate;
-    auto list = load_track_list(path);
+    auto list = settings::load_track_list(path);
     if (list) return std::move(*list);
     if (list.error().code() == std::errc::no_such_file_or_directory) return empty;
     if (auto aside = set_aside_file(path)) {
@@ -59,11 +59,11 @@ TrackList read_titles(const fs::path& path, std::uint32_t sample_rate, bool& sav
     return empty;
 }
 
-std::vector<Marker> markers_on_disk(const MarkerFolderContents& folder) {
+std::vector<settings::Marker> markers_on_disk(const settings::MarkerFolderContents& folder) {
     const std::unordered_set<std::uint64_t> ids(folder.on_disk.begin(), folder.on_disk.end());
-    std::vector<Marker> out;
+    std::vector<settings::Marker> out;
     out.reserve(ids.size());
-    for (const Marker& m : folder.store.markers)
+    for (const settings::Marker& m : folder.store.markers)
         if (ids.contains(m.id)) out.push_back(m);
     return out;
 }
@@ -78,7 +78,7 @@ struct SessionModel::Core final : MarkerChangeSink {
     std::vector<fs::path> markers_set_aside;
 
     mutable std::mutex mutex;  // settings and events
-    config::MainConfig settings;
+    settings::MainConfig settings;
     SessionEvents events;
 
     std::unique_ptr<SessionWriter> writer;
@@ -106,7 +106,7 @@ struct SessionModel::Core final : MarkerChangeSink {
         TitleReaction reaction;
         if (before.generation != after.generation)
             reaction = titles->with_lock(
-                [&](TrackList& list) { return react_to_marker_change(list, before, after, &dropped_links); });
+                [&](settings::TrackList& list) { return react_to_marker_change(list, before, after, &dropped_links); });
         if (reaction.times || reaction.rows) titles_dirty = true;
         if (save) {
             SessionWrite write;
@@ -118,10 +118,10 @@ struct SessionModel::Core final : MarkerChangeSink {
     }
 
     // The titles for the writer when they changed since the last hand-over.
-    std::shared_ptr<const TrackList> take_titles() {
+    std::shared_ptr<const settings::TrackList> take_titles() {
         if (!titles_dirty || !titles_saveable) return nullptr;
         titles_dirty = false;
-        return std::make_shared<const TrackList>(titles->copy());
+        return std::make_shared<const settings::TrackList>(titles->copy());
     }
 
     void titles_changed(bool rows) {
@@ -145,7 +145,7 @@ struct SessionModel::Core final : MarkerChangeSink {
 
 std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
     remove_leftovers(setup);
-    MarkerFolderContents folder = read_marker_folder(setup.marker_dir, setup.format.sample_rate);
+    settings::MarkerFolderContents folder = settings::read_marker_folder(setup.marker_dir, setup.format.sample_rate);
     log::info(kLogTarget, "Sitzung geöffnet: {} Marker, {} beiseitegelegt", folder.store.markers.size(),
               folder.set_aside.size());
 
@@ -154,7 +154,7 @@ std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
     core->markers_set_aside = folder.set_aside;
     core->titles = std::make_shared<TitleList>(
         read_titles(setup.track_list, setup.format.sample_rate, core->titles_saveable, core->open_notice));
-    core->settings = config::load_main_config().value_or(config::default_main_config());
+    core->settings = settings::load_main_config().value_or(settings::default_main_config());
     Core* raw = core.get();
     core->writer = std::make_unique<SessionWriter>(
         SessionWriterSetup{setup.marker_dir, setup.track_list, markers_on_disk(folder), setup.retry_every,
@@ -188,9 +188,9 @@ const std::shared_ptr<TitleList>& SessionModel::titles() const {
     return core_->titles;
 }
 
-void SessionModel::change_titles(std::function<void(TrackList&)> edit) {
+void SessionModel::change_titles(std::function<void(settings::TrackList&)> edit) {
     core_->strand->post([core = core_.get(), edit = std::move(edit)] {
-        core->titles->with_lock([&](TrackList& list) { edit(list); });
+        core->titles->with_lock([&](settings::TrackList& list) { edit(list); });
         core->titles_dirty = true;
         core->writer->submit(SessionWrite{.titles = core->take_titles()});
     });
@@ -203,13 +203,13 @@ void SessionModel::save_titles() {
     });
 }
 
-void SessionModel::change_settings(std::function<void(config::MainConfig&)> edit, TriedCallback tried) {
+void SessionModel::change_settings(std::function<void(settings::MainConfig&)> edit, TriedCallback tried) {
     core_->strand->post([core = core_.get(), edit = std::move(edit), tried = std::move(tried)]() mutable {
         std::optional<std::string> failed;
         {
             std::lock_guard lock(core->mutex);
             try {
-                config::MainConfig next = core->settings;
+                settings::MainConfig next = core->settings;
                 edit(next);
                 core->settings = std::move(next);
             } catch (const std::exception& e) {
@@ -232,13 +232,13 @@ void SessionModel::change_shared_file(std::string file, std::function<VoidResult
         });
 }
 
-void SessionModel::change_session_record(std::function<void(config::SessionConfig&)> edit) {
+void SessionModel::change_session_record(std::function<void(settings::SessionConfig&)> edit) {
     core_->strand->post([core = core_.get(), edit = std::move(edit)] {
         core->writer->submit(SessionWrite{.session_record_edit = edit});
     });
 }
 
-config::MainConfig SessionModel::settings() const {
+settings::MainConfig SessionModel::settings() const {
     std::lock_guard lock(core_->mutex);
     return core_->settings;
 }

@@ -81,12 +81,12 @@ public:
     // Any thread; applied in order on the strand, then saved. The edits run
     // later on other threads: they own what they use (no references to the
     // caller's locals).
-    void change_titles(std::function<void(TrackList&)> edit);
+    void change_titles(std::function<void(settings::TrackList&)> edit);
     // `tried`, when given, hears on the writer's thread how the first try to
     // save the edit went. A failed save stays pending and is tried again; an
     // edit that throws is dropped (logged, and `tried` hears the error).
-    void change_settings(std::function<void(config::MainConfig&)> edit, TriedCallback tried = {});
-    void change_session_record(std::function<void(config::SessionConfig&)> edit);
+    void change_settings(std::function<void(settings::MainConfig&)> edit, TriedCallback tried = {});
+    void change_session_record(std::function<void(settings::SessionConfig&)> edit);
     // A shared settings file the settings pages change: `save` loads it,
     // applies the change and saves it (tried again until it lands, in order
     // with the other saves); `tried` as for change_settings.
@@ -94,7 +94,7 @@ public:
     // Hands the title list to the writer as it is (the program's close).
     void save_titles();
     // The settings as the model holds them (loaded at open, with every edit).
-    config::MainConfig settings() const;
+    settings::MainConfig settings() const;
 
     // Waits until every request so far is applied and its save tried once.
     void flush();

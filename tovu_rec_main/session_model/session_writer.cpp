@@ -15,15 +15,15 @@ namespace {
 
 constexpr const char* kLogTarget = "tovu_rec_main::session";
 
-config::SessionConfig empty_session_record() {
+settings::SessionConfig empty_session_record() {
     return {};
 }
 
 // The session record with the edits applied, every other field kept as the
 // file has it (a broken record starts empty).
-VoidResult update_session_record(const std::function<void(config::SessionConfig&)>& change) {
-    return config::update_settings(config::load_session_config, config::save_session_config, empty_session_record,
-                                   change);
+VoidResult update_session_record(const std::function<void(settings::SessionConfig&)>& change) {
+    return settings::update_settings(settings::load_session_config, settings::save_session_config, empty_session_record,
+                                     change);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
     // title never lands naming a marker whose file did not.
     std::optional<FileWrite> titles;
     if (work.titles) {
-        auto text = track_list_text(*work.titles);
+        auto text = settings::track_list_text(*work.titles);
         if (!text) {
             log::warn(kLogTarget, "Titelliste nicht speicherbar: {}", text.error().to_string());
             work.titles.reset();  // cannot get better by waiting
@@ -145,7 +145,7 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
         work.markers.reset();
     }
     if (!work.record_edits.empty()) {
-        auto saved = update_session_record([&](config::SessionConfig& rec) {
+        auto saved = update_session_record([&](settings::SessionConfig& rec) {
             for (const auto& edit : work.record_edits) edit(rec);
         });
         if (!saved) return "session.json: " + saved.error().message();
@@ -159,10 +159,10 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
         // it was and is dropped (it cannot get better by waiting), so it never
         // holds up the edits after it.
         std::vector<std::pair<TriedCallback, std::string>> failed;
-        auto saved = config::update_main_config([&](config::MainConfig& rec) {
+        auto saved = settings::update_main_config([&](settings::MainConfig& rec) {
             std::erase_if(work.settings_edits, [&](SettingsEdit& e) {
                 try {
-                    config::MainConfig next = rec;
+                    settings::MainConfig next = rec;
                     e.edit(next);
                     rec = std::move(next);
                     return false;

@@ -39,7 +39,7 @@ struct SessionWriterSetup {
     std::filesystem::path marker_dir;
     std::filesystem::path track_list;
     // Markers known to lie in their own file as they are (read at start-up).
-    std::vector<Marker> markers_on_disk;
+    std::vector<settings::Marker> markers_on_disk;
     std::chrono::milliseconds retry_every{1000};
     // Runs on the writer's thread whenever the problem text changes.
     std::function<void(const std::string&)> on_problem;
@@ -63,9 +63,9 @@ struct SharedFileEdit {
 // The edits run later on the writer's thread: they own what they use.
 struct SessionWrite {
     std::optional<MarkerSnapshot> markers = {};
-    std::shared_ptr<const TrackList> titles = {};
-    std::function<void(config::SessionConfig&)> session_record_edit = {};
-    std::function<void(config::MainConfig&)> settings_edit = {};
+    std::shared_ptr<const settings::TrackList> titles = {};
+    std::function<void(settings::SessionConfig&)> session_record_edit = {};
+    std::function<void(settings::MainConfig&)> settings_edit = {};
     // Runs on the writer's thread once settings_edit has been tried.
     TriedCallback settings_tried = {};
     std::optional<SharedFileEdit> shared_edit = {};
@@ -91,13 +91,13 @@ public:
 
 private:
     struct SettingsEdit {
-        std::function<void(config::MainConfig&)> edit;
+        std::function<void(settings::MainConfig&)> edit;
         TriedCallback tried;  // emptied once called
     };
     struct Pending {
         std::optional<MarkerSnapshot> markers;
-        std::shared_ptr<const TrackList> titles;
-        std::vector<std::function<void(config::SessionConfig&)>> record_edits;
+        std::shared_ptr<const settings::TrackList> titles;
+        std::vector<std::function<void(settings::SessionConfig&)>> record_edits;
         std::vector<SettingsEdit> settings_edits;
         std::vector<SharedFileEdit> shared_edits;
         bool empty() const {

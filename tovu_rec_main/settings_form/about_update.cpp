@@ -16,7 +16,7 @@ namespace {
 
 inline constexpr std::string_view kAboutLogTarget = "tovu_rec_main::about";
 
-std::string repo_url(const config::UpdateServer& server) {
+std::string repo_url(const settings::UpdateServer& server) {
     return fmt::format("{}/{}/{}", server.server, server.owner, update::kRepoName);
 }
 
@@ -28,7 +28,7 @@ void manual_finished(UpdateState& state) {
 }  // namespace
 
 std::string describe_ffmpeg_status() {
-    if (auto path = ffmpeg_setup::ffmpeg_path_if_exists()) return "gefunden: " + path->string();
+    if (auto path = audio::ffmpeg_path_if_exists()) return "gefunden: " + path->string();
     return "nicht gefunden – bitte über die Paketverwaltung installieren (z. B. „sudo apt install ffmpeg“)";
 }
 
@@ -38,7 +38,7 @@ void ffmpeg_started(FfmpegState& state) {
 }
 
 Result<std::filesystem::path> ffmpeg_result(FfmpegAction action) {
-    return ffmpeg_setup::install_ffmpeg(action == FfmpegAction::Update);
+    return audio::install_ffmpeg(action == FfmpegAction::Update);
 }
 
 void apply_ffmpeg_result(FfmpegState& state, FfmpegAction action, const Result<std::filesystem::path>& result) {
@@ -110,12 +110,12 @@ void apply_install_result(UpdateState& state, const Result<std::string>& result)
     state.update_status_text = fmt::format("Beide Programme auf {} aktualisiert – bitte neu starten.", *result);
 }
 
-std::string source_page_url(const config::UpdateServer& server) {
+std::string source_page_url(const settings::UpdateServer& server) {
     return repo_url(server);
 }
 
 LicenseTarget license_target(const std::optional<std::filesystem::path>& program_file,
-                             const config::UpdateServer& server) {
+                             const settings::UpdateServer& server) {
     if (program_file && program_file->has_parent_path()) {
         // The project's licence, else the third-party licence list shipped beside the program.
         for (const char* name : {"LICENSE", "THIRD-PARTY-LICENSES.html"}) {
@@ -246,7 +246,7 @@ std::string about_version_text(std::string_view version) {
     return fmt::format("v{}", version);
 }
 
-std::string about_text(std::string_view version, const config::UpdateServer& server) {
+std::string about_text(std::string_view version, const settings::UpdateServer& server) {
     return fmt::format(
         "tovuRecorder {}\n"
         "Aufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten. Lizenz: siehe „Lizenz anzeigen“.\n"

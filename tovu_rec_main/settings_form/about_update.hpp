@@ -76,7 +76,7 @@ void apply_install_result(UpdateState& state, const Result<std::string>& result)
 // ---- about page ---------------------------------------------------------------
 
 // "<server>/<owner>/tovuAudioRecord".
-std::string source_page_url(const config::UpdateServer& server);
+std::string source_page_url(const settings::UpdateServer& server);
 // The licence beside the program, else the third-party licence list beside
 // it, else the repository's licence page.
 struct LicenseTarget {
@@ -84,7 +84,7 @@ struct LicenseTarget {
     std::string url;  // when there is no file
 };
 LicenseTarget license_target(const std::optional<std::filesystem::path>& program_file,
-                             const config::UpdateServer& server);
+                             const settings::UpdateServer& server);
 // What ships with the program for "Lizenz anzeigen": the project's licence
 // (LICENSE) and the third-party list (THIRD-PARTY-LICENSES.html) beside the
 // program, read as sections of plain text to be shown in the window. Files
@@ -108,6 +108,6 @@ std::vector<LicenseSection> third_party_sections(std::string_view html);
 
 // "v<version>".
 std::string about_version_text(std::string_view version);
-std::string about_text(std::string_view version, const config::UpdateServer& server);
+std::string about_text(std::string_view version, const settings::UpdateServer& server);
 
 }  // namespace tovu::rec::settings_form

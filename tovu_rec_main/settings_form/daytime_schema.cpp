@@ -22,36 +22,36 @@ template <class Change>
 DaytimeOutcome store_daytime_change(Change&& change) {
     DaytimeOutcome out;
     bool applied = false;
-    const auto saved = config::update_settings(&config::load_main_to_all, &config::save_main_to_all,
-                                               &config::default_main_to_all, [&](config::MainToAll& rec) {
-                                                   out.change = change(rec.daytime_segments);
-                                                   out.segments = rec.daytime_segments;
-                                                   applied = true;
-                                               });
+    const auto saved = settings::update_settings(&settings::load_main_to_all, &settings::save_main_to_all,
+                                                 &settings::default_main_to_all, [&](settings::MainToAll& rec) {
+                                                     out.change = change(rec.daytime_segments);
+                                                     out.segments = rec.daytime_segments;
+                                                     applied = true;
+                                                 });
     if (!saved) {
         out.saved = false;
         log::warn(kLogTarget, "MainToAll (Tageszeit) speichern fehlgeschlagen: {}", saved.error().to_string());
         if (!applied) {
             // Not loaded at all: show the change on the defaults.
-            out.segments = config::default_main_to_all().daytime_segments;
+            out.segments = settings::default_main_to_all().daytime_segments;
             out.change = change(out.segments);
         }
     }
-    out.selected_daytime_index = daytime_index(out.segments, current_daytime_name());
+    out.selected_daytime_index = daytime_index(out.segments, settings::current_daytime_name());
     return out;
 }
 
 }  // namespace
 
 DaytimeOutcome add_daytime_segment() {
-    return store_daytime_change([](std::vector<config::DaytimeSegment>& s) {
+    return store_daytime_change([](std::vector<settings::DaytimeSegment>& s) {
         s.push_back({"", "Neu", "00:00"});
         return RowChange{RowChange::Kind::Inserted, static_cast<int>(s.size()) - 1};
     });
 }
 
 DaytimeOutcome remove_daytime_segment(int index) {
-    return store_daytime_change([index](std::vector<config::DaytimeSegment>& s) {
+    return store_daytime_change([index](std::vector<settings::DaytimeSegment>& s) {
         if (!in_range(index, s.size())) return RowChange{};
         s.erase(s.begin() + index);
         return RowChange{RowChange::Kind::Removed, index};
@@ -59,7 +59,7 @@ DaytimeOutcome remove_daytime_segment(int index) {
 }
 
 DaytimeOutcome update_daytime_segment(int index, std::string sort, std::string name, std::string start) {
-    return store_daytime_change([&](std::vector<config::DaytimeSegment>& s) {
+    return store_daytime_change([&](std::vector<settings::DaytimeSegment>& s) {
         if (!in_range(index, s.size())) return RowChange{};
         s[static_cast<std::size_t>(index)] = {sort, name, start};
         return RowChange{RowChange::Kind::Updated, index};
@@ -67,46 +67,46 @@ DaytimeOutcome update_daytime_segment(int index, std::string sort, std::string n
 }
 
 DaytimeChoice current_daytime_choice() {
-    auto mta = config::load_main_to_all();
-    const auto segments = mta ? std::move(mta->daytime_segments) : config::default_main_to_all().daytime_segments;
-    DaytimeChoice out{current_daytime_name(), -1};
+    auto mta = settings::load_main_to_all();
+    const auto segments = mta ? std::move(mta->daytime_segments) : settings::default_main_to_all().daytime_segments;
+    DaytimeChoice out{settings::current_daytime_name(), -1};
     out.selected_daytime_index = daytime_index(segments, out.current_daytime_text);
     return out;
 }
 
 DaytimeChoice set_daytime_override(std::string_view name) {
-    save_daytime_override(name);
+    settings::save_daytime_override(name);
     return current_daytime_choice();
 }
 
-int daytime_index(const std::vector<config::DaytimeSegment>& segments, std::string_view name) {
+int daytime_index(const std::vector<settings::DaytimeSegment>& segments, std::string_view name) {
     const auto it = std::find_if(segments.begin(), segments.end(), [&](const auto& s) { return s.name == name; });
     return it == segments.end() ? -1 : static_cast<int>(it - segments.begin());
 }
 
-std::vector<std::string> daytime_names(const std::vector<config::DaytimeSegment>& segments) {
+std::vector<std::string> daytime_names(const std::vector<settings::DaytimeSegment>& segments) {
     std::vector<std::string> out;
     out.reserve(segments.size());
     for (const auto& s : segments) out.push_back(s.name);
     return out;
 }
 
-std::vector<TitlePartRow> title_part_rows(const std::vector<config::TitlePart>& parts) {
+std::vector<TitlePartRow> title_part_rows(const std::vector<settings::TitlePart>& parts) {
     std::vector<TitlePartRow> rows;
     rows.reserve(parts.size());
     for (const auto& p : parts)
-        rows.push_back({p.heading, p.id3_field ? config::id3_field_label(*p.id3_field) : "", p.list_name.value_or(""),
+        rows.push_back({p.heading, p.id3_field ? settings::id3_field_label(*p.id3_field) : "", p.list_name.value_or(""),
                         p.bible, p.spellcheck});
     return rows;
 }
 
-config::TitlePart new_title_part() {
-    config::TitlePart p;
+settings::TitlePart new_title_part() {
+    settings::TitlePart p;
     p.heading = "Neuer Teil";
     return p;
 }
 
-config::TitleSchema WorkingTitleSchema::get() const {
+settings::TitleSchema WorkingTitleSchema::get() const {
     std::lock_guard lock(mutex_);
     return schema_;
 }
@@ -146,11 +146,11 @@ bool WorkingTitleSchema::with_part(int index, F&& f) {
 }
 
 bool WorkingTitleSchema::set_heading(int index, std::string text) {
-    return with_part(index, [&](config::TitlePart& p) { p.heading = std::move(text); });
+    return with_part(index, [&](settings::TitlePart& p) { p.heading = std::move(text); });
 }
 
 bool WorkingTitleSchema::set_list(int index, std::string_view name) {
-    return with_part(index, [&](config::TitlePart& p) {
+    return with_part(index, [&](settings::TitlePart& p) {
         const auto trimmed = trim_unicode_space(name);
         if (trimmed.empty())
             p.list_name.reset();
@@ -160,27 +160,27 @@ bool WorkingTitleSchema::set_list(int index, std::string_view name) {
 }
 
 bool WorkingTitleSchema::set_id3_field(int index, std::string_view label) {
-    return with_part(index, [&](config::TitlePart& p) { p.id3_field = config::id3_field_from_label(label); });
+    return with_part(index, [&](settings::TitlePart& p) { p.id3_field = settings::id3_field_from_label(label); });
 }
 
 bool WorkingTitleSchema::set_bible(int index, bool on) {
-    return with_part(index, [&](config::TitlePart& p) { p.bible = on; });
+    return with_part(index, [&](settings::TitlePart& p) { p.bible = on; });
 }
 
 bool WorkingTitleSchema::set_spellcheck(int index, bool on) {
-    return with_part(index, [&](config::TitlePart& p) { p.spellcheck = on; });
+    return with_part(index, [&](settings::TitlePart& p) { p.spellcheck = on; });
 }
 
-PathPreviews path_previews(const SettingsForm& form, const NamingContext& session,
-                           const config::TitleSchema& stored_schema) {
+PathPreviews path_previews(const SettingsForm& form, const settings::NamingContext& session,
+                           const settings::TitleSchema& stored_schema) {
     PathPreviews out;
-    out.record_path_preview = to_utf8_lossy(expand_path_template(form.path_template, session).native());
+    out.record_path_preview = to_utf8_lossy(settings::expand_path_template(form.path_template, session).native());
     const auto example = naming_context_with_title(session, "Beispiel", "Künstler", "Album", 1);
     std::vector<std::string> headings;
     for (const auto& p : stored_schema.parts) headings.push_back(p.heading);
-    const std::string stem = "01 - " + tovu::title_file_stem(stored_schema.parts, headings, 1);
+    const std::string stem = "01 - " + tovu::settings::title_file_stem(stored_schema.parts, headings, 1);
     out.filename_preview = stem + ".wav / .mp3";
-    const auto folder = expand_path_template(form.export_path_template, example);
+    const auto folder = settings::expand_path_template(form.export_path_template, example);
     out.export_path_preview = folder.empty() ? stem + ".mp3" : to_utf8_lossy(folder.native()) + "/" + stem + ".mp3";
     return out;
 }

@@ -31,7 +31,7 @@ struct RowChange {
 };
 
 struct DaytimeOutcome {
-    std::vector<config::DaytimeSegment> segments;  // the list as changed
+    std::vector<settings::DaytimeSegment> segments;  // the list as changed
     RowChange change;
     int selected_daytime_index = -1;  // of the daytime in force, in the changed list
     bool saved = true;
@@ -58,9 +58,9 @@ DaytimeChoice current_daytime_choice();
 DaytimeChoice set_daytime_override(std::string_view name);
 
 // The position of the first segment named exactly `name`, -1 when none is.
-int daytime_index(const std::vector<config::DaytimeSegment>& segments, std::string_view name);
+int daytime_index(const std::vector<settings::DaytimeSegment>& segments, std::string_view name);
 // The segment names, in order (the main window's daytime choice).
-std::vector<std::string> daytime_names(const std::vector<config::DaytimeSegment>& segments);
+std::vector<std::string> daytime_names(const std::vector<settings::DaytimeSegment>& segments);
 
 // ---- title schema -----------------------------------------------------------
 
@@ -74,19 +74,19 @@ struct TitlePartRow {
     bool operator==(const TitlePartRow&) const = default;
 };
 
-std::vector<TitlePartRow> title_part_rows(const std::vector<config::TitlePart>& parts);
+std::vector<TitlePartRow> title_part_rows(const std::vector<settings::TitlePart>& parts);
 
 // "Neuer Teil", before the artist, nothing checked, no list, no ID3 field.
-config::TitlePart new_title_part();
+settings::TitlePart new_title_part();
 
 // The working copy of the title schema shared by the title-schema handlers
 // and "Speichern". Each operation takes the lock for its change only; an
 // index outside the list changes nothing (and gives false).
 class WorkingTitleSchema {
 public:
-    explicit WorkingTitleSchema(config::TitleSchema schema) : schema_(std::move(schema)) {}
+    explicit WorkingTitleSchema(settings::TitleSchema schema) : schema_(std::move(schema)) {}
 
-    config::TitleSchema get() const;
+    settings::TitleSchema get() const;
 
     void add_part();
     bool remove_part(int index);
@@ -104,7 +104,7 @@ private:
     template <class F>
     bool with_part(int index, F&& f);
     mutable std::mutex mutex_;
-    config::TitleSchema schema_;
+    settings::TitleSchema schema_;
 };
 
 // ---- path previews ----------------------------------------------------------
@@ -119,7 +119,7 @@ struct PathPreviews {
 // The previews of the form's templates under the session's naming context
 // and the title schema as stored (held in memory by the caller: nothing is
 // read from disk here, so it can run on every keystroke).
-PathPreviews path_previews(const SettingsForm& form, const NamingContext& session,
-                           const config::TitleSchema& stored_schema);
+PathPreviews path_previews(const SettingsForm& form, const settings::NamingContext& session,
+                           const settings::TitleSchema& stored_schema);
 
 }  // namespace tovu::rec::settings_form

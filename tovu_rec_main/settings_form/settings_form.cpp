@@ -31,55 +31,55 @@ std::string path_text(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string wav_export_format_label(config::WavExportFormat v) {
+std::string wav_export_format_label(settings::WavExportFormat v) {
     switch (v) {
-        case config::WavExportFormat::Pcm16:
+        case settings::WavExportFormat::Pcm16:
             return "16-bit PCM";
-        case config::WavExportFormat::Pcm24:
+        case settings::WavExportFormat::Pcm24:
             return "24-bit PCM";
-        case config::WavExportFormat::Float32:
+        case settings::WavExportFormat::Float32:
             break;
     }
     return "32-bit Float";
 }
 
-config::WavExportFormat wav_export_format_from_label(std::string_view label) {
-    if (label == "16-bit PCM") return config::WavExportFormat::Pcm16;
-    if (label == "24-bit PCM") return config::WavExportFormat::Pcm24;
-    return config::WavExportFormat::Float32;
+settings::WavExportFormat wav_export_format_from_label(std::string_view label) {
+    if (label == "16-bit PCM") return settings::WavExportFormat::Pcm16;
+    if (label == "24-bit PCM") return settings::WavExportFormat::Pcm24;
+    return settings::WavExportFormat::Float32;
 }
 
-std::string marker_export_format_label(config::MarkerExportFormat v) {
+std::string marker_export_format_label(settings::MarkerExportFormat v) {
     switch (v) {
-        case config::MarkerExportFormat::Audacity:
+        case settings::MarkerExportFormat::Audacity:
             return "Audacity (.txt)";
-        case config::MarkerExportFormat::Json:
+        case settings::MarkerExportFormat::Json:
             return "JSON";
-        case config::MarkerExportFormat::Xml:
+        case settings::MarkerExportFormat::Xml:
             return "XML";
-        case config::MarkerExportFormat::WaveLab:
+        case settings::MarkerExportFormat::WaveLab:
             return "WaveLab (.mrk)";
-        case config::MarkerExportFormat::None:
+        case settings::MarkerExportFormat::None:
             break;
     }
     return "Aus";
 }
 
-config::MarkerExportFormat marker_export_format_from_label(std::string_view label) {
-    if (label == "Audacity (.txt)") return config::MarkerExportFormat::Audacity;
-    if (label == "JSON") return config::MarkerExportFormat::Json;
-    if (label == "XML") return config::MarkerExportFormat::Xml;
-    if (label == "WaveLab (.mrk)") return config::MarkerExportFormat::WaveLab;
-    return config::MarkerExportFormat::None;
+settings::MarkerExportFormat marker_export_format_from_label(std::string_view label) {
+    if (label == "Audacity (.txt)") return settings::MarkerExportFormat::Audacity;
+    if (label == "JSON") return settings::MarkerExportFormat::Json;
+    if (label == "XML") return settings::MarkerExportFormat::Xml;
+    if (label == "WaveLab (.mrk)") return settings::MarkerExportFormat::WaveLab;
+    return settings::MarkerExportFormat::None;
 }
 
-std::string audio_backend_label(config::AudioBackend v) {
+std::string audio_backend_label(settings::AudioBackend v) {
     switch (v) {
-        case config::AudioBackend::Asio:
+        case settings::AudioBackend::Asio:
             return "ASIO";
-        case config::AudioBackend::Verazed:
+        case settings::AudioBackend::Verazed:
             return "tovu_verazed";
-        case config::AudioBackend::Default:
+        case settings::AudioBackend::Default:
             break;
     }
     return "Default";
@@ -87,10 +87,10 @@ std::string audio_backend_label(config::AudioBackend v) {
 
 SettingsRecords load_settings_records() {
     SettingsRecords r;
-    r.main_config = loaded_or(config::load_main_config(), &config::default_main_config);
-    r.verazed_to_all = loaded_or(config::load_verazed_to_all(), &config::default_verazed_to_all);
-    r.main_to_all = loaded_or(config::load_main_to_all(), &config::default_main_to_all);
-    r.verazed_config = loaded_or(config::load_verazed_config(), &config::default_verazed_config);
+    r.main_config = loaded_or(settings::load_main_config(), &settings::default_main_config);
+    r.verazed_to_all = loaded_or(settings::load_verazed_to_all(), &settings::default_verazed_to_all);
+    r.main_to_all = loaded_or(settings::load_main_to_all(), &settings::default_main_to_all);
+    r.verazed_config = loaded_or(settings::load_verazed_config(), &settings::default_verazed_config);
     return r;
 }
 
@@ -123,7 +123,7 @@ SettingsForm form_from_records(const SettingsRecords& r) {
     return f;
 }
 
-PlaybackFill playback_fill(const config::MainConfig& config) {
+PlaybackFill playback_fill(const settings::MainConfig& config) {
     PlaybackFill p;
     p.backend_names_model = {"Default", "tovu_verazed"};
     p.playback_backend_name = audio_backend_label(config.audio_backend);
@@ -139,7 +139,7 @@ std::vector<std::string> list_names_model() {
     return names;
 }
 
-void apply_to(const SaveRequest& request, config::MainConfig& rec) {
+void apply_to(const SaveRequest& request, settings::MainConfig& rec) {
     const auto& f = request.form;
     rec.audio_backend = session::parse_audio_backend(request.playback_backend_name);
     rec.asio_device = request.asio_device_name;
@@ -154,12 +154,12 @@ void apply_to(const SaveRequest& request, config::MainConfig& rec) {
     rec.title_schema = request.title_schema;
 }
 
-void apply_to(const SettingsForm& f, config::VerazedToAll& rec) {
+void apply_to(const SettingsForm& f, settings::VerazedToAll& rec) {
     rec.target_dir = f.target_dir;
     rec.export_dir = f.export_dir;
 }
 
-void apply_to(const SettingsForm& f, config::MainToAll& rec) {
+void apply_to(const SettingsForm& f, settings::MainToAll& rec) {
     rec.path_template = f.path_template;
     rec.export_path_template = f.export_path_template;
     rec.default_album_template = f.default_album_template;
@@ -172,7 +172,7 @@ void apply_to(const SettingsForm& f, config::MainToAll& rec) {
     rec.normalize_peak_db = static_cast<float>(f.normalize_peak_db);
 }
 
-void apply_to(const SettingsForm& f, config::VerazedConfig& rec) {
+void apply_to(const SettingsForm& f, settings::VerazedConfig& rec) {
     rec.silence_threshold_db = static_cast<float>(f.silence_threshold_db);
     rec.block_seconds = static_cast<float>(f.block_seconds);
     rec.block_merge_lu = static_cast<float>(f.block_merge_lu);
@@ -181,7 +181,7 @@ void apply_to(const SettingsForm& f, config::VerazedConfig& rec) {
 }
 
 MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model) {
-    return [model = std::move(model)](std::function<void(config::MainConfig&)> edit) -> VoidResult {
+    return [model = std::move(model)](std::function<void(settings::MainConfig&)> edit) -> VoidResult {
         auto reply = std::make_shared<std::promise<VoidResult>>();
         std::future<VoidResult> outcome = reply->get_future();
         model->change_settings(std::move(edit), [reply](const VoidResult& tried) { reply->set_value(tried); });
@@ -194,7 +194,7 @@ MainConfigWriter session_main_config_writer(std::shared_ptr<SessionModel> model)
 }
 
 MainConfigWriter file_main_config_writer() {
-    return [](std::function<void(config::MainConfig&)> edit) { return config::update_main_config(edit); };
+    return [](std::function<void(settings::MainConfig&)> edit) { return settings::update_main_config(edit); };
 }
 
 SharedFileWriter session_shared_file_writer(std::shared_ptr<SessionModel> model) {
@@ -240,7 +240,8 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
     std::vector<std::string> notes, counts_from;
     std::optional<std::string> new_export_dir;
     {
-        const config::VerazedToAll stored = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+        const settings::VerazedToAll stored =
+            settings::load_verazed_to_all().value_or(settings::default_verazed_to_all());
         const auto check = [&](std::string& field, const std::string& before, std::string_view label,
                                std::string_view from_when) {
             const bool changed = field != before;
@@ -265,20 +266,20 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
         ok = false;
         log::error(kLogTarget, "{} konnte nicht gespeichert werden: {}", record, saved.error().to_string());
     };
-    report("MainConfig", main_config([request](config::MainConfig& rec) { apply_to(request, rec); }));
+    report("MainConfig", main_config([request](settings::MainConfig& rec) { apply_to(request, rec); }));
     // Each save owns its copy of the form: it may be tried again later.
     report("VerazedToAll", shared_files("verazed_to_all.json", [form = folders] {
-               return config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
-                                              &config::default_verazed_to_all,
-                                              [&](config::VerazedToAll& rec) { apply_to(form, rec); });
+               return settings::update_settings(&settings::load_verazed_to_all, &settings::save_verazed_to_all,
+                                                &settings::default_verazed_to_all,
+                                                [&](settings::VerazedToAll& rec) { apply_to(form, rec); });
            }));
     report("MainToAll", shared_files("main_to_all.json", [form = request.form] {
-               return config::update_settings(&config::load_main_to_all, &config::save_main_to_all,
-                                              &config::default_main_to_all,
-                                              [&](config::MainToAll& rec) { apply_to(form, rec); });
+               return settings::update_settings(&settings::load_main_to_all, &settings::save_main_to_all,
+                                                &settings::default_main_to_all,
+                                                [&](settings::MainToAll& rec) { apply_to(form, rec); });
            }));
     report("VerazedConfig", shared_files("verazed_config.json", [form = request.form] {
-               return config::update_verazed_config([&](config::VerazedConfig& rec) { apply_to(form, rec); });
+               return settings::update_verazed_config([&](settings::VerazedConfig& rec) { apply_to(form, rec); });
            }));
     log::info(kLogTarget, "Wiedergabe-Einstellungen gespeichert: {}", ok ? "true" : "false");
     // From when a changed folder counts, once it is stored.

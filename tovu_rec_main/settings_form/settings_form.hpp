@@ -59,23 +59,23 @@ struct SettingsForm {
 
 // ---- labels ---------------------------------------------------------------
 
-std::string wav_export_format_label(config::WavExportFormat v);
+std::string wav_export_format_label(settings::WavExportFormat v);
 // "16-bit PCM" and "24-bit PCM" exactly; any other text is 32-bit float.
-config::WavExportFormat wav_export_format_from_label(std::string_view label);
-std::string marker_export_format_label(config::MarkerExportFormat v);
+settings::WavExportFormat wav_export_format_from_label(std::string_view label);
+std::string marker_export_format_label(settings::MarkerExportFormat v);
 // The four labels exactly ("JSON", "XML", ...); any other text, "Aus" too, is none.
-config::MarkerExportFormat marker_export_format_from_label(std::string_view label);
+settings::MarkerExportFormat marker_export_format_from_label(std::string_view label);
 // "Default", "ASIO", "tovu_verazed".
-std::string audio_backend_label(config::AudioBackend v);
+std::string audio_backend_label(settings::AudioBackend v);
 
 // ---- filling ----------------------------------------------------------------
 
 // The four records as loaded for the pages.
 struct SettingsRecords {
-    config::MainConfig main_config = config::default_main_config();
-    config::MainToAll main_to_all = config::default_main_to_all();
-    config::VerazedConfig verazed_config = config::default_verazed_config();
-    config::VerazedToAll verazed_to_all = config::default_verazed_to_all();
+    settings::MainConfig main_config = settings::default_main_config();
+    settings::MainToAll main_to_all = settings::default_main_to_all();
+    settings::VerazedConfig verazed_config = settings::default_verazed_config();
+    settings::VerazedToAll verazed_to_all = settings::default_verazed_to_all();
 };
 
 // Loads the four records; one that cannot be loaded gives its defaults.
@@ -92,7 +92,7 @@ struct PlaybackFill {
     std::string asio_device_name;
     std::string output_device_name;
 };
-PlaybackFill playback_fill(const config::MainConfig& config);
+PlaybackFill playback_fill(const settings::MainConfig& config);
 
 // The list choices of the title-schema page: "(keine)", then the managed lists.
 std::vector<std::string> list_names_model();
@@ -106,21 +106,21 @@ struct SaveRequest {
     std::string playback_backend_name;
     std::string asio_device_name;
     std::string output_device_name;
-    config::TitleSchema title_schema = config::default_title_schema();
+    settings::TitleSchema title_schema = settings::default_title_schema();
 };
 
 // Field by field into each record; every other field keeps its value.
-void apply_to(const SaveRequest& request, config::MainConfig& rec);
-void apply_to(const SettingsForm& form, config::VerazedToAll& rec);
-void apply_to(const SettingsForm& form, config::MainToAll& rec);
-void apply_to(const SettingsForm& form, config::VerazedConfig& rec);
+void apply_to(const SaveRequest& request, settings::MainConfig& rec);
+void apply_to(const SettingsForm& form, settings::VerazedToAll& rec);
+void apply_to(const SettingsForm& form, settings::MainToAll& rec);
+void apply_to(const SettingsForm& form, settings::VerazedConfig& rec);
 
 // How main_config.json is changed: the edit is applied to the settings as
 // they are and the result saved; the answer is the outcome of that save. The
 // edit may run later on another thread, so it owns what it uses. The
 // program's main config has one owner, the session model; the settings
 // pages write through it.
-using MainConfigWriter = std::function<VoidResult(std::function<void(config::MainConfig&)>)>;
+using MainConfigWriter = std::function<VoidResult(std::function<void(settings::MainConfig&)>)>;
 // Through the session model: waits for the first try of its writer (which
 // keeps a failed save and tries it again). Never call it on the model's own
 // threads.

@@ -34,15 +34,15 @@ std::optional<std::uint16_t> channel_number(std::string_view piece) {
 template <class T>
 T peek_settings(std::string_view file_name, std::string_view log_target, T (*defaults)()) {
     std::optional<T> decoded;
-    auto found = config::read_settings_file(file_name, log_target,
-                                            [&](const Json& doc) { config::read_json(doc, decoded.emplace()); }, {});
+    auto found = settings::read_settings_file(
+        file_name, log_target, [&](const Json& doc) { settings::read_json(doc, decoded.emplace()); }, {});
     if (found && *found && decoded) return std::move(*decoded);
     return defaults();
 }
 
 }  // namespace
 
-WizardValues wizard_values(const config::VerazedConfig& config, const config::VerazedToAll& folders,
+WizardValues wizard_values(const settings::VerazedConfig& config, const settings::VerazedToAll& folders,
                            const WizardValues& window_default) {
     WizardValues v = window_default;
     v.target_dir = path_text(folders.target_dir);
@@ -53,15 +53,15 @@ WizardValues wizard_values(const config::VerazedConfig& config, const config::Ve
         v.channels_text += std::to_string(config.active_channels[i]);
     }
     v.mono = config.mono;
-    v.output_format = config.output_format == config::VerazedOutputFormat::Wav64 ? "Wav64" : "RAW";
+    v.output_format = config.output_format == settings::VerazedOutputFormat::Wav64 ? "Wav64" : "RAW";
     if (!config.source_device_id.empty()) v.device = config.source_device_id;
     return v;
 }
 
 WizardValues load_wizard_values() {
     return wizard_values(
-        peek_settings("verazed_config.json", "tovu_audio_base::config::verazed", &config::default_verazed_config),
-        peek_settings("verazed_to_all.json", "tovu_audio_base::config::shared", &config::default_verazed_to_all));
+        peek_settings("verazed_config.json", "tovu_audio_base::config::verazed", &settings::default_verazed_config),
+        peek_settings("verazed_to_all.json", "tovu_audio_base::config::shared", &settings::default_verazed_to_all));
 }
 
 int wizard_next_step(int step) {
@@ -82,8 +82,8 @@ std::vector<std::uint16_t> parse_channel_list(std::string_view text) {
     return out;
 }
 
-config::VerazedOutputFormat wizard_output_format(std::string_view text) {
-    return ascii_lower(text) == "wav64" ? config::VerazedOutputFormat::Wav64 : config::VerazedOutputFormat::Raw;
+settings::VerazedOutputFormat wizard_output_format(std::string_view text) {
+    return ascii_lower(text) == "wav64" ? settings::VerazedOutputFormat::Wav64 : settings::VerazedOutputFormat::Raw;
 }
 
 std::string free_space_text(std::uint64_t bytes) {
@@ -128,7 +128,7 @@ bool finish_setup_wizard(const WizardValues& values, const MainConfigWriter& mai
         ok = false;
         log::error(kWizardLogTarget, "{} konnte nicht gespeichert werden: {}", record, saved.error().to_string());
     };
-    report("VerazedConfig", config::update_verazed_config([&](config::VerazedConfig& c) {
+    report("VerazedConfig", settings::update_verazed_config([&](settings::VerazedConfig& c) {
                c.source_device_id = values.device;
                c.active_channels = channels;
                c.output_format = format;
@@ -136,14 +136,14 @@ bool finish_setup_wizard(const WizardValues& values, const MainConfigWriter& mai
            }),
            "VerazedConfig gespeichert");
     report("VerazedToAll",
-           config::update_settings(&config::load_verazed_to_all, &config::save_verazed_to_all,
-                                   &config::default_verazed_to_all,
-                                   [&](config::VerazedToAll& f) {
-                                       f.target_dir = values.target_dir;
-                                       f.export_dir = values.export_dir;
-                                   }),
+           settings::update_settings(&settings::load_verazed_to_all, &settings::save_verazed_to_all,
+                                     &settings::default_verazed_to_all,
+                                     [&](settings::VerazedToAll& f) {
+                                         f.target_dir = values.target_dir;
+                                         f.export_dir = values.export_dir;
+                                     }),
            "VerazedToAll gespeichert");
-    report("MainConfig", main_config([](config::MainConfig& c) { c.setup_done = true; }),
+    report("MainConfig", main_config([](settings::MainConfig& c) { c.setup_done = true; }),
            "MainConfig gespeichert (setup_done = true)");
     return ok;
 }

@@ -31,7 +31,7 @@ struct WizardValues {
 // Folders as stored (a leading "~" stays, invalid UTF-8 shows as U+FFFD),
 // channels joined by ",", the format's label, the device when one is stored
 // (otherwise `window_default`'s device).
-WizardValues wizard_values(const config::VerazedConfig& config, const config::VerazedToAll& folders,
+WizardValues wizard_values(const settings::VerazedConfig& config, const settings::VerazedToAll& folders,
                            const WizardValues& window_default = {});
 // The same from the files (their defaults when they cannot be loaded); a
 // missing file is not created.
@@ -45,7 +45,7 @@ int wizard_back_step(int step);
 // space around them ignored, every other piece dropped; order and repeats kept.
 std::vector<std::uint16_t> parse_channel_list(std::string_view text);
 // Wav64 for "wav64" in any ASCII letter case, else raw.
-config::VerazedOutputFormat wizard_output_format(std::string_view text);
+settings::VerazedOutputFormat wizard_output_format(std::string_view text);
 
 // "{:.0} MB frei" up to 1,000,000,000 bytes, "{:.1} GB frei" above (decimal units).
 std::string free_space_text(std::uint64_t bytes);

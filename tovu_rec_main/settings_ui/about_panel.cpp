@@ -27,8 +27,8 @@ QString q(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-config::UpdateServer update_server() {
-    return config::load_update_server().value_or(config::default_update_server());
+settings::UpdateServer update_server() {
+    return settings::load_update_server().value_or(settings::default_update_server());
 }
 
 }  // namespace

@@ -117,13 +117,13 @@ window::SettingsForm window_form(const sf::SettingsForm& in) {
     return out;
 }
 
-QList<window::DaytimeSegmentRowData> daytime_rows(const std::vector<config::DaytimeSegment>& segments) {
+QList<window::DaytimeSegmentRowData> daytime_rows(const std::vector<settings::DaytimeSegment>& segments) {
     QList<window::DaytimeSegmentRowData> rows;
     for (const auto& seg : segments) rows.push_back({q(seg.name), q(seg.sort), q(seg.start)});
     return rows;
 }
 
-QList<window::TitlePartRowData> title_rows(const config::TitleSchema& schema) {
+QList<window::TitlePartRowData> title_rows(const settings::TitleSchema& schema) {
     QList<window::TitlePartRowData> rows;
     for (const auto& r : sf::title_part_rows(schema.parts))
         rows.push_back({q(r.heading), q(r.id3_label), q(r.list_name), r.bible, r.spellcheck});
@@ -141,11 +141,11 @@ void show_daytime_choice(MainWindow& w, const sf::DaytimeChoice& choice) {
 struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State> {
     SettingsPanelSetup setup;
     window::Poster poster;
-    std::optional<sf::WorkingTitleSchema> schema{std::in_place, config::default_title_schema()};
+    std::optional<sf::WorkingTitleSchema> schema{std::in_place, settings::default_title_schema()};
     // What the previews need, held in memory: the session's naming context
     // and the title schema as stored.
-    NamingContext session;
-    config::TitleSchema stored_schema = config::default_title_schema();
+    settings::NamingContext session;
+    settings::TitleSchema stored_schema = settings::default_title_schema();
     // Daytime changes are stored in order; only the outcome of the latest
     // is shown (an older one would undo what was typed since).
     std::atomic<unsigned> daytime_generation{0};
@@ -172,7 +172,7 @@ void SettingsPanel::State::fill() {
         auto form = sf::form_from_records(records);
         auto playback = sf::playback_fill(records.main_config);
         auto lists = sf::list_names_model();
-        auto session = naming_context_for_session();
+        auto session = settings::naming_context_for_session();
         auto choice = sf::current_daytime_choice();
         poster.post([self, records, form, playback, lists, session, choice](MainWindow& w) {
             self->schema.emplace(records.main_config.title_schema);
@@ -279,7 +279,7 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
     setup.files->post([self, generation, change = std::move(change), poster = poster] {
         const auto outcome = change();
         if (generation != self->daytime_generation.load()) return;
-        poster.post([self, generation, outcome, session = naming_context_for_session()](MainWindow& w) {
+        poster.post([self, generation, outcome, session = settings::naming_context_for_session()](MainWindow& w) {
             if (generation != self->daytime_generation.load()) return;
             w.settings().daytime_segments_model_object()->set_rows(daytime_rows(outcome.segments));
             w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(outcome.segments)));
@@ -319,7 +319,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
     g.on_set_playback_backend([st](const QString& name) {
         const std::string n = s(name);
         st->setup.model->change_settings(
-            [n](config::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); },
+            [n](settings::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); },
             [n](const VoidResult& saved) {
                 if (saved)
                     log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);
@@ -351,7 +351,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
     window.daytime_model().on_set_daytime_override([st](const QString& name) {
         st->setup.files->post([self = st->shared_from_this(), name = s(name), poster = st->poster] {
             const auto choice = sf::set_daytime_override(name);
-            poster.post([self, choice, session = naming_context_for_session()](MainWindow& w) {
+            poster.post([self, choice, session = settings::naming_context_for_session()](MainWindow& w) {
                 show_daytime_choice(w, choice);
                 self->session = session;
                 self->show_previews(w);

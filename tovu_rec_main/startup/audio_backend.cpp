@@ -4,11 +4,11 @@
 
 namespace tovu::rec::session {
 
-config::AudioBackend parse_audio_backend(std::string_view name) {
+settings::AudioBackend parse_audio_backend(std::string_view name) {
     const std::string lower = ascii_lower(name);
-    if (lower == "asio") return config::AudioBackend::Asio;
-    if (lower == "verazed" || lower == "tovu_verazed") return config::AudioBackend::Verazed;
-    return config::AudioBackend::Default;
+    if (lower == "asio") return settings::AudioBackend::Asio;
+    if (lower == "verazed" || lower == "tovu_verazed") return settings::AudioBackend::Verazed;
+    return settings::AudioBackend::Default;
 }
 
 }  // namespace tovu::rec::session

@@ -9,6 +9,6 @@
 
 namespace tovu::rec::session {
 
-config::AudioBackend parse_audio_backend(std::string_view name);
+settings::AudioBackend parse_audio_backend(std::string_view name);
 
 }  // namespace tovu::rec::session

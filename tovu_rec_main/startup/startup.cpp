@@ -9,15 +9,17 @@
 
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
+#include "tovu/core/file_logger.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
-#include "tovu/core/logging.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
+
+namespace fs = std::filesystem;
 
 namespace tovu::rec::session {
 
@@ -27,7 +29,7 @@ constexpr std::string_view kTarget = "tovu_rec_main";
 constexpr std::uint64_t kDefaultTestSecs = 120;
 
 std::uint16_t configured_channels() {
-    auto cfg = config::load_verazed_config();
+    auto cfg = settings::load_verazed_config();
     const std::size_t n = cfg ? cfg->active_channels.size() : 2;
     return static_cast<std::uint16_t>(std::clamp<std::size_t>(n, 1, 65535));
 }
@@ -60,23 +62,23 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 // the channels the capture settings choose; and the ring the reader follows.
 static VoidResult connect_live_session(const std::string& shm_name, const fs::path& session_dir, SessionStart& out) {
     SessionInfo& info = out.info;
-    const fs::path format_file = session_dir / config::kRawSessionFormatFile;
-    const auto format = config::read_raw_session_format(format_file);
+    const fs::path format_file = session_dir / settings::kRawSessionFormatFile;
+    const auto format = settings::read_raw_session_format(format_file);
     std::error_code ec;
     if (!format && fs::exists(fs::symlink_status(format_file, ec)))
         log::warn(kTarget, "{} nicht lesbar – übersprungen", format_file.string());
     info.sample_rate = format && format->sample_rate > 0 ? format->sample_rate : 48000;
     info.channels = format && format->channels > 0 ? format->channels : configured_channels();
-    auto shm = open_shm(shm_name);
+    auto shm = audio::open_shm(shm_name);
     if (shm) {
         log::info(kTarget, "Mit Audio-SHM verbunden");
         info.connected_at_start = true;
-        const AudioShmStatus header = read_audio_shm_status(*shm);
+        const audio::AudioShmStatus header = audio::read_audio_shm_status(*shm);
         if (header.valid && header.sample_rate > 0) {
             info.sample_rate = header.sample_rate;
             info.channels = header.channels;
         }
-        out.shm = std::make_shared<const ShmMapping>(std::move(*shm));
+        out.shm = std::make_shared<const audio::ShmMapping>(std::move(*shm));
         return {};
     }
     log::warn(kTarget, "Audio-SHM nicht verfügbar: {}", shm.error().to_string());
@@ -104,14 +106,14 @@ static VoidResult connect_live_session(const std::string& shm_name, const fs::pa
 // session.json says (it may be broken or name another folder): the record is
 // brought back to that folder.
 static fs::path follow_capture_dir(const fs::path& dir) {
-    auto rec = config::load_session_config();
+    auto rec = settings::load_session_config();
     if (rec && rec->base_dir == to_utf8_lossy(dir.native())) return dir;
     log::warn(kTarget, "session.json nennt nicht den Ordner der laufenden Aufnahme – Sitzung folgt {}", dir.string());
-    config::SessionConfig fixed;
+    settings::SessionConfig fixed;
     fixed.base_dir = to_utf8_lossy(dir.native());
     fixed.session_id = to_utf8_lossy(dir.filename().native());
-    stamp_started_at(fixed);
-    if (auto saved = config::save_session_config(fixed); !saved)
+    settings::stamp_started_at(fixed);
+    if (auto saved = settings::save_session_config(fixed); !saved)
         log::warn(kTarget, "session.json speichern fehlgeschlagen: {}", saved.error().to_string());
     return dir;
 }
@@ -123,7 +125,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
     info.test_mode = in.command_line.test_mode;
     info.test_secs = in.command_line.test_secs;
 
-    const config::VerazedToAll to_all = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+    const settings::VerazedToAll to_all = settings::load_verazed_to_all().value_or(settings::default_verazed_to_all());
     const fs::path recording_dir = expand_tilde(to_all.target_dir.string());
     const fs::path export_dir = expand_tilde(to_all.export_dir.string());
 
@@ -167,11 +169,11 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
             if (memory_live) log::warn(kTarget, "Verazed-SHM ohne laufendes Verazed gefunden – wird verworfen");
             log::info(kTarget, "Frischstart: Verazed läuft nicht – lösche temporäre Dateien");
             // Only this user's object goes; another user's is never removed.
-            if (auto removed = unlink_own_shm(in.shm_name); !removed)
+            if (auto removed = audio::unlink_own_shm(in.shm_name); !removed)
                 log::error(kTarget, "{}", removed.error().message());
-            remove_session_file();
+            settings::remove_session_file();
         }
-        session_dir = capture_dir ? follow_capture_dir(*capture_dir) : resolve_session_dir(recording_dir);
+        session_dir = capture_dir ? follow_capture_dir(*capture_dir) : settings::resolve_session_dir(recording_dir);
     }
     info.paths = make_session_paths(recording_dir, export_dir, session_dir, session_id);
     if (info.mode == StartMode::Recovery)

@@ -32,10 +32,10 @@ using ReviewTarget = review::ReviewTarget;
 // The session and its audio ring, as the start-up found them.
 struct SessionStart {
     SessionInfo info;
-    std::shared_ptr<const ShmMapping> shm;  // the capture's memory, or a stand-by ring
+    std::shared_ptr<const audio::ShmMapping> shm;  // the capture's memory, or a stand-by ring
     // The stand-by ring this run published under the shared name (removed
     // again at exit), or none.
-    std::shared_ptr<const ShmMapping> published_ring;
+    std::shared_ptr<const audio::ShmMapping> published_ring;
 };
 
 struct StartupInputs {
@@ -46,10 +46,10 @@ struct StartupInputs {
     review::RawImportAsker ask_raw_format;
     // Opens the review path in place of open_for_review with the asker above
     // (the program opens it while its window shows the progress).
-    std::function<Result<ReviewTarget>(const fs::path&)> open_review;
+    std::function<Result<ReviewTarget>(const std::filesystem::path&)> open_review;
     // Moves the log into the session folder; without it the log file alone
     // moves there.
-    std::function<VoidResult(const fs::path&)> move_log;
+    std::function<VoidResult(const std::filesystem::path&)> move_log;
 };
 
 // Loads the settings it needs, decides the mode (review, recovery, fresh),

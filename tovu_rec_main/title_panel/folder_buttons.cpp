@@ -42,7 +42,7 @@ void open_folder(MainWindow& window, tovu::ui::WorkerPool& workers, std::functio
 }  // namespace
 
 fs::path title_export_folder(const ExportContext& context) {
-    const fs::path below = expand_path_template(context.export_path_template, context.naming);
+    const fs::path below = settings::expand_path_template(context.export_path_template, context.naming);
     return below.empty() ? context.export_dir : context.export_dir / below;
 }
 

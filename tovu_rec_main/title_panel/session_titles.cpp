@@ -5,18 +5,18 @@
 namespace tovu::rec::title_panel {
 
 SessionTitles::SessionTitles(std::shared_ptr<SessionModel> model, std::uint32_t rate, RebuildRows rebuild_rows,
-                             std::shared_ptr<const TrackList> shown)
+                             std::shared_ptr<const settings::TrackList> shown)
     : model_(std::move(model)), rate_(rate), rebuild_rows_(std::move(rebuild_rows)), shown_(std::move(shown)) {}
 
-TrackList SessionTitles::titles() {
+settings::TrackList SessionTitles::titles() {
     return model_->titles()->copy();
 }
 
-TrackList SessionTitles::shown_titles() {
+settings::TrackList SessionTitles::shown_titles() {
     return *shown_;
 }
 
-std::vector<Marker> SessionTitles::markers() {
+std::vector<settings::Marker> SessionTitles::markers() {
     return *model_->markers()->snapshot().list;
 }
 
@@ -24,13 +24,14 @@ std::uint32_t SessionTitles::sample_rate() {
     return rate_;
 }
 
-config::TitleSchema SessionTitles::title_schema() {
+settings::TitleSchema SessionTitles::title_schema() {
     return model_->settings().title_schema;
 }
 
-void SessionTitles::change_titles(std::function<void(TrackList&)> edit, std::function<void()> done, Status status) {
+void SessionTitles::change_titles(std::function<void(settings::TrackList&)> edit, std::function<void()> done,
+                                  Status status) {
     model_->change_titles(
-        [edit = std::move(edit), done = std::move(done), status, rebuild = rebuild_rows_](TrackList& list) {
+        [edit = std::move(edit), done = std::move(done), status, rebuild = rebuild_rows_](settings::TrackList& list) {
             edit(list);
             rebuild(status, done);
         });
@@ -41,7 +42,7 @@ std::string SessionTitles::album() {
 }
 
 void SessionTitles::set_album(const std::string& album) {
-    change_titles([album](TrackList& list) { set_track_list_album(list, album); }, {}, Status::Keep);
+    change_titles([album](settings::TrackList& list) { set_track_list_album(list, album); }, {}, Status::Keep);
 }
 
 }  // namespace tovu::rec::title_panel

@@ -21,14 +21,15 @@ public:
     // (UI thread).
     using RebuildRows = std::function<void(Status status, std::function<void()> then)>;
     SessionTitles(std::shared_ptr<SessionModel> model, std::uint32_t rate, RebuildRows rebuild_rows,
-                  std::shared_ptr<const TrackList> shown);
+                  std::shared_ptr<const settings::TrackList> shown);
 
-    TrackList titles() override;
-    TrackList shown_titles() override;
-    std::vector<Marker> markers() override;
+    settings::TrackList titles() override;
+    settings::TrackList shown_titles() override;
+    std::vector<settings::Marker> markers() override;
     std::uint32_t sample_rate() override;
-    config::TitleSchema title_schema() override;
-    void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done, Status status) override;
+    settings::TitleSchema title_schema() override;
+    void change_titles(std::function<void(settings::TrackList&)> edit, std::function<void()> done,
+                       Status status) override;
     std::string album() override;
     void set_album(const std::string& album) override;
 
@@ -36,7 +37,7 @@ private:
     std::shared_ptr<SessionModel> model_;
     std::uint32_t rate_;
     RebuildRows rebuild_rows_;
-    std::shared_ptr<const TrackList> shown_;
+    std::shared_ptr<const settings::TrackList> shown_;
 };
 
 }  // namespace tovu::rec::title_panel

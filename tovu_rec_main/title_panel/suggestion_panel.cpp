@@ -65,7 +65,7 @@ void SuggestionPanel::request_spelling(spelling::SpellKind kind, std::int32_t ro
     channel_->send({kind, row, std::move(text)});
 }
 
-config::TitlePart SuggestionPanel::part_at(int n) const {
+settings::TitlePart SuggestionPanel::part_at(int n) const {
     if (n < 0 || static_cast<std::size_t>(n) >= editor_->schema.size()) return {};
     return editor_->schema[static_cast<std::size_t>(n)];
 }
@@ -92,7 +92,7 @@ void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
         rows[n].text = qtext;
         window_.title_model().set_editor_parts_model(std::move(rows));
     }
-    const config::TitlePart part = part_at(n);
+    const settings::TitlePart part = part_at(n);
     forget_gone_word(n, text);
 
     if (part.spellcheck) request_spelling(spelling::SpellKind::Part, n, text);

@@ -35,7 +35,7 @@ namespace tovu::rec::title_panel {
 // the editor was filled with (UI thread only).
 struct EditorParts {
     std::vector<std::string> texts;
-    std::vector<config::TitlePart> schema;
+    std::vector<settings::TitlePart> schema;
 };
 
 // The session's album, as the title panel changes it.
@@ -82,7 +82,7 @@ private:
     void take_list_entry(int n, const QString& entry);
     void apply_spelling_suggestion(const QString& word, int n, const QString& replacement);
     void request_spelling_suggestions(int field, const QString& word);
-    config::TitlePart part_at(int n) const;
+    settings::TitlePart part_at(int n) const;
     bool has_text(int n) const;
 
     window::MainWindow& window_;

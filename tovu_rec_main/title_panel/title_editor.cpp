@@ -32,13 +32,13 @@ std::int32_t choice_row_of(const QList<int>& ids, const std::optional<std::uint6
 
 }  // namespace
 
-std::vector<std::string> editor_part_texts(const TrackEntry& title, std::size_t part_count) {
+std::vector<std::string> editor_part_texts(const settings::TrackEntry& title, std::size_t part_count) {
     std::vector<std::string> texts = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
     texts.resize(part_count);
     return texts;
 }
 
-std::string compose_title_from_parts(const TrackEntry& title, std::size_t part_count) {
+std::string compose_title_from_parts(const settings::TrackEntry& title, std::size_t part_count) {
     std::string out;
     for (const auto& text : editor_part_texts(title, part_count)) {
         const std::string_view t = trim_unicode_space(text);
@@ -75,14 +75,15 @@ int TitleEditorPanel::open_index() const {
     return i ? static_cast<int>(*i) : -1;
 }
 
-void TitleEditorPanel::change_title(TitleIdentity target, std::function<std::size_t(TrackList&, std::size_t)> edit,
+void TitleEditorPanel::change_title(TitleIdentity target,
+                                    std::function<std::size_t(settings::TrackList&, std::size_t)> edit,
                                     std::function<void()> done) {
     // The editor's title is named at once by what the change will make of
     // it (worked out on a copy), so that what the operator does before the
     // change is back still reaches it; the change's own answer follows.
     const bool editors = open_ == target;
     if (editors) {
-        TrackList copy = session_->titles();
+        settings::TrackList copy = session_->titles();
         if (const auto i = find_title(copy.tracks, target)) open_ = identity_of(copy.tracks, edit(copy, *i));
     }
     // The copy may not yet hold an earlier change of the editor's title that
@@ -95,7 +96,7 @@ void TitleEditorPanel::change_title(TitleIdentity target, std::function<std::siz
         ++changes_out_;
     }
     session_->change_titles(
-        [target, earlier, edit, after](TrackList& list) {
+        [target, earlier, edit, after](settings::TrackList& list) {
             const TitleIdentity& name = earlier && *earlier ? **earlier : target;
             const auto i = find_title(list.tracks, name);
             if (!i) return;
@@ -113,8 +114,8 @@ void TitleEditorPanel::change_title(TitleIdentity target, std::function<std::siz
         });
 }
 
-std::optional<std::size_t> TitleEditorPanel::title_of_row(const TrackList& now, int index) {
-    const TrackList shown = session_->shown_titles();
+std::optional<std::size_t> TitleEditorPanel::title_of_row(const settings::TrackList& now, int index) {
+    const settings::TrackList shown = session_->shown_titles();
     if (index < 0 || static_cast<std::size_t>(index) >= shown.tracks.size()) return std::nullopt;
     return find_title(now.tracks, identity_of(shown.tracks, static_cast<std::size_t>(index)));
 }
@@ -126,7 +127,7 @@ void TitleEditorPanel::close_editor() {
     window_.title_model().set_title_editor_index(-1);
 }
 
-void TitleEditorPanel::show_range(const TrackEntry& title) {
+void TitleEditorPanel::show_range(const settings::TrackEntry& title) {
     // A field the operator changed keeps his value until he applies it.
     const auto start = static_cast<std::int64_t>(title.start_sample);
     const auto end = static_cast<std::int64_t>(title.end_sample);
@@ -146,7 +147,7 @@ void TitleEditorPanel::show_range(const TrackEntry& title) {
 
 void TitleEditorPanel::titles_changed() {
     if (!result_ && !open_) return;
-    const TrackList list = session_->titles();
+    const settings::TrackList list = session_->titles();
     if (result_ && result_->list == list) {
         window_.title_model().set_title_status_text(result_->text);
         window_.title_model().set_title_status_ok(true);
@@ -166,7 +167,7 @@ void TitleEditorPanel::titles_changed() {
 }
 
 void TitleEditorPanel::open_title_editor(int index) {
-    const TrackList list = session_->titles();
+    const settings::TrackList list = session_->titles();
     const auto row_title = title_of_row(list, index);
     if (open_) {
         const auto previous = find_title(list.tracks, *open_);
@@ -177,8 +178,8 @@ void TitleEditorPanel::open_title_editor(int index) {
         return;
     }
     const std::size_t i = *row_title;
-    const TrackEntry& t = list.tracks[i];
-    const config::TitleSchema schema = session_->title_schema();
+    const settings::TrackEntry& t = list.tracks[i];
+    const settings::TitleSchema schema = session_->title_schema();
     editor_->schema = schema.parts;
     editor_->texts = editor_part_texts(t, schema.parts.size());
 
@@ -235,8 +236,8 @@ void TitleEditorPanel::apply_title_editor(int index) {
         start = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.title_model().editor_start_field(), 0));
     if (window_.title_model().editor_end_field() != shown_end_)
         end = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.title_model().editor_end_field(), 0));
-    change_title(*open_, [parts, number, start, end, part_count](TrackList& list, std::size_t i) {
-        TrackEntry& t = list.tracks[i];
+    change_title(*open_, [parts, number, start, end, part_count](settings::TrackList& list, std::size_t i) {
+        settings::TrackEntry& t = list.tracks[i];
         t.parts = parts;
         t.title = compose_title_from_parts(t, part_count);
         if (number) t.track_number = *number;
@@ -260,7 +261,7 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
     std::optional<std::uint64_t> position;
     if (chosen > 0) {
         marker_id = static_cast<std::uint64_t>(chosen);
-        for (const Marker& m : session_->markers()) {
+        for (const settings::Marker& m : session_->markers()) {
             if (marker_matches(m, chosen)) {
                 marker_id = m.id;
                 position = m.position_samples;
@@ -269,14 +270,14 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
         }
     }
     const TitleIdentity target = *open_;
-    change_title(target, [marker_id, position, start](TrackList& l, std::size_t i) {
+    change_title(target, [marker_id, position, start](settings::TrackList& l, std::size_t i) {
         if (marker_id) {
             for (std::size_t k = 0; k < l.tracks.size(); ++k) {
                 auto& link = start ? l.tracks[k].start_marker_id : l.tracks[k].end_marker_id;
                 if (k != i && link == marker_id) link.reset();
             }
         }
-        TrackEntry& t = l.tracks[i];
+        settings::TrackEntry& t = l.tracks[i];
         (start ? t.start_marker_id : t.end_marker_id) = marker_id;
         if (position) (start ? t.start_sample : t.end_sample) = *position;
         return i;
@@ -296,8 +297,8 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
 void TitleEditorPanel::add_title() {
     const std::uint32_t rate = session_->sample_rate();
     session_->change_titles(
-        [rate](TrackList& list) {
-            TrackEntry t;
+        [rate](settings::TrackList& list) {
+            settings::TrackEntry t;
             t.title = std::string(kNewTitleName);
             t.album = list.album;
             t.sample_rate = rate;
@@ -308,7 +309,7 @@ void TitleEditorPanel::add_title() {
 
 void TitleEditorPanel::delete_title(int index) {
     // "Löschen" names the editor's title; any other index a row.
-    const TrackList now = session_->titles();
+    const settings::TrackList now = session_->titles();
     std::optional<TitleIdentity> target;
     if (open_ && index >= 0 && index == window_.title_model().title_editor_index()) {
         target = open_;
@@ -320,7 +321,7 @@ void TitleEditorPanel::delete_title(int index) {
     // place among titles alike.
     auto open_after = std::make_shared<std::optional<TitleIdentity>>();
     session_->change_titles(
-        [target = *target, open = open_, open_after](TrackList& l) {
+        [target = *target, open = open_, open_after](settings::TrackList& l) {
             const auto i = find_title(l.tracks, target);
             if (!i) return;
             const std::size_t gone = *i;
@@ -341,21 +342,21 @@ void TitleEditorPanel::delete_title(int index) {
 }
 
 void TitleEditorPanel::titles_from_markers() {
-    const std::vector<Marker> markers = session_->markers();
+    const std::vector<settings::Marker> markers = session_->markers();
     const std::uint32_t rate = session_->sample_rate();
     struct Counts {
         std::size_t pairs = 0, titles = 0, planned = 0;
     };
     auto counts = std::make_shared<Counts>();
     session_->change_titles(
-        [markers, rate, counts](TrackList& list) {
+        [markers, rate, counts](settings::TrackList& list) {
             const auto built = build_tracks_from_markers(markers, rate);
             merge_tracks_from_markers(list.tracks, built);
             set_track_list_album(list, std::string(list.album));
             counts->pairs = built.size();
             counts->titles = list.tracks.size();
-            counts->planned = static_cast<std::size_t>(
-                std::ranges::count_if(list.tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; }));
+            counts->planned = static_cast<std::size_t>(std::ranges::count_if(
+                list.tracks, [](const settings::TrackEntry& t) { return t.end_sample <= t.start_sample; }));
         },
         [this, counts] {
             close_editor();
@@ -370,8 +371,9 @@ void TitleEditorPanel::titles_from_markers() {
 
 void TitleEditorPanel::album_text_changed(const QString& text) {
     if (suggestions_ != nullptr) suggestions_->forget_gone_word(kAlbumField, text.toStdString());
-    session_->change_titles([album = text.toStdString()](TrackList& list) { set_track_list_album(list, album); }, {},
-                            TitleSession::Status::Keep);
+    session_->change_titles(
+        [album = text.toStdString()](settings::TrackList& list) { set_track_list_album(list, album); }, {},
+        TitleSession::Status::Keep);
 }
 
 }  // namespace tovu::rec::title_panel

@@ -33,10 +33,10 @@ namespace tovu::rec::title_panel {
 
 // A title's name from its parts (or its title), cut or padded to the schema's
 // part count, trimmed, empty ones dropped, joined by " - ".
-std::string compose_title_from_parts(const TrackEntry& title, std::size_t part_count);
+std::string compose_title_from_parts(const settings::TrackEntry& title, std::size_t part_count);
 
 // The editor part rows of a title under a schema.
-std::vector<std::string> editor_part_texts(const TrackEntry& title, std::size_t part_count);
+std::vector<std::string> editor_part_texts(const settings::TrackEntry& title, std::size_t part_count);
 
 class TitleEditorPanel {
 public:
@@ -61,13 +61,13 @@ private:
     void delete_title(int index);
     void titles_from_markers();
     void album_text_changed(const QString& text);
-    void show_range(const TrackEntry& title);
+    void show_range(const settings::TrackEntry& title);
     // The title row `index` shows, in the list as it is now.
-    std::optional<std::size_t> title_of_row(const TrackList& now, int index);
+    std::optional<std::size_t> title_of_row(const settings::TrackList& now, int index);
     void close_editor();
     // Changes the title `target` names (edit gets the list and its index and
     // gives the index it has afterwards); the editor keeps following it.
-    void change_title(TitleIdentity target, std::function<std::size_t(TrackList&, std::size_t)> edit,
+    void change_title(TitleIdentity target, std::function<std::size_t(settings::TrackList&, std::size_t)> edit,
                       std::function<void()> done = {});
 
     window::MainWindow& window_;
@@ -90,7 +90,7 @@ private:
     // after each one until the list changes.
     struct ShownResult {
         QString text;
-        TrackList list;
+        settings::TrackList list;
     };
     std::optional<ShownResult> result_;
     // The number, start and end the editor was last given, to tell whether the

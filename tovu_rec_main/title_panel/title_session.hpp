@@ -18,22 +18,22 @@ class TitleSession {
 public:
     virtual ~TitleSession() = default;
     // A copy of the title list as it is now.
-    virtual TrackList titles() = 0;
+    virtual settings::TrackList titles() = 0;
     // The title list as the window's title rows show it now (UI thread): a
     // row's index names the title at that place in this list.
-    virtual TrackList shown_titles() = 0;
+    virtual settings::TrackList shown_titles() = 0;
     // A copy of the markers.
-    virtual std::vector<Marker> markers() = 0;
+    virtual std::vector<settings::Marker> markers() = 0;
     virtual std::uint32_t sample_rate() = 0;
     // The title schema of the settings (the default one when they cannot be read).
-    virtual config::TitleSchema title_schema() = 0;
+    virtual settings::TitleSchema title_schema() = 0;
     // What a rebuild of the title rows writes into the status line: the
     // title count, or nothing (what it says stays).
     enum class Status { Count, Keep };
     // Applies `edit` to the list in order with every other change, saves it
     // and rebuilds the title rows from the list it left; then, on the UI
     // thread once the rows show it, `done`.
-    virtual void change_titles(std::function<void(TrackList&)> edit, std::function<void()> done = {},
+    virtual void change_titles(std::function<void(settings::TrackList&)> edit, std::function<void()> done = {},
                                Status status = Status::Count) = 0;
 };
 

@@ -25,21 +25,23 @@ bool is_ascii_digit(char c) {
 }  // namespace
 
 ExportContext build_export_context(const ExportSession& session) {
-    auto loaded = config::load_main_to_all();
-    const config::MainToAll to_all = loaded ? std::move(*loaded) : config::default_main_to_all();
+    auto loaded = settings::load_main_to_all();
+    const settings::MainToAll to_all = loaded ? std::move(*loaded) : settings::default_main_to_all();
     ExportContext context;
-    context.naming = session.naming_time ? naming_context_for_time(*session.naming_time, to_all.daytime_segments)
-                                         : naming_context_for_session();
+    context.naming = session.naming_time
+                         ? settings::naming_context_for_time(*session.naming_time, to_all.daytime_segments)
+                         : settings::naming_context_for_session();
     context.wav_dir = session.session_dir;
     context.export_dir = session.export_dir;
     context.export_path_template = to_all.export_path_template;
-    auto main_config = config::load_main_config();
-    context.title_schema = main_config ? main_config->title_schema : config::default_title_schema();
+    auto main_config = settings::load_main_config();
+    context.title_schema = main_config ? main_config->title_schema : settings::default_title_schema();
     return context;
 }
 
-NamingContext naming_context_with_title(NamingContext context, std::string_view title, std::string_view artist,
-                                        std::string_view album, std::uint32_t track) {
+settings::NamingContext naming_context_with_title(settings::NamingContext context, std::string_view title,
+                                                  std::string_view artist, std::string_view album,
+                                                  std::uint32_t track) {
     context.title = title;
     context.artist = artist;
     context.album = album;
@@ -47,21 +49,21 @@ NamingContext naming_context_with_title(NamingContext context, std::string_view 
     return context;
 }
 
-std::string title_file_stem(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
+std::string title_file_stem(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position) {
     const std::vector<std::string> parts = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
-    std::string base = tovu::title_file_stem(context.title_schema.parts, parts, position);
+    std::string base = tovu::settings::title_file_stem(context.title_schema.parts, parts, position);
     if (title.track_number == 0) return base;
     return fmt::format("{:02} {}", title.track_number, base);
 }
 
-fs::path title_wav_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
+fs::path title_wav_path(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position) {
     return context.wav_dir / fmt::format("{}.wav", title_file_stem(context, title, position));
 }
 
-fs::path title_export_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
-    const NamingContext naming =
+fs::path title_export_path(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position) {
+    const settings::NamingContext naming =
         naming_context_with_title(context.naming, title.title, title.artist, title.album, title.track_number);
-    return context.export_dir / expand_path_template(context.export_path_template, naming) /
+    return context.export_dir / settings::expand_path_template(context.export_path_template, naming) /
            fmt::format("{}.mp3", title_file_stem(context, title, position));
 }
 
@@ -69,7 +71,7 @@ bool is_export_work_file(std::string_view name) {
     return name.ends_with(".export.tmp.mp3") || name.ends_with(".retag.tmp.mp3");
 }
 
-void note_title_names(ExportContext& context, const TrackList& titles) {
+void note_title_names(ExportContext& context, const settings::TrackList& titles) {
     context.names_taken.clear();
     for (std::size_t i = 0; i < titles.tracks.size(); ++i)
         context.names_taken.push_back(
@@ -110,12 +112,13 @@ std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t nu
     return std::nullopt;
 }
 
-std::optional<fs::path> find_title_wav(const ExportContext& context, const TrackEntry& title, std::uint32_t position) {
+std::optional<fs::path> find_title_wav(const ExportContext& context, const settings::TrackEntry& title,
+                                       std::uint32_t position) {
     return find_track_file(context.wav_dir, title.track_number, title_wav_path(context, title, position), "wav",
                            context.names_taken);
 }
 
-std::optional<fs::path> find_exported_file(const ExportContext& context, const TrackEntry& title,
+std::optional<fs::path> find_exported_file(const ExportContext& context, const settings::TrackEntry& title,
                                            std::uint32_t position) {
     const fs::path expected = title_export_path(context, title, position);
     if (!expected.has_parent_path()) return std::nullopt;

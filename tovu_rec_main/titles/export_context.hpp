@@ -41,8 +41,8 @@ struct ExportContext {
     std::filesystem::path wav_dir;
     std::filesystem::path export_dir;
     std::string export_path_template;
-    config::TitleSchema title_schema;
-    NamingContext naming;  // title, artist and album empty, track 0
+    settings::TitleSchema title_schema;
+    settings::NamingContext naming;  // title, artist and album empty, track 0
     // The names (after their numbers) the list's titles have now: a file
     // under one of them is that title's, never another title's earlier file
     // (a title renumbered away leaves its file under its former number).
@@ -53,21 +53,23 @@ struct ExportContext {
 // cannot be loaded) and session.json for a live session.
 ExportContext build_export_context(const ExportSession& session);
 // Fills `names_taken` from the titles as they are now.
-void note_title_names(ExportContext& context, const TrackList& titles);
+void note_title_names(ExportContext& context, const settings::TrackList& titles);
 // A title file's stem without its leading number ("05 Meier - Alt" gives
 // "Meier - Alt").
 std::string name_after_number(std::string_view stem);
 
 // The context with a title's values filled in (track 0 means none).
-NamingContext naming_context_with_title(NamingContext context, std::string_view title, std::string_view artist,
-                                        std::string_view album, std::uint32_t track);
+settings::NamingContext naming_context_with_title(settings::NamingContext context, std::string_view title,
+                                                  std::string_view artist, std::string_view album, std::uint32_t track);
 
 // "05 Predigt - Meier - Gnade": the track number with at least two digits
 // (none when it is 0) and the title's name parts under the schema ("Titel_<nn>"
 // of `position`, the title's 1-based place in the list, when none is left).
-std::string title_file_stem(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
-std::filesystem::path title_wav_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
-std::filesystem::path title_export_path(const ExportContext& context, const TrackEntry& title, std::uint32_t position);
+std::string title_file_stem(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position);
+std::filesystem::path title_wav_path(const ExportContext& context, const settings::TrackEntry& title,
+                                     std::uint32_t position);
+std::filesystem::path title_export_path(const ExportContext& context, const settings::TrackEntry& title,
+                                        std::uint32_t position);
 
 // The first entry of `folder` (in listing order) other than `expected` whose
 // extension is `extension` (three letters, ASCII case ignored) and whose name
@@ -85,9 +87,9 @@ std::optional<std::filesystem::path> find_track_file(const std::filesystem::path
 bool is_export_work_file(std::string_view name);
 
 // A WAV / MP3 of the same title under an earlier name.
-std::optional<std::filesystem::path> find_title_wav(const ExportContext& context, const TrackEntry& title,
+std::optional<std::filesystem::path> find_title_wav(const ExportContext& context, const settings::TrackEntry& title,
                                                     std::uint32_t position);
-std::optional<std::filesystem::path> find_exported_file(const ExportContext& context, const TrackEntry& title,
+std::optional<std::filesystem::path> find_exported_file(const ExportContext& context, const settings::TrackEntry& title,
                                                         std::uint32_t position);
 
 // Moves a file to its current name (creating the target folder); gives the

@@ -43,16 +43,16 @@ std::optional<char32_t> decode_utf8(std::string_view s, std::size_t i, std::size
 
 }  // namespace
 
-std::string describe_title(const TrackEntry& t) {
+std::string describe_title(const settings::TrackEntry& t) {
     return fmt::format("'{}'(start_id={} end_id={} {}..{}{})", t.title, optional_id(t.start_marker_id),
                        optional_id(t.end_marker_id), t.start_sample, t.end_sample,
                        t.start_sample >= t.end_sample ? " geplant" : "");
 }
 
-std::string describe_title_list(const std::vector<TrackEntry>& titles) {
+std::string describe_title_list(const std::vector<settings::TrackEntry>& titles) {
     if (titles.empty()) return "(keine Titel)";
     std::string out;
-    for (const TrackEntry& t : titles) {
+    for (const settings::TrackEntry& t : titles) {
         if (!out.empty()) out += ", ";
         out += describe_title(t);
     }
@@ -72,9 +72,9 @@ nlohmann::json export_marker_json(const std::vector<ExportMarker>& markers) {
     return out;
 }
 
-nlohmann::json playlist_entry_json(const std::vector<TrackEntry>& titles) {
+nlohmann::json playlist_entry_json(const std::vector<settings::TrackEntry>& titles) {
     nlohmann::json out = nlohmann::json::array();
-    for (const TrackEntry& t : titles) {
+    for (const settings::TrackEntry& t : titles) {
         nlohmann::json o = nlohmann::json::object();
         o["album"] = t.album;
         o["artist"] = t.parts.empty() ? std::string() : t.parts.front();

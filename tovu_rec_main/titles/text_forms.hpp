@@ -13,9 +13,9 @@
 namespace tovu::rec {
 
 // "'Titel'(start_id=Some(3) end_id=None 100..100 geplant)"
-std::string describe_title(const TrackEntry& title);
+std::string describe_title(const settings::TrackEntry& title);
 // The titles described one by one, joined with ", "; "(keine Titel)" for none.
-std::string describe_title_list(const std::vector<TrackEntry>& titles);
+std::string describe_title_list(const std::vector<settings::TrackEntry>& titles);
 
 // One marker of a sidecar export.
 struct ExportMarker {
@@ -30,7 +30,7 @@ struct ExportMarker {
 // not finite), type.
 nlohmann::json export_marker_json(const std::vector<ExportMarker>& markers);
 // One object per title: album, artist (its first part, or empty), title, track.
-nlohmann::json playlist_entry_json(const std::vector<TrackEntry>& titles);
+nlohmann::json playlist_entry_json(const std::vector<settings::TrackEntry>& titles);
 
 // Keeps letters and digits (any script), blanks, "-" and "_"; every other
 // character becomes one "_".

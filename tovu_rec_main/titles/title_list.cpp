@@ -13,45 +13,47 @@ namespace tovu::rec {
 
 namespace {
 
-std::uint64_t title_order_key(const TrackEntry& t) {
+std::uint64_t title_order_key(const settings::TrackEntry& t) {
     if (t.start_sample == 0 && t.end_sample == 0 && !t.start_marker_id)
         return std::numeric_limits<std::uint64_t>::max();
     return t.start_sample;
 }
 
-bool is_planned(const TrackEntry& t) {
+bool is_planned(const settings::TrackEntry& t) {
     return !t.start_marker_id && !t.end_marker_id && t.end_sample <= t.start_sample;
 }
 
 // A built name replaces one the operator has not given yet.
-void take_name_if_unnamed(TrackEntry& existing, const TrackEntry& built) {
+void take_name_if_unnamed(settings::TrackEntry& existing, const settings::TrackEntry& built) {
     if (existing.title == kNewTitleName || trim_unicode_space(existing.title).empty()) existing.title = built.title;
 }
 
 }  // namespace
 
-std::vector<TrackEntry> build_tracks_from_markers(const std::vector<Marker>& markers, std::uint32_t sample_rate) {
-    std::vector<const Marker*> sorted;
+std::vector<settings::TrackEntry> build_tracks_from_markers(const std::vector<settings::Marker>& markers,
+                                                            std::uint32_t sample_rate) {
+    std::vector<const settings::Marker*> sorted;
     sorted.reserve(markers.size());
-    for (const Marker& m : markers) sorted.push_back(&m);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Marker* a, const Marker* b) { return a->position_samples < b->position_samples; });
+    for (const settings::Marker& m : markers) sorted.push_back(&m);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const settings::Marker* a, const settings::Marker* b) {
+        return a->position_samples < b->position_samples;
+    });
 
     struct PendingStart {
-        const Marker* marker;
+        const settings::Marker* marker;
         std::string name;
     };
     std::optional<std::string> custom_name;
     std::optional<PendingStart> start;
     std::uint32_t number = 1;
-    std::vector<TrackEntry> built;
+    std::vector<settings::TrackEntry> built;
 
-    for (const Marker* m : sorted) {
+    for (const settings::Marker* m : sorted) {
         switch (m->marker_type) {
-            case MarkerType::Custom:
+            case settings::MarkerType::Custom:
                 custom_name = marker_display_label(*m);
                 break;
-            case MarkerType::Start: {
+            case settings::MarkerType::Start: {
                 std::string name;
                 if (custom_name) {
                     name = std::move(*custom_name);
@@ -66,10 +68,10 @@ std::vector<TrackEntry> build_tracks_from_markers(const std::vector<Marker>& mar
                 start = PendingStart{m, std::move(name)};
                 break;
             }
-            case MarkerType::End:
+            case settings::MarkerType::End:
                 if (!start) break;
                 if (m->position_samples > start->marker->position_samples) {
-                    TrackEntry t;
+                    settings::TrackEntry t;
                     t.title = std::move(start->name);
                     t.track_number = number++;
                     t.start_sample = start->marker->position_samples;
@@ -88,11 +90,12 @@ std::vector<TrackEntry> build_tracks_from_markers(const std::vector<Marker>& mar
     return built;
 }
 
-void merge_tracks_from_markers(std::vector<TrackEntry>& tracks, const std::vector<TrackEntry>& built) {
-    for (const TrackEntry& b : built) {
+void merge_tracks_from_markers(std::vector<settings::TrackEntry>& tracks,
+                               const std::vector<settings::TrackEntry>& built) {
+    for (const settings::TrackEntry& b : built) {
         if (b.end_marker_id) {
             auto it = std::find_if(tracks.begin(), tracks.end(),
-                                   [&](const TrackEntry& e) { return e.end_marker_id == b.end_marker_id; });
+                                   [&](const settings::TrackEntry& e) { return e.end_marker_id == b.end_marker_id; });
             if (it != tracks.end()) {
                 it->start_sample = b.start_sample;
                 it->end_sample = b.end_sample;
@@ -101,7 +104,7 @@ void merge_tracks_from_markers(std::vector<TrackEntry>& tracks, const std::vecto
             }
         }
         if (b.start_marker_id) {
-            auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackEntry& e) {
+            auto it = std::find_if(tracks.begin(), tracks.end(), [&](const settings::TrackEntry& e) {
                 return e.start_marker_id == b.start_marker_id && !e.end_marker_id;
             });
             if (it != tracks.end()) {
@@ -128,18 +131,19 @@ void merge_tracks_from_markers(std::vector<TrackEntry>& tracks, const std::vecto
     sort_tracks(tracks);
 }
 
-void sort_tracks(std::vector<TrackEntry>& tracks) {
-    std::stable_sort(tracks.begin(), tracks.end(),
-                     [](const TrackEntry& a, const TrackEntry& b) { return title_order_key(a) < title_order_key(b); });
+void sort_tracks(std::vector<settings::TrackEntry>& tracks) {
+    std::stable_sort(tracks.begin(), tracks.end(), [](const settings::TrackEntry& a, const settings::TrackEntry& b) {
+        return title_order_key(a) < title_order_key(b);
+    });
 }
 
-std::size_t sort_tracks_following(std::vector<TrackEntry>& tracks, std::size_t index) {
+std::size_t sort_tracks_following(std::vector<settings::TrackEntry>& tracks, std::size_t index) {
     std::vector<std::size_t> order(tracks.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return title_order_key(tracks[a]) < title_order_key(tracks[b]);
     });
-    std::vector<TrackEntry> sorted;
+    std::vector<settings::TrackEntry> sorted;
     sorted.reserve(tracks.size());
     std::size_t moved_to = index;
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -150,17 +154,17 @@ std::size_t sort_tracks_following(std::vector<TrackEntry>& tracks, std::size_t i
     return moved_to;
 }
 
-void add_track_sorted(std::vector<TrackEntry>& tracks, TrackEntry entry) {
+void add_track_sorted(std::vector<settings::TrackEntry>& tracks, settings::TrackEntry entry) {
     tracks.push_back(std::move(entry));
     sort_tracks(tracks);
 }
 
-void set_track_list_album(TrackList& list, std::string_view album) {
+void set_track_list_album(settings::TrackList& list, std::string_view album) {
     list.album = album;
-    for (TrackEntry& t : list.tracks) t.album = album;
+    for (settings::TrackEntry& t : list.tracks) t.album = album;
 }
 
-bool TitleIdentity::matches(const TrackEntry& t) const {
+bool TitleIdentity::matches(const settings::TrackEntry& t) const {
     if (start_marker_id) return t.start_marker_id == start_marker_id;
     if (t.start_marker_id) return false;
     if (end_marker_id) return t.end_marker_id == end_marker_id;
@@ -168,8 +172,8 @@ bool TitleIdentity::matches(const TrackEntry& t) const {
            t.start_sample == start_sample && t.end_sample == end_sample;
 }
 
-TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t index) {
-    const TrackEntry& t = tracks.at(index);
+TitleIdentity identity_of(const std::vector<settings::TrackEntry>& tracks, std::size_t index) {
+    const settings::TrackEntry& t = tracks.at(index);
     TitleIdentity id;
     id.start_marker_id = t.start_marker_id;
     if (!t.start_marker_id) {
@@ -184,11 +188,11 @@ TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t ind
     }
     id.alike_before =
         static_cast<std::size_t>(std::count_if(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(index),
-                                               [&](const TrackEntry& other) { return id.matches(other); }));
+                                               [&](const settings::TrackEntry& other) { return id.matches(other); }));
     return id;
 }
 
-std::optional<std::size_t> find_title(const std::vector<TrackEntry>& tracks, const TitleIdentity& id) {
+std::optional<std::size_t> find_title(const std::vector<settings::TrackEntry>& tracks, const TitleIdentity& id) {
     std::size_t seen = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         if (!id.matches(tracks[i])) continue;

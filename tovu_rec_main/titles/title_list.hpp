@@ -21,21 +21,21 @@ namespace tovu::rec {
 // step, which never waits on the disk.
 class TitleList {
 public:
-    explicit TitleList(TrackList initial = {}) : list_(std::move(initial)) {}
+    explicit TitleList(settings::TrackList initial = {}) : list_(std::move(initial)) {}
 
     template <class F>
     decltype(auto) with_lock(F&& fn) {
         std::lock_guard lock(mutex_);
         return std::forward<F>(fn)(list_);
     }
-    TrackList copy() const {
+    settings::TrackList copy() const {
         std::lock_guard lock(mutex_);
         return list_;
     }
 
 private:
     mutable std::mutex mutex_;
-    TrackList list_;
+    settings::TrackList list_;
 };
 
 // The name of a title nobody has named yet.
@@ -44,27 +44,29 @@ inline constexpr std::string_view kNewTitleName = "Neuer Titel";
 // The titles the markers make: each Start marker with the next End marker
 // after it, in position order, numbered from 1 and named from a Custom marker
 // before it, the Start marker's label or comment, or "Titel <n>".
-std::vector<TrackEntry> build_tracks_from_markers(const std::vector<Marker>& markers, std::uint32_t sample_rate);
+std::vector<settings::TrackEntry> build_tracks_from_markers(const std::vector<settings::Marker>& markers,
+                                                            std::uint32_t sample_rate);
 
 // Folds built titles into the list without losing what the operator typed:
 // matched by end marker, then by start marker of an open title, then into a
 // planned title; the rest is appended. Nothing is removed; the list ends in
 // title order.
-void merge_tracks_from_markers(std::vector<TrackEntry>& tracks, const std::vector<TrackEntry>& built);
+void merge_tracks_from_markers(std::vector<settings::TrackEntry>& tracks,
+                               const std::vector<settings::TrackEntry>& built);
 
 // Title order: by start sample, stable, with titles that have start = end = 0
 // and no start marker last.
-void sort_tracks(std::vector<TrackEntry>& tracks);
+void sort_tracks(std::vector<settings::TrackEntry>& tracks);
 
 // Title order as sort_tracks gives it; returns where the title that stood at
 // `index` stands afterwards.
-std::size_t sort_tracks_following(std::vector<TrackEntry>& tracks, std::size_t index);
+std::size_t sort_tracks_following(std::vector<settings::TrackEntry>& tracks, std::size_t index);
 
 // Appends the title and restores title order.
-void add_track_sorted(std::vector<TrackEntry>& tracks, TrackEntry entry);
+void add_track_sorted(std::vector<settings::TrackEntry>& tracks, settings::TrackEntry entry);
 
 // The album of the list and of every title in it.
-void set_track_list_album(TrackList& list, std::string_view album);
+void set_track_list_album(settings::TrackList& list, std::string_view album);
 
 // A title's identity while the list changes around it (rows rebuilt, titles
 // added, removed or re-sorted, the album or a number given): its start
@@ -82,9 +84,9 @@ struct TitleIdentity {
     std::size_t alike_before = 0;  // titles before it that match it
 
     bool operator==(const TitleIdentity&) const = default;
-    bool matches(const TrackEntry& t) const;
+    bool matches(const settings::TrackEntry& t) const;
 };
-TitleIdentity identity_of(const std::vector<TrackEntry>& tracks, std::size_t index);
-std::optional<std::size_t> find_title(const std::vector<TrackEntry>& tracks, const TitleIdentity& id);
+TitleIdentity identity_of(const std::vector<settings::TrackEntry>& tracks, std::size_t index);
+std::optional<std::size_t> find_title(const std::vector<settings::TrackEntry>& tracks, const TitleIdentity& id);
 
 }  // namespace tovu::rec

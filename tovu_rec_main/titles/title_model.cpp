@@ -122,7 +122,7 @@ private:
 };
 
 // Times and positions of one title (the columns that follow moved markers).
-void fill_times(TitleRow& row, const TrackEntry& t, std::uint32_t rate) {
+void fill_times(TitleRow& row, const settings::TrackEntry& t, std::uint32_t rate) {
     if (t.end_sample <= t.start_sample) {
         row.start_text = "–";
         row.end_text = "–";
@@ -140,7 +140,7 @@ void fill_times(TitleRow& row, const TrackEntry& t, std::uint32_t rate) {
 
 }  // namespace
 
-std::string title_display_label(const TrackEntry& title, std::size_t schema_parts) {
+std::string title_display_label(const settings::TrackEntry& title, std::size_t schema_parts) {
     std::vector<std::string> parts = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
     parts.resize(schema_parts);
     std::string out;
@@ -156,7 +156,7 @@ std::string title_display_label(const TrackEntry& title, std::size_t schema_part
 namespace {
 
 // A row's columns that need no file.
-TitleRow row_without_files(const ExportContext& context, const TrackEntry& title, std::uint32_t position,
+TitleRow row_without_files(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position,
                            std::uint32_t sample_rate) {
     TitleRow row;
     fill_times(row, title, sample_rate);
@@ -171,7 +171,7 @@ TitleRow row_without_files(const ExportContext& context, const TrackEntry& title
 
 }  // namespace
 
-TitleRow build_title_row(const ExportContext& context, const TrackEntry& title, std::uint32_t position,
+TitleRow build_title_row(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position,
                          std::uint32_t sample_rate) {
     TitleRow row = row_without_files(context, title, position, sample_rate);
     if (title.end_sample > title.start_sample) {
@@ -186,7 +186,7 @@ TitleRow build_title_row(const ExportContext& context, const TrackEntry& title, 
 namespace {
 
 // build_title_row with the file states taken from `folders`.
-TitleRow listed_title_row(const ExportContext& context, FolderListings& folders, const TrackEntry& title,
+TitleRow listed_title_row(const ExportContext& context, FolderListings& folders, const settings::TrackEntry& title,
                           std::uint32_t position, std::uint32_t sample_rate) {
     TitleRow row = row_without_files(context, title, position, sample_rate);
     if (title.end_sample <= title.start_sample) return row;
@@ -208,7 +208,7 @@ TitleRow listed_title_row(const ExportContext& context, FolderListings& folders,
 // The files are looked at on a copy of the list: the list's lock is never
 // held across disk work.
 void refresh_title_model(TitleView& view, TitleList& titles, std::uint32_t sample_rate, const ExportSession& session) {
-    const TrackList list = titles.copy();
+    const settings::TrackList list = titles.copy();
     ExportContext context = build_export_context(session);
     note_title_names(context, list);
     FolderListings folders;
@@ -221,9 +221,10 @@ void refresh_title_model(TitleView& view, TitleList& titles, std::uint32_t sampl
     view.set_title_status_text(fmt::format("{} Titel", list.tracks.size()));
 }
 
-void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate, const TrackList& shown) {
+void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate,
+                         const settings::TrackList& shown) {
     std::vector<TitleRow> rows = view.title_rows();
-    const TrackList list = titles.copy();
+    const settings::TrackList list = titles.copy();
     const std::size_t n = std::min(rows.size(), shown.tracks.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto now = find_title(list.tracks, identity_of(shown.tracks, i));

@@ -51,11 +51,11 @@ public:
 
 // The name of a title from its parts (or its title text), cut or padded to
 // the schema's number of parts, trimmed, empty ones dropped, joined by " - ".
-std::string title_display_label(const TrackEntry& title, std::size_t schema_parts);
+std::string title_display_label(const settings::TrackEntry& title, std::size_t schema_parts);
 
 // One row; `position` is the title's 1-based place in the list. The file
 // states come from the context (nothing is looked at for a planned title).
-TitleRow build_title_row(const ExportContext& context, const TrackEntry& title, std::uint32_t position,
+TitleRow build_title_row(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position,
                          std::uint32_t sample_rate);
 
 // Rebuilds every row and sets "<n> Titel" as the status line.
@@ -66,6 +66,7 @@ void refresh_title_model(TitleView& view, TitleList& titles, std::uint32_t sampl
 // were built from: each row takes the times of the title it shows, found by
 // its identity in the list as it is now (a row whose title went away keeps
 // its times until the rows are rebuilt).
-void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate, const TrackList& shown);
+void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate,
+                         const settings::TrackList& shown);
 
 }  // namespace tovu::rec

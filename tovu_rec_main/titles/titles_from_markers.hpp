@@ -16,7 +16,7 @@ namespace tovu::rec {
 // A planned title "Neuer Titel" for a new Start marker, unless a title has
 // this start marker already or a finished title starts at its position.
 // True when a title was added.
-bool add_title_for_start_marker(TrackList& list, std::uint64_t marker_id, std::uint64_t position,
+bool add_title_for_start_marker(settings::TrackList& list, std::uint64_t marker_id, std::uint64_t position,
                                 std::uint32_t sample_rate);
 
 // The End marker on whose account the titles are synchronised.
@@ -27,8 +27,10 @@ struct EndContext {
 
 // Pairs all Start and End markers anew and merges the pairs into the list;
 // then makes sure some open title ends at each End marker given, in order.
-void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::span<const EndContext> ends);
-inline void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& markers, std::optional<EndContext> end) {
+void sync_titles_with_markers(settings::TrackList& list, const MarkerSnapshot& markers,
+                              std::span<const EndContext> ends);
+inline void sync_titles_with_markers(settings::TrackList& list, const MarkerSnapshot& markers,
+                                     std::optional<EndContext> end) {
     sync_titles_with_markers(list, markers,
                              end ? std::span<const EndContext>(&*end, 1) : std::span<const EndContext>());
 }
@@ -36,7 +38,7 @@ inline void sync_titles_with_markers(TrackList& list, const MarkerSnapshot& mark
 // Titles follow their markers: every title whose start (end) marker is in
 // the list takes that marker's position as its start (end) sample. True when
 // a title changed.
-bool titles_follow_markers(TrackList& list, const std::vector<Marker>& markers);
+bool titles_follow_markers(settings::TrackList& list, const std::vector<settings::Marker>& markers);
 
 // What a change of the markers did to the title list.
 struct TitleReaction {
@@ -54,10 +56,11 @@ public:
 
     // Title `t` (as it is after the drop) lost its start (or end) link to
     // marker `marker_id`; `other_before` was its other link before.
-    void remember(std::uint64_t marker_id, bool start, std::optional<std::uint64_t> other_before, const TrackEntry& t);
+    void remember(std::uint64_t marker_id, bool start, std::optional<std::uint64_t> other_before,
+                  const settings::TrackEntry& t);
     // Gives marker `m`'s link back to the title that lost it, when that
     // title is still there with that link free. Whether it did.
-    bool give_back(TrackList& list, const Marker& m);
+    bool give_back(settings::TrackList& list, const settings::Marker& m);
     std::size_t size() const { return links_.size(); }
 
 private:
@@ -66,7 +69,7 @@ private:
         bool start = true;
         std::optional<std::uint64_t> other_before;  // the title's other link before the change
         std::optional<std::uint64_t> other_after;   // and after it
-        TrackEntry title;                           // the title after the drop
+        settings::TrackEntry title;                 // the title after the drop
     };
     std::vector<Link> links_;  // oldest first
 };
@@ -76,7 +79,7 @@ private:
 // again, its end at its start), and of titles sharing a start marker only the
 // first keeps it. Links to markers that went are remembered in `dropped`
 // when given. Whether a title changed.
-bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& markers,
+bool titles_link_existing_markers(settings::TrackList& list, const std::vector<settings::Marker>& markers,
                                   DroppedTitleLinks* dropped = nullptr);
 
 // The whole reaction to one marker change (`before` → `after`): titles
@@ -86,7 +89,7 @@ bool titles_link_existing_markers(TrackList& list, const std::vector<Marker>& ma
 // title, and when other End markers are new (or retyped to End) the markers
 // are paired anew once, with each of them as an end context in position
 // order.
-TitleReaction react_to_marker_change(TrackList& list, const MarkerSnapshot& before, const MarkerSnapshot& after,
-                                     DroppedTitleLinks* dropped = nullptr);
+TitleReaction react_to_marker_change(settings::TrackList& list, const MarkerSnapshot& before,
+                                     const MarkerSnapshot& after, DroppedTitleLinks* dropped = nullptr);
 
 }  // namespace tovu::rec

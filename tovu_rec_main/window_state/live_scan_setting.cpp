@@ -6,10 +6,10 @@
 namespace tovu::rec::session {
 
 LiveBlockScanSetting load_live_block_scan() {
-    if (const auto main = config::load_main_config(); main && main->block_live_scan)
+    if (const auto main = settings::load_main_config(); main && main->block_live_scan)
         return {*main->block_live_scan, false};
     // Only a switched-on scan needs moving: off is the default.
-    const auto old = config::load_verazed_config();
+    const auto old = settings::load_verazed_config();
     const bool on = old && old->block_live_scan;
     return {on, on};
 }

@@ -23,13 +23,13 @@ std::uint32_t to_u32(double v) {
 
 }  // namespace
 
-std::optional<config::RecWindowState> load_window_state() {
-    auto cfg = config::load_main_config();
+std::optional<settings::RecWindowState> load_window_state() {
+    auto cfg = settings::load_main_config();
     if (!cfg) return std::nullopt;
     return cfg->window_state;
 }
 
-std::optional<config::RecWindowState> window_state_record(const WindowGeometry& g) {
+std::optional<settings::RecWindowState> window_state_record(const WindowGeometry& g) {
     if (g.minimized) {
         log::info(kTarget, "window_state::save: übersprungen (Fenster minimiert)");
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<config::RecWindowState> window_state_record(const WindowGeometry& 
         log::info(kTarget, "window_state::save: übersprungen (Fenster leer)");
         return std::nullopt;
     }
-    return config::RecWindowState{
+    return settings::RecWindowState{
         .x = g.x,
         .y = g.y,
         .width = to_u32(lw),
@@ -72,7 +72,7 @@ WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_widt
     return g;
 }
 
-void apply_window_state(QQuickWindow& window, const config::RecWindowState& st,
+void apply_window_state(QQuickWindow& window, const settings::RecWindowState& st,
                         const std::function<void(double)>& set_right_panel_width) {
     log::info(kTarget, "window_state::apply: gespeichert={}x{} @ ({},{}), panel={:.0f}, maximized={}", st.width,
               st.height, st.x, st.y, st.right_panel_width, st.maximized);

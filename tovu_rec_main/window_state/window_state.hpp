@@ -25,10 +25,10 @@ struct WindowGeometry {
 };
 
 // The stored state, none when there is none or main_config.json cannot be loaded.
-std::optional<config::RecWindowState> load_window_state();
+std::optional<settings::RecWindowState> load_window_state();
 
 // The record to store for a geometry (logged); none for a minimised or empty window.
-std::optional<config::RecWindowState> window_state_record(const WindowGeometry& g);
+std::optional<settings::RecWindowState> window_state_record(const WindowGeometry& g);
 
 // The record is saved by the owner of main_config.json (the session model's
 // change_settings), like every other setting of the main program.
@@ -41,7 +41,7 @@ WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_widt
 
 // UI thread: applies a stored state: panel width, size and position, then the
 // maximised state.
-void apply_window_state(QQuickWindow& window, const config::RecWindowState& state,
+void apply_window_state(QQuickWindow& window, const settings::RecWindowState& state,
                         const std::function<void(double)>& set_right_panel_width);
 
 }  // namespace tovu::rec::session

@@ -62,7 +62,7 @@ QImage wrap(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, boo
 
 }  // namespace
 
-QImage picture_image(waveform::RgbaImage&& image) {
+QImage picture_image(dsp::RgbaImage&& image) {
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
     if (image.width == 0 || image.height == 0 || image.pixels.size() < pixels * 4) return {};
     // The vector is taken over and freed with the last QImage copy.
@@ -73,7 +73,7 @@ QImage picture_image(waveform::RgbaImage&& image) {
         [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, owner);
 }
 
-QImage picture_image(const waveform::RgbaImage& image) {
+QImage picture_image(const dsp::RgbaImage& image) {
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
     if (image.width == 0 || image.height == 0 || image.pixels.size() < pixels * 4) return {};
     // Converted while copied: the pixels are read once.

@@ -114,7 +114,7 @@ private:
     // One capture per work folder: a second start shows the running
     // program's window and ends before it touches anything.
     bool claim_work_folder() {
-        shm_name_ = audio_shm_name();
+        shm_name_ = audio::audio_shm_name();
         instance_.emplace(InstanceLock::acquire(work_dir()));
         if (instance_->state() == InstanceLock::State::HeldByOther) {
             report_running_instance(instance_->path(), shm_name_);
@@ -165,31 +165,31 @@ private:
         settings_ = SettingsStore::load();
         clamp_capture_settings(*settings_);
         cfg_ = settings_->get();
-        to_all_ = config::load_verazed_to_all().value_or(config::default_verazed_to_all());
+        to_all_ = settings::load_verazed_to_all().value_or(settings::default_verazed_to_all());
         log::info(kTarget, "VerazedConfig geladen (Gerät: {}, Kanäle: {})", cfg_.source_device_id,
                   channel_list_debug(cfg_.active_channels));
         selection_ = test_mode_ ? std::vector<std::uint16_t>{0, 1} : cfg_.active_channels;
         log::info(kTarget, "Aktive Kanaele: {}, Format: {}", channel_list_debug(selection_),
-                  config::output_format_label(cfg_.output_format));
-        format_code_ = cfg_.output_format == config::VerazedOutputFormat::Wav64 ? 1 : 0;
+                  settings::output_format_label(cfg_.output_format));
+        format_code_ = cfg_.output_format == settings::VerazedOutputFormat::Wav64 ? 1 : 0;
     }
 
     void create_shared_memory() {
-        log::info(kTarget, "Erstelle Audio-SHM ({} Bytes)...", kCaptureShmSize);
-        auto created = recreate_audio_shm(kCaptureShmSize, shm_name_);
+        log::info(kTarget, "Erstelle Audio-SHM ({} Bytes)...", audio::kCaptureShmSize);
+        auto created = audio::recreate_audio_shm(audio::kCaptureShmSize, shm_name_);
         if (!created) fatal_stop("Audio-SHM konnte nicht erstellt werden", created.error().debug_string());
-        shm_ = std::make_shared<ShmMapping>(std::move(*created));
+        shm_ = std::make_shared<audio::ShmMapping>(std::move(*created));
         log::info(kTarget, "Audio-SHM erstellt: {}", shm_name_);
     }
 
     // From here on a fatal stop also removes the shared memory's name.
     [[noreturn]] void stop(std::string_view text, std::string_view detail) {
-        unlink_shm(shm_name_);
+        audio::unlink_shm(shm_name_);
         fatal_stop(text, detail);
     }
 
     void resolve_session_folder() {
-        session_dir_ = resolve_session_dir(expand_tilde(to_all_.target_dir.string()));
+        session_dir_ = settings::resolve_session_dir(expand_tilde(to_all_.target_dir.string()));
         if (auto carried = carry_into_session_log(*log_, session_dir_); !carried)
             log::warn(kTarget, "Log im Sitzungsordner nicht möglich: {}", carried.error().to_string());
     }
@@ -226,24 +226,24 @@ private:
         rate_ = kTestSampleRate;
         if (!test_mode_) {
             if (choice_.missing_device) {
-                const auto saved = config::read_raw_session_format(session_dir_ / config::kRawSessionFormatFile);
+                const auto saved = settings::read_raw_session_format(session_dir_ / settings::kRawSessionFormatFile);
                 rate_ = saved ? saved->sample_rate : 48000;
             } else {
                 rate_ = device_rate_;
             }
         }
         log::info(kTarget, "Geräte-Abtastrate für SHM-Header: {} Hz", rate_);
-        write_audio_shm_header(*shm_, AudioShmHeaderValues{
-                                          .sample_rate = rate_,
-                                          .channels = static_cast<std::uint16_t>(selection_.size()),
-                                          .channel_mask = channel_mask_of(selection_),
-                                          .recording = static_cast<std::uint8_t>(cmd_.no_record ? 0 : 1),
-                                          .output_format = format_code_,
-                                      });
+        audio::write_audio_shm_header(*shm_, audio::AudioShmHeaderValues{
+                                                 .sample_rate = rate_,
+                                                 .channels = static_cast<std::uint16_t>(selection_.size()),
+                                                 .channel_mask = channel_mask_of(selection_),
+                                                 .recording = static_cast<std::uint8_t>(cmd_.no_record ? 0 : 1),
+                                                 .output_format = format_code_,
+                                             });
     }
 
     void prepare_raw_file() {
-        const config::RawSessionFormat format{static_cast<std::uint16_t>(selection_.size()), rate_};
+        const settings::RawSessionFormat format{static_cast<std::uint16_t>(selection_.size()), rate_};
         PreparedRawFile prepared = verazed::prepare_raw_file(session_dir_, format, shm_->header());
         raw_ = std::make_shared<RawRecorder>(std::move(prepared.recorder));
         // What is recorded reaches the disk while it is recorded.
@@ -376,7 +376,7 @@ private:
         bool clean = audio_thread_.join_for(kAudioThreadJoinLimit);
         if (!clean) log::error(kTarget, "Audio-Thread beendet sich nicht – Rohdaten werden nicht abgeschlossen");
         // The audio thread no longer writes the header.
-        shm_store(shm_->header().recording, 0);
+        audio::shm_store(shm_->header().recording, 0);
         // The last of the raw file reaches the disk.
         if (!syncer_->stop_for(kAudioThreadJoinLimit)) clean = false;
         if (!workers_.stop_and_join(kWorkersJoinLimit)) {
@@ -384,7 +384,7 @@ private:
             clean = false;
         }
         (void)settings_->flush();
-        unlink_shm(shm_name_);
+        audio::unlink_shm(shm_name_);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         log::info(kTarget, "Verazed beendet");
         std::fflush(stdout);
@@ -412,11 +412,11 @@ private:
     std::optional<InstanceLock> instance_;
     std::shared_ptr<EarlyLog> log_;
     std::shared_ptr<SettingsStore> settings_;
-    config::VerazedConfig cfg_;
-    config::VerazedToAll to_all_;
+    settings::VerazedConfig cfg_;
+    settings::VerazedToAll to_all_;
     std::vector<std::uint16_t> selection_;
     std::uint8_t format_code_ = 0;
-    std::shared_ptr<ShmMapping> shm_;
+    std::shared_ptr<audio::ShmMapping> shm_;
     fs::path session_dir_;
 
     std::shared_ptr<CaptureShared> shared_ = std::make_shared<CaptureShared>();

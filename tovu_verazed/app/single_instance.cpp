@@ -51,8 +51,8 @@ void report_running_instance(const std::filesystem::path& lock_path, std::string
         "tovu_verazed läuft bereits für diesen Arbeitsordner ({}); dieser Start wird beendet, das Fenster der "
         "laufenden Aufnahme wird angezeigt.\n",
         lock_path.parent_path().string());
-    if (auto shm = open_shm(shm_name); shm && audio_shm_header_valid(*shm))
-        request_show_window(*shm);
+    if (auto shm = audio::open_shm(shm_name); shm && audio::audio_shm_header_valid(*shm))
+        audio::request_show_window(*shm);
     else
         text += "Das Fenster der laufenden Aufnahme konnte nicht angefordert werden.\n";
     std::fwrite(text.data(), 1, text.size(), stderr);

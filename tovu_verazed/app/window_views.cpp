@@ -71,7 +71,7 @@ public:
     void show_armed_state() override {
         with_window([](VerazedWindow& w) { verazed::show_armed_state(w); });
     }
-    void show_input_fault(InputFault fault, const std::string& device) override {
+    void show_input_fault(audio::InputFault fault, const std::string& device) override {
         with_window([&](VerazedWindow& w) { verazed::show_input_fault(w, fault, device); });
     }
     void clear_input_fault(bool recording) override {

@@ -166,7 +166,7 @@ private:
 
     void publish_mode() {
         const CaptureMode mode = recording_ ? CaptureMode::Recording : armed_ ? CaptureMode::Armed : CaptureMode::Idle;
-        shm_store(header_.recording, recording_ ? 1 : 0);
+        audio::shm_store(header_.recording, recording_ ? 1 : 0);
         ctx_.shared->mode.store(mode);
     }
 
@@ -174,18 +174,18 @@ private:
         auto command = commands_.poll(*ctx_.shm);
         if (!command) return;
         switch (*command) {
-            case ShmCommand::Start:
+            case audio::ShmCommand::Start:
                 recording_ = true;
                 armed_ = false;
                 say(log::Level::Info, "[capture] Kommando: START");
                 break;
-            case ShmCommand::ArmThreshold:
+            case audio::ShmCommand::ArmThreshold:
                 recording_ = false;
                 armed_ = true;
                 preroll_.reset(preroll_capacity());
                 say(log::Level::Info, "[capture] Kommando: ARM-THRESHOLD (auf Signal warten)");
                 break;
-            case ShmCommand::Stop:
+            case audio::ShmCommand::Stop:
                 recording_ = false;
                 armed_ = false;
                 preroll_.clear();
@@ -198,18 +198,18 @@ private:
     void take_requests() {
         auto pending = ctx_.shared->requests.take();
         if (!pending) return;
-        if (pending->output_format) shm_store(header_.output_format, *pending->output_format);
+        if (pending->output_format) audio::shm_store(header_.output_format, *pending->output_format);
         if (pending->selection && !std::ranges::equal(*pending->selection, selection_)) {
             if (pending->selection->size() != selection_.size() && !preroll_.empty()) {
                 say(log::Level::Info, "Kanalauswahl geändert – Preroll ({} Samples) verworfen", preroll_.size());
                 preroll_.clear();
             }
             selection_.assign(pending->selection->begin(), pending->selection->end());
-            config::RawSessionFormat next = ctx_.raw->format();
+            settings::RawSessionFormat next = ctx_.raw->format();
             next.channels = static_cast<std::uint16_t>(selection_.size());
             ctx_.raw->change_format(next);
-            shm_store(header_.channel_mask, channel_mask_of(selection_));
-            shm_store(header_.channels, static_cast<std::uint16_t>(selection_.size()));
+            audio::shm_store(header_.channel_mask, channel_mask_of(selection_));
+            audio::shm_store(header_.channels, static_cast<std::uint16_t>(selection_.size()));
             if (armed_) preroll_.reset(preroll_capacity());
         }
     }
@@ -308,8 +308,8 @@ private:
         refused_ = true;
         close_refused_ = true;
         restart_at_.reset();
-        write_input_fault(header_, InputFault::TooFast, ring.device());
-        ctx_.shared->input_fault.store(InputFault::TooFast);
+        audio::write_input_fault(header_, audio::InputFault::TooFast, ring.device());
+        ctx_.shared->input_fault.store(audio::InputFault::TooFast);
         return true;
     }
 
@@ -333,8 +333,8 @@ private:
         if (behind_before_short_) {
             const double missing = lowest_behind_ - *behind_before_short_;
             if (missing > limit && recording_) {
-                const std::uint32_t n = shm_load(header_.short_seconds) + 1;
-                shm_store(header_.short_seconds, n);
+                const std::uint32_t n = audio::shm_load(header_.short_seconds) + 1;
+                audio::shm_store(header_.short_seconds, n);
                 ctx_.shared->short_seconds.store(n);
                 say(log::Level::Warn,
                     "Eingabegerät lieferte zu wenig: {:.0f} Frames weniger als die Abtastrate (kurze Sekunde {})",
@@ -388,8 +388,8 @@ private:
         short_second_start_ = now_;
         if (refused_) {
             refused_ = close_refused_ = false;
-            write_input_fault(header_, InputFault::None, {});
-            ctx_.shared->input_fault.store(InputFault::None);
+            audio::write_input_fault(header_, audio::InputFault::None, {});
+            ctx_.shared->input_fault.store(audio::InputFault::None);
         }
         seen_dropped_ = seen_dropped_samples_ = seen_overruns_ = 0;
         say(log::Level::Info, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
@@ -401,10 +401,10 @@ private:
                 preroll_.clear();
             }
             rate_ = ring->sample_rate();
-            config::RawSessionFormat next = ctx_.raw->format();
+            settings::RawSessionFormat next = ctx_.raw->format();
             next.sample_rate = rate_;
             ctx_.raw->change_format(next);
-            shm_store(header_.sample_rate, rate_);
+            audio::shm_store(header_.sample_rate, rate_);
             if (armed_) preroll_.reset(preroll_capacity());
         }
     }
@@ -434,7 +434,7 @@ private:
 
     void count_lost_input(std::uint64_t events) {
         if (!recording_) return;
-        shm_store(header_.overrun_count, std::uint32_t(shm_load(header_.overrun_count) + events));
+        audio::shm_store(header_.overrun_count, std::uint32_t(audio::shm_load(header_.overrun_count) + events));
     }
 
     void count_empty_cycle() {
@@ -493,7 +493,7 @@ private:
             say(log::Level::Warn,
                 "Aufnahme-Lücke: ~{:.2f}s fehlen (Wartezeit {:.2f}s, Block {:.2f}s, Position ~{} Samples{})", missing,
                 waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
-            if (recording_) shm_bump_counter(header_.gap_count);
+            if (recording_) audio::shm_bump_counter(header_.gap_count);
         }
     }
 
@@ -511,7 +511,7 @@ private:
         if (output_.capacity() < room) output_.reserve(room);
         output_.clear();
         picker_.pick(block, output_);
-        peak_ = capture::peak_abs(block, peak_);
+        peak_ = audio::peak_abs(block, peak_);
         batch_samples_ += block.size();
 
         if (recording_) {
@@ -519,7 +519,7 @@ private:
             return;
         }
         if (!armed_) return;
-        const float selected_peak = capture::peak_abs(output_);
+        const float selected_peak = audio::peak_abs(output_);
         const float threshold = ctx_.shared->threshold_amplitude.load();
         if (selected_peak > threshold) {
             say(log::Level::Info, "[capture] Signal-Schwelle überschritten ({:.6f} > {:.6f}) – Aufnahme startet",
@@ -539,13 +539,13 @@ private:
 
     void write_output(std::span<const float> samples, bool preroll) {
         if (samples.empty()) return;
-        ring_writer_.write(*ctx_.shm, capture::sample_bytes(samples));
+        ring_writer_.write(*ctx_.shm, audio::sample_bytes(samples));
         ctx_.raw->write(samples, preroll, now_);
         total_written_ += samples.size();
     }
 
     void end_of_cycle() {
-        shm_store(header_.input_missing, ctx_.shared->input_open.load(std::memory_order_relaxed) ? 0 : 1);
+        audio::shm_store(header_.input_missing, ctx_.shared->input_open.load(std::memory_order_relaxed) ? 0 : 1);
         ctx_.shared->recorded_ms.store(ctx_.raw->timeline_ms(), std::memory_order_relaxed);
         if (now_ - level_instant_ >= kLevelPeriod) {
             const float level = std::min(peak_ * 100.0f, 100.0f);
@@ -566,9 +566,9 @@ private:
     }
 
     AudioThreadContext ctx_;
-    AudioShmHeader& header_;
-    ShmCommandReceiver commands_;
-    ShmRingWriter ring_writer_;
+    audio::AudioShmHeader& header_;
+    audio::ShmCommandReceiver commands_;
+    audio::ShmRingWriter ring_writer_;
     Clock& clock_;
     std::vector<std::uint16_t> selection_;
     bool recording_;
@@ -578,7 +578,7 @@ private:
     std::vector<float> batch_;
     std::vector<float> output_;
     std::size_t batch_samples_ = 0;
-    capture::ChannelPicker picker_;
+    audio::ChannelPicker picker_;
     Preroll preroll_;
     float peak_ = 0.0f;
 

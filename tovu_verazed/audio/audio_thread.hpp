@@ -53,7 +53,7 @@ inline constexpr float kMaxPrerollSecs = 10.0f;
 // except `device` in test mode.
 struct AudioThreadContext {
     std::shared_ptr<CaptureShared> shared;
-    std::shared_ptr<ShmMapping> shm;
+    std::shared_ptr<audio::ShmMapping> shm;
     std::shared_ptr<audio::LockedDeviceState> device;
     // The raw file; the thread owns it and finishes it (writes it out and
     // syncs it) when it ends.

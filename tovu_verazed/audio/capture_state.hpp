@@ -99,7 +99,7 @@ struct CaptureShared {
     std::atomic<bool> input_open{true};
     // What is wrong with the input device (the audio thread's; the header
     // names the device).
-    std::atomic<InputFault> input_fault{InputFault::None};
+    std::atomic<audio::InputFault> input_fault{audio::InputFault::None};
     // Length of the raw file's timeline in milliseconds (what is recorded,
     // a continued file included), published every cycle.
     std::atomic<std::uint64_t> recorded_ms{0};

@@ -31,7 +31,7 @@ std::uint64_t unix_seconds_now() {
 // Zeros for padding and silence, written straight to the file in pieces.
 const std::array<std::byte, 65536> kZeros{};
 
-VoidResult write_zeros(capture::RawWriter& writer, std::uint64_t bytes) {
+VoidResult write_zeros(audio::RawWriter& writer, std::uint64_t bytes) {
     while (bytes > 0) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(bytes, kZeros.size()));
         if (auto r = writer.write_direct(std::span(kZeros.data(), n)); !r) return r;
@@ -40,14 +40,14 @@ VoidResult write_zeros(capture::RawWriter& writer, std::uint64_t bytes) {
     return {};
 }
 
-std::optional<capture::RawWriter> open_writer(const std::filesystem::path& raw, AudioShmHeader& header,
-                                              AudioEvents* events = nullptr) {
-    auto opened = capture::RawWriter::open_append(raw);
+std::optional<audio::RawWriter> open_writer(const std::filesystem::path& raw, audio::AudioShmHeader& header,
+                                            AudioEvents* events = nullptr) {
+    auto opened = audio::RawWriter::open_append(raw);
     if (!opened) {
         report(events, log::Level::Error, kTarget,
                "Rohdaten-Datei {} konnte nicht geöffnet werden ({}) – es wird NICHT aufgezeichnet!", raw.string(),
                opened.error().message());
-        shm_bump_counter(header.write_error_count);
+        audio::shm_bump_counter(header.write_error_count);
         return std::nullopt;
     }
     report(events, log::Level::Info, kTarget, "Rohdaten-Datei geöffnet: {} (Bestand: {} Bytes)", raw.string(),
@@ -57,7 +57,7 @@ std::optional<capture::RawWriter> open_writer(const std::filesystem::path& raw, 
 
 // Sets the raw file aside (logged as `why`); false (logged, counted) when it
 // could not be moved.
-bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioShmHeader& header,
+bool set_aside(const std::filesystem::path& raw, const std::string& why, audio::AudioShmHeader& header,
                AudioEvents* events = nullptr) {
     auto moved = move_raw_file_aside(raw);
     if (!moved) {
@@ -65,7 +65,7 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioSh
                "Raw-Datei mit abweichendem Format konnte nicht beiseitegelegt werden ({}) – Weiterschreiben "
                "macht {} unlesbar!",
                moved.error().message(), raw.string());
-        shm_bump_counter(header.write_error_count);
+        audio::shm_bump_counter(header.write_error_count);
         return false;
     }
     report(events, log::Level::Warn, kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
@@ -73,7 +73,7 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, AudioSh
 }
 
 // Why a raw file is set aside when the recording format changes.
-std::string format_change_reason(const config::RawSessionFormat& from, const config::RawSessionFormat& to) {
+std::string format_change_reason(const settings::RawSessionFormat& from, const settings::RawSessionFormat& to) {
     return fmt::format("Aufnahme-Format geändert ({}→{} Kanäle, {}→{} Hz)", from.channels, to.channels,
                        from.sample_rate, to.sample_rate);
 }
@@ -86,7 +86,7 @@ std::uint64_t file_size_or_0(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::uint64_t frame_bytes_of(const config::RawSessionFormat& format) {
+std::uint64_t frame_bytes_of(const settings::RawSessionFormat& format) {
     return std::uint64_t(std::max<std::uint16_t>(format.channels, 1)) * 4;
 }
 
@@ -111,20 +111,20 @@ Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& f
     return std::unexpected(io_error_errno(EEXIST));
 }
 
-void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
+void write_session_format(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
                           AudioEvents* events) {
-    const std::filesystem::path path = session_dir / config::kRawSessionFormatFile;
-    if (auto written = capture::write_raw_session_format(format, path); !written)
+    const std::filesystem::path path = session_dir / settings::kRawSessionFormatFile;
+    if (auto written = audio::write_raw_session_format(format, path); !written)
         report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(),
                written.error().message());
 }
 
 // ---- the recorder ----------------------------------------------------------------
 
-RawRecorder::RawRecorder(std::filesystem::path session_dir, config::RawSessionFormat format,
-                         std::optional<capture::RawWriter> writer, std::uint64_t length, AudioShmHeader& header)
+RawRecorder::RawRecorder(std::filesystem::path session_dir, settings::RawSessionFormat format,
+                         std::optional<audio::RawWriter> writer, std::uint64_t length, audio::AudioShmHeader& header)
     : session_dir_(std::move(session_dir)),
-      path_(capture::raw_file_path(session_dir_, "session")),
+      path_(audio::raw_file_path(session_dir_, "session")),
       format_(format),
       writer_(std::move(writer)),
       header_(&header),
@@ -146,7 +146,7 @@ std::uint64_t RawRecorder::timeline_ms() const {
 }
 
 void RawRecorder::count_error() {
-    shm_bump_counter(header_->write_error_count);
+    audio::shm_bump_counter(header_->write_error_count);
 }
 
 bool RawRecorder::catch_up(std::uint64_t target) {
@@ -160,7 +160,7 @@ bool RawRecorder::catch_up(std::uint64_t target) {
         report(events_, log::Level::Warn, kTarget,
                "Raw-Datei nach Schreibausfall auf ihre Zeitlinie gebracht ({} Bytes Stille bei Länge {})",
                target - *size, *size);
-        shm_bump_counter(header_->gap_count);
+        audio::shm_bump_counter(header_->gap_count);
     }
     behind_ = false;
     return true;
@@ -168,7 +168,7 @@ bool RawRecorder::catch_up(std::uint64_t target) {
 
 void RawRecorder::write(std::span<const float> samples, bool preroll, std::chrono::steady_clock::time_point now) {
     if (samples.empty()) return;
-    const auto bytes = capture::sample_bytes(samples);
+    const auto bytes = audio::sample_bytes(samples);
     const std::uint64_t before = timeline_;
     timeline_ += bytes.size();
     if (!writer_) {
@@ -249,9 +249,9 @@ bool RawRecorder::finish() {
     return true;
 }
 
-void RawRecorder::change_format(const config::RawSessionFormat& next) {
+void RawRecorder::change_format(const settings::RawSessionFormat& next) {
     if (next == format_) return;
-    const config::RawSessionFormat old = format_;
+    const settings::RawSessionFormat old = format_;
     format_ = next;
     const std::uint64_t length =
         writer_ ? writer_->file_size().value_or(0) + writer_->buffered() : file_size_or_0(path_);
@@ -279,20 +279,20 @@ void RawRecorder::change_format(const config::RawSessionFormat& next) {
 
 // ---- start-up ------------------------------------------------------------------------
 
-PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
-                                 AudioShmHeader& header) {
-    const std::filesystem::path raw = capture::raw_file_path(session_dir, "session");
+PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
+                                 audio::AudioShmHeader& header) {
+    const std::filesystem::path raw = audio::raw_file_path(session_dir, "session");
     (void)create_dir_all(session_dir);
     std::uint64_t existing = file_size_or_0(raw);
 
     if (existing > 0) {
         // Data of another or of an unknown format is never continued.
-        const std::filesystem::path format_path = session_dir / config::kRawSessionFormatFile;
+        const std::filesystem::path format_path = session_dir / settings::kRawSessionFormatFile;
         std::optional<std::string> why;
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(format_path, ec))) {
             why = fmt::format("Format-Datei {} fehlt", format_path.string());
-        } else if (auto old = config::read_raw_session_format(format_path); !old) {
+        } else if (auto old = settings::read_raw_session_format(format_path); !old) {
             why = fmt::format("Format-Datei {} unlesbar", format_path.string());
         } else if (*old != format) {
             why = format_change_reason(*old, format);
@@ -301,7 +301,7 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
     }
 
     write_session_format(session_dir, format);
-    std::optional<capture::RawWriter> writer = open_writer(raw, header);
+    std::optional<audio::RawWriter> writer = open_writer(raw, header);
 
     const std::uint64_t frame = frame_bytes_of(format);
     const std::uint64_t bytes_per_second = std::uint64_t(format.channels) * format.sample_rate * 4;
@@ -319,7 +319,7 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
         if (writer) {
             if (auto r = write_zeros(*writer, pad + silence); !r) {
                 log::error(kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}", r.error().message());
-                shm_bump_counter(header.write_error_count);
+                audio::shm_bump_counter(header.write_error_count);
             }
         }
     }

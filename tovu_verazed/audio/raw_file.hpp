@@ -32,7 +32,7 @@ namespace tovu::verazed {
 inline constexpr std::uint64_t kRestartSilenceSecs = 5;
 
 // Bytes per frame of `format` (4 for a format without channels).
-std::uint64_t frame_bytes_of(const config::RawSessionFormat& format);
+std::uint64_t frame_bytes_of(const settings::RawSessionFormat& format);
 
 // Moves the raw file `from` aside to session.alt-<seconds since 1970>.raw in
 // its folder. An existing file is never replaced: "session.alt-<s>-2.raw",
@@ -43,8 +43,8 @@ Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& f
 // makes it). It also counts write errors and gaps in the header.
 class RawRecorder {
 public:
-    RawRecorder(std::filesystem::path session_dir, config::RawSessionFormat format,
-                std::optional<capture::RawWriter> writer, std::uint64_t length, AudioShmHeader& header);
+    RawRecorder(std::filesystem::path session_dir, settings::RawSessionFormat format,
+                std::optional<audio::RawWriter> writer, std::uint64_t length, audio::AudioShmHeader& header);
     RawRecorder(RawRecorder&&) noexcept;
     RawRecorder& operator=(RawRecorder&&) = delete;
     ~RawRecorder();
@@ -64,13 +64,13 @@ public:
     bool finish();
     // Records in `next` from now on: a file holding data of the old format
     // is set aside and a new session.raw begun; session_format.json follows.
-    void change_format(const config::RawSessionFormat& next);
+    void change_format(const settings::RawSessionFormat& next);
 
     // While set, what the recorder has to say goes through `events` (the
     // audio thread's) instead of straight to the log.
     void report_to(AudioEvents* events) { events_ = events; }
 
-    const config::RawSessionFormat& format() const { return format_; }
+    const settings::RawSessionFormat& format() const { return format_; }
     // The timeline's length in milliseconds (0 without channels or rate).
     std::uint64_t timeline_ms() const;
     const std::filesystem::path& path() const { return path_; }
@@ -88,9 +88,9 @@ private:
 
     std::filesystem::path session_dir_;
     std::filesystem::path path_;
-    config::RawSessionFormat format_;
-    std::optional<capture::RawWriter> writer_;
-    AudioShmHeader* header_;
+    settings::RawSessionFormat format_;
+    std::optional<audio::RawWriter> writer_;
+    audio::AudioShmHeader* header_;
     std::uint64_t timeline_ = 0;
     // A write or flush failed: the file is behind its timeline.
     bool behind_ = false;
@@ -119,12 +119,12 @@ struct PreparedRawFile {
 //    then 5 s of silence (what cannot be written is caught up before the
 //    first audio, and counted as a write error);
 //  - start_offset_secs: the continued file's whole seconds plus 5, or 0.
-PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
-                                 AudioShmHeader& header);
+PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
+                                 audio::AudioShmHeader& header);
 
 // Writes session_format.json for `format` into `session_dir`; a failure is
 // only logged (through `events` when given).
-void write_session_format(const std::filesystem::path& session_dir, const config::RawSessionFormat& format,
+void write_session_format(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
                           AudioEvents* events = nullptr);
 
 }  // namespace tovu::verazed

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "tovu/core/logging.hpp"
+#include "tovu/core/file_logger.hpp"
 
 namespace tovu::verazed {
 

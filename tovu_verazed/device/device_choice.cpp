@@ -16,13 +16,13 @@ namespace {
 
 constexpr std::string_view kDeviceTarget = "tovu_verazed::device";
 
-const char* backend_trace_name(config::AudioBackend backend) {
+const char* backend_trace_name(settings::AudioBackend backend) {
     switch (backend) {
-        case config::AudioBackend::Asio:
+        case settings::AudioBackend::Asio:
             return "Asio";
-        case config::AudioBackend::Verazed:
+        case settings::AudioBackend::Verazed:
             return "Verazed";
-        case config::AudioBackend::Default:
+        case settings::AudioBackend::Default:
             break;
     }
     return "Default";
@@ -32,7 +32,7 @@ const char* backend_trace_name(config::AudioBackend backend) {
 
 // ---- device choice at start -----------------------------------------------------
 
-DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode,
+DeviceChoice open_startup_device(audio::LockedDeviceState& device, const settings::VerazedConfig& cfg, bool test_mode,
                                  const TryingDevice& trying) {
     if (test_mode) return DeviceChoice{std::string(kTestDeviceName), std::nullopt, 2};
     auto try_next = [&](const std::string& name) {

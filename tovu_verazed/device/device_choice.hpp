@@ -42,7 +42,7 @@ inline constexpr std::string_view kDefaultDeviceName = "Standard-Eingabegerät";
 // Opens the saved device of `cfg` (source_device_id), else the default
 // device, else the first listed device that opens. Test mode opens nothing.
 // Holds audio_lock throughout. Log target "tovu_verazed::device".
-DeviceChoice open_startup_device(audio::LockedDeviceState& device, const config::VerazedConfig& cfg, bool test_mode,
+DeviceChoice open_startup_device(audio::LockedDeviceState& device, const settings::VerazedConfig& cfg, bool test_mode,
                                  const TryingDevice& trying = {});
 
 // Writes "[tovu_verazed] <text>" and a line break to the standard error

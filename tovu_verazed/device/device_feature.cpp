@@ -50,8 +50,8 @@ DeviceFeature install(DevicePanelModel& panel, DeviceFeatureContext ctx) {
     panel.on_set_backend([settings = ctx.settings, lister = feature.lister, view = ctx.view](const std::string& name) {
         const bool asio = name == "ASIO";
         stderr_trace(fmt::format("Backend gewechselt zu: {}", asio ? "Asio" : "Default"));
-        settings->update([asio](config::VerazedConfig& cfg) {
-            cfg.audio_backend = asio ? config::AudioBackend::Asio : config::AudioBackend::Default;
+        settings->update([asio](settings::VerazedConfig& cfg) {
+            cfg.audio_backend = asio ? settings::AudioBackend::Asio : settings::AudioBackend::Default;
         });
         view->show_backend_is_asio(asio);
         lister->refresh(false);

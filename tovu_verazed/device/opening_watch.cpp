@@ -16,7 +16,7 @@ constexpr std::string_view kTarget = "tovu_verazed";
 
 }  // namespace
 
-OpeningWatch::OpeningWatch(AudioShmHeader& header) : header_(header) {
+OpeningWatch::OpeningWatch(audio::AudioShmHeader& header) : header_(header) {
     try {
         thread_ = std::jthread([this](std::stop_token stop) { watch(stop); });
     } catch (const std::system_error& e) {
@@ -31,7 +31,7 @@ OpeningWatch::~OpeningWatch() {
     }
     std::lock_guard lock(mutex_);
     if (reported_) log::info(kTarget, "Eingabegerät '{}' antwortet wieder", device_);
-    write_input_fault(header_, InputFault::None, {});
+    audio::write_input_fault(header_, audio::InputFault::None, {});
 }
 
 void OpeningWatch::trying(const std::string& device) {
@@ -40,7 +40,7 @@ void OpeningWatch::trying(const std::string& device) {
     device_ = device;
     since_ = std::chrono::steady_clock::now();
     reported_ = false;
-    write_input_fault(header_, InputFault::Opening, device_);
+    audio::write_input_fault(header_, audio::InputFault::Opening, device_);
 }
 
 void OpeningWatch::watch(std::stop_token stop) {
@@ -48,7 +48,7 @@ void OpeningWatch::watch(std::stop_token stop) {
         std::lock_guard lock(mutex_);
         if (reported_ || !since_ || std::chrono::steady_clock::now() - *since_ < kOpenWait) continue;
         reported_ = true;
-        write_input_fault(header_, InputFault::NotAnswering, device_);
+        audio::write_input_fault(header_, audio::InputFault::NotAnswering, device_);
         log::error(kTarget, "Eingabegerät '{}' antwortet nicht – das Öffnen dauert schon über {} s", device_,
                    kOpenWait.count());
         stderr_trace(fmt::format("Eingabegerät '{}' antwortet nicht", device_));

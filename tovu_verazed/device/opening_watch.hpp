@@ -20,7 +20,7 @@ namespace tovu::verazed {
 
 class OpeningWatch {
 public:
-    explicit OpeningWatch(AudioShmHeader& header);
+    explicit OpeningWatch(audio::AudioShmHeader& header);
     ~OpeningWatch();
     OpeningWatch(const OpeningWatch&) = delete;
     OpeningWatch& operator=(const OpeningWatch&) = delete;
@@ -33,7 +33,7 @@ private:
 
     void watch(std::stop_token stop);
 
-    AudioShmHeader& header_;
+    audio::AudioShmHeader& header_;
     std::mutex mutex_;
     std::string device_;
     std::optional<std::chrono::steady_clock::time_point> since_;

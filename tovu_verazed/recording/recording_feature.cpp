@@ -9,6 +9,8 @@
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::verazed {
 
 namespace {
@@ -33,6 +35,7 @@ bool is_low_disk_space(std::optional<std::uint64_t> bytes) {
 
 void clock_ticker(ClockContext ctx, std::stop_token stop) {
     namespace fs = std::filesystem;
+
     while (sleep_for(stop, ctx.interval)) {
         const std::uint64_t secs = ctx.shared ? ctx.shared->recorded_ms.load() / 1000 : 0;
         std::error_code ec;
@@ -46,35 +49,36 @@ void clock_ticker(ClockContext ctx, std::stop_token stop) {
 
 std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
                                             std::shared_ptr<const CaptureShared> shared,
-                                            std::shared_ptr<const ShmMapping> shm, std::chrono::milliseconds period) {
+                                            std::shared_ptr<const audio::ShmMapping> shm,
+                                            std::chrono::milliseconds period) {
     auto timer = std::make_unique<QTimer>();
-    QObject::connect(timer.get(), &QTimer::timeout,
-                     [view, shared, shm, shown = shared->mode.load(), shown_fault = InputFault::None,
-                      shown_short = std::uint32_t{0}]() mutable {
-                         if (const std::uint32_t short_seconds = shared->short_seconds.load();
-                             short_seconds != shown_short) {
-                             shown_short = short_seconds;
-                             view->show_short_seconds(short_seconds);
-                         }
-                         const CaptureMode now = shared->mode.load();
-                         const InputFault fault = shared->input_fault.load();
-                         if (fault != shown_fault) {
-                             shown_fault = fault;
-                             shown = now;
-                             if (fault == InputFault::None)
-                                 view->clear_input_fault(now == CaptureMode::Recording);
-                             else
-                                 view->show_input_fault(fault, shm ? read_input_fault(*shm).device : std::string());
-                             return;
-                         }
-                         // A refused device says why nothing is recorded, whatever the mode.
-                         if (now == shown || fault != InputFault::None) return;
-                         shown = now;
-                         if (now == CaptureMode::Armed)
-                             view->show_armed_state();
-                         else
-                             view->show_recording_state(now == CaptureMode::Recording);
-                     });
+    QObject::connect(
+        timer.get(), &QTimer::timeout,
+        [view, shared, shm, shown = shared->mode.load(), shown_fault = audio::InputFault::None,
+         shown_short = std::uint32_t{0}]() mutable {
+            if (const std::uint32_t short_seconds = shared->short_seconds.load(); short_seconds != shown_short) {
+                shown_short = short_seconds;
+                view->show_short_seconds(short_seconds);
+            }
+            const CaptureMode now = shared->mode.load();
+            const audio::InputFault fault = shared->input_fault.load();
+            if (fault != shown_fault) {
+                shown_fault = fault;
+                shown = now;
+                if (fault == audio::InputFault::None)
+                    view->clear_input_fault(now == CaptureMode::Recording);
+                else
+                    view->show_input_fault(fault, shm ? audio::read_input_fault(*shm).device : std::string());
+                return;
+            }
+            // A refused device says why nothing is recorded, whatever the mode.
+            if (now == shown || fault != audio::InputFault::None) return;
+            shown = now;
+            if (now == CaptureMode::Armed)
+                view->show_armed_state();
+            else
+                view->show_recording_state(now == CaptureMode::Recording);
+        });
     timer->start(period);
     return timer;
 }
@@ -83,12 +87,12 @@ RecordingFeature install(RecordingModel& model, RecordingFeatureContext ctx) {
     // The same commands the main program sends; the audio thread obeys them.
     model.on_toggle_recording([shared = ctx.shared, shm = ctx.shm, view = ctx.view] {
         const bool start = shared->mode.load() != CaptureMode::Recording;
-        send_shm_command(*shm, start ? ShmCommand::Start : ShmCommand::Stop);
+        audio::send_shm_command(*shm, start ? audio::ShmCommand::Start : audio::ShmCommand::Stop);
         log::info(kTarget, "toggle_recording -> {}", start);
         view->post([start](RecordingView& v) { v.show_recording_state(start); });
     });
     model.on_arm_threshold([shm = ctx.shm, view = ctx.view] {
-        send_shm_command(*shm, ShmCommand::ArmThreshold);
+        audio::send_shm_command(*shm, audio::ShmCommand::ArmThreshold);
         log::info(kTarget, "Auf Signal warten (capture-GUI)");
         view->post([](RecordingView& v) { v.show_armed_state(); });
     });

@@ -58,13 +58,13 @@ void clock_ticker(ClockContext ctx, std::stop_token stop);
 // the call is taken as shown. Runs until the returned timer is destroyed.
 std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
                                             std::shared_ptr<const CaptureShared> shared,
-                                            std::shared_ptr<const ShmMapping> shm,
+                                            std::shared_ptr<const audio::ShmMapping> shm,
                                             std::chrono::milliseconds period = std::chrono::milliseconds(50));
 
 struct RecordingFeatureContext {
     std::shared_ptr<RecordingView> view;
     std::shared_ptr<CaptureShared> shared;
-    std::shared_ptr<ShmMapping> shm;
+    std::shared_ptr<audio::ShmMapping> shm;
     // Where the recording goes (the clock measures its free space).
     std::filesystem::path session_dir = ".";
     // Starts the clock thread ("tovu-clock") on the program's Workers; none

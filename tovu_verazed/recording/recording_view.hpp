@@ -33,7 +33,7 @@ public:
     virtual void show_armed_state() = 0;
     // The input device `device` is refused; the status line and the notice
     // name it.
-    virtual void show_input_fault(InputFault fault, const std::string& device) = 0;
+    virtual void show_input_fault(audio::InputFault fault, const std::string& device) = 0;
     // The fault is over: the notice goes, the status line shows the
     // recording state.
     virtual void clear_input_fault(bool recording) = 0;

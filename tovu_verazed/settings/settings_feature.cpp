@@ -35,7 +35,7 @@ std::string channel_list_debug(std::span<const std::uint16_t> channels) {
 }
 
 void clamp_capture_settings(SettingsStore& settings) {
-    const config::VerazedConfig cfg = settings.get();
+    const settings::VerazedConfig cfg = settings.get();
     std::optional<float> threshold = cfg.start_threshold_db;
     float preroll = cfg.start_preroll_secs;
     if (threshold && !(*threshold >= kMinThresholdDb && *threshold <= kMaxThresholdDb)) {
@@ -52,7 +52,7 @@ void clamp_capture_settings(SettingsStore& settings) {
         preroll = fixed;
     }
     if (threshold != cfg.start_threshold_db || preroll != cfg.start_preroll_secs) {
-        settings.update([&](config::VerazedConfig& c) {
+        settings.update([&](settings::VerazedConfig& c) {
             c.start_threshold_db = threshold;
             c.start_preroll_secs = preroll;
         });
@@ -61,15 +61,15 @@ void clamp_capture_settings(SettingsStore& settings) {
 
 void install(SettingsModel& model, SettingsFeatureContext ctx) {
     model.on_set_channels([shared = ctx.shared, settings = ctx.settings, view = ctx.view](const std::string& text) {
-        std::vector<std::uint16_t> channels = capture::parse_active_channels(text);
+        std::vector<std::uint16_t> channels = audio::parse_active_channels(text);
         if (channels.empty()) {
             log::warn(kTarget, "Ungültige Kanalauswahl: '{}' – ignoriert", text);
             return;
         }
         log::info(kTarget, "Kanalauswahl geändert: {}", channel_list_debug(channels));
         shared->requests.set_selection(channels);
-        settings->update([&](config::VerazedConfig& cfg) { cfg.active_channels = channels; });
-        std::string label = capture::channel_labels(channels, shared->device_channels.load());
+        settings->update([&](settings::VerazedConfig& cfg) { cfg.active_channels = channels; });
+        std::string label = audio::channel_labels(channels, shared->device_channels.load());
         view->post([text = channel_list_text(channels), label = std::move(label)](SettingsView& v) {
             v.show_channel_selection(text, label);
         });
@@ -81,8 +81,8 @@ void install(SettingsModel& model, SettingsFeatureContext ctx) {
             shared->requests.set_output_format(wav64 ? 1 : 0);
             const char* label = wav64 ? "Wav64" : "RAW";
             log::info(kTarget, "Ausgabeformat geändert zu: {}", label);
-            settings->update([wav64](config::VerazedConfig& cfg) {
-                cfg.output_format = wav64 ? config::VerazedOutputFormat::Wav64 : config::VerazedOutputFormat::Raw;
+            settings->update([wav64](settings::VerazedConfig& cfg) {
+                cfg.output_format = wav64 ? settings::VerazedOutputFormat::Wav64 : settings::VerazedOutputFormat::Raw;
             });
             view->post([label = std::string(label)](SettingsView& v) { v.show_output_format(label); });
         });
@@ -91,7 +91,7 @@ void install(SettingsModel& model, SettingsFeatureContext ctx) {
         const float clamped = std::clamp(db, kMinThresholdDb, kMaxThresholdDb);
         const float amplitude = threshold_from_db(clamped);
         shared->threshold_amplitude.store(amplitude);
-        settings->update([clamped](config::VerazedConfig& cfg) { cfg.start_threshold_db = clamped; });
+        settings->update([clamped](settings::VerazedConfig& cfg) { cfg.start_threshold_db = clamped; });
         log::info(kTarget, "Signal-Schwelle gesetzt: {:.1f} dBFS (amp={:.8f})", clamped, amplitude);
     });
 }

@@ -4,13 +4,13 @@ namespace tovu::verazed {
 
 namespace {
 
-ui::SettingsFile<config::VerazedConfig> verazed_file() {
+ui::SettingsFile<settings::VerazedConfig> verazed_file() {
     return {"tovu_verazed::settings",
             "verazed_config.json",
             "VerazedConfig",
-            [] { return config::load_verazed_config(); },
-            [](const config::VerazedConfig& c) { return config::save_verazed_config(c); },
-            [] { return config::default_verazed_config(); }};
+            [] { return settings::load_verazed_config(); },
+            [](const settings::VerazedConfig& c) { return settings::save_verazed_config(c); },
+            [] { return settings::default_verazed_config(); }};
 }
 
 }  // namespace
@@ -20,7 +20,7 @@ std::shared_ptr<SettingsStore> SettingsStore::load() {
     return std::make_shared<SettingsStore>(std::move(loaded.record), loaded.may_save);
 }
 
-SettingsStore::SettingsStore(config::VerazedConfig record, bool may_save)
-    : ui::SettingsStore<config::VerazedConfig>(verazed_file(), std::move(record), may_save) {}
+SettingsStore::SettingsStore(settings::VerazedConfig record, bool may_save)
+    : ui::SettingsStore<settings::VerazedConfig>(verazed_file(), std::move(record), may_save) {}
 
 }  // namespace tovu::verazed

@@ -14,12 +14,12 @@
 
 namespace tovu::verazed {
 
-class SettingsStore : public ui::SettingsStore<config::VerazedConfig> {
+class SettingsStore : public ui::SettingsStore<settings::VerazedConfig> {
 public:
     // Loads the file and starts the store's writer.
     static std::shared_ptr<SettingsStore> load();
     // A store that starts from `record` (tests, and a load that failed).
-    SettingsStore(config::VerazedConfig record, bool may_save);
+    SettingsStore(settings::VerazedConfig record, bool may_save);
 };
 
 }  // namespace tovu::verazed

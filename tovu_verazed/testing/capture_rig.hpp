@@ -62,14 +62,15 @@ public:
     explicit CaptureRig(const RigOptions& o = {}) : options_(o) {
         // No input device at all: restarts of the stream fail at once.
         alsa_.apply();
-        shm_.emplace(AudioShmHeaderValues{o.sample_rate, std::uint16_t(o.selection.size()),
-                                          verazed::channel_mask_of(o.selection), std::uint8_t(o.recording ? 1 : 0), 0},
-                     o.ring_bytes);
+        shm_.emplace(
+            audio::AudioShmHeaderValues{o.sample_rate, std::uint16_t(o.selection.size()),
+                                        verazed::channel_mask_of(o.selection), std::uint8_t(o.recording ? 1 : 0), 0},
+            o.ring_bytes);
         raw_path = dir_.path() / "session.raw";
-        const config::RawSessionFormat format{std::uint16_t(o.selection.size()), o.sample_rate};
-        std::optional<capture::RawWriter> writer;
+        const settings::RawSessionFormat format{std::uint16_t(o.selection.size()), o.sample_rate};
+        std::optional<audio::RawWriter> writer;
         if (o.with_raw_file) {
-            auto w = capture::RawWriter::open_append(raw_path);
+            auto w = audio::RawWriter::open_append(raw_path);
             if (!w) throw std::runtime_error(w.error().message());
             writer = std::move(*w);
         }
@@ -129,21 +130,21 @@ public:
         });
     }
 
-    void command(ShmCommand c) { send_shm_command(*shm_->mapping, c); }
+    void command(audio::ShmCommand c) { audio::send_shm_command(*shm_->mapping, c); }
 
-    AudioShmHeader& header() const { return shm_->mapping->header(); }
-    const ShmMapping& shm() const { return *shm_->mapping; }
-    std::uint64_t write_pos() const { return shm_load(header().write_pos); }
-    bool recording() const { return shm_load(header().recording) != 0; }
-    std::uint32_t write_errors() const { return shm_load(header().write_error_count); }
-    std::uint32_t gaps() const { return shm_load(header().gap_count); }
-    std::uint32_t overruns() const { return shm_load(header().overrun_count); }
+    audio::AudioShmHeader& header() const { return shm_->mapping->header(); }
+    const audio::ShmMapping& shm() const { return *shm_->mapping; }
+    std::uint64_t write_pos() const { return audio::shm_load(header().write_pos); }
+    bool recording() const { return audio::shm_load(header().recording) != 0; }
+    std::uint32_t write_errors() const { return audio::shm_load(header().write_error_count); }
+    std::uint32_t gaps() const { return audio::shm_load(header().gap_count); }
+    std::uint32_t overruns() const { return audio::shm_load(header().overrun_count); }
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     // The ring's bytes from the start (the tests never wrap it unless they say so).
     std::string ring() const {
         const auto n = std::min<std::uint64_t>(write_pos(), shm_->mapping->ring_capacity());
-        return std::string(reinterpret_cast<const char*>(shm_->mapping->address()) + kAudioShmHeaderSize, n);
+        return std::string(reinterpret_cast<const char*>(shm_->mapping->address()) + audio::kAudioShmHeaderSize, n);
     }
     std::string raw_bytes() const {
         raw->flush();

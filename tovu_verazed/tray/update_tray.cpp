@@ -64,7 +64,7 @@ void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<
 }
 
 std::string release_page_url() {
-    const config::UpdateServer s = update::release_server();
+    const settings::UpdateServer s = update::release_server();
     return fmt::format("{}/{}/{}", s.server, s.owner, update::kRepoName);
 }
 

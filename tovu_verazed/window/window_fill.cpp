@@ -67,10 +67,10 @@ void fill_window(VerazedWindow& window, const WindowFill& fill) {
     settings.set_threshold_db(threshold_db);
 
     const char* backend = "Default";
-    if (fill.audio_backend == config::AudioBackend::Asio) backend = "ASIO";
-    if (fill.audio_backend == config::AudioBackend::Verazed) backend = "tovu_verazed";
+    if (fill.audio_backend == settings::AudioBackend::Asio) backend = "ASIO";
+    if (fill.audio_backend == settings::AudioBackend::Verazed) backend = "tovu_verazed";
     devices.set_backend_name(backend);
-    devices.set_backend_is_asio(fill.audio_backend == config::AudioBackend::Asio);
+    devices.set_backend_is_asio(fill.audio_backend == settings::AudioBackend::Asio);
     devices.set_backend_index(0);
     devices.set_backend_names({"Default"});
     devices.set_backend_description("ALSA (Linux-Standard)");
@@ -88,7 +88,7 @@ void fill_window(VerazedWindow& window, const WindowFill& fill) {
     }
 
     settings.set_active_channels_text(channel_list_text(fill.channels));
-    settings.set_channel_layout_text(capture::channel_labels(fill.channels, fill.device_channels));
+    settings.set_channel_layout_text(audio::channel_labels(fill.channels, fill.device_channels));
     settings.set_output_format_text(fill.output_format_code == 1 ? "Wav64" : "RAW");
 }
 
@@ -164,8 +164,8 @@ void show_armed_state(VerazedWindow& window) {
     window.recording().set_status_line("Wartet auf Signal …");
 }
 
-void show_input_fault(VerazedWindow& window, InputFault fault, const std::string& device) {
-    if (fault == InputFault::None) return;
+void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std::string& device) {
+    if (fault == audio::InputFault::None) return;
     window.recording().set_device_open(false);
     window.recording().set_status_line(
         fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – keine Aufnahme", device));

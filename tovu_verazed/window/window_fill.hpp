@@ -38,7 +38,7 @@ struct WindowFill {
     std::uint8_t output_format_code = 0;  // 0 raw, 1 wav64
     bool idle = false;                    // started with --no-record / --idle
     bool device_awaited = false;          // device_name is the saved device, not open yet
-    config::AudioBackend audio_backend = config::AudioBackend::Default;  // from the settings
+    settings::AudioBackend audio_backend = settings::AudioBackend::Default;  // from the settings
 };
 
 // The first filling of the window at start (threshold, backend, device,
@@ -75,7 +75,7 @@ void show_output_format(VerazedWindow& window, const std::string& format_text);
 void show_armed_state(VerazedWindow& window);
 // The input device `device` is refused (it delivers far faster than real
 // time): the status line and the notice name it.
-void show_input_fault(VerazedWindow& window, InputFault fault, const std::string& device);
+void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std::string& device);
 // The device delivered fewer frames than its rate in `seconds` seconds of
 // the recording (0: nothing to say).
 void show_short_seconds(VerazedWindow& window, std::uint32_t seconds);

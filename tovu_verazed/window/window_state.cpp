@@ -21,12 +21,12 @@ std::uint32_t logical_extent(int physical, double scale) {
         std::clamp(logical, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
 }
 
-std::optional<config::RecWindowState> current_geometry(const VerazedWindow& window) {
+std::optional<settings::RecWindowState> current_geometry(const VerazedWindow& window) {
     if (!window.is_visible() || window.is_minimized() || window.is_maximized()) return std::nullopt;
     const QPoint pos = window.physical_position();
     const QSize size = window.physical_size();
     const double scale = window.scale_factor();
-    config::RecWindowState state;
+    settings::RecWindowState state;
     state.x = pos.x();
     state.y = pos.y();
     state.width = logical_extent(size.width(), scale);
@@ -37,8 +37,8 @@ std::optional<config::RecWindowState> current_geometry(const VerazedWindow& wind
     return state;
 }
 
-void persist_geometry(SettingsStore& settings, const config::RecWindowState& state) {
-    settings.update([&](config::VerazedConfig& cfg) { cfg.window_state = state; });
+void persist_geometry(SettingsStore& settings, const settings::RecWindowState& state) {
+    settings.update([&](settings::VerazedConfig& cfg) { cfg.window_state = state; });
 }
 
 void save_geometry(VerazedWindow& window, SettingsStore& settings) {
@@ -51,7 +51,7 @@ void save_geometry(VerazedWindow& window, SettingsStore& settings) {
     persist_geometry(settings, *state);
 }
 
-void apply_geometry(VerazedWindow& window, const config::RecWindowState& state) {
+void apply_geometry(VerazedWindow& window, const settings::RecWindowState& state) {
     log::info(kTarget, "window_state::apply: gespeichert={}x{} @ ({},{})", state.width, state.height, state.x, state.y);
     std::uint32_t width = state.width;
     std::uint32_t height = state.height;
@@ -118,7 +118,7 @@ std::unique_ptr<GeometryTimers> start_geometry_timers(VerazedWindow& window, std
 
 // ---- show-window watch -----------------------------------------------------------------
 
-ShowWindowWatch::ShowWindowWatch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm, std::uint8_t seen_seq,
+ShowWindowWatch::ShowWindowWatch(VerazedWindow& window, std::shared_ptr<audio::ShmMapping> shm, std::uint8_t seen_seq,
                                  std::shared_ptr<SettingsStore> settings)
     : window_(window.as_weak()), shm_(std::move(shm)), seen_seq_(seen_seq), settings_(std::move(settings)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
@@ -139,7 +139,7 @@ void ShowWindowWatch::tick() {
         if (auto state = current_geometry(*w)) remembered_ = state;
         hidden_by_watch_ = false;
     }
-    const std::uint8_t seq = shm_load(shm_->header().show_window_seq);
+    const std::uint8_t seq = audio::shm_load(shm_->header().show_window_seq);
     if (seq != seen_seq_) {
         seen_seq_ = seq;
         (void)w->show();
@@ -147,7 +147,7 @@ void ShowWindowWatch::tick() {
     }
 }
 
-std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm,
+std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, std::shared_ptr<audio::ShmMapping> shm,
                                                          std::uint8_t seen_seq,
                                                          std::shared_ptr<SettingsStore> settings) {
     return std::make_unique<ShowWindowWatch>(window, std::move(shm), seen_seq, std::move(settings));
@@ -155,7 +155,7 @@ std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, 
 
 // ---- the feature -------------------------------------------------------------------
 
-void restore_geometry(VerazedWindow& window, const std::optional<config::RecWindowState>& saved) {
+void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWindowState>& saved) {
     if (saved) {
         log::info("tovu_verazed", "Fensterzustand geladen: {}x{} @ ({},{})", saved->width, saved->height, saved->x,
                   saved->y);
@@ -166,14 +166,15 @@ void restore_geometry(VerazedWindow& window, const std::optional<config::RecWind
     }
 }
 
-WindowFeature install(VerazedWindow& window, std::shared_ptr<SettingsStore> settings, std::shared_ptr<ShmMapping> shm) {
+WindowFeature install(VerazedWindow& window, std::shared_ptr<SettingsStore> settings,
+                      std::shared_ptr<audio::ShmMapping> shm) {
     WindowFeature feature;
     feature.timers = start_geometry_timers(window, settings);
     window.on_close_requested([weak = window.as_weak(), settings] {
         VerazedWindow* w = weak.get();
         return w ? close_request_handler(*w, *settings) : CloseAnswer::Hide;
     });
-    const std::uint8_t seen = shm_load(shm->header().show_window_seq);
+    const std::uint8_t seen = audio::shm_load(shm->header().show_window_seq);
     feature.show_watch = start_show_window_watch(window, std::move(shm), seen, std::move(settings));
     return feature;
 }

@@ -38,15 +38,15 @@ std::uint32_t logical_extent(int physical, double scale);
 
 // The geometry to save: none while the window is hidden, minimised or
 // maximised, or smaller than 300 x 300 logical pixels.
-std::optional<config::RecWindowState> current_geometry(const VerazedWindow& window);
+std::optional<settings::RecWindowState> current_geometry(const VerazedWindow& window);
 // Stores `state` as window_state in the settings store.
-void persist_geometry(SettingsStore& settings, const config::RecWindowState& state);
+void persist_geometry(SettingsStore& settings, const settings::RecWindowState& state);
 // current_geometry() stored with persist_geometry(), or skipped with a log line.
 void save_geometry(VerazedWindow& window, SettingsStore& settings);
 // Sets the saved size (600 x 620 when either side is below 300), at least
 // the window's minimum size, and, unless both coordinates are 0, the saved
 // position.
-void apply_geometry(VerazedWindow& window, const config::RecWindowState& state);
+void apply_geometry(VerazedWindow& window, const settings::RecWindowState& state);
 // The size without a saved state: 600 x 620, at least the window's minimum.
 void apply_default_size(VerazedWindow& window);
 
@@ -81,32 +81,32 @@ std::unique_ptr<GeometryTimers> start_geometry_timers(VerazedWindow& window, std
 class ShowWindowWatch {
 public:
     // `seen_seq` is the header's show_window_seq right after start-up wrote it.
-    ShowWindowWatch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm, std::uint8_t seen_seq,
+    ShowWindowWatch(VerazedWindow& window, std::shared_ptr<audio::ShmMapping> shm, std::uint8_t seen_seq,
                     std::shared_ptr<SettingsStore> settings);
     ShowWindowWatch(const ShowWindowWatch&) = delete;
     ShowWindowWatch& operator=(const ShowWindowWatch&) = delete;
 
     // One tick (for tests).
     void tick();
-    const std::optional<config::RecWindowState>& remembered() const { return remembered_; }
+    const std::optional<settings::RecWindowState>& remembered() const { return remembered_; }
 
 private:
     UiWeak<VerazedWindow> window_;
-    std::shared_ptr<ShmMapping> shm_;
+    std::shared_ptr<audio::ShmMapping> shm_;
     std::uint8_t seen_seq_;
     std::shared_ptr<SettingsStore> settings_;
-    std::optional<config::RecWindowState> remembered_;
+    std::optional<settings::RecWindowState> remembered_;
     bool hidden_by_watch_ = false;
     QTimer timer_;
 };
 
-std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, std::shared_ptr<ShmMapping> shm,
+std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, std::shared_ptr<audio::ShmMapping> shm,
                                                          std::uint8_t seen_seq,
                                                          std::shared_ptr<SettingsStore> settings);
 
 // The saved geometry when there is one, else the default size (logged
 // under "tovu_verazed", as the start-up's other steps).
-void restore_geometry(VerazedWindow& window, const std::optional<config::RecWindowState>& saved);
+void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWindowState>& saved);
 
 // What the window feature keeps running; the program holds it until the end.
 struct WindowFeature {
@@ -117,6 +117,7 @@ struct WindowFeature {
 // The window feature: the geometry timers, the close request (saves the
 // geometry, then to the tray) and the show-window watch, which takes the
 // header's show_window_seq as it is now as seen. UI thread.
-WindowFeature install(VerazedWindow& window, std::shared_ptr<SettingsStore> settings, std::shared_ptr<ShmMapping> shm);
+WindowFeature install(VerazedWindow& window, std::shared_ptr<SettingsStore> settings,
+                      std::shared_ptr<audio::ShmMapping> shm);
 
 }  // namespace tovu::verazed

@@ -18,6 +18,8 @@
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/files.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::audio {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::audio {
 namespace {
 

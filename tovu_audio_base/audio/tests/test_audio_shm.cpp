@@ -34,10 +34,10 @@ protected:
     }
 
     // A mapping with a default header and a ring of `capacity` bytes.
-    ShmMapping ring(std::uint64_t capacity) {
-        auto shm = create_shm(fresh_name(), kAudioShmHeaderSize + capacity);
+    audio::ShmMapping ring(std::uint64_t capacity) {
+        auto shm = audio::create_shm(fresh_name(), audio::kAudioShmHeaderSize + capacity);
         EXPECT_TRUE(shm.has_value());
-        write_audio_shm_header(*shm, {});
+        audio::write_audio_shm_header(*shm, {});
         return std::move(*shm);
     }
 
@@ -45,9 +45,9 @@ private:
     std::vector<std::string> names_;
 };
 
-std::vector<std::uint8_t> header_bytes(const ShmMapping& shm) {
+std::vector<std::uint8_t> header_bytes(const audio::ShmMapping& shm) {
     auto* p = reinterpret_cast<const std::uint8_t*>(shm.address());
-    return {p, p + kAudioShmHeaderSize};
+    return {p, p + audio::kAudioShmHeaderSize};
 }
 
 std::size_t open_descriptors() {
@@ -77,7 +77,7 @@ std::vector<std::uint32_t> range(std::uint32_t first, std::uint32_t count) {
 }
 
 TEST_F(ShmTest, FreshObjectHoldsTheDefaultHeaderAtLiteralOffsets) {
-    auto shm = recreate_audio_shm(1024, fresh_name());
+    auto shm = audio::recreate_audio_shm(1024, fresh_name());
     ASSERT_TRUE(shm.has_value()) << shm.error().debug_string();
     EXPECT_EQ(shm->length(), 1024u);
     EXPECT_EQ(shm->ring_capacity(), 896u);
@@ -95,19 +95,19 @@ TEST_F(ShmTest, FreshObjectHoldsTheDefaultHeaderAtLiteralOffsets) {
     put(48, {3});                      // channel mask
     EXPECT_EQ(header_bytes(*shm), expected);
 
-    auto status = read_audio_shm_status(*shm);
+    auto status = audio::read_audio_shm_status(*shm);
     EXPECT_TRUE(status.valid);
     EXPECT_EQ(status.sample_rate, 48000u);
     EXPECT_EQ(status.channels, 2);
     EXPECT_FALSE(status.recording);
-    EXPECT_FALSE(is_capture_audio_shm(*shm));  // the stand-by size is no capture ring
+    EXPECT_FALSE(audio::is_capture_audio_shm(*shm));  // the stand-by size is no capture ring
 }
 
 TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
-    auto created = create_shm(fresh_name(), 256);
+    auto created = audio::create_shm(fresh_name(), 256);
     ASSERT_TRUE(created.has_value());
-    const ShmMapping& shm = *created;
-    AudioShmHeader& h = shm.header();
+    const audio::ShmMapping& shm = *created;
+    audio::AudioShmHeader& h = shm.header();
     struct Case {
         const char* field;
         std::function<void()> set;
@@ -115,27 +115,30 @@ TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
         std::vector<std::uint8_t> bytes;
     };
     const std::vector<Case> cases = {
-        {"magic", [&] { shm_store(h.magic, 0x11223344); }, 0, {0x44, 0x33, 0x22, 0x11}},
-        {"version", [&] { shm_store(h.version, 0x01020304); }, 4, {4, 3, 2, 1}},
-        {"total_size", [&] { shm_store(h.total_size, 0x0102030405060708); }, 8, {8, 7, 6, 5, 4, 3, 2, 1}},
-        {"write_pos", [&] { shm_store(h.write_pos, 0x0102030405060708); }, 16, {8, 7, 6, 5, 4, 3, 2, 1}},
-        {"read_pos", [&] { shm_store(h.read_pos, 0x0102030405060708); }, 24, {8, 7, 6, 5, 4, 3, 2, 1}},
-        {"sample_rate", [&] { shm_store(h.sample_rate, 44100); }, 32, {0x44, 0xAC, 0, 0}},
-        {"channels", [&] { shm_store(h.channels, 0x0102); }, 36, {2, 1}},
-        {"bits_per_sample", [&] { shm_store(h.bits_per_sample, 32); }, 38, {32, 0}},
-        {"recording", [&] { shm_store(h.recording, 1); }, 40, {1}},
-        {"output_format", [&] { shm_store(h.output_format, 1); }, 41, {1}},
-        {"channel_mask", [&] { shm_store(h.channel_mask, 0x8000000000000005); }, 48, {5, 0, 0, 0, 0, 0, 0, 0x80}},
-        {"command_seq", [&] { shm_store(h.command_seq, 0xA1B2C3D4); }, 56, {0xD4, 0xC3, 0xB2, 0xA1}},
-        {"command", [&] { send_shm_command(shm, ShmCommand::ArmThreshold); }, 56, {1, 0, 0, 0, 2}},
-        {"show_window_seq", [&] { request_show_window(shm); }, 61, {1}},
-        {"write_error_count", [&] { shm_bump_counter(h.write_error_count); }, 64, {1, 0, 0, 0}},
-        {"gap_count", [&] { shm_store(h.gap_count, 0x0A0B0C0D); }, 68, {0x0D, 0x0C, 0x0B, 0x0A}},
-        {"overrun_count", [&] { shm_store(h.overrun_count, 0x0A0B0C0D); }, 72, {0x0D, 0x0C, 0x0B, 0x0A}},
-        {"input_missing", [&] { shm_store(h.input_missing, 1); }, 42, {1}},
-        {"short_seconds", [&] { shm_store(h.short_seconds, 0x0A0B0C0D); }, 76, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"magic", [&] { audio::shm_store(h.magic, 0x11223344); }, 0, {0x44, 0x33, 0x22, 0x11}},
+        {"version", [&] { audio::shm_store(h.version, 0x01020304); }, 4, {4, 3, 2, 1}},
+        {"total_size", [&] { audio::shm_store(h.total_size, 0x0102030405060708); }, 8, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"write_pos", [&] { audio::shm_store(h.write_pos, 0x0102030405060708); }, 16, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"read_pos", [&] { audio::shm_store(h.read_pos, 0x0102030405060708); }, 24, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"sample_rate", [&] { audio::shm_store(h.sample_rate, 44100); }, 32, {0x44, 0xAC, 0, 0}},
+        {"channels", [&] { audio::shm_store(h.channels, 0x0102); }, 36, {2, 1}},
+        {"bits_per_sample", [&] { audio::shm_store(h.bits_per_sample, 32); }, 38, {32, 0}},
+        {"recording", [&] { audio::shm_store(h.recording, 1); }, 40, {1}},
+        {"output_format", [&] { audio::shm_store(h.output_format, 1); }, 41, {1}},
+        {"channel_mask",
+         [&] { audio::shm_store(h.channel_mask, 0x8000000000000005); },
+         48,
+         {5, 0, 0, 0, 0, 0, 0, 0x80}},
+        {"command_seq", [&] { audio::shm_store(h.command_seq, 0xA1B2C3D4); }, 56, {0xD4, 0xC3, 0xB2, 0xA1}},
+        {"command", [&] { audio::send_shm_command(shm, audio::ShmCommand::ArmThreshold); }, 56, {1, 0, 0, 0, 2}},
+        {"show_window_seq", [&] { audio::request_show_window(shm); }, 61, {1}},
+        {"write_error_count", [&] { audio::shm_bump_counter(h.write_error_count); }, 64, {1, 0, 0, 0}},
+        {"gap_count", [&] { audio::shm_store(h.gap_count, 0x0A0B0C0D); }, 68, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"overrun_count", [&] { audio::shm_store(h.overrun_count, 0x0A0B0C0D); }, 72, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"input_missing", [&] { audio::shm_store(h.input_missing, 1); }, 42, {1}},
+        {"short_seconds", [&] { audio::shm_store(h.short_seconds, 0x0A0B0C0D); }, 76, {0x0D, 0x0C, 0x0B, 0x0A}},
         {"input_fault",
-         [&] { write_input_fault(h, InputFault::NotAnswering, "ab"); },
+         [&] { audio::write_input_fault(h, audio::InputFault::NotAnswering, "ab"); },
          43,
          {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0,  0,
           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b'}},
@@ -153,10 +156,10 @@ TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
 // The faulty input device's name reaches the other side whole or cut
 // before a character that does not fit, never in the middle of one.
 TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
-    auto created = create_shm(fresh_name(), 256);
+    auto created = audio::create_shm(fresh_name(), 256);
     ASSERT_TRUE(created.has_value());
-    write_audio_shm_header(*created, {});
-    EXPECT_EQ(read_input_fault(*created).fault, InputFault::None);
+    audio::write_audio_shm_header(*created, {});
+    EXPECT_EQ(audio::read_input_fault(*created).fault, audio::InputFault::None);
     const std::string forty_three(43, 'x');
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Mikrofon „Bühne“", "Mikrofon „Bühne“"},
@@ -165,17 +168,17 @@ TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
         {"", ""},
     };
     for (const auto& [name, shown] : cases) {
-        write_input_fault(created->header(), InputFault::TooFast, name);
-        const InputFaultView view = read_input_fault(*created);
-        EXPECT_EQ(view.fault, InputFault::TooFast);
+        audio::write_input_fault(created->header(), audio::InputFault::TooFast, name);
+        const audio::InputFaultView view = audio::read_input_fault(*created);
+        EXPECT_EQ(view.fault, audio::InputFault::TooFast);
         EXPECT_EQ(view.device, shown);
     }
-    write_input_fault(created->header(), InputFault::None, "");
-    EXPECT_EQ(read_input_fault(*created).fault, InputFault::None);
+    audio::write_input_fault(created->header(), audio::InputFault::None, "");
+    EXPECT_EQ(audio::read_input_fault(*created).fault, audio::InputFault::None);
 }
 
 TEST_F(ShmTest, ObjectIsPrivateToItsOwner) {
-    auto shm = create_shm(fresh_name(), 4096);
+    auto shm = audio::create_shm(fresh_name(), 4096);
     ASSERT_TRUE(shm.has_value());
     struct stat st {};
     ASSERT_EQ(::fstat(shm->descriptor(), &st), 0);
@@ -195,18 +198,19 @@ TEST_F(ShmTest, FailuresGiveTheirTextAndLeaveNothingOpen) {
     }
     struct Case {
         const char* what;
-        std::function<Result<ShmMapping>()> call;
+        std::function<Result<audio::ShmMapping>()> call;
         std::string prefix;
         std::string suffix;
     };
     const std::vector<Case> cases = {
-        {"open missing", [&] { return open_shm(missing); }, "shm_open (open) fehlgeschlagen: ", "(os error 2)"},
-        {"open NUL", [&] { return open_shm(nul_name); }, "Ungültiger SHM-Name", ""},
-        {"create NUL", [&] { return create_shm(nul_name, 4096); }, "Ungültiger SHM-Name", ""},
-        {"recreate NUL", [&] { return recreate_audio_shm(4096, nul_name); }, "Ungültiger SHM-Name", ""},
-        {"create bad name", [&] { return create_shm("a/b", 4096); }, "shm_open fehlgeschlagen: ", "(os error 22)"},
-        {"open size 0", [&] { return open_shm(empty); }, "mmap fehlgeschlagen: ", "(os error 22)"},
-        {"create size 0", [&] { return create_shm(fresh_name(), 0); }, "mmap fehlgeschlagen: ", "(os error 22)"},
+        {"open missing", [&] { return audio::open_shm(missing); }, "shm_open (open) fehlgeschlagen: ", "(os error 2)"},
+        {"open NUL", [&] { return audio::open_shm(nul_name); }, "Ungültiger SHM-Name", ""},
+        {"create NUL", [&] { return audio::create_shm(nul_name, 4096); }, "Ungültiger SHM-Name", ""},
+        {"recreate NUL", [&] { return audio::recreate_audio_shm(4096, nul_name); }, "Ungültiger SHM-Name", ""},
+        {"create bad name", [&] { return audio::create_shm("a/b", 4096); },
+         "shm_open fehlgeschlagen: ", "(os error 22)"},
+        {"open size 0", [&] { return audio::open_shm(empty); }, "mmap fehlgeschlagen: ", "(os error 22)"},
+        {"create size 0", [&] { return audio::create_shm(fresh_name(), 0); }, "mmap fehlgeschlagen: ", "(os error 22)"},
     };
     const std::size_t fds_before = open_descriptors();
     for (const auto& c : cases) {
@@ -218,39 +222,39 @@ TEST_F(ShmTest, FailuresGiveTheirTextAndLeaveNothingOpen) {
         EXPECT_TRUE(r.error().message().ends_with(c.suffix)) << r.error().message();
     }
     EXPECT_EQ(open_descriptors(), fds_before);
-    auto gone = open_shm(missing);
+    auto gone = audio::open_shm(missing);
     ASSERT_FALSE(gone.has_value());
     EXPECT_EQ(gone.error().message(), "shm_open (open) fehlgeschlagen: No such file or directory (os error 2)");
 }
 
 TEST_F(ShmTest, CreateReopensAndResizesWhileRecreateReplaces) {
     const std::string name = fresh_name();
-    auto first = create_shm(name, 4096);
+    auto first = audio::create_shm(name, 4096);
     ASSERT_TRUE(first.has_value());
     first->address()[200] = std::byte{0x5A};
 
-    auto bigger = create_shm(name, 8192);
+    auto bigger = audio::create_shm(name, 8192);
     ASSERT_TRUE(bigger.has_value());
     EXPECT_EQ(bigger->address()[200], std::byte{0x5A});
-    auto opened = open_shm(name);
+    auto opened = audio::open_shm(name);
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->length(), 8192u);
     EXPECT_EQ(opened->name(), name);
 
     // A too small length is refused before the old object is touched.
-    auto tiny = recreate_audio_shm(100, name);
+    auto tiny = audio::recreate_audio_shm(100, name);
     ASSERT_FALSE(tiny.has_value());
     EXPECT_EQ(tiny.error().kind(), BaseError::Kind::Shm);
-    EXPECT_TRUE(open_shm(name).has_value());
+    EXPECT_TRUE(audio::open_shm(name).has_value());
 
-    auto fresh = recreate_audio_shm(1024, name);
+    auto fresh = audio::recreate_audio_shm(1024, name);
     ASSERT_TRUE(fresh.has_value());
-    EXPECT_TRUE(audio_shm_header_valid(*fresh));
+    EXPECT_TRUE(audio::audio_shm_header_valid(*fresh));
     EXPECT_EQ(fresh->address()[200], std::byte{0});
     // Holders of the old object keep their own view of it.
     EXPECT_EQ(opened->address()[200], std::byte{0x5A});
-    EXPECT_FALSE(audio_shm_header_valid(*opened));
-    EXPECT_EQ(open_shm(name)->length(), 1024u);
+    EXPECT_FALSE(audio::audio_shm_header_valid(*opened));
+    EXPECT_EQ(audio::open_shm(name)->length(), 1024u);
 }
 
 // An object made beforehand by another local user (here: one of ours handed
@@ -271,10 +275,10 @@ TEST_F(ShmTest, ObjectOfAnotherUserIsRefusedAndLeftAlone) {
     const std::string text =
         fmt::format("Shared Memory '{}' gehört einem anderen Benutzer (UID {}) und wird nicht verwendet", name, kOther);
     const std::size_t fds_before = open_descriptors();
-    for (auto call : std::vector<std::function<Result<ShmMapping>()>>{
-             [&] { return recreate_audio_shm(kCaptureShmSize, name); },
-             [&] { return create_shm(name, 8192); },
-             [&] { return open_shm(name); },
+    for (auto call : std::vector<std::function<Result<audio::ShmMapping>()>>{
+             [&] { return audio::recreate_audio_shm(audio::kCaptureShmSize, name); },
+             [&] { return audio::create_shm(name, 8192); },
+             [&] { return audio::open_shm(name); },
          }) {
         auto r = call();
         ASSERT_FALSE(r.has_value());
@@ -292,12 +296,12 @@ TEST_F(ShmTest, ObjectOfAnotherUserIsRefusedAndLeftAlone) {
 // by a new object private to its owner; nobody keeps a view of the new one.
 TEST_F(ShmTest, RecreateMakesANewPrivateObjectEvenOverAnOpenStaleOne) {
     const std::string name = fresh_name();
-    auto stale = create_shm(name, 4096);
+    auto stale = audio::create_shm(name, 4096);
     ASSERT_TRUE(stale.has_value());
     ASSERT_EQ(::fchmod(stale->descriptor(), 0666), 0);
     stale->address()[300] = std::byte{0x11};
 
-    auto fresh = recreate_audio_shm(4096, name);
+    auto fresh = audio::recreate_audio_shm(4096, name);
     ASSERT_TRUE(fresh.has_value()) << fresh.error().to_string();
     struct stat old_st {
     }, new_st{};
@@ -314,155 +318,156 @@ TEST_F(ShmTest, RecreateMakesANewPrivateObjectEvenOverAnOpenStaleOne) {
 // memory of a capture running on this machine is not touched.
 TEST(ShmName, TakenFromTheEnvironmentForTests) {
     {
-        test::EnvOverride unset(kAudioShmNameEnv, std::nullopt);
-        EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
+        test::EnvOverride unset(audio::kAudioShmNameEnv, std::nullopt);
+        EXPECT_EQ(audio::audio_shm_name(), "tovu_verazed_audio");
     }
     {
-        test::EnvOverride empty(kAudioShmNameEnv, "");
-        EXPECT_EQ(audio_shm_name(), "tovu_verazed_audio");
+        test::EnvOverride empty(audio::kAudioShmNameEnv, "");
+        EXPECT_EQ(audio::audio_shm_name(), "tovu_verazed_audio");
     }
     test::ScopedShmName own;
-    EXPECT_EQ(audio_shm_name(), own.name());
-    EXPECT_NE(own.name(), kAudioShmName);
+    EXPECT_EQ(audio::audio_shm_name(), own.name());
+    EXPECT_NE(own.name(), audio::kAudioShmName);
 }
 
 TEST_F(ShmTest, ValidityAndReaderFallbacks) {
-    auto created = create_shm(fresh_name(), 4096 + 128);
+    auto created = audio::create_shm(fresh_name(), 4096 + 128);
     ASSERT_TRUE(created.has_value());
-    const ShmMapping& shm = *created;
-    AudioShmHeader& h = shm.header();
-    write_audio_shm_header(shm, {.sample_rate = 44100, .channels = 0, .channel_mask = 0, .recording = 1});
-    shm_store(h.overrun_count, 7);
-    auto status = read_audio_shm_status(shm);
+    const audio::ShmMapping& shm = *created;
+    audio::AudioShmHeader& h = shm.header();
+    audio::write_audio_shm_header(shm, {.sample_rate = 44100, .channels = 0, .channel_mask = 0, .recording = 1});
+    audio::shm_store(h.overrun_count, 7);
+    auto status = audio::read_audio_shm_status(shm);
     EXPECT_TRUE(status.valid);
     EXPECT_EQ(status.channels, 1);  // 0 channels read as one
     EXPECT_TRUE(status.recording);
     EXPECT_EQ(status.overrun_count, 7u);
     EXPECT_EQ(status.sample_rate, 44100u);
-    EXPECT_FALSE(is_capture_audio_shm(shm));  // 128 + 4096 bytes is still too short
+    EXPECT_FALSE(audio::is_capture_audio_shm(shm));  // 128 + 4096 bytes is still too short
 
     const std::vector<std::pair<const char*, std::function<void()>>> breakers = {
-        {"magic", [&] { shm_store(h.magic, 0x55564F54); }},
-        {"version", [&] { shm_store(h.version, 2); }},
-        {"total_size", [&] { shm_store(h.total_size, 127); }},
+        {"magic", [&] { audio::shm_store(h.magic, 0x55564F54); }},
+        {"version", [&] { audio::shm_store(h.version, 2); }},
+        {"total_size", [&] { audio::shm_store(h.total_size, 127); }},
     };
     for (const auto& [what, brk] : breakers) {
         SCOPED_TRACE(what);
-        write_audio_shm_header(shm, {.channels = 6, .recording = 1});
-        shm_store(h.gap_count, 3);
+        audio::write_audio_shm_header(shm, {.channels = 6, .recording = 1});
+        audio::shm_store(h.gap_count, 3);
         brk();
-        auto s = read_audio_shm_status(shm);
+        auto s = audio::read_audio_shm_status(shm);
         EXPECT_FALSE(s.valid);
         EXPECT_EQ(s.channels, 1);
         EXPECT_FALSE(s.recording);
         EXPECT_EQ(s.gap_count, 0u);
     }
 
-    auto capture = create_shm(fresh_name(), 4096 + 132);
+    auto capture = audio::create_shm(fresh_name(), 4096 + 132);
     ASSERT_TRUE(capture.has_value());
-    write_audio_shm_header(*capture, {});
-    EXPECT_TRUE(is_capture_audio_shm(*capture));
+    audio::write_audio_shm_header(*capture, {});
+    EXPECT_TRUE(audio::is_capture_audio_shm(*capture));
 }
 
 TEST_F(ShmTest, RingCutsOverlongBlocksAndKeepsOneSampleFree) {
-    ShmMapping shm = ring(64);
+    audio::ShmMapping shm = ring(64);
     auto block = numbered(0, 25);  // 100 bytes
-    EXPECT_EQ(shm_ring_write(shm, block), 60u);
-    EXPECT_EQ(shm_load(shm.header().write_pos), 60u);
-    EXPECT_EQ(shm_load(shm.header().overrun_count), 0u);
+    EXPECT_EQ(audio::shm_ring_write(shm, block), 60u);
+    EXPECT_EQ(audio::shm_load(shm.header().write_pos), 60u);
+    EXPECT_EQ(audio::shm_load(shm.header().overrun_count), 0u);
     std::vector<std::byte> out(256);
-    ASSERT_EQ(shm_ring_read(shm, out), 60u);
+    ASSERT_EQ(audio::shm_ring_read(shm, out), 60u);
     EXPECT_EQ(numbers(std::span(out).first(60)), range(0, 15));
 
-    ShmMapping tiny = ring(4);
-    EXPECT_EQ(shm_ring_write(tiny, numbered(0, 1)), 0u);
-    EXPECT_EQ(shm_load(tiny.header().write_pos), 0u);
+    audio::ShmMapping tiny = ring(4);
+    EXPECT_EQ(audio::shm_ring_write(tiny, numbered(0, 1)), 0u);
+    EXPECT_EQ(audio::shm_load(tiny.header().write_pos), 0u);
 }
 
 TEST_F(ShmTest, StalledReaderIsPushedOncePerWriteAndGetsTheNewestBytes) {
-    ShmMapping shm = ring(64);
-    AudioShmHeader& h = shm.header();
-    EXPECT_EQ(shm_ring_write(shm, numbered(0, 10)), 40u);
-    EXPECT_EQ(shm_load(h.overrun_count), 0u);
-    EXPECT_EQ(shm_ring_write(shm, numbered(10, 10)), 40u);  // 80 unread > 60
-    EXPECT_EQ(shm_load(h.read_pos), 20u);
-    EXPECT_EQ(shm_load(h.overrun_count), 1u);
-    EXPECT_EQ(shm_ring_write(shm, numbered(20, 10)), 40u);  // wraps at the end of the ring
-    EXPECT_EQ(shm_load(h.read_pos), 60u);
-    EXPECT_EQ(shm_load(h.overrun_count), 2u);
-    EXPECT_EQ(shm_load(h.write_pos) - shm_load(h.read_pos), 60u);
+    audio::ShmMapping shm = ring(64);
+    audio::AudioShmHeader& h = shm.header();
+    EXPECT_EQ(audio::shm_ring_write(shm, numbered(0, 10)), 40u);
+    EXPECT_EQ(audio::shm_load(h.overrun_count), 0u);
+    EXPECT_EQ(audio::shm_ring_write(shm, numbered(10, 10)), 40u);  // 80 unread > 60
+    EXPECT_EQ(audio::shm_load(h.read_pos), 20u);
+    EXPECT_EQ(audio::shm_load(h.overrun_count), 1u);
+    EXPECT_EQ(audio::shm_ring_write(shm, numbered(20, 10)), 40u);  // wraps at the end of the ring
+    EXPECT_EQ(audio::shm_load(h.read_pos), 60u);
+    EXPECT_EQ(audio::shm_load(h.overrun_count), 2u);
+    EXPECT_EQ(audio::shm_load(h.write_pos) - audio::shm_load(h.read_pos), 60u);
 
     // The reader gets exactly the last C - 4 bytes, in stream order across
     // the end of the ring, in pieces as small as its buffer.
     std::vector<std::uint32_t> got;
     std::array<std::byte, 23> piece{};  // not a whole number of samples
-    while (std::size_t n = shm_ring_read(shm, piece)) {
+    while (std::size_t n = audio::shm_ring_read(shm, piece)) {
         EXPECT_EQ(n % 4, 0u);
         auto part = numbers(std::span(piece).first(n));
         got.insert(got.end(), part.begin(), part.end());
     }
     EXPECT_EQ(got, range(15, 15));
-    EXPECT_EQ(shm_load(h.read_pos), 120u);
+    EXPECT_EQ(audio::shm_load(h.read_pos), 120u);
 
     // A reader position beyond the writer's is nothing to read.
-    shm_store(h.read_pos, 500);
-    EXPECT_EQ(shm_ring_read(shm, piece), 0u);
-    EXPECT_EQ(shm_ring_write(shm, numbered(30, 2)), 8u);
-    EXPECT_EQ(shm_load(h.read_pos), 500u);
+    audio::shm_store(h.read_pos, 500);
+    EXPECT_EQ(audio::shm_ring_read(shm, piece), 0u);
+    EXPECT_EQ(audio::shm_ring_write(shm, numbered(30, 2)), 8u);
+    EXPECT_EQ(audio::shm_load(h.read_pos), 500u);
 }
 
 TEST_F(ShmTest, CommandsActOnceOnTheLastValueAndSurviveWrapping) {
-    ShmMapping shm = ring(64);
-    AudioShmHeader& h = shm.header();
-    send_shm_command(shm, ShmCommand::Start);  // before the receiver starts: not acted upon
-    ShmCommandReceiver receiver(shm);
+    audio::ShmMapping shm = ring(64);
+    audio::AudioShmHeader& h = shm.header();
+    audio::send_shm_command(shm, audio::ShmCommand::Start);  // before the receiver starts: not acted upon
+    audio::ShmCommandReceiver receiver(shm);
     EXPECT_EQ(receiver.poll(shm), std::nullopt);
 
-    send_shm_command(shm, ShmCommand::ArmThreshold);
-    send_shm_command(shm, ShmCommand::Start);
-    EXPECT_EQ(receiver.poll(shm), ShmCommand::Start);
+    audio::send_shm_command(shm, audio::ShmCommand::ArmThreshold);
+    audio::send_shm_command(shm, audio::ShmCommand::Start);
+    EXPECT_EQ(receiver.poll(shm), audio::ShmCommand::Start);
     EXPECT_EQ(receiver.poll(shm), std::nullopt);
 
-    shm_store(h.command_seq, 0xFFFFFFFFu);
-    ShmCommandReceiver late(shm);
-    send_shm_command(shm, ShmCommand::Stop);
-    EXPECT_EQ(shm_load(h.command_seq), 0u);
-    EXPECT_EQ(late.poll(shm), ShmCommand::Stop);
+    audio::shm_store(h.command_seq, 0xFFFFFFFFu);
+    audio::ShmCommandReceiver late(shm);
+    audio::send_shm_command(shm, audio::ShmCommand::Stop);
+    EXPECT_EQ(audio::shm_load(h.command_seq), 0u);
+    EXPECT_EQ(late.poll(shm), audio::ShmCommand::Stop);
 
     // Any byte other than 1 and 2 is a stop.
-    for (auto [byte, command] : std::vector<std::pair<std::uint8_t, ShmCommand>>{{0, ShmCommand::Stop},
-                                                                                 {1, ShmCommand::Start},
-                                                                                 {2, ShmCommand::ArmThreshold},
-                                                                                 {3, ShmCommand::Stop},
-                                                                                 {255, ShmCommand::Stop}}) {
-        shm_store(h.command, byte);
-        shm_store(h.command_seq, shm_load(h.command_seq) + 1);
+    for (auto [byte, command] :
+         std::vector<std::pair<std::uint8_t, audio::ShmCommand>>{{0, audio::ShmCommand::Stop},
+                                                                 {1, audio::ShmCommand::Start},
+                                                                 {2, audio::ShmCommand::ArmThreshold},
+                                                                 {3, audio::ShmCommand::Stop},
+                                                                 {255, audio::ShmCommand::Stop}}) {
+        audio::shm_store(h.command, byte);
+        audio::shm_store(h.command_seq, audio::shm_load(h.command_seq) + 1);
         EXPECT_EQ(late.poll(shm), command) << int(byte);
     }
 
-    shm_store(h.show_window_seq, 255);
-    request_show_window(shm);
-    EXPECT_EQ(shm_load(h.show_window_seq), 0);
+    audio::shm_store(h.show_window_seq, 255);
+    audio::request_show_window(shm);
+    EXPECT_EQ(audio::shm_load(h.show_window_seq), 0);
 }
 
 TEST(UnlinkShm, RemovesNameButKeepsMappings) {
     const std::string name = "tovu_test_unlink_" + std::to_string(::getpid());
-    auto shm = create_shm(name, 4096);
+    auto shm = audio::create_shm(name, 4096);
     ASSERT_TRUE(shm) << shm.error().to_string();
     std::memset(shm->address(), 0x5A, 16);
 
-    unlink_shm(name);
-    EXPECT_FALSE(open_shm(name));
+    audio::unlink_shm(name);
+    EXPECT_FALSE(audio::open_shm(name));
     // The mapping made before stays usable.
     EXPECT_EQ(std::to_integer<int>(shm->address()[15]), 0x5A);
 
     // Missing names and names with a NUL byte are ignored.
-    unlink_shm(name);
-    auto other = create_shm(name, 4096);
+    audio::unlink_shm(name);
+    auto other = audio::create_shm(name, 4096);
     ASSERT_TRUE(other);
-    unlink_shm(std::string(name) + std::string(1, '\0') + "x");
-    EXPECT_TRUE(open_shm(name));
-    unlink_shm(name);
+    audio::unlink_shm(std::string(name) + std::string(1, '\0') + "x");
+    EXPECT_TRUE(audio::open_shm(name));
+    audio::unlink_shm(name);
 }
 
 }  // namespace

@@ -78,10 +78,10 @@ private:
 // first `lossless` numbers it holds back while the reader has no room, so
 // nothing may be lost; after that it runs at full speed.
 int write_numbers(const std::string& name, std::uint64_t lossless) {
-    auto shm = open_shm(name);
+    auto shm = audio::open_shm(name);
     if (!shm) return 10;
     const std::uint64_t keep = shm->ring_capacity() - 4;
-    AudioShmHeader& h = shm->header();
+    audio::AudioShmHeader& h = shm->header();
     std::vector<std::byte> block;
     std::uint64_t next = 0;
     auto deadline = Clock::now() + std::chrono::seconds(60);
@@ -93,11 +93,11 @@ int write_numbers(const std::string& name, std::uint64_t lossless) {
             auto v = static_cast<std::uint32_t>(next + k);
             std::memcpy(block.data() + k * 4, &v, 4);
         }
-        while (next < lossless && shm_load(h.write_pos) + block.size() - shm_load(h.read_pos) > keep) {
+        while (next < lossless && audio::shm_load(h.write_pos) + block.size() - audio::shm_load(h.read_pos) > keep) {
             if (Clock::now() > deadline) return 11;
             std::this_thread::yield();
         }
-        if (shm_ring_write(*shm, block) != block.size()) return 12;
+        if (audio::shm_ring_write(*shm, block) != block.size()) return 12;
         next += count;
     }
     return 0;
@@ -113,9 +113,9 @@ protected:
 };
 
 TEST_F(ShmProcessTest, EveryByteArrivesOnceAndInOrderWhenTheReaderKeepsUp) {
-    auto shm = create_shm(name_, kAudioShmHeaderSize + 65536);
+    auto shm = audio::create_shm(name_, audio::kAudioShmHeaderSize + 65536);
     ASSERT_TRUE(shm.has_value());
-    write_audio_shm_header(*shm, {});
+    audio::write_audio_shm_header(*shm, {});
     WriterProcess writer([&] { return write_numbers(name_, kTotalNumbers); });
     writer.start();
 
@@ -124,7 +124,7 @@ TEST_F(ShmProcessTest, EveryByteArrivesOnceAndInOrderWhenTheReaderKeepsUp) {
     auto deadline = Clock::now() + std::chrono::seconds(60);
     for (std::size_t i = 0; expected < kTotalNumbers; ++i) {
         ASSERT_LT(Clock::now(), deadline) << "stuck at number " << expected;
-        std::size_t n = shm_ring_read(*shm, std::span(buf).first(kReadBytes[i % std::size(kReadBytes)]));
+        std::size_t n = audio::shm_ring_read(*shm, std::span(buf).first(kReadBytes[i % std::size(kReadBytes)]));
         ASSERT_EQ(n % 4, 0u);
         for (std::size_t k = 0; k < n; k += 4) {
             std::uint32_t v;
@@ -136,9 +136,9 @@ TEST_F(ShmProcessTest, EveryByteArrivesOnceAndInOrderWhenTheReaderKeepsUp) {
     }
     while (!writer.finished()) std::this_thread::yield();
     EXPECT_TRUE(WIFEXITED(writer.status()) && WEXITSTATUS(writer.status()) == 0) << writer.status();
-    EXPECT_EQ(shm_load(shm->header().overrun_count), 0u);
-    EXPECT_EQ(shm_load(shm->header().write_pos), kTotalNumbers * 4);
-    EXPECT_EQ(shm_load(shm->header().read_pos), kTotalNumbers * 4);
+    EXPECT_EQ(audio::shm_load(shm->header().overrun_count), 0u);
+    EXPECT_EQ(audio::shm_load(shm->header().write_pos), kTotalNumbers * 4);
+    EXPECT_EQ(audio::shm_load(shm->header().read_pos), kTotalNumbers * 4);
 }
 
 TEST_F(ShmProcessTest, StalledReaderCountsOverrunsAndNeverGetsAByteTwiceOrOverwritten) {
@@ -146,10 +146,10 @@ TEST_F(ShmProcessTest, StalledReaderCountsOverrunsAndNeverGetsAByteTwiceOrOverwr
     // Lossless up to the stall, so the reader surely gets that far; from
     // then on the writer races the reader at full speed.
     constexpr std::uint64_t kStallAt = 262144;
-    auto shm = create_shm(name_, kAudioShmHeaderSize + capacity);
+    auto shm = audio::create_shm(name_, audio::kAudioShmHeaderSize + capacity);
     ASSERT_TRUE(shm.has_value());
-    write_audio_shm_header(*shm, {});
-    AudioShmHeader& h = shm->header();
+    audio::write_audio_shm_header(*shm, {});
+    audio::AudioShmHeader& h = shm->header();
     WriterProcess writer([&] { return write_numbers(name_, kStallAt); });
     writer.start();
 
@@ -165,10 +165,10 @@ TEST_F(ShmProcessTest, StalledReaderCountsOverrunsAndNeverGetsAByteTwiceOrOverwr
         if (!stalled && numbers_read >= kStallAt) {
             // Stop reading until the writer is two rings ahead.
             stalled = true;
-            const std::uint64_t at = shm_load(h.read_pos);
-            while (shm_load(h.write_pos) < at + 2 * capacity && !writer.finished()) std::this_thread::yield();
+            const std::uint64_t at = audio::shm_load(h.read_pos);
+            while (audio::shm_load(h.write_pos) < at + 2 * capacity && !writer.finished()) std::this_thread::yield();
         }
-        std::size_t n = shm_ring_read(*shm, std::span(buf).first(kReadBytes[i % std::size(kReadBytes)]));
+        std::size_t n = audio::shm_ring_read(*shm, std::span(buf).first(kReadBytes[i % std::size(kReadBytes)]));
         if (n == 0 && done) break;
         ASSERT_EQ(n % 4, 0u);
         for (std::size_t k = 0; k < n; k += 4) {
@@ -189,11 +189,11 @@ TEST_F(ShmProcessTest, StalledReaderCountsOverrunsAndNeverGetsAByteTwiceOrOverwr
     EXPECT_TRUE(WIFEXITED(writer.status()) && WEXITSTATUS(writer.status()) == 0) << writer.status();
     EXPECT_TRUE(stalled);
     EXPECT_EQ(last, static_cast<std::int64_t>(kTotalNumbers) - 1);  // drained to the very end
-    const std::uint32_t overruns = shm_load(h.overrun_count);
+    const std::uint32_t overruns = audio::shm_load(h.overrun_count);
     EXPECT_GE(gaps, 1u);
     EXPECT_LE(gaps, overruns);  // nothing is skipped without an overrun
     EXPECT_LT(numbers_read, kTotalNumbers);
-    EXPECT_EQ(shm_load(h.read_pos), kTotalNumbers * 4);
+    EXPECT_EQ(audio::shm_load(h.read_pos), kTotalNumbers * 4);
 }
 
 }  // namespace

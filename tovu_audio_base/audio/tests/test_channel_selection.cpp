@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace tovu::capture;
+using namespace tovu::audio;
 
 namespace {
 

@@ -15,7 +15,9 @@
 
 #include "test_support/test_env.hpp"
 
-namespace tovu::ffmpeg_setup {
+namespace fs = std::filesystem;
+
+namespace tovu::audio {
 namespace {
 
 using test::TempDir;
@@ -193,4 +195,4 @@ TEST(FfmpegInstall, AcceptsAnExistingCopyOtherwisePointsToThePackageManager) {
 }
 
 }  // namespace
-}  // namespace tovu::ffmpeg_setup
+}  // namespace tovu::audio

@@ -16,6 +16,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/audio/media_export.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::audio {
 namespace {
 

@@ -25,12 +25,12 @@ std::vector<float> read_floats(const fs::path& p) {
     return tovu::test::raw_values(tovu::test::read_file(p));
 }
 
-void save_settings(tovu::config::AudioBackend backend, std::string asio_device, std::string output_device) {
-    auto rec = tovu::config::default_main_config();
+void save_settings(tovu::settings::AudioBackend backend, std::string asio_device, std::string output_device) {
+    auto rec = tovu::settings::default_main_config();
     rec.audio_backend = backend;
     rec.asio_device = std::move(asio_device);
     rec.output_device = std::move(output_device);
-    ASSERT_TRUE(tovu::config::save_main_config(rec));
+    ASSERT_TRUE(tovu::settings::save_main_config(rec));
 }
 
 // Output devices: the default one (a file per rate and channel count), two
@@ -183,7 +183,7 @@ TEST_F(PlaybackTest, FindOutputDeviceByNameOrDefault) {
 // The main program's settings decide the name; the audio layer itself reads
 // no settings file (one naming another device changes nothing).
 TEST_F(PlaybackTest, SettingsChooseTheNameTheAudioLayerReadsNone) {
-    using tovu::config::AudioBackend;
+    using tovu::settings::AudioBackend;
     struct Case {
         AudioBackend backend;
         std::string asio_device;
@@ -201,12 +201,12 @@ TEST_F(PlaybackTest, SettingsChooseTheNameTheAudioLayerReadsNone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "output_device=" << c.output_device << " chosen=" << c.chosen.value_or("-"));
-        auto rec = tovu::config::default_main_config();
+        auto rec = tovu::settings::default_main_config();
         rec.audio_backend = c.backend;
         rec.asio_device = c.asio_device;
         rec.output_device = c.output_device;
         LogCapture logs;
-        EXPECT_EQ(tovu::config::playback_device_name(rec, c.chosen), c.expected);
+        EXPECT_EQ(tovu::settings::playback_device_name(rec, c.chosen), c.expected);
         EXPECT_EQ(logs.contains(Level::Warn, kTarget,
                                 "ASIO-Wiedergabe ist nur unter Windows verfügbar – nutze Standard-Host"),
                   c.backend == AudioBackend::Asio);

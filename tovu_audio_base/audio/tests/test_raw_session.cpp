@@ -10,8 +10,8 @@
 #include "test_support/test_env.hpp"
 
 using namespace tovu;
-using namespace tovu::capture;
-using tovu::config::RawSessionFormat;
+using namespace tovu::audio;
+using tovu::settings::RawSessionFormat;
 using tovu::test::TempDir;
 
 TEST(SessionFormatFile, ExactTextAndReadBack) {
@@ -23,7 +23,7 @@ TEST(SessionFormatFile, ExactTextAndReadBack) {
     // Rewriting replaces the whole file; the reader of the main program
     // understands it.
     ASSERT_TRUE(write_raw_session_format(RawSessionFormat{65535, 4294967295u}, path));
-    EXPECT_EQ(config::read_raw_session_format(path), (RawSessionFormat{65535, 4294967295u}));
+    EXPECT_EQ(settings::read_raw_session_format(path), (RawSessionFormat{65535, 4294967295u}));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "session_format.json.tmp"));
 }
 

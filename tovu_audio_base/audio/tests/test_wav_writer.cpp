@@ -13,6 +13,8 @@
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/audio/wav_writer.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::audio {
 namespace {
 

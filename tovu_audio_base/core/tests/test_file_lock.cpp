@@ -9,6 +9,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/core/file_lock.hpp"
 
+namespace fs = std::filesystem;
+
 extern char** environ;
 
 namespace tovu {

@@ -25,6 +25,8 @@
 
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu {
 namespace {
 

@@ -16,6 +16,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/core/files.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using tovu::test::ImmutableFolder;
 using tovu::test::read_file;

@@ -9,8 +9,8 @@
 #include "test_support/loudness_reference.hpp"
 #include "tovu/dsp/audio_meter.hpp"
 
-using tovu::AudioMeter;
-using tovu::level_meter_update;
+using tovu::dsp::AudioMeter;
+using tovu::dsp::level_meter_update;
 using tovu::test::reference_windows;
 
 namespace {
@@ -91,7 +91,7 @@ TEST(AudioMeter, ChannelsAreMeasuredEachOnItsOwn) {
     EXPECT_NEAR(m.momentary_lufs[0], left.momentary, 0.02);
     EXPECT_NEAR(m.momentary_lufs[0], -20.0, 0.1);
     EXPECT_NEAR(m.short_term_lufs[0], left.short_term, 0.02);
-    EXPECT_FLOAT_EQ(m.momentary_lufs[1], tovu::kMeterSilentDb);
+    EXPECT_FLOAT_EQ(m.momentary_lufs[1], tovu::dsp::kMeterSilentDb);
     EXPECT_FLOAT_EQ(m.peak[1], 0.0f);
     EXPECT_NEAR(m.peak[0], 10.0f, 0.01f);
 }
@@ -123,7 +123,7 @@ TEST(AudioMeter, WindowsCoverTheNewestFramesOnly) {
 
     const AudioMeter dc = measured(std::vector<float>(2 * rate, 0.5f), 1, rate);
     EXPECT_FLOAT_EQ(dc.peak[0], 50.0f);
-    EXPECT_FLOAT_EQ(dc.momentary_lufs[0], tovu::kMeterSilentDb);
+    EXPECT_FLOAT_EQ(dc.momentary_lufs[0], tovu::dsp::kMeterSilentDb);
 }
 
 TEST(AudioMeter, MonoLeavesTheSecondChannelAndEmptyInputResets) {

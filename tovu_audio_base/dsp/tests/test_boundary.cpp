@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 
 // An envelope of `n` frames at `level` with stretches [from, to) set to other
 // levels.

@@ -8,7 +8,7 @@
 
 #include "tovu/dsp/chunk_buffer.hpp"
 
-using namespace tovu::waveform;
+using namespace tovu::dsp;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 
 namespace {
 
@@ -272,14 +272,14 @@ TEST(FrameAnalyzer, PitchNeedsAPeakAboveFourTimesTheMeanEvenAtTheThreshold) {
         return x;
     };
     // The rule applied to the Hann-windowed frame's magnitudes.
-    tovu::waveform::FftPlan plan(kFrameLen);
+    tovu::dsp::FftPlan plan(kFrameLen);
     auto above_threshold = [&](const std::vector<float>& x, std::uint32_t rate) {
         std::vector<float> w(kFrameLen);
         const float two_pi = 2.0f * std::numbers::pi_v<float>;
         for (std::size_t i = 0; i < kFrameLen; ++i)
             w[i] =
                 x[i] * (0.5f * (1.0f - std::cos(two_pi * static_cast<float>(i) / static_cast<float>(kFrameLen - 1))));
-        const std::vector<float> mag = tovu::waveform::fft_magnitude(plan, w);
+        const std::vector<float> mag = tovu::dsp::fft_magnitude(plan, w);
         const float bin_hz = static_cast<float>(rate) / static_cast<float>(kFrameLen);
         const auto lo = static_cast<std::size_t>(std::max(std::ceil(60.0f / bin_hz), 1.0f));
         const auto hi = static_cast<std::size_t>(std::min(std::floor(4000.0f / bin_hz), float(mag.size() - 2)));

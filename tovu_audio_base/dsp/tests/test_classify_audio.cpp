@@ -14,7 +14,7 @@
 #include "test_support/test_env.hpp"
 #include "tovu/dsp/classify.hpp"
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 namespace fs = std::filesystem;
 using tovu::test::kGermanAnnouncement;
 using tovu::test::read_first_channel;

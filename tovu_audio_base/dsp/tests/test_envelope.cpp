@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 
 TEST(Envelope, BlockLengthFollowsRate) {
     struct Case {

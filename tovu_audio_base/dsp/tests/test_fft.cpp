@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-using tovu::waveform::fft_magnitude;
-using tovu::waveform::FftPlan;
+using tovu::dsp::fft_magnitude;
+using tovu::dsp::FftPlan;
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(Fft, MagnitudesMatchDirectTransform) {
         std::fill(plan.input(), plan.input() + c.n, 0.0f);
         std::copy_n(x.begin(), std::min(c.n, c.count), plan.input());
         std::vector<float> again(got.size());
-        const double squares = tovu::waveform::magnitudes_of_input_and_squares(plan, again.data());
+        const double squares = tovu::dsp::magnitudes_of_input_and_squares(plan, again.data());
         EXPECT_EQ(again, got) << "n=" << c.n;
         double want_squares = 0.0;
         for (float m : got) want_squares += static_cast<double>(m) * m;

@@ -94,34 +94,34 @@ TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
         for (std::size_t ch = 0; ch < c; ++ch) x[(border - 1) * c + ch] = x[border * c + ch] = 0.7f;
     const auto path = write_raw(dir, x);
 
-    const float whole_peak = loudness::measure_true_peak(x, c, true, 1);
+    const float whole_peak = dsp::measure_true_peak(x, c, true, 1);
     std::vector<float> first(x.size() / c);
     for (std::size_t f = 0; f < first.size(); ++f) first[f] = x[f * c];
-    const analysis::FrameFeatures whole_frames = analysis::analyse_frames(first, rate, 1);
+    const dsp::FrameFeatures whole_frames = dsp::analyse_frames(first, rate, 1);
 
     for (std::uint64_t slice : {std::uint64_t{30'000}, std::uint64_t{60'000}}) {
         std::mutex m;
         float peak = 0.0f;
-        const auto n = for_each_file_slice(path, {c, slice, loudness::TruePeakMeter::kHistoryFrames, 0, 8},
-                                           [&](const FileSlice& s) {
-                                               loudness::TruePeakMeter meter(c, true, 1);
-                                               meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
-                                               meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
-                                               std::lock_guard lock(m);
-                                               peak = std::max(peak, meter.peak());
-                                           });
+        const auto n =
+            for_each_file_slice(path, {c, slice, dsp::TruePeakMeter::kHistoryFrames, 0, 8}, [&](const FileSlice& s) {
+                dsp::TruePeakMeter meter(c, true, 1);
+                meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
+                meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
+                std::lock_guard lock(m);
+                peak = std::max(peak, meter.peak());
+            });
         ASSERT_TRUE(n.has_value());
         EXPECT_EQ(peak, whole_peak) << "slices of " << slice;
     }
 
     // Frames by their start, in slices of whole hops.
-    const std::uint64_t hop = analysis::kFrameHop;
-    std::vector<analysis::FrameFeatures> parts(64);
+    const std::uint64_t hop = dsp::kFrameHop;
+    std::vector<dsp::FrameFeatures> parts(64);
     const auto n = for_each_file_slice(path, {c, 40 * hop, hop, hop, 8}, [&](const FileSlice& s) {
         parts[s.index] = slice_frame_features(s, c, 0, rate);
     });
     ASSERT_TRUE(n.has_value());
-    analysis::FrameFeatures joined;
+    dsp::FrameFeatures joined;
     for (std::size_t i = 0; i < *n; ++i) joined.append(parts[i]);
     EXPECT_EQ(joined.rms, whole_frames.rms);
     EXPECT_EQ(joined.spectral_flux, whole_frames.spectral_flux);
@@ -135,16 +135,16 @@ TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
 TEST(FileSlices, FileMeasurementsEqualOneMeter) {
     test::TempDir dir;
     const std::uint32_t c = 2, rate = 48000;
-    const std::uint64_t segment = loudness::IntegratedLoudnessMeter(c, rate).segment_frames();
+    const std::uint64_t segment = dsp::IntegratedLoudnessMeter(c, rate).segment_frames();
     for (const std::uint64_t frames : {std::uint64_t{3000}, 6 * segment, 13 * segment + 4321, std::uint64_t{700'001}}) {
         SCOPED_TRACE(frames);
         std::vector<float> x = noise(c * frames, 23);
         // Loud stretches and quiet ones for the gates.
         for (std::size_t i = 0; i < x.size(); ++i) x[i] *= (i / 96'000) % 3 == 0 ? 0.001f : 1.0f;
         const auto path = write_raw(dir, x, "\x01");
-        loudness::IntegratedLoudnessMeter meter(c, rate);
+        dsp::IntegratedLoudnessMeter meter(c, rate);
         meter.push(x);
-        loudness::TruePeakMeter peak(c, true);
+        dsp::TruePeakMeter peak(c, true);
         peak.push(x);
         for (unsigned threads : {1u, 3u, 8u}) {
             SCOPED_TRACE(threads);

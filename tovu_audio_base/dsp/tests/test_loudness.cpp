@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace tovu::loudness;
+using namespace tovu::dsp;
 
 // Interleaved sine of `channels` channels; `active` selects the channels that
 // carry it (the others are silent).
@@ -209,12 +209,12 @@ TEST(KWeightedMeter, DroppingUsedValuesKeepsTheOnesThatFollow) {
     const std::vector<float> x = noise(4800 * 60 + 77, 1, 11);
     const std::span<const float> all(x);
     KWeightedMeter whole(48000);
-    tovu::analysis::MeanSquareBlocks whole20(48000);
+    tovu::dsp::MeanSquareBlocks whole20(48000);
     whole.push(all);
     whole20.push(all);
 
     KWeightedMeter live(48000);
-    tovu::analysis::MeanSquareBlocks live20(48000);
+    tovu::dsp::MeanSquareBlocks live20(48000);
     std::vector<double> seen, seen20;
     std::size_t dropped = 0, dropped20 = 0;
     std::mt19937 rng(4);

@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace tovu::loudness;
+using namespace tovu::dsp;
 
 constexpr unsigned kRates[] = {44100, 48000, 96000};
 constexpr unsigned kChannelCounts[] = {2, 1};
@@ -80,13 +80,14 @@ void check(const Row& r, double agreement) {
 
 // The meters' reading with the window ending at frame `end`: the frames of
 // the window and of the filters' warm-up before it.
-tovu::AudioMeter meter_at(const std::vector<float>& x, std::size_t end, double window, unsigned rate,
-                          unsigned channels) {
-    const auto span = static_cast<std::size_t>(std::ceil((window + tovu::kMeterWarmUpSeconds) * rate));
+tovu::dsp::AudioMeter meter_at(const std::vector<float>& x, std::size_t end, double window, unsigned rate,
+                               unsigned channels) {
+    const auto span = static_cast<std::size_t>(std::ceil((window + tovu::dsp::kMeterWarmUpSeconds) * rate));
     const std::size_t from = end > span ? end - span : 0;
-    tovu::AudioMeter m;
+    tovu::dsp::AudioMeter m;
     m.sample_rate = rate;
-    tovu::level_meter_update(m, std::span<const float>(x).subspan(from * channels, (end - from) * channels), channels);
+    tovu::dsp::level_meter_update(m, std::span<const float>(x).subspan(from * channels, (end - from) * channels),
+                                  channels);
     return m;
 }
 
@@ -117,7 +118,7 @@ TEST(LoudnessConformance, IntegratedMomentaryAndShortTermOfSineSequences) {
                        tovu::test::reference_integrated(x, ch, rate), 0.1, 0.1},
                       0.05);
                 if (!c.steady) continue;
-                const tovu::AudioMeter m = meter_at(x, x.size() / ch, tovu::kShortTermSeconds, rate, ch);
+                const tovu::dsp::AudioMeter m = meter_at(x, x.size() / ch, tovu::dsp::kShortTermSeconds, rate, ch);
                 const auto ref = tovu::test::reference_windows(x, ch, rate);
                 check({std::string(c.name) + " M", rate, ch, c.expected, m.momentary_lufs[0], ref.momentary, 0.1, 0.1},
                       0.05);
@@ -183,8 +184,8 @@ TEST(LoudnessConformance, LargestMomentaryAndShortTermOfToneBursts) {
         bool short_term;
     };
     const Case cases[] = {
-        {"max M, 0.4 s burst", tovu::kMomentarySeconds, 0.001, false},
-        {"max S, 3 s burst", tovu::kShortTermSeconds, 0.01, true},
+        {"max M, 0.4 s burst", tovu::dsp::kMomentarySeconds, 0.001, false},
+        {"max S, 3 s burst", tovu::dsp::kShortTermSeconds, 0.01, true},
     };
     for (const Case& c : cases) {
         for (const unsigned rate : kRates) {
@@ -199,7 +200,7 @@ TEST(LoudnessConformance, LargestMomentaryAndShortTermOfToneBursts) {
 
                     double ours = -70.0;
                     for (std::size_t end = first; end <= last; end += step) {
-                        const tovu::AudioMeter m = meter_at(x, end, c.seconds, rate, ch);
+                        const tovu::dsp::AudioMeter m = meter_at(x, end, c.seconds, rate, ch);
                         ours = std::max<double>(ours, c.short_term ? m.short_term_lufs[0] : m.momentary_lufs[0]);
                     }
 

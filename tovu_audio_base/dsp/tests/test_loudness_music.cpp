@@ -82,7 +82,7 @@ TEST(LoudnessOfCodedMusic, AgreesWithFfmpegAndLibebur128) {
         const std::vector<float> x = decode(mp3, dir.path() / "decoded.f32");
         ASSERT_GT(x.size(), std::size_t{c.rate} * c.channels * 45);
 
-        const double ours = tovu::loudness::integrated_loudness(x, c.channels, c.rate);
+        const double ours = tovu::dsp::integrated_loudness(x, c.channels, c.rate);
         EXPECT_LT(ours, -10.0);  // a plausible level, not the −70 of "nothing measured"
         EXPECT_GT(ours, -40.0);
         EXPECT_NEAR(ours, ffmpeg_integrated(mp3, dir.path() / "meta.txt"), 0.1);
@@ -90,7 +90,7 @@ TEST(LoudnessOfCodedMusic, AgreesWithFfmpegAndLibebur128) {
         const double ref = tovu::test::reference_integrated(x, c.channels, c.rate);
         const double ref_peak = tovu::test::reference_true_peak(x, c.channels, c.rate);
         EXPECT_NEAR(ours, ref, 0.05);
-        const double peak = tovu::loudness::measure_true_peak(x, c.channels, true);
+        const double peak = tovu::dsp::measure_true_peak(x, c.channels, true);
         EXPECT_NEAR(20.0 * std::log10(peak), 20.0 * std::log10(ref_peak), 0.2);
     }
 }
@@ -121,7 +121,7 @@ TEST(LoudnessAtEditorRates, AgreesWithFfmpegAndLibebur128) {
             TempDir dir;
             const fs::path wav = dir.path() / "signal.wav";
             ASSERT_TRUE(tovu::audio::write_wav_f32(wav, x, static_cast<std::uint16_t>(channels), rate));
-            const double ours = tovu::loudness::integrated_loudness(x, channels, rate);
+            const double ours = tovu::dsp::integrated_loudness(x, channels, rate);
             EXPECT_GT(ours, -40.0);
             EXPECT_NEAR(ours, tovu::test::reference_integrated(x, channels, rate), 0.1);
             EXPECT_NEAR(ours, ffmpeg_integrated(wav, dir.path() / "meta.txt"), 0.1);

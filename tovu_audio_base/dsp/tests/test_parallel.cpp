@@ -11,8 +11,8 @@
 
 #include "../parallel.hpp"
 
-using tovu::dsp_detail::parallel_for;
-using tovu::dsp_detail::worker_threads;
+using tovu::dsp::detail::parallel_for;
+using tovu::dsp::detail::worker_threads;
 
 namespace {
 

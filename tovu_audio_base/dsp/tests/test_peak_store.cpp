@@ -7,7 +7,7 @@
 
 #include "tovu/dsp/peak_store.hpp"
 
-using namespace tovu::waveform;
+using namespace tovu::dsp;
 
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

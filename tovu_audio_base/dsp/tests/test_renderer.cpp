@@ -8,7 +8,7 @@
 #include "tovu/dsp/peak_store.hpp"
 #include "tovu/dsp/renderer.hpp"
 
-using namespace tovu::waveform;
+using namespace tovu::dsp;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 
 constexpr float kQuiet = -60.0f;
 

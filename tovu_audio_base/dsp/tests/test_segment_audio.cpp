@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace tovu::analysis;
+using namespace tovu::dsp;
 using tovu::test::kGermanAnnouncement;
 using tovu::test::run_quietly;
 
@@ -40,7 +40,7 @@ struct Scan {
 
 // The chain as the block scan runs it over the first channel.
 Scan scan(const std::vector<float>& x, std::uint32_t rate) {
-    tovu::loudness::KWeightedMeter meter(rate);
+    tovu::dsp::KWeightedMeter meter(rate);
     MeanSquareBlocks plain(rate);
     FrameAnalyzer frames(rate);
     const std::size_t chunk = rate / 10;
@@ -52,7 +52,7 @@ Scan scan(const std::vector<float>& x, std::uint32_t rate) {
     }
     Scan s;
     const auto ms = meter.block_mean_squares();
-    if (ms.size() >= 4) s.momentary = tovu::loudness::momentary_loudness_series(ms, 0, ms.size() - 4);
+    if (ms.size() >= 4) s.momentary = tovu::dsp::momentary_loudness_series(ms, 0, ms.size() - 4);
     if (plain.mean_squares().size() >= 2)
         s.envelope = envelope_db(plain.mean_squares(), 0, plain.mean_squares().size() - 2);
     s.frames = std::move(frames).finish();

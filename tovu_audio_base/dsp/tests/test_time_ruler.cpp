@@ -7,7 +7,7 @@
 
 #include "tovu/dsp/time_ruler.hpp"
 
-using namespace tovu::waveform;
+using namespace tovu::dsp;
 
 namespace {
 

@@ -83,7 +83,7 @@ TEST(TruePeak, FullBandMaterialWithinATenthOfADbOfTheSixteenfoldPeak) {
     };
     for (const auto& c : cases) {
         const double truth = db(sixteenfold_peak(c.x, c.channels, c.rate));
-        const double ours = db(tovu::loudness::measure_true_peak(c.x, c.channels, true));
+        const double ours = db(tovu::dsp::measure_true_peak(c.x, c.channels, true));
         EXPECT_NEAR(ours, truth, c.tolerance_db) << c.name;
     }
 }

@@ -27,7 +27,7 @@ std::vector<float> sine(std::size_t frames, unsigned channels, double hz, std::u
 // Mean magnitude spectrum (Hann window, 4096 points, half overlap) in dB.
 std::vector<double> welch_db(const std::vector<float>& x) {
     constexpr std::size_t n = 4096;
-    waveform::FftPlan plan(n);
+    dsp::FftPlan plan(n);
     std::vector<double> sum(n / 2 + 1, 0.0);
     std::size_t blocks = 0;
     for (std::size_t start = 0; start + n <= x.size(); start += n / 2, ++blocks) {

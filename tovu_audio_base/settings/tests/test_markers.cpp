@@ -8,6 +8,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/settings/markers.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using tovu::test::LogCapture;
 using tovu::test::read_file;
@@ -30,27 +32,27 @@ TEST(Markers, TypeNumbersAndNames) {
                                                     {3, "PauseStart"},   {4, "PauseEnd"}, {5, "Custom"},
                                                     {6, "Silence"},      {7, "Block"}};
     for (const auto& [number, name] : expected)
-        EXPECT_STREQ(marker_type_name(static_cast<MarkerType>(number)), name) << number;
+        EXPECT_STREQ(settings::marker_type_name(static_cast<settings::MarkerType>(number)), name) << number;
 }
 
 TEST(Markers, FileNameIsIdPaddedToTwentyDigits) {
-    EXPECT_EQ(marker_file_name(7), "00000000000000000007.json");
-    EXPECT_EQ(marker_file_name(0), "00000000000000000000.json");
-    EXPECT_EQ(marker_file_name(UINT64_MAX), "18446744073709551615.json");
+    EXPECT_EQ(settings::marker_file_name(7), "00000000000000000007.json");
+    EXPECT_EQ(settings::marker_file_name(0), "00000000000000000000.json");
+    EXPECT_EQ(settings::marker_file_name(UINT64_MAX), "18446744073709551615.json");
 }
 
 TEST(Markers, SavedFileHasKeyOrderNullsAndNoEndForPoints) {
     TempDir tmp;
     const fs::path dir = tmp.path() / "session" / "marker";  // created on the way
 
-    Marker start{12, MarkerType::Start, 48000, std::nullopt, std::nullopt, std::nullopt};
-    ASSERT_TRUE(save_marker_file(dir, start));
+    settings::Marker start{12, settings::MarkerType::Start, 48000, std::nullopt, std::nullopt, std::nullopt};
+    ASSERT_TRUE(settings::save_marker_file(dir, start));
     EXPECT_EQ(read_file(dir / "00000000000000000012.json"),
               "{\n  \"id\": 12,\n  \"marker_type\": \"Start\",\n  \"position_samples\": 48000,\n"
               "  \"label\": null,\n  \"comment\": null\n}");
 
-    Marker silence{3, MarkerType::Silence, 100, 4900, "Stille \"lang\"", "Kommentar äöü"};
-    ASSERT_TRUE(save_marker_file(dir, silence));
+    settings::Marker silence{3, settings::MarkerType::Silence, 100, 4900, "Stille \"lang\"", "Kommentar äöü"};
+    ASSERT_TRUE(settings::save_marker_file(dir, silence));
     EXPECT_EQ(read_file(dir / "00000000000000000003.json"),
               "{\n  \"id\": 3,\n  \"marker_type\": \"Silence\",\n  \"position_samples\": 100,\n"
               "  \"end_position_samples\": 4900,\n  \"label\": \"Stille \\\"lang\\\"\",\n"
@@ -60,25 +62,25 @@ TEST(Markers, SavedFileHasKeyOrderNullsAndNoEndForPoints) {
 TEST(Markers, EveryTypeRoundTripsThroughTheFolder) {
     TempDir tmp;
     const fs::path dir = tmp.path() / "marker";
-    std::vector<Marker> saved;
+    std::vector<settings::Marker> saved;
     for (int t = 0; t <= 7; ++t) {
-        Marker m{static_cast<std::uint64_t>(t + 1),
-                 static_cast<MarkerType>(t),
-                 static_cast<std::uint64_t>(t) * 1000,
-                 std::nullopt,
-                 std::nullopt,
-                 std::nullopt};
+        settings::Marker m{static_cast<std::uint64_t>(t + 1),
+                           static_cast<settings::MarkerType>(t),
+                           static_cast<std::uint64_t>(t) * 1000,
+                           std::nullopt,
+                           std::nullopt,
+                           std::nullopt};
         if (t % 2) m.end_position_samples = m.position_samples + 10;
         if (t % 3 == 0) m.label = "Marke " + std::to_string(t);
         if (t == 5) m.comment = "";
         saved.push_back(m);
-        ASSERT_TRUE(save_marker_file(dir, m));
+        ASSERT_TRUE(settings::save_marker_file(dir, m));
     }
     // Saving again under the same id replaces the file.
     saved[2].label = "neu";
-    ASSERT_TRUE(save_marker_file(dir, saved[2]));
+    ASSERT_TRUE(settings::save_marker_file(dir, saved[2]));
 
-    MarkerStore store = load_marker_dir(dir, 44100);
+    settings::MarkerStore store = settings::load_marker_dir(dir, 44100);
     EXPECT_EQ(store.sample_rate, 44100u);
     EXPECT_EQ(store.markers, saved);
     EXPECT_FALSE(fs::exists(dir / "00000000000000000003.json.tmp"));
@@ -87,35 +89,35 @@ TEST(Markers, EveryTypeRoundTripsThroughTheFolder) {
 TEST(Markers, SaveReportsFolderAndEncodingFailures) {
     TempDir tmp;
     write_file(tmp.path() / "file", "x");
-    Marker m{1, MarkerType::Custom, 0, std::nullopt, std::nullopt, std::nullopt};
-    auto r = save_marker_file(tmp.path() / "file" / "marker", m);
+    settings::Marker m{1, settings::MarkerType::Custom, 0, std::nullopt, std::nullopt, std::nullopt};
+    auto r = settings::save_marker_file(tmp.path() / "file" / "marker", m);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), BaseError::Kind::Io);
 
     m.label = std::string("ab\xff");
-    r = save_marker_file(tmp.path() / "marker", m);
+    r = settings::save_marker_file(tmp.path() / "marker", m);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), BaseError::Kind::Json);
-    EXPECT_FALSE(fs::exists(tmp.path() / "marker" / marker_file_name(1)));
+    EXPECT_FALSE(fs::exists(tmp.path() / "marker" / settings::marker_file_name(1)));
 }
 
 TEST(Markers, DeleteRemovesTheFileAndToleratesAMissingOne) {
     TempDir tmp;
-    Marker m{4, MarkerType::End, 9, std::nullopt, std::nullopt, std::nullopt};
-    ASSERT_TRUE(save_marker_file(tmp.path(), m));
-    EXPECT_TRUE(delete_marker_file(tmp.path(), 4));
-    EXPECT_FALSE(fs::exists(tmp.path() / marker_file_name(4)));
-    EXPECT_TRUE(delete_marker_file(tmp.path(), 4));
+    settings::Marker m{4, settings::MarkerType::End, 9, std::nullopt, std::nullopt, std::nullopt};
+    ASSERT_TRUE(settings::save_marker_file(tmp.path(), m));
+    EXPECT_TRUE(settings::delete_marker_file(tmp.path(), 4));
+    EXPECT_FALSE(fs::exists(tmp.path() / settings::marker_file_name(4)));
+    EXPECT_TRUE(settings::delete_marker_file(tmp.path(), 4));
 }
 
 TEST(Markers, MissingFolderGivesAnEmptyStore) {
     TempDir tmp;
-    next_marker_id = 0;  // only a test may lower it
+    settings::next_marker_id = 0;  // only a test may lower it
     LogCapture logs;
-    MarkerStore store = load_marker_dir(tmp.path() / "nowhere", 48000);
+    settings::MarkerStore store = settings::load_marker_dir(tmp.path() / "nowhere", 48000);
     EXPECT_TRUE(store.markers.empty());
     EXPECT_EQ(store.sample_rate, 48000u);
-    EXPECT_EQ(next_marker_id.load(), 1u);
+    EXPECT_EQ(settings::next_marker_id.load(), 1u);
     EXPECT_TRUE(logs.records().empty());
 }
 
@@ -144,7 +146,7 @@ TEST(Markers, LoadingAFolderSkipsAndReportsBrokenFiles) {
     fs::create_symlink("/dev/zero", dir / "00000000000000000057.json");
     {
         std::ofstream big(dir / "00000000000000000058.json", std::ios::binary);
-        big.seekp(std::streamoff(kMaxMarkerFileBytes) + 1);
+        big.seekp(std::streamoff(settings::kMaxMarkerFileBytes) + 1);
         big.put('}');
     }
     const char* broken[][2] = {
@@ -159,10 +161,10 @@ TEST(Markers, LoadingAFolderSkipsAndReportsBrokenFiles) {
     };
     for (const auto& [name, text] : broken) write_file(dir / name, text);
 
-    next_marker_id = 1;
+    settings::next_marker_id = 1;
     LogCapture logs;
-    const MarkerFolderContents read = read_marker_folder(dir, 48000);
-    const MarkerStore& store = read.store;
+    const settings::MarkerFolderContents read = settings::read_marker_folder(dir, 48000);
+    const settings::MarkerStore& store = read.store;
 
     std::vector<std::uint64_t> positions;
     for (const auto& m : store.markers) positions.push_back(m.position_samples);
@@ -173,7 +175,7 @@ TEST(Markers, LoadingAFolderSkipsAndReportsBrokenFiles) {
     // The two unnumbered markers get 10 and 11, in listing order.
     std::set<std::uint64_t> fresh{store.markers[3].id, store.markers[4].id};
     EXPECT_EQ(fresh, (std::set<std::uint64_t>{10, 11}));
-    EXPECT_EQ(next_marker_id.load(), 12u);
+    EXPECT_EQ(settings::next_marker_id.load(), 12u);
 
     auto records = logs.records();
     std::set<std::string> reported;
@@ -216,14 +218,14 @@ TEST(Markers, RepairGivesUniqueIdsAndNeverLowersTheCounter) {
         {1, {4, UINT64_MAX - 1, UINT64_MAX, 0}, {4, UINT64_MAX - 1, UINT64_MAX, 5}, 6},
     };
     for (const auto& c : cases) {
-        next_marker_id = c.counter_before;
-        std::vector<Marker> markers;
-        for (auto id : c.ids) markers.push_back(Marker{id, MarkerType::Custom, 0, {}, {}, {}});
-        repair_marker_ids(markers);
+        settings::next_marker_id = c.counter_before;
+        std::vector<settings::Marker> markers;
+        for (auto id : c.ids) markers.push_back(settings::Marker{id, settings::MarkerType::Custom, 0, {}, {}, {}});
+        settings::repair_marker_ids(markers);
         std::vector<std::uint64_t> got;
         for (const auto& m : markers) got.push_back(m.id);
         EXPECT_EQ(got, c.repaired) << "counter " << c.counter_before;
-        EXPECT_EQ(next_marker_id.load(), c.counter_after) << "counter " << c.counter_before;
+        EXPECT_EQ(settings::next_marker_id.load(), c.counter_after) << "counter " << c.counter_before;
     }
 }
 
@@ -240,15 +242,15 @@ TEST(Markers, AMarkerIdIsLoadedOnceAndCopiesAreSetAside) {
     write_file(dir / "a.json", marker_json(7, "Custom", 40));
     write_file(dir / "b.json", marker_json(7, "Custom", 50));
     for (int start = 0; start < 2; ++start) {
-        next_marker_id = 1;
-        const MarkerFolderContents read = read_marker_folder(dir, 48000);
+        settings::next_marker_id = 1;
+        const settings::MarkerFolderContents read = settings::read_marker_folder(dir, 48000);
         ASSERT_EQ(read.store.markers.size(), 2u) << "start " << start;
         EXPECT_EQ(read.store.markers[0].id, 5u);
-        EXPECT_EQ(read.store.markers[0].marker_type, MarkerType::Start);
+        EXPECT_EQ(read.store.markers[0].marker_type, settings::MarkerType::Start);
         EXPECT_EQ(read.store.markers[1].id, 7u);
         EXPECT_EQ(read.set_aside.size(), start == 0 ? 4u : 0u);
     }
-    EXPECT_EQ(next_marker_id.load(), 8u);
+    EXPECT_EQ(settings::next_marker_id.load(), 8u);
     EXPECT_EQ(read_file(dir / "00000000000000000005.json"), marker_json(5, "Start", 10));
     EXPECT_TRUE(fs::exists(dir / "+5.json.broken"));
 }

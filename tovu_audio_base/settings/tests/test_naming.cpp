@@ -3,9 +3,11 @@
 #include "test_support/test_env.hpp"
 #include "tovu/settings/naming.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 namespace chr = std::chrono;
-using config::DaytimeSegment;
+using settings::DaytimeSegment;
 
 using tovu::test::kBerlinTz;
 using tovu::test::ScopedTz;
@@ -25,8 +27,9 @@ chr::system_clock::time_point sys(chr::sys_time<chr::nanoseconds> t) {
     return chr::time_point_cast<chr::system_clock::duration>(t);
 }
 
-NamingContext sample_context() {
-    NamingContext c = naming_context_for_time(local(2025, 3, 1, 19, 30, 12), config::default_daytime_segments());
+settings::NamingContext sample_context() {
+    settings::NamingContext c =
+        settings::naming_context_for_time(local(2025, 3, 1, 19, 30, 12), settings::default_daytime_segments());
     c.title = "Titel";
     c.artist = "Chor";
     c.album = "Album";
@@ -48,9 +51,9 @@ TEST(Daytime, DefaultSegmentsAtTheirBoundaries) {
         {13, 59, "c", "Mittag"}, {14, 0, "d", "Nachmittag"}, {17, 59, "d", "Nachmittag"}, {18, 0, "e", "Abend"},
         {21, 59, "e", "Abend"},  {22, 0, "f", "Nacht"},      {23, 59, "f", "Nacht"},
     };
-    const auto segments = config::default_daytime_segments();
+    const auto segments = settings::default_daytime_segments();
     for (const auto& c : cases) {
-        auto [sort, name] = daytime_for_time(segments, c.h, c.m);
+        auto [sort, name] = settings::daytime_for_time(segments, c.h, c.m);
         EXPECT_EQ(sort, c.sort) << c.h << ":" << c.m;
         EXPECT_EQ(name, c.name) << c.h << ":" << c.m;
     }
@@ -90,11 +93,11 @@ TEST(Daytime, StartTexts) {
         // An anchor at midnight, then the segment under test.
         const std::vector<DaytimeSegment> segments = {{"A", "Anker", "00:00"}, {"P", "Probe", c.start}};
         if (c.minute < 0) {
-            EXPECT_EQ(daytime_for_time(segments, 23, 59).second, "Anker") << '"' << c.start << '"';
+            EXPECT_EQ(settings::daytime_for_time(segments, 23, 59).second, "Anker") << '"' << c.start << '"';
         } else {
             const unsigned before = static_cast<unsigned>(c.minute - 1);
-            EXPECT_EQ(daytime_for_time(segments, before / 60, before % 60).second, "Anker") << c.start;
-            EXPECT_EQ(daytime_for_time(segments, c.minute / 60, c.minute % 60).second, "Probe") << c.start;
+            EXPECT_EQ(settings::daytime_for_time(segments, before / 60, before % 60).second, "Anker") << c.start;
+            EXPECT_EQ(settings::daytime_for_time(segments, c.minute / 60, c.minute % 60).second, "Probe") << c.start;
         }
     }
 }
@@ -117,23 +120,24 @@ TEST(Daytime, ListOrderTiesAndMissingSegments) {
         {{{"a", "Kaputt", "25:00"}, {"b", "Leer", ""}}, 12, 0, {"", ""}},
         {{}, 12, 0, {"", ""}},
     };
-    for (const auto& c : cases) EXPECT_EQ(daytime_for_time(c.segments, c.h, c.m), c.expected) << c.h << ":" << c.m;
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::daytime_for_time(c.segments, c.h, c.m), c.expected) << c.h << ":" << c.m;
 }
 
 TEST(NamingContext, DateAndTimeForms) {
-    const auto segments = config::default_daytime_segments();
-    NamingContext c = naming_context_for_time(local(2025, 3, 1, 19, 30, 12), segments);
-    EXPECT_EQ(c,
-              (NamingContext{"2025-03-01", "2025", "193012", "2025-03-01_193012", "Abend", "e", "Sa", "", "", "", 0}));
+    const auto segments = settings::default_daytime_segments();
+    settings::NamingContext c = settings::naming_context_for_time(local(2025, 3, 1, 19, 30, 12), segments);
+    EXPECT_EQ(c, (settings::NamingContext{"2025-03-01", "2025", "193012", "2025-03-01_193012", "Abend", "e", "Sa", "",
+                                          "", "", 0}));
 
-    c = naming_context_for_time(local(987, 1, 2, 0, 0, 5), segments);
+    c = settings::naming_context_for_time(local(987, 1, 2, 0, 0, 5), segments);
     EXPECT_EQ(c.date, "0987-01-02");
     EXPECT_EQ(c.year, "0987");
     EXPECT_EQ(c.time, "000005");
     EXPECT_EQ(c.datetime, "0987-01-02_000005");
     EXPECT_EQ(c.daytime, "Nacht");
 
-    c = naming_context_for_time(local(2024, 2, 29, 23, 59, 59), {});
+    c = settings::naming_context_for_time(local(2024, 2, 29, 23, 59, 59), {});
     EXPECT_EQ(c.datetime, "2024-02-29_235959");
     EXPECT_EQ(c.weekday, "Do");
     EXPECT_EQ(c.daytime, "");
@@ -142,7 +146,7 @@ TEST(NamingContext, DateAndTimeForms) {
     // 3 to 9 March 2025 run from Monday to Sunday.
     const char* weekdays[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
     for (unsigned i = 0; i < 7; ++i)
-        EXPECT_EQ(naming_context_for_time(local(2025, 3, 3 + i, 12, 0, 0), segments).weekday, weekdays[i]);
+        EXPECT_EQ(settings::naming_context_for_time(local(2025, 3, 3 + i, 12, 0, 0), segments).weekday, weekdays[i]);
 }
 
 TEST(Templates, EveryPlaceholder) {
@@ -171,20 +175,20 @@ TEST(Templates, EveryPlaceholder) {
         {"{Date} {unbekannt} {date {track:03} {{year}}", 7, "{Date} {unbekannt} {date {track:03} {2025}"},
         {"", 7, ""},
     };
-    NamingContext ctx = sample_context();
+    settings::NamingContext ctx = sample_context();
     for (const auto& c : cases) {
         ctx.track = c.track;
-        EXPECT_EQ(expand_placeholders(c.tmpl, ctx), c.expected) << c.tmpl;
+        EXPECT_EQ(settings::expand_placeholders(c.tmpl, ctx), c.expected) << c.tmpl;
     }
 }
 
 TEST(Templates, ValuesHoldingPlaceholdersFollowTheOrder) {
-    NamingContext ctx = sample_context();
+    settings::NamingContext ctx = sample_context();
     ctx.title = "{artist} singt {date}";
     ctx.artist = "Chor {title}";
     ctx.album = "{album}";
     // {artist} comes after {title}: expanded; {date} and {title} came before: kept.
-    EXPECT_EQ(expand_placeholders("{title} / {album}", ctx), "Chor {title} singt {date} / {album}");
+    EXPECT_EQ(settings::expand_placeholders("{title} / {album}", ctx), "Chor {title} singt {date} / {album}");
 }
 
 TEST(Templates, SanitizeComponent) {
@@ -197,7 +201,7 @@ TEST(Templates, SanitizeComponent) {
         {"Grüße", "Grüße"},
         {" : ", "_"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(sanitize_path_component(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(settings::sanitize_path_component(in), out) << in;
 }
 
 TEST(Templates, PathTemplates) {
@@ -225,10 +229,10 @@ TEST(Templates, PathTemplates) {
         {"{title}", "...", "..."},
         {"{title}", "..a", "..a"},
     };
-    NamingContext ctx = sample_context();
+    settings::NamingContext ctx = sample_context();
     for (const auto& c : cases) {
         ctx.title = c.title;
-        fs::path p = expand_path_template(c.tmpl, ctx);
+        fs::path p = settings::expand_path_template(c.tmpl, ctx);
         EXPECT_EQ(p.string(), c.expected) << c.tmpl << " / " << c.title;
         EXPECT_TRUE(p.is_relative()) << c.tmpl;
         for (const auto& part : p) EXPECT_TRUE(part != ".." && part != ".") << c.tmpl << " / " << c.title;
@@ -236,10 +240,10 @@ TEST(Templates, PathTemplates) {
 }
 
 TEST(Templates, TitleFileStem) {
-    const auto three = config::default_title_schema().parts;
-    const std::vector<config::TitlePart> two(three.begin(), three.begin() + 2);
+    const auto three = settings::default_title_schema().parts;
+    const std::vector<settings::TitlePart> two(three.begin(), three.begin() + 2);
     struct Case {
-        const std::vector<config::TitlePart>* schema;
+        const std::vector<settings::TitlePart>* schema;
         std::vector<std::string> texts;
         std::uint32_t number;
         const char* expected;
@@ -254,7 +258,8 @@ TEST(Templates, TitleFileStem) {
         {&two, {"a", "b", "c"}, 1, "a - b"},
         {&three, {"?"}, 1, "_"},
     };
-    for (const auto& c : cases) EXPECT_EQ(title_file_stem(*c.schema, c.texts, c.number), c.expected) << c.expected;
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::title_file_stem(*c.schema, c.texts, c.number), c.expected) << c.expected;
 }
 
 TEST(Rfc3339, FormatsLocalTimeWithOffsetAndShortestFraction) {
@@ -275,8 +280,8 @@ TEST(Rfc3339, FormatsLocalTimeWithOffsetAndShortestFraction) {
     };
     for (const auto& c : cases) {
         ScopedTz tz(c.tz);
-        EXPECT_EQ(format_rfc3339_local(sys(c.t)), c.expected) << c.tz;
-        EXPECT_EQ(parse_rfc3339(c.expected), c.t) << c.expected;
+        EXPECT_EQ(settings::format_rfc3339_local(sys(c.t)), c.expected) << c.tz;
+        EXPECT_EQ(settings::parse_rfc3339(c.expected), c.t) << c.expected;
     }
 }
 
@@ -308,12 +313,12 @@ TEST(Rfc3339, Parsing) {
         {" 2025-03-01T12:00:00Z", std::nullopt},
         {"kein Datum", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_rfc3339(c.text), c.expected) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(settings::parse_rfc3339(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(Rfc3339, LocalTimeFollowsTheZoneAndItsSummerTime) {
     ScopedTz tz(kBerlinTz);
-    EXPECT_EQ(to_local_time(sys(utc(2025, 3, 1, 18, 30, 12, 999999999))), local(2025, 3, 1, 19, 30, 12));
-    EXPECT_EQ(to_local_time(sys(utc(2025, 3, 30, 1, 0, 0))), local(2025, 3, 30, 3, 0, 0));
-    EXPECT_EQ(to_local_time(sys(utc(2025, 3, 30, 0, 59, 59))), local(2025, 3, 30, 1, 59, 59));
+    EXPECT_EQ(settings::to_local_time(sys(utc(2025, 3, 1, 18, 30, 12, 999999999))), local(2025, 3, 1, 19, 30, 12));
+    EXPECT_EQ(settings::to_local_time(sys(utc(2025, 3, 30, 1, 0, 0))), local(2025, 3, 30, 3, 0, 0));
+    EXPECT_EQ(settings::to_local_time(sys(utc(2025, 3, 30, 0, 59, 59))), local(2025, 3, 30, 1, 59, 59));
 }

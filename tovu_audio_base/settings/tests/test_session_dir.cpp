@@ -6,9 +6,11 @@
 #include "test_support/test_env.hpp"
 #include "tovu/settings/naming.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 namespace chr = std::chrono;
-using config::SessionConfig;
+using settings::SessionConfig;
 using tovu::test::LogCapture;
 using tovu::test::read_file;
 using tovu::test::TempDir;
@@ -30,25 +32,26 @@ protected:
     fs::path session_file() const { return home.work_dir() / "session.json"; }
 
     SessionConfig session() const {
-        auto s = config::load_session_config();
+        auto s = settings::load_session_config();
         EXPECT_TRUE(s);
         return s ? *s : SessionConfig{};
     }
-    void set_session(const SessionConfig& s) const { ASSERT_TRUE(config::save_session_config(s)); }
+    void set_session(const SessionConfig& s) const { ASSERT_TRUE(settings::save_session_config(s)); }
     void set_path_template(const std::string& tmpl) const {
-        auto m = config::default_main_to_all();
+        auto m = settings::default_main_to_all();
         m.path_template = tmpl;
-        ASSERT_TRUE(config::save_main_to_all(m));
+        ASSERT_TRUE(settings::save_main_to_all(m));
     }
     // The default folder name for a moment.
     static std::string default_name(chr::system_clock::time_point t) {
-        return expand_path_template("{date} {sorthelper} {daytime}",
-                                    naming_context_for_time(to_local_time(t), config::default_daytime_segments()))
+        return settings::expand_path_template(
+                   "{date} {sorthelper} {daytime}",
+                   settings::naming_context_for_time(settings::to_local_time(t), settings::default_daytime_segments()))
             .string();
     }
     static void expect_started_between(const std::string& started_at, chr::system_clock::time_point before,
                                        chr::system_clock::time_point after) {
-        auto t = parse_rfc3339(started_at);
+        auto t = settings::parse_rfc3339(started_at);
         ASSERT_TRUE(t) << started_at;
         EXPECT_GE(*t, before) << started_at;
         EXPECT_LE(*t, after) << started_at;
@@ -61,7 +64,7 @@ protected:
 
 TEST_F(SessionTest, FreshSessionFolderFromTheDefaultTemplate) {
     const auto before = chr::system_clock::now();
-    const fs::path dir = resolve_session_dir(rec.path());
+    const fs::path dir = settings::resolve_session_dir(rec.path());
     const auto after = chr::system_clock::now();
 
     // e.g. "2025-03-01 e Abend"; the clock may have moved on during the call.
@@ -75,7 +78,7 @@ TEST_F(SessionTest, FreshSessionFolderFromTheDefaultTemplate) {
     EXPECT_EQ(s.session_id, name);
     EXPECT_EQ(s.daytime_override, "");
     expect_started_between(s.started_at, before, after);
-    EXPECT_EQ(load_session_base_dir(), dir.string());
+    EXPECT_EQ(settings::load_session_base_dir(), dir.string());
 }
 
 TEST_F(SessionTest, AnExistingRecordedPathIsReusedUntouched) {
@@ -84,7 +87,7 @@ TEST_F(SessionTest, AnExistingRecordedPathIsReusedUntouched) {
     for (const fs::path& recorded : {elsewhere.path(), elsewhere.path() / "plain_file"}) {
         set_session({recorded.string(), recorded.filename().string(), "2025-03-01T19:30:12+01:00", "Mittag"});
         const std::string before = read_file(session_file());
-        EXPECT_EQ(resolve_session_dir(rec.path()), recorded);
+        EXPECT_EQ(settings::resolve_session_dir(rec.path()), recorded);
         EXPECT_EQ(read_file(session_file()), before);
     }
     EXPECT_TRUE(fs::is_empty(rec.path()));
@@ -94,7 +97,7 @@ TEST_F(SessionTest, AVanishedRecordedFolderIsReplaced) {
     set_session({(rec.path() / "weg").string(), "weg", "2020-01-01T10:00:00+01:00", "Mittag"});
     set_path_template("Sitzung");
     const auto before = chr::system_clock::now();
-    const fs::path dir = resolve_session_dir(rec.path());
+    const fs::path dir = settings::resolve_session_dir(rec.path());
     EXPECT_EQ(dir, rec.path() / "Sitzung");
     const SessionConfig s = session();
     EXPECT_EQ(s.base_dir, dir.string());
@@ -106,7 +109,7 @@ TEST_F(SessionTest, AVanishedRecordedFolderIsReplaced) {
 
 TEST_F(SessionTest, AFolderHoldingAnEarlierRecordingGetsANewOneBesideIt) {
     set_path_template("{year}/Sitzung");
-    const fs::path base = resolve_session_dir(rec.path()).parent_path();  // the year folder
+    const fs::path base = settings::resolve_session_dir(rec.path()).parent_path();  // the year folder
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> leave;  // what the earlier session left in its folder
@@ -132,8 +135,8 @@ TEST_F(SessionTest, AFolderHoldingAnEarlierRecordingGetsANewOneBesideIt) {
         SCOPED_TRACE(c.what);
         const fs::path earlier = session().base_dir;
         c.leave(earlier);
-        remove_session_file();
-        const fs::path dir = resolve_session_dir(rec.path());
+        settings::remove_session_file();
+        const fs::path dir = settings::resolve_session_dir(rec.path());
         EXPECT_EQ(dir, base / c.expected);
         EXPECT_TRUE(fs::is_directory(dir));
         EXPECT_EQ(session().base_dir, dir.string());
@@ -154,10 +157,10 @@ TEST_F(SessionTest, TemplatesThatComeOutEmptyOrClimbOut) {
         {"..", nullptr},
     };
     for (const auto& c : cases) {
-        remove_session_file();
+        settings::remove_session_file();
         set_path_template(c.tmpl);
         const auto before = chr::system_clock::now();
-        const fs::path dir = resolve_session_dir(rec.path());
+        const fs::path dir = settings::resolve_session_dir(rec.path());
         const auto after = chr::system_clock::now();
         const std::string rel = fs::relative(dir, rec.path()).string();
         EXPECT_FALSE(rel.starts_with("..")) << c.tmpl << " -> " << dir;
@@ -165,7 +168,7 @@ TEST_F(SessionTest, TemplatesThatComeOutEmptyOrClimbOut) {
             EXPECT_EQ(dir.filename(), c.expected) << c.tmpl;
         } else {
             auto dt = [](chr::system_clock::time_point t) {
-                return naming_context_for_time(to_local_time(t), {}).datetime;
+                return settings::naming_context_for_time(settings::to_local_time(t), {}).datetime;
             };
             EXPECT_EQ(dir.parent_path(), rec.path()) << c.tmpl;
             EXPECT_TRUE(rel == dt(before) || rel == dt(after)) << c.tmpl << " -> " << rel;
@@ -179,7 +182,7 @@ TEST_F(SessionTest, TemplatesThatComeOutEmptyOrClimbOut) {
 TEST_F(SessionTest, AFolderThatCannotBeMadeIsStillRecorded) {
     write_file(rec.path() / "datei", "x");
     set_path_template("Sitzung");
-    const fs::path dir = resolve_session_dir(rec.path() / "datei");
+    const fs::path dir = settings::resolve_session_dir(rec.path() / "datei");
     EXPECT_EQ(dir, rec.path() / "datei" / "Sitzung");
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_EQ(session().base_dir, dir.string());
@@ -190,40 +193,40 @@ TEST_F(SessionTest, ABrokenRecordIsMovedAsideAndReplaced) {
     write_file(session_file(), R"({"base_dir": "/tmp"})");  // no session_id
     set_path_template("Sitzung");
     LogCapture logs;
-    EXPECT_EQ(resolve_session_dir(rec.path()), rec.path() / "Sitzung");
+    EXPECT_EQ(settings::resolve_session_dir(rec.path()), rec.path() / "Sitzung");
     EXPECT_TRUE(fs::exists(home.work_dir() / "session.json.broken"));
     EXPECT_EQ(session().session_id, "Sitzung");
 }
 
 TEST_F(SessionTest, RemoveAndReadTheRecordedFolder) {
     LogCapture logs;
-    remove_session_file();                             // no file: nothing happens
-    EXPECT_EQ(load_session_base_dir(), std::nullopt);  // writes the empty record
+    settings::remove_session_file();                             // no file: nothing happens
+    EXPECT_EQ(settings::load_session_base_dir(), std::nullopt);  // writes the empty record
     EXPECT_TRUE(fs::exists(session_file()));
-    EXPECT_EQ(load_session_base_dir(), std::nullopt);
+    EXPECT_EQ(settings::load_session_base_dir(), std::nullopt);
 
     set_session({"/gibt/es/nicht", "nicht", "", ""});
-    EXPECT_EQ(load_session_base_dir(), "/gibt/es/nicht");  // existence is not checked
-    remove_session_file();
+    EXPECT_EQ(settings::load_session_base_dir(), "/gibt/es/nicht");  // existence is not checked
+    settings::remove_session_file();
     EXPECT_FALSE(fs::exists(session_file()));
 
     write_file(session_file(), "{");
-    EXPECT_EQ(load_session_base_dir(), std::nullopt);
+    EXPECT_EQ(settings::load_session_base_dir(), std::nullopt);
 }
 
 TEST_F(SessionTest, StampAndOverrideChangeOneFieldEach) {
     set_session({"/a/b", "b", "2020-01-01T00:00:00+01:00", "Mittag"});
     const auto before = chr::system_clock::now();
-    stamp_session_started_at();
+    settings::stamp_session_started_at();
     SessionConfig s = session();
     EXPECT_EQ(s.base_dir, "/a/b");
     EXPECT_EQ(s.session_id, "b");
     EXPECT_EQ(s.daytime_override, "Mittag");
     expect_started_between(s.started_at, before, chr::system_clock::now());
 
-    save_daytime_override("Nacht");
+    settings::save_daytime_override("Nacht");
     EXPECT_EQ(session(), (SessionConfig{"/a/b", "b", s.started_at, "Nacht"}));
-    save_daytime_override("");
+    settings::save_daytime_override("");
     EXPECT_EQ(session(), (SessionConfig{"/a/b", "b", s.started_at, ""}));
 }
 
@@ -232,7 +235,8 @@ TEST_F(SessionTest, StampAndOverrideOnBrokenOrUnwritableRecords) {
     fs::create_directories(home.work_dir());
     {
         LogCapture broken_logs;
-        for (auto op : {+[] { stamp_session_started_at(); }, +[] { save_daytime_override("Abend"); }}) {
+        for (auto op :
+             {+[] { settings::stamp_session_started_at(); }, +[] { settings::save_daytime_override("Abend"); }}) {
             write_file(session_file(), R"({"base_dir": 1})");
             op();
             EXPECT_FALSE(fs::exists(session_file()));
@@ -247,8 +251,8 @@ TEST_F(SessionTest, StampAndOverrideOnBrokenOrUnwritableRecords) {
     {
         tovu::test::ImmutableFolder frozen(home.work_dir());  // no temporary file can be made
         if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
-        stamp_session_started_at();
-        save_daytime_override("Abend");
+        settings::stamp_session_started_at();
+        settings::save_daytime_override("Abend");
     }
     EXPECT_EQ(read_file(session_file()), before);
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::naming",
@@ -274,7 +278,7 @@ TEST_F(SessionTest, SessionContextUsesStartTimeAndOverride) {
     };
     for (const auto& c : cases) {
         set_session({"/a", "a", c.started_at, c.override_name});
-        const NamingContext ctx = naming_context_for_session();
+        const settings::NamingContext ctx = settings::naming_context_for_session();
         EXPECT_EQ(ctx.daytime, c.daytime) << c.started_at << " " << c.override_name;
         EXPECT_EQ(ctx.sorthelper, c.sorthelper) << c.started_at << " " << c.override_name;
         EXPECT_EQ(ctx.datetime, c.datetime) << c.started_at;
@@ -283,35 +287,36 @@ TEST_F(SessionTest, SessionContextUsesStartTimeAndOverride) {
     }
 
     // The segments come from the settings.
-    auto m = config::default_main_to_all();
+    auto m = settings::default_main_to_all();
     m.daytime_segments = {{"1", "Gottesdienst", "10:00"}, {"2", "Konzert", "19:00"}};
-    ASSERT_TRUE(config::save_main_to_all(m));
+    ASSERT_TRUE(settings::save_main_to_all(m));
     set_session({"/a", "a", "2025-03-01T19:30:12+01:00", ""});
-    EXPECT_EQ(naming_context_for_session().daytime, "Konzert");
+    EXPECT_EQ(settings::naming_context_for_session().daytime, "Konzert");
     set_session({"/a", "a", "2025-03-01T19:30:12+01:00", "Gottesdienst"});
-    EXPECT_EQ(naming_context_for_session().sorthelper, "1");
+    EXPECT_EQ(settings::naming_context_for_session().sorthelper, "1");
 }
 
 TEST_F(SessionTest, TemplatesExpandedForTheSession) {
     set_session({"/a", "a", "2025-03-01T19:30:12+01:00", ""});
-    EXPECT_EQ(expand_template_now(" \t"), "Sa 2025-03-01 Abend");
-    EXPECT_EQ(expand_template_now("{weekday} {date} {daytime}"), "Sa 2025-03-01 Abend");
-    EXPECT_EQ(expand_template_now(" {title}{track}x "), " x ");
-    save_daytime_override("Mittag");
-    EXPECT_EQ(expand_template_now(""), "Sa 2025-03-01 Mittag");
-    EXPECT_EQ(current_daytime_name(), "Mittag");
+    EXPECT_EQ(settings::expand_template_now(" \t"), "Sa 2025-03-01 Abend");
+    EXPECT_EQ(settings::expand_template_now("{weekday} {date} {daytime}"), "Sa 2025-03-01 Abend");
+    EXPECT_EQ(settings::expand_template_now(" {title}{track}x "), " x ");
+    settings::save_daytime_override("Mittag");
+    EXPECT_EQ(settings::expand_template_now(""), "Sa 2025-03-01 Mittag");
+    EXPECT_EQ(settings::current_daytime_name(), "Mittag");
 }
 
 TEST_F(SessionTest, WithoutAStartTimeTheContextIsNow) {
     auto now_name = [](chr::system_clock::time_point t) {
-        const auto ctx = naming_context_for_time(to_local_time(t), config::default_daytime_segments());
+        const auto ctx =
+            settings::naming_context_for_time(settings::to_local_time(t), settings::default_daytime_segments());
         return std::pair{ctx.datetime, ctx.daytime};
     };
     for (const char* started_at : {"", "gestern", "2025-03-01T19:30:12"}) {
         set_session({"/a", "a", started_at, ""});
         const auto before = chr::system_clock::now();
-        const NamingContext ctx = naming_context_for_session();
-        const std::string current = current_daytime_name();
+        const settings::NamingContext ctx = settings::naming_context_for_session();
+        const std::string current = settings::current_daytime_name();
         const auto after = chr::system_clock::now();
         const std::pair got{ctx.datetime, ctx.daytime};
         EXPECT_TRUE(got == now_name(before) || got == now_name(after)) << started_at << ": " << ctx.datetime;
@@ -320,6 +325,6 @@ TEST_F(SessionTest, WithoutAStartTimeTheContextIsNow) {
     // current_daytime_name looks at the present, not at the session's start.
     set_session({"/a", "a", "2025-03-01T03:00:00+01:00", ""});
     const auto before = chr::system_clock::now();
-    const std::string current = current_daytime_name();
+    const std::string current = settings::current_daytime_name();
     EXPECT_TRUE(current == now_name(before).second || current == now_name(chr::system_clock::now()).second);
 }

@@ -19,7 +19,7 @@
 #include "tovu/settings/verazed.hpp"
 
 using namespace tovu;
-using namespace tovu::config;
+using namespace tovu::settings;
 namespace fs = std::filesystem;
 using tovu::test::LogCapture;
 using tovu::test::read_file;

@@ -10,7 +10,7 @@
 #include "tovu/settings/verazed.hpp"
 
 using namespace tovu;
-using namespace tovu::config;
+using namespace tovu::settings;
 namespace fs = std::filesystem;
 using tovu::test::data_file;
 using tovu::test::read_file;

@@ -3,6 +3,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/settings/tracklist.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using tovu::test::read_file;
 using tovu::test::TempDir;
@@ -10,22 +12,22 @@ using tovu::test::write_file;
 
 namespace {
 
-TrackList sample_list() {
-    TrackList l;
+settings::TrackList sample_list() {
+    settings::TrackList l;
     l.sample_rate = 48000;
     l.album = "Sa 2025-03-01 Abend";
-    l.tracks.push_back(TrackEntry{
+    l.tracks.push_back(settings::TrackEntry{
         "Gnade: Teil 1", "Chor \"Lobgesang\"", "Älbum", {"Predigt", "", "Gnade"}, 1, 0, 480000, 48000, 3, 4});
-    l.tracks.push_back(TrackEntry{"Zwei",
-                                  "",
-                                  "",
-                                  {},
-                                  4294967295u,
-                                  18446744073709551615ull,
-                                  18446744073709551615ull,
-                                  44100,
-                                  std::nullopt,
-                                  18446744073709551615ull});
+    l.tracks.push_back(settings::TrackEntry{"Zwei",
+                                            "",
+                                            "",
+                                            {},
+                                            4294967295u,
+                                            18446744073709551615ull,
+                                            18446744073709551615ull,
+                                            44100,
+                                            std::nullopt,
+                                            18446744073709551615ull});
     return l;
 }
 
@@ -33,10 +35,10 @@ TrackList sample_list() {
 
 TEST(TrackList, WritesThePrettyFileForm) {
     TempDir tmp;
-    TrackList l;
+    settings::TrackList l;
     l.sample_rate = 44100;
-    l.tracks.push_back(TrackEntry{"T", "A", "B", {"x"}, 7, 1, 2, 44100, std::nullopt, 9});
-    ASSERT_TRUE(save_track_list(l, tmp.path() / "tracklist.json"));
+    l.tracks.push_back(settings::TrackEntry{"T", "A", "B", {"x"}, 7, 1, 2, 44100, std::nullopt, 9});
+    ASSERT_TRUE(settings::save_track_list(l, tmp.path() / "tracklist.json"));
     EXPECT_EQ(read_file(tmp.path() / "tracklist.json"),
               "{\n"
               "  \"tracks\": [\n"
@@ -59,10 +61,10 @@ TEST(TrackList, WritesThePrettyFileForm) {
               "  \"album\": \"\"\n"
               "}");
 
-    ASSERT_TRUE(save_track_list(TrackList{{}, 48000, ""}, tmp.path() / "tracklist.json"));
+    ASSERT_TRUE(settings::save_track_list(settings::TrackList{{}, 48000, ""}, tmp.path() / "tracklist.json"));
     EXPECT_EQ(read_file(tmp.path() / "tracklist.json"),
               "{\n  \"tracks\": [],\n  \"sample_rate\": 48000,\n  \"album\": \"\"\n}");
-    auto back = load_track_list(tmp.path() / "tracklist.json");
+    auto back = settings::load_track_list(tmp.path() / "tracklist.json");
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->tracks.empty());
 }
@@ -70,8 +72,8 @@ TEST(TrackList, WritesThePrettyFileForm) {
 TEST(TrackList, RoundTripsEveryField) {
     TempDir tmp;
     const fs::path path = tmp.path() / "tracklist.json";
-    ASSERT_TRUE(save_track_list(sample_list(), path));
-    auto back = load_track_list(path);
+    ASSERT_TRUE(settings::save_track_list(sample_list(), path));
+    auto back = settings::load_track_list(path);
     ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(*back, sample_list());
     EXPECT_FALSE(fs::exists(tmp.path() / "tracklist.json.tmp"));
@@ -86,7 +88,7 @@ TEST(TrackList, OptionalKeysTakeTheirDefaults) {
         {"title": "T", "artist": "A", "album": "B", "track_number": 2, "start_sample": 5,
          "end_sample": 9, "sample_rate": 48000, "start_marker_id": null, "end_marker_id": null}]} )"
                      "\n");
-    auto l = load_track_list(path);
+    auto l = settings::load_track_list(path);
     ASSERT_TRUE(l) << l.error().message();
     EXPECT_EQ(l->album, "");
     ASSERT_EQ(l->tracks.size(), 2u);
@@ -96,7 +98,7 @@ TEST(TrackList, OptionalKeysTakeTheirDefaults) {
         EXPECT_EQ(t.end_marker_id, std::nullopt);
     }
     // A missing id and a null id are both written back as null.
-    ASSERT_TRUE(save_track_list(*l, path));
+    ASSERT_TRUE(settings::save_track_list(*l, path));
     std::string text = read_file(path);
     std::size_t nulls = 0;
     for (auto pos = text.find("_marker_id\": null"); pos != std::string::npos;
@@ -144,7 +146,7 @@ TEST(TrackList, BrokenTextsFailWithTheRightKind) {
     const fs::path path = tmp.path() / "tracklist.json";
     for (const auto& c : cases) {
         write_file(path, c.text);
-        auto r = load_track_list(path);
+        auto r = settings::load_track_list(path);
         ASSERT_FALSE(r) << c.what;
         EXPECT_EQ(r.error().code(), std::make_error_code(c.kind)) << c.what << ": " << r.error().message();
         EXPECT_FALSE(r.error().message().empty()) << c.what;
@@ -155,35 +157,35 @@ TEST(TrackList, BrokenTextsFailWithTheRightKind) {
 
 TEST(TrackList, FileSystemErrorsComeThroughAndKeepTheOldFile) {
     TempDir tmp;
-    auto r = load_track_list(tmp.path() / "missing.json");
+    auto r = settings::load_track_list(tmp.path() / "missing.json");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code(), std::make_error_code(std::errc::no_such_file_or_directory));
 
     // The session folder is gone: the save fails and creates nothing.
-    auto w = save_track_list(sample_list(), tmp.path() / "gone" / "tracklist.json");
+    auto w = settings::save_track_list(sample_list(), tmp.path() / "gone" / "tracklist.json");
     ASSERT_FALSE(w);
     EXPECT_EQ(w.error().code(), std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_FALSE(fs::exists(tmp.path() / "gone"));
 
     // A failed write leaves the previous list as it was.
     const fs::path path = tmp.path() / "tracklist.json";
-    ASSERT_TRUE(save_track_list(TrackList{{}, 48000, "alt"}, path));
+    ASSERT_TRUE(settings::save_track_list(settings::TrackList{{}, 48000, "alt"}, path));
     const std::string before = read_file(path);
     {
         tovu::test::ImmutableFolder frozen(tmp.path());  // no temporary file can be made
         if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
-        EXPECT_FALSE(save_track_list(sample_list(), path));
+        EXPECT_FALSE(settings::save_track_list(sample_list(), path));
     }
     EXPECT_EQ(read_file(path), before);
 
     // A text that cannot be written is refused before anything is touched.
-    TrackList bad{{}, 48000, std::string("\xc3")};
-    auto e = save_track_list(bad, tmp.path() / "other.json");
+    settings::TrackList bad{{}, 48000, std::string("\xc3")};
+    auto e = settings::save_track_list(bad, tmp.path() / "other.json");
     ASSERT_FALSE(e);
     EXPECT_EQ(e.error().code(), std::make_error_code(std::errc::bad_message));
     EXPECT_FALSE(fs::exists(tmp.path() / "other.json"));
 
-    auto dir = save_track_list(sample_list(), tmp.path() / "..");
+    auto dir = settings::save_track_list(sample_list(), tmp.path() / "..");
     ASSERT_FALSE(dir);
     EXPECT_EQ(dir.error().message(), "Pfad ohne Dateinamen: " + (tmp.path() / "..").string());
 }

@@ -10,6 +10,8 @@
 #include "test_support/https_test_server.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::update {
 namespace {
 
@@ -144,7 +146,7 @@ TEST_F(UpdateTest, ServerCertificateIsAlwaysVerified) {
     EXPECT_EQ(test::read_file(main_file()), "alt");
 
     // Plain HTTP is refused before anything is sent.
-    ASSERT_TRUE(config::save_update_server({"http" + server.url().substr(5), test::kReleaseOwner}));
+    ASSERT_TRUE(settings::save_update_server({"http" + server.url().substr(5), test::kReleaseOwner}));
     s.ca_file = server.ca_file();
     set_settings(s);
     auto plain = make_updater("tovu_rec_main", kVersion, kTarget);
@@ -325,13 +327,13 @@ TEST_F(UpdateTest, InstallBundleReplacesTheSuiteOrRollsBack) {
 // broken one falls back to the defaults with a warning.
 TEST(UpdateServerSettings, ComeFromTheWorkFolder) {
     test::TempHome home;
-    const config::UpdateServer defaults{"https://releases.tovu.example", "tovu"};
+    const settings::UpdateServer defaults{"https://releases.tovu.example", "tovu"};
     EXPECT_EQ(release_server(), defaults);
     EXPECT_EQ(test::read_file(home.work_dir() / "update_server.json"),
               "{\n  \"server\": \"https://releases.tovu.example\",\n  \"owner\": \"tovu\"\n}");
 
     test::write_file(home.work_dir() / "update_server.json", R"({"server": "https://127.0.0.1:1", "owner": "studio"})");
-    EXPECT_EQ(release_server(), (config::UpdateServer{"https://127.0.0.1:1", "studio"}));
+    EXPECT_EQ(release_server(), (settings::UpdateServer{"https://127.0.0.1:1", "studio"}));
     // Nothing answers there: the check names the configured address.
     auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
     ASSERT_FALSE(r);

@@ -10,9 +10,11 @@
 #include "tovu/core/paths.hpp"
 #include "tovu/update/update_service.hpp"
 
+namespace fs = std::filesystem;
+
 extern char** environ;
 
-namespace tovu::update_service {
+namespace tovu::update {
 namespace {
 
 using test::ArchiveEntry;
@@ -228,4 +230,4 @@ TEST(UpdateReplace, RunningProgramFileIsFoundAgainAfterItWasReplaced) {
 }
 
 }  // namespace
-}  // namespace tovu::update_service
+}  // namespace tovu::update

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     RecordingEditorWindow window;
     ui::WorkerPool pool("tovu-driver");
-    config::EditorConfig cfg = config::default_editor_config();
+    settings::EditorConfig cfg = settings::default_editor_config();
     cfg.autosave_secs = mode == "edit" ? 1 : 0;
     EditorApp app(window, cfg, nullptr, pool);
     app.wire();

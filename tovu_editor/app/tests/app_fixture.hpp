@@ -19,8 +19,6 @@
 
 namespace tovu::editor::test_app {
 
-namespace fs = std::filesystem;
-
 class AppFixture : public ::testing::Test {
 protected:
     AppFixture() { start(); }
@@ -28,16 +26,16 @@ protected:
 
     // A new application (auto-save off, saves as 32-bit float).
     void start(std::shared_ptr<EditorSettingsStore> store = nullptr) {
-        config::EditorConfig cfg = config::default_editor_config();
+        settings::EditorConfig cfg = settings::default_editor_config();
         cfg.autosave_secs = 0;
-        cfg.save_format = config::SaveFormat::Float32;
+        cfg.save_format = settings::SaveFormat::Float32;
         app_.reset();
         app_ = std::make_unique<EditorApp>(window_, cfg, std::move(store), pool_);
         app_->wire();
     }
     // A mono file in the HOME folder whose samples all hold `value`.
-    fs::path make_wav(const std::string& name, float value) {
-        const fs::path p = home_.path() / name;
+    std::filesystem::path make_wav(const std::string& name, float value) {
+        const std::filesystem::path p = home_.path() / name;
         EXPECT_TRUE(audio::write_wav_f32(p, std::vector<float>(4800, value), 1, 48000));
         return p;
     }
@@ -50,7 +48,7 @@ protected:
         ASSERT_TRUE(done());
     }
     // Opens the files one after the other; their new documents' recovery ids.
-    std::vector<std::uint64_t> open(const std::vector<fs::path>& paths) {
+    std::vector<std::uint64_t> open(const std::vector<std::filesystem::path>& paths) {
         const std::size_t before = app_->documents.size();
         for (const auto& p : paths) app_->open_path(p);
         tick_until([&] { return app_->documents.size() == before + paths.size() && !app_->job_running(); });
@@ -64,7 +62,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         apply_processing_step(*doc, "Verstärkung", gain_range(doc->samples, doc->ch(), 0, doc->frames(), factor, 0));
     }
-    float first_sample_on_disk(const fs::path& p) {
+    float first_sample_on_disk(const std::filesystem::path& p) {
         auto wav = audio::read_wav_file(p);
         return wav && !wav->samples.empty() ? wav->samples[0] : -99.0f;
     }

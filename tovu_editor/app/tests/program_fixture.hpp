@@ -16,7 +16,6 @@
 
 namespace tovu::editor::test_program {
 
-namespace fs = std::filesystem;
 using namespace tovu::test::ui;
 
 class ProgramFixture : public ::testing::Test {

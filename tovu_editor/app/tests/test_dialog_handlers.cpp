@@ -9,6 +9,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/core/paths.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 
@@ -20,14 +22,14 @@ protected:
 
     std::shared_ptr<EditorSettingsStore> start_with_store() {
         auto store =
-            std::make_shared<EditorSettingsStore>(editor_settings_file(), config::default_editor_config(), true);
+            std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
         start(store);
         return store;
     }
     // The names of the presets in editor_config.json.
     std::vector<std::string> stored_preset_names(EditorSettingsStore& store) {
         EXPECT_TRUE(store.flush());
-        std::ifstream in(work_dir() / config::kEditorConfigFile);
+        std::ifstream in(work_dir() / settings::kEditorConfigFile);
         const auto json = nlohmann::json::parse(in);
         std::vector<std::string> names;
         for (const auto& p : json.at("loudness_presets")) names.push_back(p.at("name").get<std::string>());
@@ -46,7 +48,7 @@ protected:
 
 TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     auto store = start_with_store();
-    const auto defaults = config::default_loudness_presets();
+    const auto defaults = settings::default_loudness_presets();
     EXPECT_EQ(d_.preset_names.get().size(), defaults.size());  // filled at start
     d_.preset_selected.raise(1);
     window_.loudness_settings_clicked.raise();  // always opens on the first preset
@@ -196,7 +198,7 @@ TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
     EXPECT_EQ(window_.status_text.get(), "Einstellungen gespeichert");
     EXPECT_EQ(window_.peak_target_db.get(), -40.0f);
     EXPECT_EQ(window_.true_peak_target_db.get(), -3.0f);
-    const auto saved = config::load_editor_config();
+    const auto saved = settings::load_editor_config();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->pad_target_ms, 1235u);
     EXPECT_EQ(saved->autosave_secs, 3600u);
@@ -204,8 +206,8 @@ TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
     // A folder where the file belongs: the dialog stays with the error, the
     // values are in effect.
     d_.editor_settings_opened.raise();
-    fs::remove(work_dir() / config::kEditorConfigFile);
-    fs::create_directories(work_dir() / config::kEditorConfigFile / "x");
+    fs::remove(work_dir() / settings::kEditorConfigFile);
+    fs::create_directories(work_dir() / settings::kEditorConfigFile / "x");
     v.crossfade_ms = 7.0f;
     d_.editor_settings.set(v);
     window_.status_text.set("");
@@ -261,7 +263,7 @@ TEST_F(DialogHandlers, SilenceDetectionSetsMarkersAndKeepsThemWhenNothingIsFound
     d_.silence_detect_run.raise();
     EXPECT_TRUE(d_.silence_dialog_visible.get());
     ASSERT_TRUE(store->flush());
-    EXPECT_EQ(config::load_editor_config()->silence_detect_min_ms, 1u);
+    EXPECT_EQ(settings::load_editor_config()->silence_detect_min_ms, 1u);
 
     // 1000 Hz: quiet [0, 100) and [500, 700) of 1000 frames, 100 ms minimum.
     const auto id = open_with_silences(1000, {{0, 100}, {500, 700}, {800, 850}});
@@ -324,7 +326,7 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
         test::run_tool(
             {"sh", "-c", "ffmpeg -hide_banner -nostats -i " + test::shell_quoted(out) + " -af ebur128 -f null - 2>&1"})
             .out;
-    const float target = config::default_loudness_presets()[0].target_lufs;
+    const float target = settings::default_loudness_presets()[0].target_lufs;
     EXPECT_NEAR(test::last_reported_value(report, "I:"), target, 0.2) << report;
 }
 

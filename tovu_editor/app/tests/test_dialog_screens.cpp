@@ -15,6 +15,8 @@
 #include "qt_test_support/xvfb_display.hpp"
 #include "tovu/audio/audio_file.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 

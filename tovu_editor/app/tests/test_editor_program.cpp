@@ -27,6 +27,8 @@
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/process.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 
@@ -119,7 +121,7 @@ TEST_F(Program, ClosingWithoutChangesStoresTheGeometryAndEnds) {
     // A key the closing window still passes on reaches nothing.
     EXPECT_FALSE(port().key_pressed.raise("End", false, false));
     program.reset();  // the settings store writes on its way out
-    auto stored = config::load_editor_config();
+    auto stored = settings::load_editor_config();
     ASSERT_TRUE(stored.has_value());
     ASSERT_TRUE(stored->window_state.has_value());
     EXPECT_EQ(stored->window_state->width, 900u);
@@ -481,11 +483,11 @@ TEST_F(Program, ClosingThePlayingDocumentStopsThePlayback) {
 }
 
 TEST_F(Program, StoredGeometryAndSettingsAreApplied) {
-    config::EditorConfig record = config::default_editor_config();
-    record.window_state = config::EditorWindowState{25, 35, 0, 0, false};
+    settings::EditorConfig record = settings::default_editor_config();
+    record.window_state = settings::EditorWindowState{25, 35, 0, 0, false};
     record.save_rate = 22050;
     record.monitor_volume_db = -39.5f;
-    ASSERT_TRUE(config::save_editor_config(record));
+    ASSERT_TRUE(settings::save_editor_config(record));
     start();
     EXPECT_EQ(program->window().size(), QSize(1200, 720));  // width 0: only the position
     EXPECT_EQ(program->window().position(), QPoint(25, 35));
@@ -493,9 +495,9 @@ TEST_F(Program, StoredGeometryAndSettingsAreApplied) {
     EXPECT_EQ(program->app().monitor_gain, 0.0f);
     program.reset();
 
-    record.window_state = config::EditorWindowState{0, 0, 800, 500, true};
+    record.window_state = settings::EditorWindowState{0, 0, 800, 500, true};
     record.monitor_volume_db = 6.0f;
-    ASSERT_TRUE(config::save_editor_config(record));
+    ASSERT_TRUE(settings::save_editor_config(record));
     start();
     EXPECT_TRUE(program->window().windowStates().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(program->app().monitor_gain, 1.0f);
@@ -509,11 +511,11 @@ TEST_F(Program, AWindowUnder50PixelsIsNotStored) {
     window.setPosition(-5, 7);
     const auto state = window_state_of(window, std::nullopt);
     ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(*state, (config::EditorWindowState{-5, 7, 300, 300, false}));
+    EXPECT_EQ(*state, (settings::EditorWindowState{-5, 7, 300, 300, false}));
     // Maximised: the last place and size stay.
     window.setWindowStates(Qt::WindowMaximized);
-    EXPECT_EQ(*window_state_of(window, config::EditorWindowState{1, 2, 3, 4, false}),
-              (config::EditorWindowState{1, 2, 3, 4, true}));
+    EXPECT_EQ(*window_state_of(window, settings::EditorWindowState{1, 2, 3, 4, false}),
+              (settings::EditorWindowState{1, 2, 3, 4, true}));
 }
 
 TEST_F(Program, ClosingDuringASaveKeepsTheWindowUntilTheFileIsComplete) {

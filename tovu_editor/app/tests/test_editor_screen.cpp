@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-QRgb rgb(const waveform::Rgba& c) {
+QRgb rgb(const dsp::Rgba& c) {
     return qRgb(c[0], c[1], c[2]);
 }
 
@@ -777,9 +777,9 @@ using EditorPresetScreen = tovu::test::ui::ProgramScreenTest;
 // "Löschen" asks, naming the preset, before it deletes.
 TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
-    config::EditorConfig small = config::default_editor_config();
-    small.window_state = config::EditorWindowState{0, 0, 1200, 520, false};
-    ASSERT_TRUE(config::save_editor_config(small));
+    settings::EditorConfig small = settings::default_editor_config();
+    small.window_state = settings::EditorWindowState{0, 0, 1200, 520, false};
+    ASSERT_TRUE(settings::save_editor_config(small));
     const fs::path wav = home.path() / "ton.wav";
     ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
                                         " synth 2 sine 440 gain -3"));
@@ -792,9 +792,9 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     using tovu::test::ui::wait_scene_item;
     const fs::path dump = dumps.path() / kDump;
     auto stored = [] {
-        const auto loaded = config::load_editor_config();
+        const auto loaded = settings::load_editor_config();
         EXPECT_TRUE(loaded);
-        return loaded ? loaded->loudness_presets : std::vector<config::LoudnessPreset>{};
+        return loaded ? loaded->loudness_presets : std::vector<settings::LoudnessPreset>{};
     };
     const auto presets = stored();
     ASSERT_EQ(presets.size(), 2u);

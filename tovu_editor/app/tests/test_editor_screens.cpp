@@ -14,6 +14,8 @@
 #include "qt_test_support/screenshots.hpp"
 #include "tovu/audio/audio_file.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 

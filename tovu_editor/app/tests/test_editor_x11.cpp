@@ -197,9 +197,9 @@ TEST_F(OnX11, ASecondStartHandsItsRelativePathOverAndShowsNoWindow) {
 }
 
 TEST_F(OnX11, TheStoredPlaceIsAppliedAndClosingStoresItAgain) {
-    config::EditorConfig record = config::default_editor_config();
-    record.window_state = config::EditorWindowState{40, 50, 900, 600, false};
-    ASSERT_TRUE(config::save_editor_config(record));
+    settings::EditorConfig record = settings::default_editor_config();
+    record.window_state = settings::EditorWindowState{40, 50, 900, 600, false};
+    ASSERT_TRUE(settings::save_editor_config(record));
     pid_t editor = spawn(home.path(), {});
     auto shown = wait_for_window();
     ASSERT_TRUE(shown.has_value());
@@ -211,14 +211,14 @@ TEST_F(OnX11, TheStoredPlaceIsAppliedAndClosingStoresItAgain) {
     // ends and keeps the place.
     x.ask_to_close(shown->id);
     EXPECT_EQ(wait_exit(editor), 0);
-    auto stored = config::load_editor_config();
+    auto stored = settings::load_editor_config();
     ASSERT_TRUE(stored.has_value());
     ASSERT_TRUE(stored->window_state.has_value());
-    EXPECT_EQ(*stored->window_state, (config::EditorWindowState{40, 50, 900, 600, false}));
+    EXPECT_EQ(*stored->window_state, (settings::EditorWindowState{40, 50, 900, 600, false}));
 
     // Width 0: only the place is applied.
-    record.window_state = config::EditorWindowState{70, 80, 0, 0, false};
-    ASSERT_TRUE(config::save_editor_config(record));
+    record.window_state = settings::EditorWindowState{70, 80, 0, 0, false};
+    ASSERT_TRUE(settings::save_editor_config(record));
     editor = spawn(home.path(), {});
     shown = wait_for_window();
     ASSERT_TRUE(shown.has_value());
@@ -331,9 +331,9 @@ TEST_F(OnX11, AnotherUserNeitherKeepsTheEditorFromOpeningNorReadsItsFiles) {
     std::ofstream(lock, std::ios::trunc) << editor;
     test::ForeignLockHolder stranger(lock);
     if (!stranger.ok()) GTEST_SKIP() << stranger.why_not();
-    config::EditorConfig record = config::default_editor_config();
+    settings::EditorConfig record = settings::default_editor_config();
     record.autosave_secs = 1;
-    ASSERT_TRUE(config::save_editor_config(record));
+    ASSERT_TRUE(settings::save_editor_config(record));
 
     const fs::path file = make_wav(home.path() / "f.wav");
     editor = spawn(home.path(), {"f.wav"});

@@ -304,14 +304,14 @@ TEST_F(Lifecycle, FilesShorterThanTheirHeaderLoadWhatTheyHoldWithANote) {
 }
 
 TEST_F(Lifecycle, SettingsGoThroughTheStoreLatestWinsAndFailuresAreShown) {
-    auto store = std::make_shared<EditorSettingsStore>(editor_settings_file(), config::default_editor_config(), true);
+    auto store = std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
     start(store);
     app_->config.crossfade_ms = 1.0f;
     app_->save_config_reporting();
     app_->config.crossfade_ms = 2.0f;
     app_->save_config_reporting();
     ASSERT_TRUE(store->flush());
-    EXPECT_EQ(config::load_editor_config()->crossfade_ms, 2.0f);
+    EXPECT_EQ(settings::load_editor_config()->crossfade_ms, 2.0f);
 
     // The work folder cannot be written: the value stays in effect and the
     // failure reaches the status line.

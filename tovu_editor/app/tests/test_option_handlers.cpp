@@ -20,7 +20,7 @@ TEST(OptionTexts, ChoiceTextsReadBackAsStated) {
         {" 48000 Hz", 0},       {"4294967296 Hz", 0}, {"", 0}};
     for (auto [text, rate] : rates) EXPECT_EQ(save_rate_from_text(text), rate) << text;
 
-    using config::SaveFormat;
+    using settings::SaveFormat;
     EXPECT_EQ(save_format_from_text("16-bit PCM"), SaveFormat::Pcm16);
     EXPECT_EQ(save_format_from_text("24-bit PCM"), SaveFormat::Pcm24);
     EXPECT_EQ(save_format_from_text("32-bit Float"), SaveFormat::Float32);
@@ -63,7 +63,7 @@ TEST(OptionTexts, VerticalZoomReachesItsBoundsInFloatSteps) {
 class OptionHandlers : public AppFixture {
 protected:
     std::shared_ptr<EditorSettingsStore> store_ =
-        std::make_shared<EditorSettingsStore>(editor_settings_file(), config::default_editor_config(), true);
+        std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
     OptionHandlers() { start(store_); }
 
     Json saved() {

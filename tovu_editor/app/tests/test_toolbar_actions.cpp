@@ -14,13 +14,15 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/settings/shared.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor::test_app {
 namespace {
 
 class ToolbarActions : public AppFixture {
 protected:
     std::shared_ptr<EditorSettingsStore> store_ =
-        std::make_shared<EditorSettingsStore>(editor_settings_file(), config::default_editor_config(), true);
+        std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
     ToolbarActions() { start(store_); }
 
     Document& doc() { return app_->documents[app_->active]; }
@@ -111,7 +113,7 @@ TEST_F(ToolbarActions, PeakTargetsReachTheSettingsOnlyWhenFinite) {
     EXPECT_EQ(j["target_peak_db"], -2.0);
     EXPECT_TRUE(j["target_true_peak_db"].is_number());
     EXPECT_EQ(doc().samples.copy(0, 1)[0], before);
-    EXPECT_TRUE(config::load_editor_config().has_value());
+    EXPECT_TRUE(settings::load_editor_config().has_value());
 }
 
 TEST_F(ToolbarActions, PaddingToTheLongestTargetCountsFramesIn64Bits) {
@@ -174,9 +176,9 @@ TEST_F(ToolbarActions, CompressedExportAndSaveUseTheSharedBitrate) {
     };
     for (const Case c : {Case{320, 320}, Case{16, 32}}) {
         SCOPED_TRACE(c.stored);
-        config::MainToAll shared = config::default_main_to_all();
+        settings::MainToAll shared = settings::default_main_to_all();
         shared.mp3_bitrate = c.stored;
-        ASSERT_TRUE(config::save_main_to_all(shared));
+        ASSERT_TRUE(settings::save_main_to_all(shared));
         const std::string kbps = std::to_string(c.used);
         const fs::path exported = home_.path() / ("export" + kbps + ".mp3");
         app_->set_file_chooser(std::make_shared<OneAnswerChooser>(exported));

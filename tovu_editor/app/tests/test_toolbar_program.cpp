@@ -10,6 +10,8 @@
 #include "qt_test_support/ui_test.hpp"
 #include "tovu/audio/audio_file.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 

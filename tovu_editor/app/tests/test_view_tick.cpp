@@ -249,7 +249,7 @@ TEST_F(ViewTick, NoticesOfALoadAreJoinedInTheStatus) {
 }
 
 TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
-    app_->config.loudness_presets = config::default_loudness_presets();
+    app_->config.loudness_presets = settings::default_loudness_presets();
     const auto ids = open({make_sine("a.wav", 96000, 0.05f), make_sine("b.wav", 96000, 0.05f)});
     const float before = app_->find(ids[0])->samples.at(12);
 
@@ -304,7 +304,7 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
 // nothing). A normalised selection is named in the heading and the result,
 // and only the selection is at the target in the saved file.
 TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASelection) {
-    app_->config.loudness_presets = config::default_loudness_presets();
+    app_->config.loudness_presets = settings::default_loudness_presets();
     ASSERT_EQ(app_->config.loudness_presets[1].target_lufs, -14.0f);
     constexpr unsigned kRate = 48000;
     const fs::path raw = home_.path() / "speech_raw.wav", speech = home_.path() / "speech.wav";

@@ -9,7 +9,7 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/settings/editor.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,4 +154,4 @@ TEST(EditorConfig, AWorkFolderThatCannotBeMadeFailsTheFirstLoad) {
 }
 
 }  // namespace
-}  // namespace tovu::config
+}  // namespace tovu::settings

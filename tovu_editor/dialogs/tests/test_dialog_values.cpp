@@ -27,7 +27,7 @@ TEST(DialogValues, SettingsAreBoundedAndRoundedOnStore) {
         {"NaN", {NAN, NAN, NAN, NAN, NAN, NAN, false, false}, -40.0f, -40.0f, -120.0f, 0.0f, 0, 0},
     };
     for (const Case& c : cases) {
-        config::EditorConfig cfg = config::default_editor_config();
+        settings::EditorConfig cfg = settings::default_editor_config();
         store_settings_values(c.in, cfg);
         EXPECT_EQ(cfg.target_peak_db, c.peak) << c.name;
         EXPECT_EQ(cfg.target_true_peak_db, c.true_peak) << c.name;
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(LoudnessDialog, ShowAndReadBack) {
-    auto presets = config::default_loudness_presets();
+    auto presets = settings::default_loudness_presets();
     presets[1].comp_ratio = 150.0f;
     set_preset_names_model(presets, d_);
     EXPECT_EQ(d_.preset_names.get(), (StringList{presets[0].name, presets[1].name}));
@@ -70,7 +70,7 @@ TEST_F(LoudnessDialog, ShowAndReadBack) {
     EXPECT_FALSE(d_.compressor_curve_path.get().empty());
     auto read = read_loudness_preset(d_);
     ASSERT_TRUE(read);
-    config::LoudnessPreset expected = presets[1];
+    settings::LoudnessPreset expected = presets[1];
     expected.comp_ratio = 1000.0f;
     EXPECT_EQ(*read, expected);
 

@@ -7,6 +7,8 @@
 #include "ops/sample_ops.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu::editor;
 
 namespace {

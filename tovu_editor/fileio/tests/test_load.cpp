@@ -13,6 +13,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/core/file_lock.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 

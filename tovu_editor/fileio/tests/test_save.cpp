@@ -22,6 +22,8 @@
 #include "fileio/save.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 

@@ -14,6 +14,8 @@
 #include "tovu/core/file_lock.hpp"
 #include "tovu/settings/shared.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::editor {
 namespace {
 
@@ -160,9 +162,9 @@ TEST_F(Jobs, ExportCopiesTagsOnlyFromACompressedSource) {
     auto loaded = run_load(mp3);
     ASSERT_TRUE(loaded.document);
     // The export takes the bitrate of the shared settings.
-    config::MainToAll shared = config::default_main_to_all();
+    settings::MainToAll shared = settings::default_main_to_all();
     shared.mp3_bitrate = 320;
-    ASSERT_TRUE(config::save_main_to_all(shared));
+    ASSERT_TRUE(settings::save_main_to_all(shared));
     for (bool copy : {true, false}) {
         SCOPED_TRACE(copy);
         ExportJob job{loaded.document->samples,

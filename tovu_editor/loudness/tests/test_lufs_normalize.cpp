@@ -11,7 +11,7 @@
 #include "tovu/dsp/loudness.hpp"
 
 using namespace tovu::editor;
-namespace loud = tovu::loudness;
+namespace loud = tovu::dsp;
 
 namespace {
 

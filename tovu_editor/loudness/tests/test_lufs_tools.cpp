@@ -11,6 +11,8 @@
 #include "test_support/audio_gen.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu::editor;
 using tovu::test::run_quietly;
 using tovu::test::run_tool;

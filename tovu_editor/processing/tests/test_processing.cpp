@@ -130,7 +130,7 @@ TEST(Processing, PeakAndTruePeakNormalisation) {
     EXPECT_EQ(tout.status.rfind("True Peak auf -2.0 dBTP normalisiert (", 0), 0u);
     EXPECT_EQ(tout.log_message, "True-Peak-Normalisierung (im Editor)");
     const auto after = t.samples.to_vector();
-    const float measured = tovu::loudness::measure_true_peak(after, 1, true);
+    const float measured = tovu::dsp::measure_true_peak(after, 1, true);
     EXPECT_LE(20.0f * std::log10(measured), -2.0f + 1e-3f);
     EXPECT_NEAR(20.0f * std::log10(measured), -2.0f, 0.01f);
 

@@ -7,8 +7,8 @@
 #include "spectral/spectral.hpp"
 
 using namespace tovu::editor;
-using tovu::waveform::FftPlan;
-using tovu::waveform::Rgba;
+using tovu::dsp::FftPlan;
+using tovu::dsp::Rgba;
 
 namespace {
 

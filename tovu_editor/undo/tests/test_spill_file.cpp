@@ -6,6 +6,8 @@
 #include "test_support/test_env.hpp"
 #include "undo/spill_file.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu::editor;
 using tovu::test::TempDir;
 

@@ -7,6 +7,8 @@
 #include "test_support/test_env.hpp"
 #include "undo/undo_history.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu::editor;
 using tovu::test::LogCapture;
 using tovu::test::TempDir;

@@ -6,8 +6,8 @@
 #include "views/lane_image.hpp"
 
 using namespace tovu::editor;
-using tovu::waveform::Rgba;
-using tovu::waveform::RgbaImage;
+using tovu::dsp::Rgba;
+using tovu::dsp::RgbaImage;
 
 namespace {
 

@@ -349,7 +349,7 @@ TEST_F(Dialogs, PresetRowsRaiseSelectionAndTheProgramHighlights) {
 class LoudnessDialogQt : public Dialogs {
 protected:
     LoudnessDialogQt() {
-        config::EditorConfig cfg = config::default_editor_config();
+        settings::EditorConfig cfg = settings::default_editor_config();
         app_ = std::make_unique<EditorApp>(ed(), cfg, nullptr, pool_);
         app_->wire();
     }
@@ -412,12 +412,12 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     EXPECT_FALSE(d().message_box_visible.get());
     EXPECT_EQ(d().selected_preset.get(), 2);
     d().preset_selected.raise(0);
-    EXPECT_EQ(d().preset_name.get(), config::default_loudness_presets()[0].name);
+    EXPECT_EQ(d().preset_name.get(), settings::default_loudness_presets()[0].name);
     // Reopening drops the dragged edit.
     click(window(), item("LoudnessClose"));
     EXPECT_FALSE(d().loudness_dialog_visible.get());
     ed().toolbar_model()->loudness_settings_clicked();
-    EXPECT_EQ(d().preset_threshold_db.get(), config::default_loudness_presets()[0].comp_threshold_db);
+    EXPECT_EQ(d().preset_threshold_db.get(), settings::default_loudness_presets()[0].comp_threshold_db);
     click(window(), item("LoudnessClose"));
     resize(500, 720);
     ed().toolbar_model()->loudness_settings_clicked();
@@ -488,7 +488,7 @@ TEST_F(LoudnessDialogQt, AssistiveToolsReadTextsAndToggleCheckBoxes) {
     };
     QQuickItem* first_row = item("PresetRowName0");
     ASSERT_NE(first_row, nullptr);
-    EXPECT_EQ(name_of(first_row), QString::fromStdString(config::default_loudness_presets()[0].name));
+    EXPECT_EQ(name_of(first_row), QString::fromStdString(settings::default_loudness_presets()[0].name));
     d().preset_name.set("Sprache");
     d().preset_save_clicked.raise();
     settle(window());

@@ -32,7 +32,7 @@ protected:
         host_ = std::move(*created);
         host_->window()->resize(1200, 720);
         host_->window()->show();
-        config::EditorConfig cfg = config::default_editor_config();
+        settings::EditorConfig cfg = settings::default_editor_config();
         cfg.autosave_secs = 0;
         app_ = std::make_unique<EditorApp>(host_->port(), cfg, nullptr, pool_);
         app_->wire();

@@ -45,7 +45,6 @@
 
 namespace tovu::rec::app::test {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using tovu::test::ui::process_for;
@@ -56,7 +55,8 @@ using tovu::test::ui::process_until;
 struct HeldChooser final : review_ui::FileChooser {
     std::string title;
     review_ui::Picked pending;
-    void choose_folder(QQuickWindow*, const std::string& t, const fs::path&, review_ui::Picked picked) override {
+    void choose_folder(QQuickWindow*, const std::string& t, const std::filesystem::path&,
+                       review_ui::Picked picked) override {
         title = t;
         pending = std::move(picked);
     }
@@ -65,7 +65,7 @@ struct HeldChooser final : review_ui::FileChooser {
         title = t;
         pending = std::move(picked);
     }
-    void answer(const fs::path& p) {
+    void answer(const std::filesystem::path& p) {
         if (auto fn = std::exchange(pending, nullptr)) fn(p);
     }
     void cancel() { pending = nullptr; }
@@ -74,20 +74,20 @@ struct HeldChooser final : review_ui::FileChooser {
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(home.path() / "run");
-        fs::permissions(home.path() / "run", fs::perms::owner_all);
-        config::VerazedToAll to_all = config::default_verazed_to_all();
+        std::filesystem::create_directories(home.path() / "run");
+        std::filesystem::permissions(home.path() / "run", std::filesystem::perms::owner_all);
+        settings::VerazedToAll to_all = settings::default_verazed_to_all();
         to_all.target_dir = (home.path() / "Aufnahmen").string();
         to_all.export_dir = (home.path() / "Export").string();
-        ASSERT_TRUE(config::save_verazed_to_all(to_all));
-        config::VerazedConfig vcfg = config::default_verazed_config();
+        ASSERT_TRUE(settings::save_verazed_to_all(to_all));
+        settings::VerazedConfig vcfg = settings::default_verazed_config();
         vcfg.active_channels = {0, 1};
-        ASSERT_TRUE(config::save_verazed_config(vcfg));
-        config::MainConfig mcfg = config::default_main_config();
+        ASSERT_TRUE(settings::save_verazed_config(vcfg));
+        settings::MainConfig mcfg = settings::default_main_config();
         mcfg.setup_done = true;
-        ASSERT_TRUE(config::save_main_config(mcfg));
+        ASSERT_TRUE(settings::save_main_config(mcfg));
         // The start's update check asks a port on this machine where nobody answers.
-        ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
+        ASSERT_TRUE(settings::save_update_server({"https://127.0.0.1:9", "tovu"}));
     }
 
     void TearDown() override {
@@ -163,39 +163,39 @@ protected:
 
     std::uint64_t raw_size() {
         std::error_code ec;
-        const auto n = fs::file_size(app->info().paths.raw, ec);
+        const auto n = std::filesystem::file_size(app->info().paths.raw, ec);
         return ec ? 0 : n;
     }
 
     // The raw file of the session recorded in session.json (also before the program runs).
     std::uint64_t raw_size_of_session() {
-        auto doc = config::load_session_config();
+        auto doc = settings::load_session_config();
         if (!doc || doc->base_dir.empty()) return 0;
         std::error_code ec;
-        const auto n = fs::file_size(fs::path(doc->base_dir) / "session.raw", ec);
+        const auto n = std::filesystem::file_size(std::filesystem::path(doc->base_dir) / "session.raw", ec);
         return ec ? 0 : n;
     }
 
     // The capture memory under the test's name, read afresh.
     int shm_recording_flag() {
-        auto shm = open_shm(shm_name.name());
-        if (!shm || !is_capture_audio_shm(*shm)) return -1;
-        return shm_load(shm->header().recording);
+        auto shm = audio::open_shm(shm_name.name());
+        if (!shm || !audio::is_capture_audio_shm(*shm)) return -1;
+        return audio::shm_load(shm->header().recording);
     }
     std::uint64_t shm_write_pos() {
-        auto shm = open_shm(shm_name.name());
-        if (!shm || !is_capture_audio_shm(*shm)) return 0;
-        return shm_load(shm->header().write_pos);
+        auto shm = audio::open_shm(shm_name.name());
+        if (!shm || !audio::is_capture_audio_shm(*shm)) return 0;
+        return audio::shm_load(shm->header().write_pos);
     }
-    static ino_t inode_of(const ShmMapping& shm) {
+    static ino_t inode_of(const audio::ShmMapping& shm) {
         struct stat st {};
         return ::fstat(shm.descriptor(), &st) == 0 ? st.st_ino : 0;
     }
 
     // The marker files of a folder (id → marker).
-    static std::map<std::uint64_t, Marker> marker_files(const fs::path& dir) {
-        std::map<std::uint64_t, Marker> out;
-        for (const Marker& m : load_marker_dir(dir, 48000).markers) out[m.id] = m;
+    static std::map<std::uint64_t, settings::Marker> marker_files(const std::filesystem::path& dir) {
+        std::map<std::uint64_t, settings::Marker> out;
+        for (const settings::Marker& m : settings::load_marker_dir(dir, 48000).markers) out[m.id] = m;
         return out;
     }
 
@@ -207,9 +207,9 @@ protected:
     std::unique_ptr<App> app;
     std::set<std::int32_t> captures;
     // The capture program the next start() uses (default: the one beside the program).
-    std::optional<fs::path> verazed_program;
+    std::optional<std::filesystem::path> verazed_program;
     // The program "Session öffnen…" starts (default: the test program itself).
-    std::optional<fs::path> instance_program;
+    std::optional<std::filesystem::path> instance_program;
     // The choosers and the first-start wizard's driver the next start() uses
     // (by default the wizard, when a test's settings call for it, is closed).
     std::shared_ptr<review_ui::FileChooser> chooser;

@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -98,7 +100,7 @@ TEST(ThirdPartyLicenses, TheListBesideTheProgramNamesTheLinkedLibrariesEscaped) 
 TEST_F(AboutPage, AServerThatNeverAnswersHoldsUpNoLocalWork) {
     tovu::test::SilentTestServer server;
     ASSERT_FALSE(server.url().empty());
-    ASSERT_TRUE(config::save_update_server({server.url(), "tovu"}));
+    ASSERT_TRUE(settings::save_update_server({server.url(), "tovu"}));
     start();
     click(QStringLiteral("tab_3"));
     ASSERT_TRUE(process_until([&] { return server.connections() >= 1; }));  // the start's check

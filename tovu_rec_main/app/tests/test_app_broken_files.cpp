@@ -9,6 +9,8 @@
 #include "app/tests/app_fixture.hpp"
 #include "tovu/core/paths.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -47,11 +49,12 @@ TEST_P(BrokenFilesAtStart, StartCompletesAndTheFileIsSetAside) {
     fs::create_directories(session / "marker");
     tovu::test::write_file(session / "session.raw", std::string(48000 * 8, '\0'));
     tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
-    ASSERT_TRUE(save_marker_file(session / "marker", Marker{7, MarkerType::Start, 4800, {}, {}, {}}));
+    ASSERT_TRUE(settings::save_marker_file(session / "marker",
+                                           settings::Marker{7, settings::MarkerType::Start, 4800, {}, {}, {}}));
 
     fs::path broken;
     if (name == "marker")
-        broken = session / "marker" / marker_file_name(99);
+        broken = session / "marker" / settings::marker_file_name(99);
     else if (in_session)
         broken = session / name;
     else
@@ -81,8 +84,8 @@ TEST_P(BrokenFilesAtStart, StartCompletesAndTheFileIsSetAside) {
     const std::size_t before = app->markers().snapshot().markers().size();
     w().marker_model().invoke_on_add_start_marker(9600);
     app->shutdown();
-    EXPECT_EQ(load_marker_dir(app->info().paths.marker_dir, 48000).markers.size(), before + 1);
-    EXPECT_TRUE(load_track_list(app->info().paths.track_list));
+    EXPECT_EQ(settings::load_marker_dir(app->info().paths.marker_dir, 48000).markers.size(), before + 1);
+    EXPECT_TRUE(settings::load_track_list(app->info().paths.track_list));
 }
 
 // Files cut short or damaged by a byte: what could not be read is set
@@ -94,7 +97,8 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
     fs::create_directories(markers);
     tovu::test::write_file(session / "session.raw", std::string(48000 * 8, '\0'));
     tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
-    ASSERT_TRUE(save_marker_file(markers, Marker{7, MarkerType::Start, 4800, {}, {}, {}}));
+    ASSERT_TRUE(
+        settings::save_marker_file(markers, settings::Marker{7, settings::MarkerType::Start, 4800, {}, {}, {}}));
     const std::string list_text = R"({"sample_rate": 48000, "album": "A", "tracks": [)";
     tovu::test::write_file(session / "tracklist.json", list_text);  // cut short
     const std::pair<const char*, std::string> damaged[] = {
@@ -123,7 +127,7 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
     EXPECT_EQ(tovu::test::read_file(session / "tracklist.json.broken"), list_text);
     for (const auto& [name, text] : damaged)
         EXPECT_EQ(tovu::test::read_file(markers / (std::string(name) + ".broken")), text) << name;
-    EXPECT_EQ(load_marker_dir(markers, 48000).markers.size(), 1u);
+    EXPECT_EQ(settings::load_marker_dir(markers, 48000).markers.size(), 1u);
 }
 
 // A main_config.json that cannot be read (not JSON, then text that is not
@@ -153,7 +157,7 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
         })) << w().settings().settings_status_text().toStdString();
         app->shutdown();
         app.reset();
-        EXPECT_TRUE(config::load_main_config()->setup_done);
+        EXPECT_TRUE(settings::load_main_config()->setup_done);
     }
     for (int i = 0; i < 2; ++i) EXPECT_EQ(tovu::test::read_file(work_dir() / asides[i]), texts[i]);
 }

@@ -11,6 +11,8 @@
 
 #include "qt_test_support/x_screen.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -117,7 +119,7 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     EXPECT_LE(std::abs(killed_at.secsTo(told)), 2) << said.toStdString();
     process_for(1s);
     EXPECT_EQ(w().capture_model().verazed_status_text().toStdString(), said.toStdString());
-    EXPECT_FALSE(open_shm(shm_name.name()).has_value()) << "the dead capture's memory name stays";
+    EXPECT_FALSE(audio::open_shm(shm_name.name()).has_value()) << "the dead capture's memory name stays";
 
     click("record_panel");
     ASSERT_TRUE(wait_recording());
@@ -144,10 +146,10 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     alsa.add_file_input("hangin", "Hängegerät", hanging);
     alsa.apply();
     auto use_device = [](const std::string& name) {
-        config::VerazedConfig vcfg = config::default_verazed_config();
+        settings::VerazedConfig vcfg = settings::default_verazed_config();
         vcfg.active_channels = {0, 1};
         vcfg.source_device_id = name;
-        ASSERT_TRUE(config::save_verazed_config(vcfg));
+        ASSERT_TRUE(settings::save_verazed_config(vcfg));
     };
 
     use_device("Schnelleingang");
@@ -259,7 +261,7 @@ TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
 TEST_F(CaptureFaults, AnotherUsersMemoryIsNamedInTheWindowAndLeftAlone) {
     if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
     {
-        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, shm_name.name());
+        auto made = audio::recreate_audio_shm(audio::kAudioShmHeaderSize + 65536, shm_name.name());
         ASSERT_TRUE(made);
         ASSERT_EQ(::fchown(made->descriptor(), 65534, 65534), 0);
     }
@@ -290,10 +292,10 @@ TEST_F(CaptureFaults, AWorkFolderThatIsAFileIsNamedAndStopStillReachesTheCapture
 
 TEST_F(CaptureFaults, AnArmedCaptureIsShownConnectedAndWaiting) {
     // A threshold the test input never crosses: the capture stays armed.
-    config::VerazedConfig vcfg = config::default_verazed_config();
+    settings::VerazedConfig vcfg = settings::default_verazed_config();
     vcfg.active_channels = {0, 1};
     vcfg.start_threshold_db = 0.0f;
-    ASSERT_TRUE(config::save_verazed_config(vcfg));
+    ASSERT_TRUE(settings::save_verazed_config(vcfg));
     start();
     click("wait_for_signal_button");
     ASSERT_TRUE(process_until([&] { return w().capture_model().verazed_connected() && capture_pid() > 0; }, 30s));
@@ -311,9 +313,9 @@ TEST_F(CaptureFaults, CommandsFromTheCaptureWindowShowInTheMainWindow) {
     process_for(300ms);
 
     // The capture window sends the same commands through the header.
-    auto shm = open_shm(shm_name.name());
+    auto shm = audio::open_shm(shm_name.name());
     ASSERT_TRUE(shm);
-    send_shm_command(*shm, ShmCommand::Stop);
+    audio::send_shm_command(*shm, audio::ShmCommand::Stop);
     EXPECT_TRUE(process_until(
         [&] {
             return !w().capture_model().recording() &&
@@ -325,7 +327,7 @@ TEST_F(CaptureFaults, CommandsFromTheCaptureWindowShowInTheMainWindow) {
     EXPECT_FALSE(w().capture_model().recording());
     EXPECT_TRUE(w().capture_model().verazed_connected());
 
-    send_shm_command(*shm, ShmCommand::Start);
+    audio::send_shm_command(*shm, audio::ShmCommand::Start);
     EXPECT_TRUE(process_until(
         [&] {
             return w().capture_model().recording() &&

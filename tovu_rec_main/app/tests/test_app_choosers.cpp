@@ -111,9 +111,9 @@ protected:
         AppFixture::SetUp();
         tovu::test::write_file(modules.path() / "QtQuick" / "Dialogs" / "qmldir",
                                "module QtQuick.Dialogs\nimport Tovu.NotInstalled\n");
-        config::MainConfig first = config::default_main_config();
+        settings::MainConfig first = settings::default_main_config();
         first.setup_done = false;
-        ASSERT_TRUE(config::save_main_config(first));
+        ASSERT_TRUE(settings::save_main_config(first));
     }
 
     tovu::test::TempDir modules;

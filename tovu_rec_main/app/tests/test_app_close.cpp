@@ -2,6 +2,8 @@
 // recorded, its two answers, and the confirmation dialog's one-shot actions.
 #include "app/tests/app_fixture.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -24,7 +26,7 @@ TEST_F(CloseTest, NothingRecordedAsksAndKeepingEndsWithTheSessionKept) {
     EXPECT_EQ(w().confirm_model().confirm_accept_text(), QStringLiteral("Löschen und beenden"));
     EXPECT_EQ(w().confirm_model().confirm_cancel_text(), QStringLiteral("Behalten und beenden"));
     ASSERT_TRUE(process_until(
-        [&] { return fs::exists(dir / "tracklist.json") && config::load_main_config()->window_state.has_value(); }));
+        [&] { return fs::exists(dir / "tracklist.json") && settings::load_main_config()->window_state.has_value(); }));
 
     // A click beside the dialog counts as "Behalten und beenden".
     click_at("confirm_backdrop", 5, 5);
@@ -80,9 +82,9 @@ TEST_F(CloseTest, AReviewedOrMarkedSessionIsNeverOfferedForDeletion) {
 // A window saved maximised comes back maximised with the panel width it had,
 // and closing saves the same again.
 TEST_F(CloseTest, AMaximisedWindowComesBackWithItsPanelWidth) {
-    config::MainConfig cfg = config::load_main_config().value();
-    cfg.window_state = config::RecWindowState{10, 20, 1300, 900, 632.0f, true};
-    ASSERT_TRUE(config::save_main_config(cfg));
+    settings::MainConfig cfg = settings::load_main_config().value();
+    cfg.window_state = settings::RecWindowState{10, 20, 1300, 900, 632.0f, true};
+    ASSERT_TRUE(settings::save_main_config(cfg));
     AppOptions o;
     o.install_logger = false;
     auto started = App::start(std::move(o));
@@ -95,7 +97,7 @@ TEST_F(CloseTest, AMaximisedWindowComesBackWithItsPanelWidth) {
     tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));
     close_window();
     app->shutdown();
-    const auto saved = config::load_main_config()->window_state;
+    const auto saved = settings::load_main_config()->window_state;
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->maximized);
     EXPECT_EQ(saved->right_panel_width, 632.0f);

@@ -10,6 +10,8 @@
 #include "tovu/core/file_lock.hpp"
 #include "tovu/ui/color_scheme.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -28,14 +30,14 @@ protected:
         std::ofstream(past / "session.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size() * 4));
         tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
-        TrackList list;
+        settings::TrackList list;
         list.sample_rate = 44100;
         list.tracks.push_back(title({"", "Chor", "Lied"}, 0, 3));
         list.tracks.push_back(title({"..", "..", ".."}, 4, 6));
-        ASSERT_TRUE(save_track_list(list, past / "tracklist.json"));
+        ASSERT_TRUE(settings::save_track_list(list, past / "tracklist.json"));
     }
-    static TrackEntry title(std::vector<std::string> parts, double a, double b) {
-        TrackEntry t;
+    static settings::TrackEntry title(std::vector<std::string> parts, double a, double b) {
+        settings::TrackEntry t;
         t.title = parts[2];
         t.parts = std::move(parts);
         t.start_sample = static_cast<std::uint64_t>(a * 44100);
@@ -69,7 +71,8 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     EXPECT_TRUE(w().title_model().title_rows()[0].wav_saved);
     EXPECT_EQ(tovu::test::run_tool({"soxi", "-s", wav.string()}).out, "132300\n");
     // The number the job gave the title reaches the saved list.
-    ASSERT_TRUE(process_until([&] { return load_track_list(past / "tracklist.json")->tracks[0].track_number == 1; }));
+    ASSERT_TRUE(
+        process_until([&] { return settings::load_track_list(past / "tracklist.json")->tracks[0].track_number == 1; }));
 
     // MP3: the spinner while it runs, a second click starts no second ffmpeg.
     w().title_model().invoke_on_export_title_mp3(0);
@@ -98,9 +101,9 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     const fs::path editor_args = home.path() / "editor-args";
     const fs::path editor = home.path() / "bin" / "editor";
     tovu::test::write_script(editor, "echo \"$1\" > '" + editor_args.string() + "'");
-    config::MainConfig cfg = *config::load_main_config();
+    settings::MainConfig cfg = *settings::load_main_config();
     cfg.external_editor = "  " + editor.string() + " \n";  // blanks around it, as typed
-    ASSERT_TRUE(config::save_main_config(cfg));
+    ASSERT_TRUE(settings::save_main_config(cfg));
     w().title_model().invoke_on_open_title_in_editor(1);
     EXPECT_EQ(status(), QStringLiteral("Öffne im Editor: ..…"));
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Im Editor geöffnet: ")); }));
@@ -143,9 +146,9 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     tovu::test::write_file(home.path() / "Export" / "01 Chor - Lied.mp3", "mp3");
     const fs::path full = home.path() / "Komplett";
     fs::create_directories(full / "01 Chor - Lied.mp3" / "belegt");
-    config::MainConfig cfg = *config::load_main_config();
+    settings::MainConfig cfg = *settings::load_main_config();
     cfg.external_export_full_dir = full.string();
-    ASSERT_TRUE(config::save_main_config(cfg));
+    ASSERT_TRUE(settings::save_main_config(cfg));
     w().title_model().invoke_on_external_export();
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Export: ")); }));
     EXPECT_TRUE(

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace fs = std::filesystem;
+
 extern char** environ;
 
 namespace tovu::rec::app::test {
@@ -49,11 +51,11 @@ TEST_F(ModesTest, FreshStartPublishesAStandbyRingAndANewSession) {
     const session::SessionInfo& info = app->info();
     EXPECT_EQ(info.mode, session::StartMode::Fresh);
     EXPECT_TRUE(info.live);
-    auto doc = config::load_session_config();
+    auto doc = settings::load_session_config();
     ASSERT_TRUE(doc);
     EXPECT_EQ(fs::path(doc->base_dir), info.paths.session_dir);
     EXPECT_TRUE(fs::exists(info.paths.raw));
-    auto standby = open_shm(shm_name.name());
+    auto standby = audio::open_shm(shm_name.name());
     ASSERT_TRUE(standby);
     EXPECT_EQ(standby->length(), 1024u);
     EXPECT_EQ(app->state().verazed_pid.load(), -1);
@@ -64,20 +66,20 @@ TEST_F(ModesTest, FreshStartPublishesAStandbyRingAndANewSession) {
 
 TEST_F(ModesTest, AFreshRunRemovesItsStandbyRingAtExitAndLeavesACapturesMemory) {
     start();
-    ASSERT_TRUE(open_shm(shm_name.name()));
+    ASSERT_TRUE(audio::open_shm(shm_name.name()));
     app->shutdown();
     app.reset();
-    EXPECT_FALSE(open_shm(shm_name.name())) << "the stand-by ring stays behind";
+    EXPECT_FALSE(audio::open_shm(shm_name.name())) << "the stand-by ring stays behind";
 
     // A run that started a capture leaves the capture's memory alone.
     start();
     click("record_panel");
     ASSERT_TRUE(wait_recording());
-    auto before = open_shm(shm_name.name());
+    auto before = audio::open_shm(shm_name.name());
     ASSERT_TRUE(before);
     app->shutdown();
     app.reset();
-    auto after = open_shm(shm_name.name());
+    auto after = audio::open_shm(shm_name.name());
     ASSERT_TRUE(after);
     EXPECT_EQ(inode_of(*after), inode_of(*before));
 }
@@ -117,7 +119,7 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     EXPECT_EQ(files.size(), saved_markers);
     const auto snap = app->markers().snapshot();
     ASSERT_EQ(snap.markers().size(), saved_markers);
-    for (const Marker& m : snap.markers()) EXPECT_EQ(files.at(m.id), m);
+    for (const settings::Marker& m : snap.markers()) EXPECT_EQ(files.at(m.id), m);
     EXPECT_EQ(w().marker_model().marker_count(), int(saved_markers));
     ASSERT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > 48000 * 8; }));
 
@@ -137,14 +139,14 @@ TEST_F(ModesTest, ABrokenSessionRecordWhileACaptureRecordsKeepsTheSessionInTheCa
     ASSERT_TRUE(spawned);
     captures.insert(*spawned);
     ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1 && raw_size_of_session() > 0; }, 30s));
-    const fs::path capture_dir = config::load_session_config()->base_dir;
+    const fs::path capture_dir = settings::load_session_config()->base_dir;
     tovu::test::write_file(home.work_dir() / "session.json", "{ \"base_dir\": \"/nirgends");
 
     start();
     const session::SessionInfo& info = app->info();
     EXPECT_EQ(info.mode, session::StartMode::Recovery);
     EXPECT_EQ(info.paths.session_dir, capture_dir) << "markers and titles would land beside another raw file";
-    EXPECT_EQ(fs::path(config::load_session_config()->base_dir), capture_dir);
+    EXPECT_EQ(fs::path(settings::load_session_config()->base_dir), capture_dir);
     ASSERT_TRUE(wait_recording());
     // The audio the window shows is the capture's file.
     ASSERT_TRUE(process_until([&] { return raw_size() > 48000 * 8; }));
@@ -190,9 +192,9 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     ASSERT_GT(capture, 0);
     captures.insert(capture);
     ASSERT_TRUE(process_until([&] { return shm_recording_flag() == 1 && shm_write_pos() > 48000 * 8; }, 30s));
-    auto before = open_shm(shm_name.name());
+    auto before = audio::open_shm(shm_name.name());
     ASSERT_TRUE(before);
-    const std::uint32_t seq = shm_load(before->header().command_seq);
+    const std::uint32_t seq = audio::shm_load(before->header().command_seq);
 
     // A past session to review.
     const fs::path past = home.path() / "Aufnahmen" / "vorher";
@@ -210,12 +212,12 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     EXPECT_EQ(app->state().audio_shm.current()->length(), 1024u);
     const std::uint64_t w0 = shm_write_pos();
     process_for(1500ms);
-    auto after = open_shm(shm_name.name());
+    auto after = audio::open_shm(shm_name.name());
     ASSERT_TRUE(after);
     EXPECT_EQ(inode_of(*after), inode_of(*before));
     EXPECT_EQ(shm_recording_flag(), 1);
     EXPECT_GT(shm_write_pos(), w0);
-    EXPECT_EQ(shm_load(after->header().command_seq), seq);
+    EXPECT_EQ(audio::shm_load(after->header().command_seq), seq);
     EXPECT_EQ(app->state().verazed_pid.load(), -1);
     app->shutdown();
     app.reset();
@@ -261,9 +263,12 @@ TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
     ASSERT_TRUE(spawned);
     captures.insert(*spawned);
     ASSERT_TRUE(process_until(
-        [&] { return shm_recording_flag() == 0 && capture::running_capture_pid() && tovu::load_session_base_dir(); },
+        [&] {
+            return shm_recording_flag() == 0 && capture::running_capture_pid() &&
+                   tovu::settings::load_session_base_dir();
+        },
         30s));
-    const fs::path capture_dir = *tovu::load_session_base_dir();
+    const fs::path capture_dir = *tovu::settings::load_session_base_dir();
     start();
     EXPECT_EQ(app->info().mode, session::StartMode::Recovery);
     EXPECT_EQ(app->info().paths.session_dir, capture_dir);

@@ -76,17 +76,17 @@ protected:
         ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
         fs::create_directories(home.path() / "run");
         fs::permissions(home.path() / "run", fs::perms::owner_all);
-        config::VerazedToAll to_all = config::default_verazed_to_all();
+        settings::VerazedToAll to_all = settings::default_verazed_to_all();
         to_all.target_dir = (home.path() / "Aufnahmen").string();
         to_all.export_dir = (home.path() / "Export").string();
-        ASSERT_TRUE(config::save_verazed_to_all(to_all));
-        config::VerazedConfig capture = config::default_verazed_config();
+        ASSERT_TRUE(settings::save_verazed_to_all(to_all));
+        settings::VerazedConfig capture = settings::default_verazed_config();
         capture.active_channels = {0, 1};
-        ASSERT_TRUE(config::save_verazed_config(capture));
-        config::MainConfig main = config::default_main_config();
+        ASSERT_TRUE(settings::save_verazed_config(capture));
+        settings::MainConfig main = settings::default_main_config();
         main.setup_done = true;
-        ASSERT_TRUE(config::save_main_config(main));
-        ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
+        ASSERT_TRUE(settings::save_main_config(main));
+        ASSERT_TRUE(settings::save_update_server({"https://127.0.0.1:9", "tovu"}));
     }
     void TearDown() override {
         for (pid_t pid : pids) tovu::test::end_process(pid, 20s);
@@ -229,10 +229,10 @@ protected:
         tovu::test::write_file(past / "session.raw",
                                std::string(reinterpret_cast<const char*>(raw.data()), raw.size() * 4));
         tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
-        TrackList list;
+        settings::TrackList list;
         list.sample_rate = 44100;
         auto title = [](std::vector<std::string> parts, double a, double b) {
-            TrackEntry t;
+            settings::TrackEntry t;
             t.title = parts[2];
             t.artist = parts[1];
             t.parts = std::move(parts);
@@ -243,7 +243,7 @@ protected:
         };
         list.tracks.push_back(title({"Predigt", "Pastor Weber", kLongTitle.toStdString()}, 0, 3));
         list.tracks.push_back(title({"Lesung", "Lektorin", "Psalm 23"}, 4, 6));
-        EXPECT_TRUE(save_track_list(list, past / "tracklist.json"));
+        EXPECT_TRUE(settings::save_track_list(list, past / "tracklist.json"));
         return past;
     }
     // Opens the title of row `row` in the title editor.
@@ -504,9 +504,9 @@ TEST_F(OperatorScreen, EntriesTypedAfterNeuGoIntoTheNewList) {
 // another daytime (the session's two daytimes start at the same time, so the
 // session lies in the second at every hour).
 TEST_F(OperatorScreen, ARenamedDaytimeKeepsTheSessionInIt) {
-    config::MainToAll shared = config::default_main_to_all();
+    settings::MainToAll shared = settings::default_main_to_all();
     shared.daytime_segments = {{"a", "Früh", "06:00"}, {"b", "Morgen", "06:00"}};
-    ASSERT_TRUE(config::save_main_to_all(shared));
+    ASSERT_TRUE(settings::save_main_to_all(shared));
     start();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(comes_to_show("daytime_combo", "Morgen"));

@@ -53,7 +53,7 @@ using tovu::test::ui::XScreen;
 const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
 constexpr const char* kShots = "screen_recorder";
 
-QRgb rgb(const waveform::Rgba& c) {
+QRgb rgb(const dsp::Rgba& c) {
     return qRgb(c[0], c[1], c[2]);
 }
 
@@ -143,17 +143,17 @@ protected:
         ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
         fs::create_directories(home.path() / "run");
         fs::permissions(home.path() / "run", fs::perms::owner_all);
-        config::VerazedToAll to_all = config::default_verazed_to_all();
+        settings::VerazedToAll to_all = settings::default_verazed_to_all();
         to_all.target_dir = (home.path() / "Aufnahmen").string();
         to_all.export_dir = (home.path() / "Export").string();
-        ASSERT_TRUE(config::save_verazed_to_all(to_all));
-        config::VerazedConfig capture = config::default_verazed_config();
+        ASSERT_TRUE(settings::save_verazed_to_all(to_all));
+        settings::VerazedConfig capture = settings::default_verazed_config();
         capture.active_channels = {0, 1};
-        ASSERT_TRUE(config::save_verazed_config(capture));
-        config::MainConfig main = config::default_main_config();
+        ASSERT_TRUE(settings::save_verazed_config(capture));
+        settings::MainConfig main = settings::default_main_config();
         main.setup_done = true;
-        ASSERT_TRUE(config::save_main_config(main));
-        ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
+        ASSERT_TRUE(settings::save_main_config(main));
+        ASSERT_TRUE(settings::save_update_server({"https://127.0.0.1:9", "tovu"}));
     }
     void TearDown() override {
         if (HasFailure() && screen.ok())
@@ -279,7 +279,7 @@ protected:
     }
 
     // The session folder this run records into.
-    fs::path session_dir() const { return config::load_session_config().value().base_dir; }
+    fs::path session_dir() const { return settings::load_session_config().value().base_dir; }
 
     // "Aufnahme starten" on the screen, then the recording grows to `seconds`.
     void record_for(int seconds) {
@@ -358,9 +358,9 @@ TEST_F(RecorderScreen, StopEndsTheRecordingOfACaptureStartedOnItsOwn) {
         },
         20s, 10ms))
         << "the raw file keeps growing";
-    auto shm = open_shm(audio_shm_name());
+    auto shm = audio::open_shm(audio::audio_shm_name());
     ASSERT_TRUE(shm);
-    EXPECT_EQ(shm_load(shm->header().recording), 0);
+    EXPECT_EQ(audio::shm_load(shm->header().recording), 0);
     EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "the capture itself goes on (idle)";
 }
 
@@ -376,8 +376,8 @@ TEST_F(RecorderScreen, UndoingMarkerDeletionsLeavesTheTitlesAsTheyWere) {
     click("marker_end_button");
     const fs::path list_path = session_dir() / "tracklist.json";
     const fs::path marker_dir = session_dir() / "marker";
-    auto titles = [&] { return load_track_list(list_path).value_or(TrackList{}).tracks; };
-    std::vector<TrackEntry> made;
+    auto titles = [&] { return settings::load_track_list(list_path).value_or(settings::TrackList{}).tracks; };
+    std::vector<settings::TrackEntry> made;
     ASSERT_TRUE(poll_until(
         [&] {
             made = titles();
@@ -453,11 +453,15 @@ TEST_F(RecorderScreen, CleanUpEmptiesTheViewsAndTheNextRecordingStartsAfresh) {
     ASSERT_TRUE(recording_reaches(4));
     click("marker_end_button");
     const fs::path session = session_dir();
-    ASSERT_TRUE(
-        poll_until([&] { return load_track_list(session / "tracklist.json").value_or(TrackList{}).tracks.size() == 1; },
-                   30s, 50ms));
+    ASSERT_TRUE(poll_until(
+        [&] {
+            return settings::load_track_list(session / "tracklist.json")
+                       .value_or(settings::TrackList{})
+                       .tracks.size() == 1;
+        },
+        30s, 50ms));
     ASSERT_TRUE(recording_reaches(6));
-    const std::string started = config::load_session_config().value().started_at;
+    const std::string started = settings::load_session_config().value().started_at;
 
     click("clean_up_button");
     click("confirm_accept_button");
@@ -477,11 +481,11 @@ TEST_F(RecorderScreen, CleanUpEmptiesTheViewsAndTheNextRecordingStartsAfresh) {
         20s, 200ms))
         << waves << " waveform pixels of the deleted recording";
     EXPECT_TRUE(comes_to_show("title_status_line", "0 Titel")) << text_of("title_status_line").toStdString();
-    EXPECT_TRUE(load_track_list(session / "tracklist.json").value_or(TrackList{}).tracks.empty());
+    EXPECT_TRUE(settings::load_track_list(session / "tracklist.json").value_or(settings::TrackList{}).tracks.empty());
 
     std::this_thread::sleep_for(1100ms);  // a start time of its own, to the second
     record_for(1);
-    const auto record = config::load_session_config().value();
+    const auto record = settings::load_session_config().value();
     EXPECT_NE(record.started_at, started) << "the session record still tells of the deleted recording";
     // The new recording begins with what the input delivers, not with the
     // silence a capture writes where it continues an earlier recording.
@@ -490,7 +494,7 @@ TEST_F(RecorderScreen, CleanUpEmptiesTheViewsAndTheNextRecordingStartsAfresh) {
     ASSERT_EQ(samples.size(), 9600u);
     EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](float v) { return v != 0.0f; }))
         << "the new recording continues the deleted one";
-    EXPECT_TRUE(load_track_list(session / "tracklist.json").value_or(TrackList{}).tracks.empty());
+    EXPECT_TRUE(settings::load_track_list(session / "tracklist.json").value_or(settings::TrackList{}).tracks.empty());
     EXPECT_EQ(text_of("title_status_line"), "0 Titel");
 }
 
@@ -512,7 +516,7 @@ TEST_F(RecorderScreen, FolderSettingsAreCheckedWhenSavedAndSayFromWhenTheyCount)
         return t.contains(QStringLiteral("Zielverzeichnis (Aufnahmen) gilt ab der nächsten Sitzung")) &&
                t.contains(QStringLiteral("Export-Verzeichnis nicht übernommen: "));
     })) << text_of("settings_status").toStdString();
-    auto stored = config::load_verazed_to_all().value();
+    auto stored = settings::load_verazed_to_all().value();
     EXPECT_EQ(stored.target_dir, recordings);
     EXPECT_EQ(stored.export_dir, home.path() / "Export") << "an unusable export folder was stored";
     EXPECT_TRUE(fs::is_directory(recordings));
@@ -523,7 +527,7 @@ TEST_F(RecorderScreen, FolderSettingsAreCheckedWhenSavedAndSayFromWhenTheyCount)
     EXPECT_TRUE(comes_to_show_if("settings_status", [](const QString& t) {
         return t.contains(QStringLiteral("Export-Verzeichnis gilt ab sofort"));
     })) << text_of("settings_status").toStdString();
-    EXPECT_EQ(config::load_verazed_to_all().value().export_dir, exports);
+    EXPECT_EQ(settings::load_verazed_to_all().value().export_dir, exports);
     click("tab_0");
     click("export_folder_button");
     EXPECT_TRUE(poll_until([&] { return fs::is_directory(exports); }, 20s, 50ms))
@@ -583,8 +587,8 @@ TEST_F(RecorderScreen, LicencesShowInTheWindowWithoutABrowser) {
 // said in the error colour; without one the suite's editor beside the
 // program opens the title, said in the success colour.
 TEST_F(RecorderScreen, TheEditorBesideTheProgramOpensTheTitleAndResultsShowTheirOutcome) {
-    ASSERT_TRUE(config::update_main_config(
-        [&](config::MainConfig& c) { c.external_editor = (home.path() / "kein-editor").string(); }));
+    ASSERT_TRUE(settings::update_main_config(
+        [&](settings::MainConfig& c) { c.external_editor = (home.path() / "kein-editor").string(); }));
     ASSERT_GT(start_main(), 0);
     make_a_title();
     ASSERT_FALSE(HasFatalFailure());
@@ -597,7 +601,7 @@ TEST_F(RecorderScreen, TheEditorBesideTheProgramOpensTheTitleAndResultsShowTheir
     EXPECT_TRUE(shows_colour(grab_item("title_status_line"), failure)) << "an error not in the error colour";
     EXPECT_FALSE(shows_colour(grab_item("title_status_line"), success));
 
-    ASSERT_TRUE(config::update_main_config([](config::MainConfig& c) { c.external_editor.reset(); }));
+    ASSERT_TRUE(settings::update_main_config([](settings::MainConfig& c) { c.external_editor.reset(); }));
     click("editor_button");
     ASSERT_TRUE(comes_to_show_if("title_status_line", [](const QString& t) {
         return t.startsWith(QStringLiteral("Im Editor geöffnet: "));
@@ -643,7 +647,7 @@ TEST_F(RecorderScreen, TheLeftColumnFitsALaptopScreen) {
 // The first-start assistant cannot be made smaller than its fields need
 // side by side; lower than its page, the page scrolls.
 TEST_F(RecorderScreen, TheAssistantKeepsItsFieldsWholeAndScrolls) {
-    ASSERT_TRUE(config::update_main_config([](config::MainConfig& c) { c.setup_done = false; }));
+    ASSERT_TRUE(settings::update_main_config([](settings::MainConfig& c) { c.setup_done = false; }));
     auto spawned = spawn_program(kProgram, {});
     ASSERT_TRUE(spawned);
     pids.push_back(*spawned);

@@ -2,6 +2,8 @@
 // through the main window's elements by real input events.
 #include "app/tests/app_fixture.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -32,9 +34,9 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 2; }));
     const auto after_buttons = app->markers().snapshot();
     ASSERT_EQ(after_buttons.markers().size(), 2u);
-    EXPECT_EQ(after_buttons.markers()[0].marker_type, MarkerType::Start);
-    EXPECT_EQ(after_buttons.markers()[1].marker_type, MarkerType::End);
-    for (const Marker& m : after_buttons.markers()) {
+    EXPECT_EQ(after_buttons.markers()[0].marker_type, settings::MarkerType::Start);
+    EXPECT_EQ(after_buttons.markers()[1].marker_type, settings::MarkerType::End);
+    for (const settings::Marker& m : after_buttons.markers()) {
         EXPECT_GT(m.position_samples, 24000u);
         EXPECT_LE(m.position_samples, app->state().view->total_frames.load());
     }
@@ -46,8 +48,9 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     ASSERT_TRUE(process_until(
         [&] { return w().marker_model().marker_count() == 3 && w().marker_model().marker_panel_shown(); }));
     const auto after_key = app->markers().snapshot();
-    const auto undetermined = std::find_if(after_key.markers().begin(), after_key.markers().end(),
-                                           [](const Marker& m) { return m.marker_type == MarkerType::Undetermined; });
+    const auto undetermined =
+        std::find_if(after_key.markers().begin(), after_key.markers().end(),
+                     [](const settings::Marker& m) { return m.marker_type == settings::MarkerType::Undetermined; });
     ASSERT_NE(undetermined, after_key.markers().end());
     const std::uint64_t live_end = app->state().view->total_frames.load();
     EXPECT_LE(undetermined->position_samples, live_end);
@@ -59,9 +62,9 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     ASSERT_EQ(w().marker_model().selected_marker_id(), id32);
     key(Qt::Key_3, QStringLiteral("3"));
     ASSERT_TRUE(process_until([&] { return !w().marker_model().marker_panel_shown(); }));
-    for (const Marker& m : app->markers().snapshot().markers()) {
+    for (const settings::Marker& m : app->markers().snapshot().markers()) {
         if (m.id == undetermined->id) {
-            EXPECT_EQ(m.marker_type, MarkerType::PauseStart);
+            EXPECT_EQ(m.marker_type, settings::MarkerType::PauseStart);
         }
     }
 
@@ -72,8 +75,8 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     ASSERT_TRUE(
         process_until([&] { return !w().capture_model().recording() && w().marker_model().marker_count() == 4; }));
     const auto snap = app->markers().snapshot();
-    const Marker& last = snap.markers().back();
-    EXPECT_EQ(last.marker_type, MarkerType::Undetermined);
+    const settings::Marker& last = snap.markers().back();
+    EXPECT_EQ(last.marker_type, settings::MarkerType::Undetermined);
     // At the end of what was recorded: not before the length known at the
     // click, not beyond what the raw file holds once the capture has written
     // its last block.
@@ -87,7 +90,7 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     app->markers().flush();
     const auto files = marker_files(info.paths.marker_dir);
     ASSERT_EQ(files.size(), snap.markers().size());
-    for (const Marker& m : snap.markers()) {
+    for (const settings::Marker& m : snap.markers()) {
         ASSERT_TRUE(files.count(m.id));
         EXPECT_EQ(files.at(m.id), m);
     }
@@ -98,11 +101,11 @@ TEST_F(AppFixture, RecordMarkStopAndClose) {
     close_window();
     EXPECT_TRUE(app->quit_requested());
     app->shutdown();
-    const auto cfg = config::load_main_config();
+    const auto cfg = settings::load_main_config();
     ASSERT_TRUE(cfg);
     ASSERT_TRUE(cfg->window_state.has_value());
     EXPECT_EQ(cfg->window_state->width, shown_width);
-    const auto list = load_track_list(info.paths.track_list);
+    const auto list = settings::load_track_list(info.paths.track_list);
     ASSERT_TRUE(list) << list.error().to_string();
     EXPECT_EQ(list->tracks.size(), 1u);
     // The capture program goes on running after the main program ended.
@@ -194,7 +197,7 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     const std::uint64_t frames = raw_size() / 8;
     for (const auto& [id, m] : on_disk) {
         EXPECT_LE(m.position_samples, frames) << id;
-        if (m.marker_type != MarkerType::Silence) continue;
+        if (m.marker_type != settings::MarkerType::Silence) continue;
         ++silences;
         ASSERT_TRUE(m.end_position_samples);
         const bool inside = std::ranges::any_of(stretches, [&](const auto& s) {
@@ -210,19 +213,19 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     EXPECT_GE(whole, 1u);
     EXPECT_GE(silences, whole);
     // Typed markers from the buttons, the stop's Undetermined marker, a title.
-    std::map<MarkerType, int> types;
+    std::map<settings::MarkerType, int> types;
     for (const auto& [id, m] : on_disk) ++types[m.marker_type];
-    EXPECT_EQ(types[MarkerType::Start], 1);
-    EXPECT_EQ(types[MarkerType::End], 1);
-    EXPECT_EQ(types[MarkerType::PauseStart], 1);
-    EXPECT_EQ(types[MarkerType::PauseEnd], 1);
-    EXPECT_EQ(types[MarkerType::Custom], 1);
-    EXPECT_EQ(types[MarkerType::Undetermined], 1);
+    EXPECT_EQ(types[settings::MarkerType::Start], 1);
+    EXPECT_EQ(types[settings::MarkerType::End], 1);
+    EXPECT_EQ(types[settings::MarkerType::PauseStart], 1);
+    EXPECT_EQ(types[settings::MarkerType::PauseEnd], 1);
+    EXPECT_EQ(types[settings::MarkerType::Custom], 1);
+    EXPECT_EQ(types[settings::MarkerType::Undetermined], 1);
     // Each button's marker took the position the input had at the click: the
     // sample there is the input's own (loud) value or one of its silences.
     const std::vector<float> raw = tovu::test::raw_values<float>(tovu::test::read_file(info.paths.raw));
     for (const auto& [id, m] : on_disk) {
-        if (m.marker_type == MarkerType::Silence || m.position_samples >= frames) continue;
+        if (m.marker_type == settings::MarkerType::Silence || m.position_samples >= frames) continue;
         const float v = raw[2 * m.position_samples];
         EXPECT_TRUE(v == 0.0f || (v >= 0.25f && v < 0.5f)) << id;
     }
@@ -231,16 +234,17 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     app->shutdown();
     app.reset();
     // The Start and End buttons made one title between their markers.
-    const auto list = load_track_list(info.paths.track_list);
+    const auto list = settings::load_track_list(info.paths.track_list);
     ASSERT_TRUE(list);
     std::uint64_t start_id = 0, end_id = 0;
     for (const auto& [id, m] : on_disk) {
-        if (m.marker_type == MarkerType::Start) start_id = id;
-        if (m.marker_type == MarkerType::End) end_id = id;
+        if (m.marker_type == settings::MarkerType::Start) start_id = id;
+        if (m.marker_type == settings::MarkerType::End) end_id = id;
     }
-    EXPECT_EQ(std::ranges::count_if(
-                  list->tracks,
-                  [&](const TrackEntry& t) { return t.start_marker_id == start_id && t.end_marker_id == end_id; }),
+    EXPECT_EQ(std::ranges::count_if(list->tracks,
+                                    [&](const settings::TrackEntry& t) {
+                                        return t.start_marker_id == start_id && t.end_marker_id == end_id;
+                                    }),
               1);
 
     // Review: the same markers and titles come back.
@@ -248,7 +252,7 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     ASSERT_EQ(app->info().mode, session::StartMode::Review);
     const auto snap = app->markers().snapshot();
     ASSERT_EQ(snap.markers().size(), on_disk.size());
-    for (const Marker& m : snap.markers()) EXPECT_EQ(on_disk.at(m.id), m);
+    for (const settings::Marker& m : snap.markers()) EXPECT_EQ(on_disk.at(m.id), m);
     EXPECT_TRUE(process_until([&] { return w().title_model().title_rows().size() == int(list->tracks.size()); }));
 }
 

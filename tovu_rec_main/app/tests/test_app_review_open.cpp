@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 

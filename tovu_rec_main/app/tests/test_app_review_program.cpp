@@ -14,6 +14,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 

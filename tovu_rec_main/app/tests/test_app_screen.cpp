@@ -58,7 +58,7 @@ using tovu::test::ui::XScreen;
 const fs::path kProgram = TOVU_REC_MAIN_PROGRAM;
 const QString kMainDump = QStringLiteral("Hauptfenster");
 
-QRgb rgb(const waveform::Rgba& c) {
+QRgb rgb(const dsp::Rgba& c) {
     return qRgb(c[0], c[1], c[2]);
 }
 
@@ -110,17 +110,17 @@ double strongest_contrast(const QImage& image) {
 void prepare_home(const fs::path& home) {
     fs::create_directories(home / "run");
     fs::permissions(home / "run", fs::perms::owner_all);
-    config::VerazedToAll to_all = config::default_verazed_to_all();
+    settings::VerazedToAll to_all = settings::default_verazed_to_all();
     to_all.target_dir = (home / "Aufnahmen").string();
     to_all.export_dir = (home / "Export").string();
-    ASSERT_TRUE(config::save_verazed_to_all(to_all));
-    config::VerazedConfig capture = config::default_verazed_config();
+    ASSERT_TRUE(settings::save_verazed_to_all(to_all));
+    settings::VerazedConfig capture = settings::default_verazed_config();
     capture.active_channels = {0, 1};
-    ASSERT_TRUE(config::save_verazed_config(capture));
-    config::MainConfig main = config::default_main_config();
+    ASSERT_TRUE(settings::save_verazed_config(capture));
+    settings::MainConfig main = settings::default_main_config();
     main.setup_done = true;
-    ASSERT_TRUE(config::save_main_config(main));
-    ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:9", "tovu"}));
+    ASSERT_TRUE(settings::save_main_config(main));
+    ASSERT_TRUE(settings::save_update_server({"https://127.0.0.1:9", "tovu"}));
 }
 
 // Whether any item of the dump shows a text containing `part`.
@@ -307,7 +307,7 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
             EXPECT_TRUE(shows_text(*dump, QStringLiteral("wird fortgesetzt"))) << "no recovery start";
             close(pid);
         }
-        const fs::path session = config::load_session_config().value().base_dir;
+        const fs::path session = settings::load_session_config().value().base_dir;
         end_capture();
         {
             SCOPED_TRACE("review start " + n);
@@ -406,7 +406,7 @@ TEST_P(MainWindowScreen, TheWindowSaysWhatBecameOfTheRecording) {
     ASSERT_TRUE(capture_pid);
     const fs::path dump_file = dump_folder / (kMainDump.toStdString() + ".json");
     auto raw_size = [] {
-        const auto doc = config::load_session_config();
+        const auto doc = settings::load_session_config();
         std::error_code ec;
         const auto n = doc ? fs::file_size(fs::path(doc->base_dir) / "session.raw", ec) : 0;
         return ec ? 0 : std::uint64_t(n);
@@ -552,9 +552,9 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
 TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
-    config::MainConfig first = config::default_main_config();
+    settings::MainConfig first = settings::default_main_config();
     first.setup_done = false;
-    ASSERT_TRUE(config::save_main_config(first));
+    ASSERT_TRUE(settings::save_main_config(first));
     // An older folder beside them, dated 12 May 2024, 09:41.
     fs::create_directory(home.path() / "Alt");
     const std::time_t dated = QDateTime(QDate(2024, 5, 12), QTime(9, 41)).toSecsSinceEpoch();
@@ -820,10 +820,10 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
 TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
-    auto before = config::load_main_to_all();
+    auto before = settings::load_main_to_all();
     ASSERT_TRUE(before);
     before->normalize_peak_db = -3.0f;
-    ASSERT_TRUE(config::save_main_to_all(*before));
+    ASSERT_TRUE(settings::save_main_to_all(*before));
     auto spawned = spawn_program(kProgram, {});
     ASSERT_TRUE(spawned);
     pids.push_back(*spawned);
@@ -896,10 +896,10 @@ TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
             10s, 100ms);
     }
     ASSERT_TRUE(saved) << "nothing saved";
-    const auto after = config::load_main_to_all();
+    const auto after = settings::load_main_to_all();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->normalize_peak_db, before->normalize_peak_db) << "the wheel changed Ziel-Peak (dBTP)";
-    config::MainToAll wanted = *before;
+    settings::MainToAll wanted = *before;
     wanted.window_positions = after->window_positions;
     EXPECT_TRUE(*after == wanted) << "the wheel changed a setting";
 }

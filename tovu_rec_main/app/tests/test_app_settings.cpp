@@ -14,26 +14,26 @@ TEST_F(AppFixture, TheLiveScanSwitchSurvivesTheCaptureSavingItsSettingsAndEnding
     // The capture window shows, so the capture program saves its geometry
     // (its whole settings record) when it ends.
     {
-        auto shm = open_shm(shm_name.name());
+        auto shm = audio::open_shm(shm_name.name());
         ASSERT_TRUE(shm);
-        request_show_window(*shm);
+        audio::request_show_window(*shm);
     }
 
     ASSERT_FALSE(w().capture_model().live_block_scan_enabled());
     click("live_block_check");
     ASSERT_TRUE(w().capture_model().live_block_scan_enabled());
     ASSERT_TRUE(process_until([] {
-        const auto cfg = config::load_main_config();
+        const auto cfg = settings::load_main_config();
         return cfg && cfg->block_live_scan == std::optional<bool>(true);
     }));
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(process_until([&] { return !capture::verazed_is_alive(pid); }));
-    const auto capture_cfg = config::load_verazed_config();
+    const auto capture_cfg = settings::load_verazed_config();
     ASSERT_TRUE(capture_cfg);
     EXPECT_TRUE(capture_cfg->window_state.has_value()) << "the capture program wrote its settings on its way out";
 
-    const auto cfg = config::load_main_config();
+    const auto cfg = settings::load_main_config();
     ASSERT_TRUE(cfg);
     EXPECT_EQ(cfg->block_live_scan, std::optional<bool>(true));
     EXPECT_TRUE(cfg->setup_done);

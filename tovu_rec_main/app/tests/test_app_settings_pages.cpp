@@ -5,6 +5,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/core/json_io.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -17,19 +19,19 @@ protected:
         AppFixture::SetUp();
         chooser = held;
         // Values of their own in fields the pages do not own.
-        config::MainConfig m = *config::load_main_config();
+        settings::MainConfig m = *settings::load_main_config();
         m.username = "anna";
         m.block_live_scan = true;
         m.playback_volume_db = -3.0f;
-        ASSERT_TRUE(config::save_main_config(m));
-        config::VerazedToAll t = *config::load_verazed_to_all();
+        ASSERT_TRUE(settings::save_main_config(m));
+        settings::VerazedToAll t = *settings::load_verazed_to_all();
         t.shm_audio_size = 8388608;
-        ASSERT_TRUE(config::save_verazed_to_all(t));
-        config::VerazedConfig v = *config::load_verazed_config();
+        ASSERT_TRUE(settings::save_verazed_to_all(t));
+        settings::VerazedConfig v = *settings::load_verazed_config();
         v.shm_audio_size = 8388608;
         v.source_device_id = "Test-Eingang";
         v.start_preroll_secs = 2.5f;
-        ASSERT_TRUE(config::save_verazed_config(v));
+        ASSERT_TRUE(settings::save_verazed_config(v));
     }
 
     fs::path file(const char* name) const { return home.work_dir() / name; }
@@ -92,21 +94,21 @@ TEST_F(SettingsPages, EditEveryPageAndSaveKeepsTheFieldsThePagesDoNotOwn) {
 
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Wiedergabe-Einstellungen gespeichert"));
-    ASSERT_TRUE(process_until([&] { return config::load_main_config()->title_schema.parts[0].heading == "Lied"; }));
+    ASSERT_TRUE(process_until([&] { return settings::load_main_config()->title_schema.parts[0].heading == "Lied"; }));
 
-    const auto m = *config::load_main_config();
+    const auto m = *settings::load_main_config();
     EXPECT_EQ(m.username, std::optional<std::string>("anna"));
     EXPECT_EQ(m.block_live_scan, std::optional<bool>(true));
     EXPECT_EQ(m.playback_volume_db, -3.0f);
     EXPECT_EQ(m.external_export_filename, "liste");
-    const auto t = *config::load_verazed_to_all();
+    const auto t = *settings::load_verazed_to_all();
     EXPECT_EQ(t.target_dir, target);
     EXPECT_EQ(t.shm_audio_size, 8388608u);
-    const auto a = *config::load_main_to_all();
+    const auto a = *settings::load_main_to_all();
     EXPECT_EQ(a.path_template, "{year}/Gottesdienst");
     EXPECT_TRUE(a.normalize_on_export);
-    EXPECT_NE(a.wav_export_format, config::WavExportFormat::Float32);
-    const auto v = *config::load_verazed_config();
+    EXPECT_NE(a.wav_export_format, settings::WavExportFormat::Float32);
+    const auto v = *settings::load_verazed_config();
     EXPECT_EQ(v.source_device_id, "Test-Eingang");
     EXPECT_EQ(v.shm_audio_size, 8388608u);
     EXPECT_EQ(v.start_preroll_secs, 2.5f);
@@ -137,12 +139,12 @@ TEST_F(SettingsPages, AFileThatCannotBeReadIsLeftAloneAndTheOthersAreSaved) {
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
     EXPECT_EQ(fs::read_symlink(file("main_to_all.json")), "main_to_all.json");
-    EXPECT_EQ(config::load_verazed_to_all()->target_dir, target);
+    EXPECT_EQ(settings::load_verazed_to_all()->target_dir, target);
 
     fs::remove_all(file("main_to_all.json"));
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Wiedergabe-Einstellungen gespeichert"));
-    EXPECT_EQ(config::load_main_to_all()->path_template, "bleibt/{date}");
+    EXPECT_EQ(settings::load_main_to_all()->path_template, "bleibt/{date}");
 }
 
 // A main_config.json that cannot be read (a link that points at itself):
@@ -161,14 +163,14 @@ TEST_F(SettingsPages, AMainConfigThatCannotBeWrittenIsSaidAndItsEditLandsLater) 
 
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Fehler beim Speichern – siehe Log"));
-    EXPECT_EQ(config::load_main_to_all()->path_template, "neu/{date}");
+    EXPECT_EQ(settings::load_main_to_all()->path_template, "neu/{date}");
     EXPECT_TRUE(process_until([&] {
         return w().capture_model().save_problem_text().startsWith(QStringLiteral("Speichern fehlgeschlagen"));
     })) << w().capture_model().save_problem_text().toStdString();
 
     fs::remove(file("main_config.json"));
     EXPECT_TRUE(process_until([&] { return w().capture_model().save_problem_text().isEmpty(); }));
-    EXPECT_EQ(config::load_main_config()->external_export_filename, "spaeter");
+    EXPECT_EQ(settings::load_main_config()->external_export_filename, "spaeter");
 }
 
 // The backend is stored at once; a chooser answering late keeps the edit
@@ -184,7 +186,7 @@ TEST_F(SettingsPages, BackendAtOnceAndChoosersKeepEditsMadeMeanwhile) {
     EXPECT_TRUE(shown("VerazedPlaybackNote"));
     EXPECT_FALSE(shown("OutputDeviceSection"));
     EXPECT_TRUE(
-        process_until([] { return config::load_main_config()->audio_backend == config::AudioBackend::Verazed; }));
+        process_until([] { return settings::load_main_config()->audio_backend == settings::AudioBackend::Verazed; }));
 
     open_section("playback_section");
     open_section("paths_section");
@@ -217,15 +219,15 @@ TEST_F(SettingsPages, DaytimeTypingKeepsTheFocusAndAddingStoresAtOnce) {
     type_into(name, QStringLiteral("Gottesdienst"));
     EXPECT_TRUE(name->hasActiveFocus());
     EXPECT_EQ(text_of(name), QStringLiteral("Gottesdienst"));
-    EXPECT_TRUE(process_until([] { return config::load_main_to_all()->daytime_segments[1].name == "Gottesdienst"; }));
+    EXPECT_TRUE(process_until([] { return settings::load_main_to_all()->daytime_segments[1].name == "Gottesdienst"; }));
     settle();
     EXPECT_TRUE(name->hasActiveFocus());
     EXPECT_EQ(text_of(name), QStringLiteral("Gottesdienst"));
 
     click(QStringLiteral("add_daytime_segment"));
-    EXPECT_TRUE(process_until([] { return config::load_main_to_all()->daytime_segments.size() == 7; }));
+    EXPECT_TRUE(process_until([] { return settings::load_main_to_all()->daytime_segments.size() == 7; }));
     EXPECT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 7; }));
-    EXPECT_EQ(config::load_main_to_all()->daytime_segments[6].name, "Neu");
+    EXPECT_EQ(settings::load_main_to_all()->daytime_segments[6].name, "Neu");
 }
 
 // Choosing a daytime in the main window shows it in the path previews at once.
@@ -274,7 +276,7 @@ TEST_F(SettingsPages, TitlePartsAddMoveRemove) {
     press_in("title_part_row_0", "title_part_remove");
     EXPECT_EQ(rows().size(), n);
     EXPECT_EQ(rows()[0], added[1]);
-    EXPECT_EQ(config::load_main_config()->title_schema.parts.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(settings::load_main_config()->title_schema.parts.size(), static_cast<std::size_t>(n));
 }
 
 // The output devices are listed on the workers: a few PCMs (two of them with

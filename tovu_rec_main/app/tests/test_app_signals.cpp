@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -70,9 +72,9 @@ TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
     for (const int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
-        config::MainConfig cfg = config::load_main_config().value();
+        settings::MainConfig cfg = settings::load_main_config().value();
         cfg.window_state.reset();
-        ASSERT_TRUE(config::save_main_config(cfg));
+        ASSERT_TRUE(settings::save_main_config(cfg));
         auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
         ASSERT_TRUE(spawned);
         const pid_t pid = *spawned;
@@ -82,14 +84,14 @@ TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
         ASSERT_FALSE(c.ended_early) << "ended before its window opened, status " << *c.ended_early << "\n"
                                     << all_logs(home.path());
         ASSERT_TRUE(c.up) << "no window within a minute\n" << all_logs(home.path());
-        const fs::path dir = config::load_session_config().value().base_dir;
+        const fs::path dir = settings::load_session_config().value().base_dir;
 
         ASSERT_EQ(::kill(pid, sig), 0);
         EXPECT_EQ(wait_for_exit(pid), std::optional<int>(0)) << "not ended through its shutdown";
         EXPECT_TRUE(fs::exists(dir / "tracklist.json"));
-        EXPECT_TRUE(config::load_main_config()->window_state.has_value());
+        EXPECT_TRUE(settings::load_main_config()->window_state.has_value());
         EXPECT_NE(all_logs(home.path()).find("tovu_rec_main beendet"), std::string::npos) << all_logs(home.path());
-        EXPECT_FALSE(open_shm(shm_name.name()));
+        EXPECT_FALSE(audio::open_shm(shm_name.name()));
         // The next run starts from nothing saved.
         fs::remove(dir / "tracklist.json");
         for (const auto& p : program_logs(home.path())) fs::remove(p);
@@ -100,9 +102,9 @@ TEST_F(SignalTest, TermAndIntEndTheProgramThroughItsNormalShutdown) {
 // saved, the start-up goes on and the program ends through its shutdown.
 TEST_F(SignalTest, ASignalDuringTheFirstStartWizardEndsTheProgram) {
     tovu::test::EnvOverride platform("QT_QPA_PLATFORM", "offscreen");
-    config::MainConfig cfg = config::load_main_config().value();
+    settings::MainConfig cfg = settings::load_main_config().value();
     cfg.setup_done = false;
-    ASSERT_TRUE(config::save_main_config(cfg));
+    ASSERT_TRUE(settings::save_main_config(cfg));
     auto spawned = spawn_program(TOVU_REC_MAIN_PROGRAM, {});
     ASSERT_TRUE(spawned);
     const pid_t pid = *spawned;
@@ -115,7 +117,7 @@ TEST_F(SignalTest, ASignalDuringTheFirstStartWizardEndsTheProgram) {
     const std::string logs = all_logs(home.path());
     EXPECT_NE(logs.find("Setup-Assistent wurde abgebrochen"), std::string::npos) << logs;
     EXPECT_NE(logs.find("tovu_rec_main beendet"), std::string::npos) << logs;
-    EXPECT_FALSE(config::load_main_config()->setup_done);
+    EXPECT_FALSE(settings::load_main_config()->setup_done);
 }
 
 // A broken settings file found at the start is set aside; the warning
@@ -174,7 +176,7 @@ TEST_F(SignalTest, AnotherUsersCaptureMemoryIsNamedAndTheProgramGoesOn) {
     constexpr uid_t kFirstUser = 65534;
     constexpr uid_t kSecondUser = 65533;
     {
-        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, shm_name.name());
+        auto made = audio::recreate_audio_shm(audio::kAudioShmHeaderSize + 65536, shm_name.name());
         ASSERT_TRUE(made);
         ASSERT_EQ(::fchown(made->descriptor(), kFirstUser, kFirstUser), 0);
     }

@@ -4,14 +4,16 @@
 // session model and reaches tracklist.json.
 #include "app/tests/app_fixture.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-TrackEntry title(const char* name, std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> start_id = {},
-                 std::optional<std::uint64_t> end_id = {}) {
-    TrackEntry t;
+settings::TrackEntry title(const char* name, std::uint64_t start, std::uint64_t end,
+                           std::optional<std::uint64_t> start_id = {}, std::optional<std::uint64_t> end_id = {}) {
+    settings::TrackEntry t;
     t.title = name;
     t.parts = {"", "", name};
     t.start_sample = start;
@@ -33,20 +35,23 @@ protected:
         tovu::test::write_file(session / "session.raw",
                                std::string(reinterpret_cast<const char*>(audio.data()), audio.size() * 4));
         tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
-        for (const Marker& m :
-             {Marker{10, MarkerType::Start, 1000, {}, {}, {}}, Marker{11, MarkerType::End, 2000, {}, {}, {}},
-              Marker{20, MarkerType::Start, zwei_start, {}, {}, {}}, Marker{21, MarkerType::End, zwei_end, {}, {}, {}},
-              Marker{12, MarkerType::Start, 7000, {}, {}, {}}})
-            ASSERT_TRUE(save_marker_file(session / "marker", m));
-        TrackList list;
+        for (const settings::Marker& m : {settings::Marker{10, settings::MarkerType::Start, 1000, {}, {}, {}},
+                                          settings::Marker{11, settings::MarkerType::End, 2000, {}, {}, {}},
+                                          settings::Marker{20, settings::MarkerType::Start, zwei_start, {}, {}, {}},
+                                          settings::Marker{21, settings::MarkerType::End, zwei_end, {}, {}, {}},
+                                          settings::Marker{12, settings::MarkerType::Start, 7000, {}, {}, {}}})
+            ASSERT_TRUE(settings::save_marker_file(session / "marker", m));
+        settings::TrackList list;
         list.sample_rate = 48000;
         list.tracks = {title("Eins", 1000, 2000, 10, 11), title("Zwei", zwei_start, zwei_end, 20, 21),
                        title("Geplant", 0, 0)};
-        ASSERT_TRUE(save_track_list(list, session / "tracklist.json"));
+        ASSERT_TRUE(settings::save_track_list(list, session / "tracklist.json"));
         start({session.string()});
         ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
     }
-    TrackList stored() { return load_track_list(app->info().paths.track_list).value_or(TrackList{}); }
+    settings::TrackList stored() {
+        return settings::load_track_list(app->info().paths.track_list).value_or(settings::TrackList{});
+    }
     // Waits until the saved list satisfies `check`.
     template <class F>
     bool saved(F check) {
@@ -90,21 +95,22 @@ TEST_F(AppTitleEditor, TheEditorFollowsItsTitleAndAppliesOnlyToIt) {
     EXPECT_EQ(w().title_model().title_editor_index(), 2);
     // The editor's values go to the title it shows, whatever index comes along.
     w().title_model().invoke_on_apply_title_editor(1);
-    ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 4 && l.tracks[2].title == "Predigt - Neu"; }));
+    ASSERT_TRUE(saved(
+        [](const settings::TrackList& l) { return l.tracks.size() == 4 && l.tracks[2].title == "Predigt - Neu"; }));
     EXPECT_EQ(stored().tracks[2].parts, (Strings{"Predigt", "", "Neu"}));
     EXPECT_EQ(stored().tracks[1].title, "Eins");
 
     // "Löschen" removes the edited title and closes the editor; applying then does nothing.
     w().title_model().invoke_on_delete_title(w().title_model().title_editor_index());
-    ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3; }));
+    ASSERT_TRUE(saved([](const settings::TrackList& l) { return l.tracks.size() == 3; }));
     EXPECT_TRUE(process_until(
         [&] { return w().title_model().title_editor_index() == -1 && w().title_model().title_rows().size() == 3; }));
-    const TrackList before = stored();
+    const settings::TrackList before = stored();
     w().title_model().invoke_on_apply_title_editor(1);
     for (int bad : {-1, 3}) w().title_model().invoke_on_delete_title(bad);
     w().title_model().invoke_on_add_title();  // a later change, to know the ones before are done
-    ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 4; }));
-    TrackList after = stored();
+    ASSERT_TRUE(saved([](const settings::TrackList& l) { return l.tracks.size() == 4; }));
+    settings::TrackList after = stored();
     after.tracks.pop_back();
     EXPECT_EQ(after, before);
 }
@@ -119,7 +125,8 @@ TEST_F(AppTitleEditor, StartAndEndAreWrittenOnlyWhenTheOperatorChangedThem) {
         << w().title_model().editor_end_field();
     w().title_model().set_editor_number_field(7);
     w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
-    ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].track_number == 7; }));
+    ASSERT_TRUE(
+        saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].track_number == 7; }));
     EXPECT_EQ(stored().tracks[0].start_sample, 1000u);
     EXPECT_EQ(stored().tracks[0].end_sample, 48000u);
 
@@ -127,14 +134,16 @@ TEST_F(AppTitleEditor, StartAndEndAreWrittenOnlyWhenTheOperatorChangedThem) {
     EXPECT_EQ(w().title_model().editor_start_field(), 3'000'000'000ll);
     w().title_model().set_editor_number_field(8);
     w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
-    ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[1].track_number == 8; }));
+    ASSERT_TRUE(
+        saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[1].track_number == 8; }));
     EXPECT_EQ(stored().tracks[1].start_sample, 3'000'000'000ull);
     EXPECT_EQ(stored().tracks[1].end_sample, 3'100'000'000ull);
 
     // A negative start is stored as 0; the title sorts before the others.
     w().title_model().set_editor_start_field(-5);
     w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
-    ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].title == "Zwei"; }));
+    ASSERT_TRUE(
+        saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].title == "Zwei"; }));
     EXPECT_EQ(stored().tracks[0].start_sample, 0u);
     EXPECT_TRUE(process_until([&] { return w().title_model().title_editor_index() == 0; }));
 }
@@ -144,7 +153,8 @@ TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
     open(2);
     // Start marker 10 for the planned title: Eins loses it, keeps its range.
     w().title_model().invoke_on_title_editor_start_marker(2, row_of(w().title_model().start_marker_choice_ids(), 10));
-    ASSERT_TRUE(saved([](const TrackList& l) { return l.tracks.size() == 3 && l.tracks[2].start_marker_id == 10u; }));
+    ASSERT_TRUE(
+        saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[2].start_marker_id == 10u; }));
     EXPECT_EQ(stored().tracks[0].start_marker_id, std::nullopt);
     EXPECT_EQ(stored().tracks[0].start_sample, 1000u);
     EXPECT_EQ(stored().tracks[2].start_sample, 1000u);
@@ -153,8 +163,8 @@ TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
     // Then marker 12: the editor stays with its title, now named by that marker.
     w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(),
                                                           row_of(w().title_model().start_marker_choice_ids(), 12));
-    ASSERT_TRUE(saved([](const TrackList& l) {
-        return std::ranges::any_of(l.tracks, [](const TrackEntry& t) { return t.start_marker_id == 12u; });
+    ASSERT_TRUE(saved([](const settings::TrackList& l) {
+        return std::ranges::any_of(l.tracks, [](const settings::TrackEntry& t) { return t.start_marker_id == 12u; });
     }));
     EXPECT_TRUE(process_until([&] {
         const auto i = w().title_model().title_editor_index();
@@ -165,10 +175,10 @@ TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
 
     // "(kein)" unlinks it and keeps its start.
     w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(), 0);
-    ASSERT_TRUE(saved([](const TrackList& l) {
-        return std::ranges::none_of(l.tracks, [](const TrackEntry& t) { return t.start_marker_id == 12u; });
+    ASSERT_TRUE(saved([](const settings::TrackList& l) {
+        return std::ranges::none_of(l.tracks, [](const settings::TrackEntry& t) { return t.start_marker_id == 12u; });
     }));
-    EXPECT_TRUE(std::ranges::any_of(stored().tracks, [](const TrackEntry& t) {
+    EXPECT_TRUE(std::ranges::any_of(stored().tracks, [](const settings::TrackEntry& t) {
         return t.title == "Geplant" && t.start_sample == 7000u && !t.start_marker_id;
     }));
     EXPECT_GE(w().title_model().title_editor_index(), 0);
@@ -187,8 +197,8 @@ TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
             w().title_model().title_editor_index(), row_of(w().title_model().start_marker_choice_ids(), first));
         w().title_model().invoke_on_title_editor_start_marker(
             w().title_model().title_editor_index(), row_of(w().title_model().start_marker_choice_ids(), second));
-        ASSERT_TRUE(saved([&](const TrackList& l) {
-            return std::ranges::any_of(l.tracks, [&](const TrackEntry& t) {
+        ASSERT_TRUE(saved([&](const settings::TrackList& l) {
+            return std::ranges::any_of(l.tracks, [&](const settings::TrackEntry& t) {
                 return t.title == "Geplant" && t.start_marker_id == std::uint64_t(second);
             });
         })) << "round "
@@ -202,9 +212,9 @@ TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
         EXPECT_EQ(w().title_model().editor_start_field(), second_start) << "round " << round;
         // Back to a planned title in row 2, shown so, for the next round.
         w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(), 0);
-        ASSERT_TRUE(saved([](const TrackList& l) {
-            return std::ranges::none_of(l.tracks,
-                                        [](const TrackEntry& t) { return t.title == "Geplant" && t.start_marker_id; });
+        ASSERT_TRUE(saved([](const settings::TrackList& l) {
+            return std::ranges::none_of(
+                l.tracks, [](const settings::TrackEntry& t) { return t.title == "Geplant" && t.start_marker_id; });
         })) << "round "
             << round;
         ASSERT_TRUE(process_until([&] {

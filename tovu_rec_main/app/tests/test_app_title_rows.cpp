@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -23,7 +25,9 @@ public slots:
 
 class AppTitleRows : public AppFixture {
 protected:
-    TrackList stored() { return load_track_list(app->info().paths.track_list).value_or(TrackList{}); }
+    settings::TrackList stored() {
+        return settings::load_track_list(app->info().paths.track_list).value_or(settings::TrackList{});
+    }
 
     QStringList row_titles() {
         QStringList out;
@@ -32,24 +36,24 @@ protected:
     }
 
     // A reviewed session of 12 s of sound whose title list holds `titles`.
-    fs::path session_with(std::vector<TrackEntry> titles) {
+    fs::path session_with(std::vector<settings::TrackEntry> titles) {
         const fs::path session = home.path() / "Aufnahmen" / "alt";
         fs::create_directories(session / "marker");
         std::vector<float> audio(12 * 48000 * 2, 0.25f);
         tovu::test::write_file(session / "session.raw",
                                std::string(reinterpret_cast<const char*>(audio.data()), audio.size() * 4));
         tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
-        TrackList list;
+        settings::TrackList list;
         list.sample_rate = 48000;
         list.album = "Gottesdienst";
         list.tracks = std::move(titles);
         for (auto& t : list.tracks) t.album = list.album;
-        EXPECT_TRUE(save_track_list(list, session / "tracklist.json"));
+        EXPECT_TRUE(settings::save_track_list(list, session / "tracklist.json"));
         return session;
     }
 
-    static TrackEntry title(const std::string& name, std::uint64_t from_s, std::uint64_t to_s) {
-        TrackEntry t;
+    static settings::TrackEntry title(const std::string& name, std::uint64_t from_s, std::uint64_t to_s) {
+        settings::TrackEntry t;
         t.title = name;
         t.parts = {"", "", name};
         t.start_sample = from_s * 48000;
@@ -163,7 +167,7 @@ TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
         return w().title_model().title_status_text().startsWith(QStringLiteral("WAV gespeichert"));
     })) << w().title_model().title_status_text().toStdString();
     const auto number = [&] {
-        const TrackList list = stored();
+        const settings::TrackList list = stored();
         return list.tracks.empty() ? 0u : list.tracks[0].track_number;
     };
     ASSERT_TRUE(process_until([&] { return number() == 1; }));
@@ -175,7 +179,7 @@ TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
     type_part(2, QStringLiteral("Lesung Neu"));
     w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] {
-        const TrackList list = stored();
+        const settings::TrackList list = stored();
         return !list.tracks.empty() && list.tracks[0].title == "Lesung Neu";
     }));
     EXPECT_EQ(number(), 1u);
@@ -202,7 +206,7 @@ TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges
         return row_titles() == QStringList({"Zeugnis", "Neuer Titel"});
     })) << row_titles().join(',').toStdString();
     EXPECT_TRUE(process_until([&] {
-        const TrackList list = stored();
+        const settings::TrackList list = stored();
         return !list.tracks.empty() && list.tracks[0].title == "Zeugnis";
     }));
 }
@@ -210,9 +214,9 @@ TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges
 // "Aufnahme-Ordner" and "Export-Ordner" hand their folder to the desktop,
 // the export folder made first, and say which folder they opened.
 TEST_F(AppTitleRows, TheFolderButtonsOpenTheirFolders) {
-    config::MainToAll to_all = config::default_main_to_all();
+    settings::MainToAll to_all = settings::default_main_to_all();
     to_all.export_path_template = "Gemeinde";
-    ASSERT_TRUE(config::save_main_to_all(to_all));
+    ASSERT_TRUE(settings::save_main_to_all(to_all));
     FolderCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     start();

@@ -5,6 +5,8 @@
 #include "lists/managed_lists.hpp"
 #include "tovu/ui/color_scheme.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -13,15 +15,17 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         // A schema with a list part, a Bible part and a spell-checked part.
-        config::MainConfig mcfg = config::default_main_config();
+        settings::MainConfig mcfg = settings::default_main_config();
         mcfg.setup_done = true;
         mcfg.title_schema.parts[0].list_name = "Sprecher";
         mcfg.title_schema.parts[1].list_name.reset();
         mcfg.title_schema.parts[1].bible = true;
-        ASSERT_TRUE(config::save_main_config(mcfg));
+        ASSERT_TRUE(settings::save_main_config(mcfg));
         tovu::test::write_file(home.work_dir() / "lists" / "Sprecher.txt", "Schmidt\nSchulz\nMeier\n");
     }
-    std::optional<TrackList> stored() { return load_track_list(app->info().paths.track_list).value_or(TrackList{}); }
+    std::optional<settings::TrackList> stored() {
+        return settings::load_track_list(app->info().paths.track_list).value_or(settings::TrackList{});
+    }
 };
 
 TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList) {
@@ -149,22 +153,24 @@ TEST_F(AppTitles, ToTitleBoundaryConvertsTheSelectedBlockBoundaryOnly) {
     std::string bytes(reinterpret_cast<const char*>(audio.data()), audio.size() * 4);
     tovu::test::write_file(session / "session.raw", bytes);
     tovu::test::write_file(session / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
-    ASSERT_TRUE(save_marker_file(session / "marker", Marker{7, MarkerType::Block, 4 * 48000, {}, {}, {}}));
-    ASSERT_TRUE(save_marker_file(session / "marker", Marker{8, MarkerType::Block, 8 * 48000, {}, {}, {}}));
+    ASSERT_TRUE(settings::save_marker_file(session / "marker",
+                                           settings::Marker{7, settings::MarkerType::Block, 4 * 48000, {}, {}, {}}));
+    ASSERT_TRUE(settings::save_marker_file(session / "marker",
+                                           settings::Marker{8, settings::MarkerType::Block, 8 * 48000, {}, {}, {}}));
     start({session.string()});
     ASSERT_EQ(app->markers().snapshot().markers().size(), 2u);
 
     w().marker_model().invoke_on_convert_block_boundary(7);
-    const auto has = [&](std::uint64_t id, MarkerType type) {
+    const auto has = [&](std::uint64_t id, settings::MarkerType type) {
         const auto snap = app->markers().snapshot();
         return std::ranges::any_of(snap.markers(),
-                                   [&](const Marker& m) { return m.id == id && m.marker_type == type; });
+                                   [&](const settings::Marker& m) { return m.id == id && m.marker_type == type; });
     };
-    ASSERT_TRUE(process_until([&] { return !has(7, MarkerType::Block); }));
-    EXPECT_TRUE(has(8, MarkerType::Block));
+    ASSERT_TRUE(process_until([&] { return !has(7, settings::MarkerType::Block); }));
+    EXPECT_TRUE(has(8, settings::MarkerType::Block));
     const auto snap = app->markers().snapshot();
-    EXPECT_TRUE(
-        std::ranges::any_of(snap.markers(), [](const Marker& m) { return m.marker_type == MarkerType::Start; }));
+    EXPECT_TRUE(std::ranges::any_of(
+        snap.markers(), [](const settings::Marker& m) { return m.marker_type == settings::MarkerType::Start; }));
 }
 
 TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
@@ -180,8 +186,8 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     // The status counts what the list holds once it is saved.
     ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 2; }));
     const auto list = stored();
-    const auto planned =
-        std::ranges::count_if(list->tracks, [](const TrackEntry& t) { return t.end_sample <= t.start_sample; });
+    const auto planned = std::ranges::count_if(
+        list->tracks, [](const settings::TrackEntry& t) { return t.end_sample <= t.start_sample; });
     EXPECT_EQ(
         w().title_model().title_status_text().toStdString(),
         std::to_string(list->tracks.size()) + " Titel (" + std::to_string(planned) + " geplant) – 1 Marker-Paare");

@@ -6,6 +6,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/core/json_io.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::app::test {
 namespace {
 
@@ -31,25 +33,25 @@ protected:
 
     // A not yet finished set-up with values of its own in every field.
     void store_unfinished_setup() {
-        config::VerazedConfig v = config::default_verazed_config();
+        settings::VerazedConfig v = settings::default_verazed_config();
         v.source_device_id = "Test-Eingang";
         v.active_channels = {3};
         v.path_template = "Sonder/{date}";
         v.silence_threshold_db = -51.5f;
         v.shm_audio_size = 8388608;
-        ASSERT_TRUE(config::save_verazed_config(v));
-        config::VerazedToAll t = config::default_verazed_to_all();
+        ASSERT_TRUE(settings::save_verazed_config(v));
+        settings::VerazedToAll t = settings::default_verazed_to_all();
         t.target_dir = (home.path() / "Alt").string();
         t.export_dir = (home.path() / "AltExport").string();
         t.shm_audio_size = 8388608;
-        ASSERT_TRUE(config::save_verazed_to_all(t));
-        config::MainConfig m = config::default_main_config();
+        ASSERT_TRUE(settings::save_verazed_to_all(t));
+        settings::MainConfig m = settings::default_main_config();
         m.setup_done = false;
         m.username = "anna";
         m.block_live_scan = true;
         m.output_device = "Kopfhörer";
         m.playback_volume_db = -6.0f;
-        ASSERT_TRUE(config::save_main_config(m));
+        ASSERT_TRUE(settings::save_main_config(m));
     }
 
     QQuickItem* at(QQuickWindow& w, const char* name) {
@@ -169,17 +171,17 @@ TEST_F(WizardApp, EmptyHomeWalksTheThreeStepsAndFinishWritesTheChoices) {
     ASSERT_TRUE(ran);
     ASSERT_TRUE(app);
 
-    auto v = config::load_verazed_config();
+    auto v = settings::load_verazed_config();
     ASSERT_TRUE(v);
     EXPECT_EQ(v->active_channels, (std::vector<std::uint16_t>{2, 5}));
-    EXPECT_EQ(v->output_format, config::VerazedOutputFormat::Wav64);
+    EXPECT_EQ(v->output_format, settings::VerazedOutputFormat::Wav64);
     EXPECT_TRUE(v->mono);
     EXPECT_EQ(v->source_device_id, "");
-    auto t = config::load_verazed_to_all();
+    auto t = settings::load_verazed_to_all();
     ASSERT_TRUE(t);
     EXPECT_EQ(t->target_dir, target);
     EXPECT_EQ(t->export_dir, picked_export);
-    EXPECT_TRUE(config::load_main_config()->setup_done);
+    EXPECT_TRUE(settings::load_main_config()->setup_done);
     // This run's session lies in the folders just chosen.
     EXPECT_EQ(app->info().paths.recording_dir, target);
     EXPECT_EQ(app->info().paths.export_dir, picked_export);
@@ -258,7 +260,7 @@ TEST_F(WizardApp, FinishKeepsEveryOtherField) {
         for (const char* k : keys) j.erase(k);
         return j;
     };
-    ASSERT_TRUE(process_until([] { return config::load_main_config()->setup_done; }));
+    ASSERT_TRUE(process_until([] { return settings::load_main_config()->setup_done; }));
     const Json main_after = doc("main_config.json");
     EXPECT_EQ(main_after.at("setup_done"), Json(true));
     EXPECT_EQ(without(main_after, {"setup_done"}).dump(), without(main_before, {"setup_done"}).dump());
@@ -300,7 +302,7 @@ TEST_F(WizardApp, ClosingOnAnyStepLeavesTheFilesAsTheyWere) {
         ASSERT_TRUE(app);
         EXPECT_TRUE(app->window().window()->isVisible());
         EXPECT_EQ(after, before);
-        EXPECT_FALSE(config::load_main_config()->setup_done);
+        EXPECT_FALSE(settings::load_main_config()->setup_done);
         app->shutdown();
         app.reset();
     }

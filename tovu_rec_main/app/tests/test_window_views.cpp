@@ -46,7 +46,7 @@ TEST(WindowTitleView, MovedTimesReachTheRowOfTheirTitle) {
     ASSERT_TRUE(created.has_value()) << created.error();
     WindowTitleView view(**created);
     const auto title = [](const char* name, std::uint64_t start_s, std::uint64_t id) {
-        TrackEntry t;
+        settings::TrackEntry t;
         t.title = name;
         t.start_sample = start_s * 48000;
         t.end_sample = (start_s + 1) * 48000;
@@ -55,16 +55,16 @@ TEST(WindowTitleView, MovedTimesReachTheRowOfTheirTitle) {
         t.sample_rate = 48000;
         return t;
     };
-    TitleList titles(TrackList{{title("A", 1, 10), title("B", 3, 20), title("C", 5, 30)}, 48000, ""});
+    TitleList titles(settings::TrackList{{title("A", 1, 10), title("B", 3, 20), title("C", 5, 30)}, 48000, ""});
     ExportSession session;
     session.session_dir = home.path();
     session.export_dir = home.path() / "Export";
     session.sample_rate = 48000;
     refresh_title_model(view, titles, 48000, session);
-    const TrackList shown = titles.copy();
+    const settings::TrackList shown = titles.copy();
 
     // B is removed and C's end moves before the rows are rebuilt.
-    titles.with_lock([](TrackList& l) {
+    titles.with_lock([](settings::TrackList& l) {
         l.tracks.erase(l.tracks.begin() + 1);
         l.tracks[1].end_sample = 9 * 48000;
     });
@@ -101,9 +101,9 @@ TEST_F(TitleRowsInTheWindow, RefreshWholeAndTimesOnly) {
     EXPECT_TRUE(view->title_rows().empty());
     EXPECT_EQ(status(), "0 Titel");
 
-    titles->with_lock([](TrackList& l) { l.tracks = {entry(0, 48000, 7), entry(96000, 96000)}; });
+    titles->with_lock([](settings::TrackList& l) { l.tracks = {entry(0, 48000, 7), entry(96000, 96000)}; });
     refresh_title_model(*view, *titles, 48000, session);
-    const TrackList shown = titles->copy();
+    const settings::TrackList shown = titles->copy();
     ASSERT_EQ(view->title_rows().size(), 2u);
     EXPECT_EQ(status(), "2 Titel");
     EXPECT_EQ(view->title_rows()[1].number, "2");
@@ -115,7 +115,7 @@ TEST_F(TitleRowsInTheWindow, RefreshWholeAndTimesOnly) {
     shown_rows[0].title = "im Fenster";
     shown_rows.pop_back();
     view->set_title_rows(shown_rows);
-    titles->with_lock([](TrackList& l) {
+    titles->with_lock([](settings::TrackList& l) {
         l.tracks[0].end_sample = 3 * 48000;
         l.tracks.push_back(entry(0, 1, 9));
     });
@@ -132,13 +132,13 @@ TEST_F(TitleRowsInTheWindow, RefreshWholeAndTimesOnly) {
 TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
     for (const char* folder_template : {"", "{album}"}) {
         SCOPED_TRACE(folder_template);
-        auto to_all = config::default_main_to_all();
+        auto to_all = settings::default_main_to_all();
         to_all.export_path_template = folder_template;
-        ASSERT_TRUE(config::save_main_to_all(to_all));
+        ASSERT_TRUE(settings::save_main_to_all(to_all));
         const ExportContext ctx = context();
-        std::vector<TrackEntry> tracks;
+        std::vector<settings::TrackEntry> tracks;
         for (std::uint32_t n = 1; n <= 8; ++n) {
-            TrackEntry t = entry(n * 48000, n * 48000 + 24000, n + 100, n % 4 == 0 ? 0 : n);
+            settings::TrackEntry t = entry(n * 48000, n * 48000 + 24000, n + 100, n % 4 == 0 ? 0 : n);
             t.parts = {"", "Meier", "Lied " + std::to_string(n)};
             t.album = n % 2 ? "Ostern" : "Pfingsten";
             tracks.push_back(t);
@@ -158,7 +158,7 @@ TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
         write_file(session.session_dir / "06 Lied.txt", "x");             // another extension
         write_file(mp3(6).parent_path() / "07 alt.export.tmp.mp3", "x");  // an encode still running
 
-        titles->with_lock([&](TrackList& l) { l.tracks = tracks; });
+        titles->with_lock([&](settings::TrackList& l) { l.tracks = tracks; });
         refresh_title_model(*view, *titles, 48000, session);
         ASSERT_EQ(view->title_rows().size(), tracks.size());
         for (std::size_t i = 0; i < tracks.size(); ++i)

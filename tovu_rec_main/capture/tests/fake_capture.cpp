@@ -40,7 +40,7 @@ extern "C" void on_term(int) {
 int main(int argc, char** argv) {
     using namespace std::chrono;
     const std::string mode = std::getenv("TOVU_FAKE_MODE") ? std::getenv("TOVU_FAKE_MODE") : "";
-    const std::string name = tovu::audio_shm_name();
+    const std::string name = tovu::audio::audio_shm_name();
     bool recording = !(argc > 1 && std::string(argv[1]) == "--no-record");
     if (const char* home = std::getenv("HOME")) {
         std::ofstream(std::string(home) + "/fake_capture_starts", std::ios::app) << ::getpid() << "\n";
@@ -65,21 +65,21 @@ int main(int argc, char** argv) {
         while (!g_stop) std::this_thread::sleep_for(milliseconds(5));
         return 0;
     }
-    auto shm = tovu::recreate_audio_shm(tovu::kAudioShmHeaderSize + 256 * 1024, name);
+    auto shm = tovu::audio::recreate_audio_shm(tovu::audio::kAudioShmHeaderSize + 256 * 1024, name);
     if (!shm) return 2;
-    tovu::write_audio_shm_header(*shm, {.sample_rate = 48000,
-                                        .channels = 2,
-                                        .channel_mask = 3,
-                                        .recording = std::uint8_t(recording ? 1 : 0),
-                                        .output_format = 0});
-    tovu::ShmCommandReceiver commands(*shm);
+    tovu::audio::write_audio_shm_header(*shm, {.sample_rate = 48000,
+                                               .channels = 2,
+                                               .channel_mask = 3,
+                                               .recording = std::uint8_t(recording ? 1 : 0),
+                                               .output_format = 0});
+    tovu::audio::ShmCommandReceiver commands(*shm);
     std::uint64_t frame = 0;
     auto next = steady_clock::now();
     std::vector<float> block(480 * 2);
     while (!g_stop) {
         if (auto c = commands.poll(*shm); c && mode != "stubborn") {
-            recording = *c != tovu::ShmCommand::Stop;
-            tovu::shm_store(shm->header().recording, std::uint8_t(recording ? 1 : 0));
+            recording = *c != tovu::audio::ShmCommand::Stop;
+            tovu::audio::shm_store(shm->header().recording, std::uint8_t(recording ? 1 : 0));
         }
         if (recording) {
             for (std::size_t i = 0; i < 480; ++i) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                 block[2 * i] = v;
                 block[2 * i + 1] = -v;
             }
-            tovu::shm_ring_write(*shm, std::as_bytes(std::span(block)));
+            tovu::audio::shm_ring_write(*shm, std::as_bytes(std::span(block)));
             frame += 480;
         }
         next += milliseconds(10);

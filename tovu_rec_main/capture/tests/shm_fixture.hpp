@@ -26,23 +26,23 @@ public:
     explicit OwnShm(std::uint64_t ring_bytes, std::uint16_t channels = 2, std::uint32_t rate = 48000,
                     std::uint8_t recording = 1)
         : name_(unique_shm_name()) {
-        auto created = recreate_audio_shm(kAudioShmHeaderSize + ring_bytes, name_);
+        auto created = audio::recreate_audio_shm(audio::kAudioShmHeaderSize + ring_bytes, name_);
         if (!created) throw std::runtime_error(created.error().to_string());
-        mapping = std::make_shared<const ShmMapping>(std::move(*created));
-        write_audio_shm_header(*mapping, AudioShmHeaderValues{.sample_rate = rate,
-                                                              .channels = channels,
-                                                              .channel_mask = 3,
-                                                              .recording = recording,
-                                                              .output_format = 0});
+        mapping = std::make_shared<const audio::ShmMapping>(std::move(*created));
+        audio::write_audio_shm_header(*mapping, audio::AudioShmHeaderValues{.sample_rate = rate,
+                                                                            .channels = channels,
+                                                                            .channel_mask = 3,
+                                                                            .recording = recording,
+                                                                            .output_format = 0});
     }
     ~OwnShm() { ::shm_unlink(name_.c_str()); }
     OwnShm(const OwnShm&) = delete;
     OwnShm& operator=(const OwnShm&) = delete;
 
     const std::string& name() const { return name_; }
-    AudioShmHeader& header() const { return mapping->header(); }
+    audio::AudioShmHeader& header() const { return mapping->header(); }
 
-    std::shared_ptr<const ShmMapping> mapping;
+    std::shared_ptr<const audio::ShmMapping> mapping;
 
 private:
     std::string name_;
@@ -55,10 +55,10 @@ inline float sample_at(std::uint64_t k) {
 
 // Writes the samples [first, first + count) of the stream through the ring
 // writer; returns the index after the last.
-inline std::uint64_t write_samples(const ShmMapping& shm, std::uint64_t first, std::uint64_t count) {
+inline std::uint64_t write_samples(const audio::ShmMapping& shm, std::uint64_t first, std::uint64_t count) {
     std::vector<float> v(count);
     for (std::uint64_t i = 0; i < count; ++i) v[i] = sample_at(first + i);
-    shm_ring_write(shm, std::as_bytes(std::span(v)));
+    audio::shm_ring_write(shm, std::as_bytes(std::span(v)));
     return first + count;
 }
 

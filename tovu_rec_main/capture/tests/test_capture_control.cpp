@@ -133,7 +133,7 @@ protected:
 };
 
 TEST_F(CaptureControlTest, RecordStartsOneCaptureTheMonitorFollowsAndStopLeavesAMarker) {
-    EXPECT_EQ(tovu::audio_shm_name(), name);
+    EXPECT_EQ(tovu::audio::audio_shm_name(), name);
     // Clicks while the start is pending start nothing more.
     control->request_start();
     control->request_start();
@@ -156,17 +156,17 @@ TEST_F(CaptureControlTest, RecordStartsOneCaptureTheMonitorFollowsAndStopLeavesA
     EXPECT_GT(u.left_peak, 0.0f);
 
     // A second record while it runs: a Start command, no new process, same epoch.
-    const std::uint32_t seq = shm_load(state->audio_shm.current()->header().command_seq);
+    const std::uint32_t seq = audio::shm_load(state->audio_shm.current()->header().command_seq);
     run(&CaptureControl::request_start);
     EXPECT_EQ(started_pids().size(), 1u);
     EXPECT_EQ(state->cleanup_epoch.load(), 1u);
-    EXPECT_EQ(shm_load(state->audio_shm.current()->header().command_seq), seq + 1);
+    EXPECT_EQ(audio::shm_load(state->audio_shm.current()->header().command_seq), seq + 1);
 
     frames = 123456;
     run(&CaptureControl::request_stop);
     ASSERT_EQ(stop_markers, std::vector<std::uint64_t>{123456});
     EXPECT_EQ(last_report().status_text, status::kStopped);
-    EXPECT_TRUE(poll_until([&] { return shm_load(state->audio_shm.current()->header().recording) == 0; }));
+    EXPECT_TRUE(poll_until([&] { return audio::shm_load(state->audio_shm.current()->header().recording) == 0; }));
     u = monitor->cycle(false);
     EXPECT_FALSE(u.recording);
     EXPECT_TRUE(u.connected) << "the stopped capture still runs";
@@ -181,7 +181,7 @@ TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne)
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     ASSERT_TRUE(poll_until([&] { return !monitor->cycle(false).connected; }, 5s, 20ms));
     EXPECT_EQ(state->verazed_pid.load(), -1);
-    EXPECT_FALSE(open_shm(name).has_value()) << "the dead capture's name stays";
+    EXPECT_FALSE(audio::open_shm(name).has_value()) << "the dead capture's name stays";
 
     run(&CaptureControl::request_start);
     const std::int32_t second = state->verazed_pid.load();
@@ -246,9 +246,9 @@ TEST_F(CaptureControlTest, ACaptureThatWillNotEndIsNeverJoinedByASecondOne) {
 TEST_F(CaptureControlTest, AStaleMemoryUnderTheNameIsNotTakenForTheNewCapture) {
     // A capture memory left behind (its program gone without removing it),
     // and a started capture that never makes its own.
-    auto stale = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+    auto stale = audio::recreate_audio_shm(audio::kAudioShmHeaderSize + 65536, name);
     ASSERT_TRUE(stale);
-    write_audio_shm_header(*stale, {.sample_rate = 48000, .channels = 2, .channel_mask = 3, .recording = 1});
+    audio::write_audio_shm_header(*stale, {.sample_rate = 48000, .channels = 2, .channel_mask = 3, .recording = 1});
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
     restart_with_short_waits(10);
     run(&CaptureControl::request_start);
@@ -274,24 +274,24 @@ TEST_F(CaptureControlTest, StopReachesACaptureStartedOnItsOwnAndSaysWhenItIsNotO
         ASSERT_TRUE(spawned);
         ASSERT_TRUE(poll_until(
             [&] {
-                auto shm = open_shm(name);
-                return running_capture_pid() == *spawned && shm && shm_load(shm->header().recording) == 1;
+                auto shm = audio::open_shm(name);
+                return running_capture_pid() == *spawned && shm && audio::shm_load(shm->header().recording) == 1;
             },
             10s, 10ms));
         ASSERT_EQ(state->verazed_pid.load(), -1);
         frames = 4800;
         run(&CaptureControl::request_stop);
         EXPECT_EQ(state->verazed_pid.load(), *spawned) << "the capture was not joined";
-        auto shm = open_shm(name);
+        auto shm = audio::open_shm(name);
         ASSERT_TRUE(shm);
         if (std::string(mode).empty()) {
             EXPECT_EQ(stop_markers, std::vector<std::uint64_t>{4800});
             EXPECT_EQ(last_report().status_text, status::kStopped);
-            EXPECT_EQ(shm_load(shm->header().recording), 0);
+            EXPECT_EQ(audio::shm_load(shm->header().recording), 0);
         } else {
             EXPECT_TRUE(stop_markers.empty());
             EXPECT_EQ(last_report().status_text, status::kStopRefused);
-            EXPECT_EQ(shm_load(shm->header().recording), 1);
+            EXPECT_EQ(audio::shm_load(shm->header().recording), 1);
         }
         ::kill(*spawned, SIGKILL);
         ::waitpid(*spawned, nullptr, 0);
@@ -336,7 +336,7 @@ TEST_F(CaptureControlTest, DeletingRemovesOnlyThisSessionsFilesAndEndsTheCapture
     control->wait_idle();
     EXPECT_FALSE(verazed_is_alive(pid));
     EXPECT_EQ(state->verazed_pid.load(), -1);
-    EXPECT_FALSE(open_shm(name).has_value());
+    EXPECT_FALSE(audio::open_shm(name).has_value());
     EXPECT_FALSE(fs::exists(session / "session.raw"));
     EXPECT_FALSE(fs::exists(session / "marker"));
     EXPECT_FALSE(fs::exists(session / "peaks" / "session"));

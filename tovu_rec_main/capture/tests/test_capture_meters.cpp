@@ -42,27 +42,27 @@ TEST(CaptureMeters, TheLoudnessReadoutsOfTheRealCaptureAreBs1770Loudness) {
     tovu::test::TempHome home;
     tovu::test::ScopedShmName shm_name;
     tovu::test::DefaultFifoInput input("capin", "Testeingang", 2, tones);
-    config::VerazedConfig vc = config::default_verazed_config();
+    settings::VerazedConfig vc = settings::default_verazed_config();
     vc.active_channels = {0, 1};
-    ASSERT_TRUE(config::save_verazed_config(vc));
+    ASSERT_TRUE(settings::save_verazed_config(vc));
 
     tovu::test::CaptureProcess verazed({}, home.path(), TOVU_VERAZED_PROGRAM);
     ASSERT_GT(verazed.pid(), 0);
-    std::optional<ShmMapping> shm;
+    std::optional<audio::ShmMapping> shm;
     ASSERT_TRUE(poll_until(
         [&] {
             if (!shm) {
-                auto m = open_shm(shm_name.name());
+                auto m = audio::open_shm(shm_name.name());
                 if (m) shm.emplace(std::move(*m));
             }
-            return shm && shm_load(shm->header().recording) == 1;
+            return shm && audio::shm_load(shm->header().recording) == 1;
         },
         20s, 20ms))
         << verazed.stderr_text();
 
     // The main program's side: reader and monitor on the capture's memory.
     auto state = std::make_shared<session::SharedState>();
-    state->audio_shm.replace(std::make_shared<const ShmMapping>(std::move(*shm)));
+    state->audio_shm.replace(std::make_shared<const audio::ShmMapping>(std::move(*shm)));
     state->verazed_pid.store(verazed.pid());
     ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
                      session::member(state, &session::SharedState::reader_overruns));
@@ -71,7 +71,7 @@ TEST(CaptureMeters, TheLoudnessReadoutsOfTheRealCaptureAreBs1770Loudness) {
 
     // Past the short-term window and its warm-up, a cycle during which no
     // sample came in: the monitor saw exactly the newest `seen` samples.
-    const waveform::ChunkBuffer& buf = state->chunk_buffer;
+    const dsp::ChunkBuffer& buf = state->chunk_buffer;
     const std::uint64_t wanted = 2 * 4 * std::uint64_t{kRate} * 7 / 2;
     ASSERT_TRUE(poll_until([&] { return buf.written_bytes.load() >= wanted; }, 30s, 20ms));
     MonitorUpdate u;
@@ -88,7 +88,7 @@ TEST(CaptureMeters, TheLoudnessReadoutsOfTheRealCaptureAreBs1770Loudness) {
     ASSERT_TRUE(u.stereo);
 
     const std::uint64_t n = 2 * std::uint64_t{kRate} * 31 / 10;
-    const std::vector<float> samples = waveform::chunk_buffer_latest(buf, seen - 4 * n, n);
+    const std::vector<float> samples = dsp::chunk_buffer_latest(buf, seen - 4 * n, n);
     const auto left = tovu::test::reference_windows(channel(samples, 0), 1, kRate, EBUR128_DUAL_MONO);
     const auto right = tovu::test::reference_windows(channel(samples, 1), 1, kRate, EBUR128_DUAL_MONO);
     EXPECT_NEAR(u.left_momentary, -24.8, 0.1);

@@ -16,9 +16,9 @@ using test::sample_at;
 using test::write_samples;
 using namespace std::chrono_literals;
 
-std::vector<float> buffered(const waveform::ChunkBuffer& buf) {
+std::vector<float> buffered(const dsp::ChunkBuffer& buf) {
     const std::uint64_t n = buf.written_bytes.load() / 4;
-    return waveform::chunk_buffer_latest(buf, 0, n);
+    return dsp::chunk_buffer_latest(buf, 0, n);
 }
 
 // Every buffered sample continues the stream from stream sample `first`.
@@ -29,7 +29,7 @@ void expect_stream_from(const std::vector<float>& got, std::uint64_t first) {
 }
 
 std::uint64_t read_pos(const OwnShm& shm) {
-    return shm_load(shm.header().read_pos);
+    return audio::shm_load(shm.header().read_pos);
 }
 
 TEST(RingCursor, FirstDataStartsUpTo256KiBBehindOnAFrameAndDrainsInPieces) {
@@ -45,7 +45,7 @@ TEST(RingCursor, FirstDataStartsUpTo256KiBBehindOnAFrameAndDrainsInPieces) {
         SCOPED_TRACE(c.written_bytes);
         OwnShm shm(2 << 20, c.channels);
         write_samples(*shm.mapping, 0, c.written_bytes / 4);
-        auto buf = std::make_unique<waveform::ChunkBuffer>();
+        auto buf = std::make_unique<dsp::ChunkBuffer>();
         std::atomic<std::uint64_t> overruns{0};
         RingCursor cursor;
         ASSERT_TRUE(cursor.start(*shm.mapping));
@@ -70,7 +70,7 @@ TEST(RingCursor, PiecesThatCrossTheRingEndArriveInOrder) {
     // A ring of 12000 bytes (not a multiple of the piece size) written in
     // blocks of 1000 frames; the reader drains after every block.
     OwnShm shm(12000, 2);
-    auto buf = std::make_unique<waveform::ChunkBuffer>();
+    auto buf = std::make_unique<dsp::ChunkBuffer>();
     std::atomic<std::uint64_t> overruns{0};
     RingCursor cursor;
     std::uint64_t next = 0;
@@ -89,7 +89,7 @@ TEST(RingCursor, DataOverwrittenBeforeItWasReadIsSkippedOnAFrameAndCounted) {
     constexpr std::uint16_t kChannels = 3;
     constexpr std::uint64_t kRing = 12000 * 4;  // whole frames
     OwnShm shm(kRing, kChannels);
-    auto buf = std::make_unique<waveform::ChunkBuffer>();
+    auto buf = std::make_unique<dsp::ChunkBuffer>();
     std::atomic<std::uint64_t> overruns{0};
     RingCursor cursor;
     std::uint64_t next = write_samples(*shm.mapping, 0, 300);
@@ -100,14 +100,14 @@ TEST(RingCursor, DataOverwrittenBeforeItWasReadIsSkippedOnAFrameAndCounted) {
     // one that raced it): the write position runs 2.5 rings ahead.
     const std::uint64_t target = next + kRing / 4 * 5 / 2 + 1;  // not on a frame of the ring start
     const std::uint64_t end = target - target % kChannels;
-    AudioShmHeader& h = shm.header();
+    audio::AudioShmHeader& h = shm.header();
     const std::uint64_t cap = shm.mapping->ring_capacity();
     for (std::uint64_t k = end - cap / 4; k < end; ++k) {
         const std::uint64_t off = (k * 4) % cap;
         float v = sample_at(k);
-        std::memcpy(shm.mapping->address() + kAudioShmHeaderSize + off, &v, 4);
+        std::memcpy(shm.mapping->address() + audio::kAudioShmHeaderSize + off, &v, 4);
     }
-    shm_store(h.write_pos, end * 4, std::memory_order_release);
+    audio::shm_store(h.write_pos, end * 4, std::memory_order_release);
 
     cursor.drain(*shm.mapping, *buf, overruns);
     EXPECT_EQ(overruns.load(), 1u);
@@ -126,7 +126,7 @@ TEST(RingCursor, AReadPositionPushedIntoAFrameResumesAtTheNextFrame) {
     // lands inside a frame with three channels.
     constexpr std::uint16_t kChannels = 3;
     OwnShm shm(12000, kChannels);
-    auto buf = std::make_unique<waveform::ChunkBuffer>();
+    auto buf = std::make_unique<dsp::ChunkBuffer>();
     std::atomic<std::uint64_t> overruns{0};
     RingCursor cursor;
     std::uint64_t next = write_samples(*shm.mapping, 0, 30);
@@ -143,21 +143,21 @@ TEST(RingCursor, AReadPositionPushedIntoAFrameResumesAtTheNextFrame) {
 
 TEST(ShmReader, FollowsTheWriterAndKeepsItsPlaceWhileTheHeaderIsInvalid) {
     OwnShm shm(1 << 20, 2);
-    auto buf = std::make_shared<waveform::ChunkBuffer>();
+    auto buf = std::make_shared<dsp::ChunkBuffer>();
     auto overruns = std::make_shared<std::atomic<std::uint64_t>>(0);
     ShmReader reader(buf, overruns);
     reader.start(shm.mapping);
     std::uint64_t next = write_samples(*shm.mapping, 0, 4800);
     ASSERT_TRUE(tovu::test::poll_until([&] { return buf->written_bytes.load() == next * 4; }));
 
-    AudioShmHeader& h = shm.header();
-    shm_store(h.magic, 0u);
+    audio::AudioShmHeader& h = shm.header();
+    audio::shm_store(h.magic, 0u);
     std::this_thread::sleep_for(60ms);
     const std::uint64_t kept = read_pos(shm);
     next = write_samples(*shm.mapping, next, 4800);
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(read_pos(shm), kept);  // nothing read while invalid
-    shm_store(h.magic, kAudioShmMagic);
+    audio::shm_store(h.magic, audio::kAudioShmMagic);
     ASSERT_TRUE(tovu::test::poll_until([&] { return buf->written_bytes.load() == next * 4; }));
     expect_stream_from(buffered(*buf), 0);
     reader.stop();

@@ -8,7 +8,7 @@ namespace tovu::rec::capture {
 namespace {
 
 const CaptureFlags kRecording{true, true};
-const CaptureFlags kTooFast{true, true, InputFault::TooFast, "Schnelleingang"};
+const CaptureFlags kTooFast{true, true, audio::InputFault::TooFast, "Schnelleingang"};
 const CaptureFlags kGone{false, false};
 
 // The text the window shows after the steps (the last text handed out).

@@ -25,8 +25,6 @@
 
 namespace tovu::rec::test {
 
-namespace fs = std::filesystem;
-
 // The sample of frame f, channel c of the ramp: distinct small values, with
 // a few out-of-range ones and a NaN at the very start.
 inline float ramp_sample(std::uint64_t f, std::uint64_t c) {
@@ -48,8 +46,9 @@ struct ExportFixture {
         session.channels = channels;
         session.sample_rate = rate;
         session.naming_time = std::chrono::local_days(std::chrono::year{2025} / 3 / 2) + std::chrono::hours(10);
-        fs::create_directories(session.session_dir);
-        session.markers = std::make_shared<MarkerStore>(session.session_dir / "marker", std::vector<Marker>{}, rate);
+        std::filesystem::create_directories(session.session_dir);
+        session.markers =
+            std::make_shared<MarkerStore>(session.session_dir / "marker", std::vector<settings::Marker>{}, rate);
     }
 
     // Writes `seconds` of the ramp (or of `fn`) as session.raw.
@@ -63,11 +62,11 @@ struct ExportFixture {
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * 4));
     }
 
-    std::uint64_t add_marker(MarkerType type, double seconds, std::optional<double> end = {}) const {
+    std::uint64_t add_marker(settings::MarkerType type, double seconds, std::optional<double> end = {}) const {
         return session.markers
-            ->change([&](std::vector<Marker>& list) {
-                Marker m;
-                m.id = next_marker_id.fetch_add(1);
+            ->change([&](std::vector<settings::Marker>& list) {
+                settings::Marker m;
+                m.id = settings::next_marker_id.fetch_add(1);
                 m.marker_type = type;
                 m.position_samples = frames(seconds);
                 if (end) m.end_position_samples = frames(*end);
@@ -79,9 +78,9 @@ struct ExportFixture {
 
     std::uint64_t frames(double seconds) const { return static_cast<std::uint64_t>(seconds * session.sample_rate); }
 
-    TrackEntry title(double start, double end, std::vector<std::string> parts = {"Predigt", "Meier", "Gnade"},
-                     std::uint32_t track = 5) const {
-        TrackEntry t;
+    settings::TrackEntry title(double start, double end, std::vector<std::string> parts = {"Predigt", "Meier", "Gnade"},
+                               std::uint32_t track = 5) const {
+        settings::TrackEntry t;
         t.title = parts.size() > 2 ? parts[2] : "Titel";
         t.parts = std::move(parts);
         t.track_number = track;
@@ -91,14 +90,14 @@ struct ExportFixture {
         return t;
     }
 
-    static void set_to_all(const std::function<void(config::MainToAll&)>& change) {
-        auto rec = config::load_main_to_all();
-        config::MainToAll value = rec ? *rec : config::default_main_to_all();
+    static void set_to_all(const std::function<void(settings::MainToAll&)>& change) {
+        auto rec = settings::load_main_to_all();
+        settings::MainToAll value = rec ? *rec : settings::default_main_to_all();
         change(value);
-        ASSERT_TRUE(config::save_main_to_all(value));
+        ASSERT_TRUE(settings::save_main_to_all(value));
     }
-    static void set_config(const std::function<void(config::MainConfig&)>& change) {
-        ASSERT_TRUE(config::update_main_config(change));
+    static void set_config(const std::function<void(settings::MainConfig&)>& change) {
+        ASSERT_TRUE(settings::update_main_config(change));
     }
 };
 
@@ -114,9 +113,9 @@ inline std::vector<float> ramp_frames(std::uint64_t a, std::uint64_t b, std::uin
 // started with `seconds`; ends with the object.
 class SuiteSleeper {
 public:
-    SuiteSleeper(const fs::path& dir) {
-        const fs::path program = dir / "tovu_sleeper";
-        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+    SuiteSleeper(const std::filesystem::path& dir) {
+        const std::filesystem::path program = dir / "tovu_sleeper";
+        std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
         auto spawned = spawn_program(program, {"600"});
         if (spawned) pid_ = *spawned;
     }

@@ -5,8 +5,8 @@
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
-using tovu::TrackEntry;
 using tovu::rec::test::ExportFixture;
+using tovu::settings::TrackEntry;
 using tovu::test::read_file;
 using tovu::test::run_tool;
 using tovu::test::write_file;
@@ -25,7 +25,7 @@ TrackEntry entry(std::string title, std::vector<std::string> parts, std::uint32_
 
 struct ExternExportTest : ::testing::Test, ExportFixture {
     void settings(std::string format, std::string filename, std::string full_dir) {
-        set_config([&](tovu::config::MainConfig& c) {
+        set_config([&](tovu::settings::MainConfig& c) {
             c.external_export_format = format;
             c.external_export_filename = filename;
             c.external_export_full_dir = full_dir;

@@ -4,10 +4,10 @@
 #include "test_support/test_env.hpp"
 
 using namespace tovu::rec::title_export;
-using tovu::Marker;
-using tovu::MarkerType;
-using tovu::TrackEntry;
-using tovu::config::MarkerExportFormat;
+using tovu::settings::Marker;
+using tovu::settings::MarkerExportFormat;
+using tovu::settings::MarkerType;
+using tovu::settings::TrackEntry;
 using tovu::test::data_file;
 using tovu::test::read_file;
 using tovu::test::run_tool;

@@ -34,9 +34,9 @@ TEST(TitleFromCapture, ASixteenBitRecordingIsExportedBitForBit) {
     tovu::test::ScopedShmName shm_name;
     tovu::test::DefaultFifoInput input("capin", "Testeingang", 2,
                                        [](std::uint64_t k) { return static_cast<float>(value16(k)) / 32768.0f; });
-    config::VerazedConfig vc = config::default_verazed_config();
+    settings::VerazedConfig vc = settings::default_verazed_config();
     vc.active_channels = {0, 1};
-    ASSERT_TRUE(config::save_verazed_config(vc));
+    ASSERT_TRUE(settings::save_verazed_config(vc));
 
     tovu::test::CaptureProcess verazed({}, fixture.home.path(), TOVU_VERAZED_PROGRAM);
     ASSERT_GT(verazed.pid(), 0);
@@ -68,12 +68,13 @@ TEST(TitleFromCapture, ASixteenBitRecordingIsExportedBitForBit) {
 
     fixture.session.session_dir = raw.parent_path();
     fixture.session.raw_path = raw;
-    fixture.session.markers = std::make_shared<MarkerStore>(raw.parent_path() / "marker", std::vector<Marker>{}, kRate);
+    fixture.session.markers =
+        std::make_shared<MarkerStore>(raw.parent_path() / "marker", std::vector<settings::Marker>{}, kRate);
     fixture.set_to_all([](auto& s) {
-        s.wav_export_format = config::WavExportFormat::Pcm16;
+        s.wav_export_format = settings::WavExportFormat::Pcm16;
         s.normalize_on_export = false;
     });
-    TrackEntry title = fixture.title(0, 1);
+    settings::TrackEntry title = fixture.title(0, 1);
     title.end_sample = frames;
     auto written = write_title_wav(fixture.session, title, 1);
     ASSERT_TRUE(written) << written.error();

@@ -18,10 +18,10 @@
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
-using tovu::TrackEntry;
-using tovu::config::Id3Field;
-using tovu::config::TitlePart;
 using tovu::rec::test::ExportFixture;
+using tovu::settings::Id3Field;
+using tovu::settings::TitlePart;
+using tovu::settings::TrackEntry;
 using tovu::test::EnvOverride;
 using tovu::test::read_file;
 using tovu::test::run_tool;
@@ -113,7 +113,7 @@ TEST(Id3Tags, FromTheSchemaParts) {
         Id3Tags expected;
     } cases[] = {
         {"default schema",
-         tovu::config::default_title_schema().parts,
+         tovu::settings::default_title_schema().parts,
          {"Predigt", " Meier ", "Gnade"},
          "T",
          "",
@@ -270,13 +270,13 @@ TEST_F(Mp3Test, FilesOfAKilledEncodeGoAtTheNextOneThoseOfARunningOneStay) {
 TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     set_to_all([](auto& s) {
         s.mp3_bitrate = 16;
-        s.marker_export_format_export = tovu::config::MarkerExportFormat::Json;
+        s.marker_export_format_export = tovu::settings::MarkerExportFormat::Json;
     });
     TrackEntry t = album_title();
     t.parts = {"", "", "Alt"};
     t.title = "Alt";
     t.album = "Konzert 2024";
-    set_config([](tovu::config::MainConfig& c) { c.title_schema.parts.push_back(part(Id3Field::Album)); });
+    set_config([](tovu::settings::MainConfig& c) { c.title_schema.parts.push_back(part(Id3Field::Album)); });
     t.parts.push_back("Live");
     auto mp3 = export_title_mp3(session, t, 1);
     ASSERT_TRUE(mp3) << mp3.error();

@@ -24,11 +24,11 @@
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
-using tovu::MarkerType;
-using tovu::TrackEntry;
-using tovu::config::WavExportFormat;
 using tovu::rec::test::ExportFixture;
 using tovu::rec::test::ramp_frames;
+using tovu::settings::MarkerType;
+using tovu::settings::TrackEntry;
+using tovu::settings::WavExportFormat;
 using tovu::test::LogCapture;
 using tovu::test::read_file;
 using tovu::test::run_tool;
@@ -143,7 +143,7 @@ TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
 
             std::vector<float> expected = cut;
             if (normalise) {
-                const float peak = tovu::loudness::measure_true_peak(cut, 2, true);
+                const float peak = tovu::dsp::measure_true_peak(cut, 2, true);
                 const float gain = std::pow(10.0f, -1.0f / 20.0f) / peak;
                 for (float& x : expected) x *= gain;
             }
@@ -215,7 +215,7 @@ TEST_F(TitleWavTest, SkipRangesAndBounds) {
     set_to_all([](auto& s) { s.wav_export_format = WavExportFormat::Float32; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        session.markers->change([](std::vector<tovu::Marker>& list) { list.clear(); });
+        session.markers->change([](std::vector<tovu::settings::Marker>& list) { list.clear(); });
         for (auto [a, b] : c.silences) add_marker(MarkerType::Silence, a, b);
         auto written = write_title_wav(session, title(c.start, c.end), 1);
         ASSERT_TRUE(written) << written.error();
@@ -224,7 +224,7 @@ TEST_F(TitleWavTest, SkipRangesAndBounds) {
     }
     // Without skipping, the silence stays in.
     set_to_all([](auto& s) { s.skip_silence_on_export = false; });
-    session.markers->change([](std::vector<tovu::Marker>& list) { list.clear(); });
+    session.markers->change([](std::vector<tovu::settings::Marker>& list) { list.clear(); });
     add_marker(MarkerType::Silence, 10, 12);
     auto whole = write_title_wav(session, title(0, 20), 1);
     ASSERT_TRUE(whole);
@@ -252,7 +252,7 @@ TEST_F(TitleWavTest, SpeechOnAnyInputSurvivesTheSilenceScanAndTheExport) {
             const bool sound = !middle || (ch == 0 ? c.speech_on_input_1 : c.speech_on_input_2);
             return sound ? 0.25f * static_cast<float>(std::sin(0.9 * static_cast<double>(f))) : 0.0f;
         });
-        session.markers->change([](std::vector<tovu::Marker>& list) { list.clear(); });
+        session.markers->change([](std::vector<tovu::settings::Marker>& list) { list.clear(); });
         scans::run_silence_scan({session.raw_path, std::make_shared<scans::StoreMarkerPort>(session.markers), nullptr,
                                  SessionFormat{session.sample_rate, static_cast<std::uint16_t>(session.channels)}});
         auto written = write_title_wav(session, title(0, 16.35), 1);
@@ -267,7 +267,7 @@ TEST_F(TitleWavTest, FollowsAMovedStartMarkerWithoutTouchingTheList) {
     t.start_marker_id = add_marker(MarkerType::Start, 4);
     t.end_marker_id = add_marker(MarkerType::End, 10);
     const fs::path list_path = session.session_dir / "tracklist.json";
-    ASSERT_TRUE(tovu::save_track_list(tovu::TrackList{{t}, 1000, ""}, list_path));
+    ASSERT_TRUE(tovu::settings::save_track_list(tovu::settings::TrackList{{t}, 1000, ""}, list_path));
     const std::string list_before = read_file(list_path);
     LogCapture logs;
     auto written = write_title_wav(session, t, 1);

@@ -10,6 +10,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/settings/rec_main.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::lists {
 namespace {
 
@@ -108,16 +110,16 @@ TEST_F(ManagedLists, ActionsAndTheirStatusTexts) {
 }
 
 TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
-    config::MainConfig config;
+    settings::MainConfig config;
     config.title_schema.parts[1].list_name = "Sprecher";
-    ASSERT_TRUE(config::save_main_config(config));
+    ASSERT_TRUE(settings::save_main_config(config));
     put("Sprecher.txt", "Anna\n");
     put("Orte.txt", "Berlin\n");
 
     // What the program hands in: the rename applied to the stored schema.
     const MappingUpdate mapping = [](const std::string& old_name, const std::string& new_name) {
-        ASSERT_TRUE(config::update_main_config(
-            [&](config::MainConfig& c) { rename_list_references(c.title_schema, old_name, new_name); }));
+        ASSERT_TRUE(settings::update_main_config(
+            [&](settings::MainConfig& c) { rename_list_references(c.title_schema, old_name, new_name); }));
     };
     EXPECT_EQ(rename_list_action("Sprecher", " Sprecher ", mapping), ListsUpdate{});  // same name
     EXPECT_EQ(rename_list_action("Sprecher", "  ", mapping), ListsUpdate{});
@@ -128,14 +130,14 @@ TEST_F(ManagedLists, RenameUpdatesTheSchemaAndNeverReplacesAnotherList) {
     EXPECT_NE(u.status->find("Orte"), std::string::npos) << *u.status;
     EXPECT_EQ(read_file(dir() / "Orte.txt"), "Berlin\n");
     EXPECT_EQ(read_file(dir() / "Sprecher.txt"), "Anna\n");
-    EXPECT_EQ(config::load_main_config()->title_schema.parts[1].list_name, "Sprecher");
+    EXPECT_EQ(settings::load_main_config()->title_schema.parts[1].list_name, "Sprecher");
 
     u = rename_list_action("Sprecher", " Redner ", mapping);
     EXPECT_EQ(u.status, "'Sprecher' -> 'Redner' (Zuordnungen aktualisiert)");
     EXPECT_EQ(u.names, (Strings{"Orte", "Redner"}));
     EXPECT_EQ(read_file(dir() / "Redner.txt"), "Anna\n");
-    EXPECT_EQ(config::load_main_config()->title_schema.parts[1].list_name, "Redner");
-    EXPECT_EQ(config::load_main_config()->title_schema.parts[0].list_name, "Beitragsart");
+    EXPECT_EQ(settings::load_main_config()->title_schema.parts[1].list_name, "Redner");
+    EXPECT_EQ(settings::load_main_config()->title_schema.parts[0].list_name, "Beitragsart");
 }
 
 TEST_F(ManagedLists, ImportMergesWithoutDuplicatesAndWritesWithoutFinalLineFeed) {

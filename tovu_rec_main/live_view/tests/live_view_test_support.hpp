@@ -46,11 +46,11 @@ struct TimerRig {
     std::uint32_t rate;
 
     explicit TimerRig(std::uint32_t sample_rate = 48000, std::uint16_t channels = 2)
-        : shm(AudioShmHeaderValues{sample_rate, channels, 3, 1, 0}), rate(sample_rate) {}
+        : shm(audio::AudioShmHeaderValues{sample_rate, channels, 3, 1, 0}), rate(sample_rate) {}
 
-    AudioShmHeader& header() { return shm.mapping->header(); }
-    fs::path raw() const { return dir.path() / "session.raw"; }
-    fs::path work() const { return dir.path() / "session_work.wpk"; }
+    audio::AudioShmHeader& header() { return shm.mapping->header(); }
+    std::filesystem::path raw() const { return dir.path() / "session.raw"; }
+    std::filesystem::path work() const { return dir.path() / "session_work.wpk"; }
 
     UiTimerContext context() {
         UiTimerContext c;
@@ -64,7 +64,7 @@ struct TimerRig {
         c.sink = sink;
         c.work_samples_per_peak = 200;
         c.sample_rate = rate;
-        c.free_space = [this](const fs::path&) { return free_bytes; };
+        c.free_space = [this](const std::filesystem::path&) { return free_bytes; };
         return c;
     }
     UiTimer timer() { return UiTimer(context(), now); }

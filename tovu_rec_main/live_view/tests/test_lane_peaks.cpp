@@ -9,7 +9,7 @@
 
 using namespace tovu;
 using namespace tovu::rec::live_view;
-using tovu::waveform::PeakPair;
+using tovu::dsp::PeakPair;
 namespace fs = std::filesystem;
 
 namespace {

@@ -26,6 +26,8 @@
 
 #include <QCoreApplication>
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec;
 using namespace std::chrono_literals;
@@ -58,21 +60,21 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     tovu::test::TempHome home;
     tovu::test::ScopedShmName shm_name;
     tovu::test::DefaultFifoInput input("capin", "Testeingang", 2, programme);
-    config::VerazedConfig vc = config::default_verazed_config();
+    settings::VerazedConfig vc = settings::default_verazed_config();
     vc.active_channels = {0, 1};
-    ASSERT_TRUE(config::save_verazed_config(vc));
+    ASSERT_TRUE(settings::save_verazed_config(vc));
 
     // tovu_verazed with the test's HOME, shared-memory name and ALSA setup.
     tovu::test::CaptureProcess verazed({}, home.path(), TOVU_VERAZED_PROGRAM);
     ASSERT_GT(verazed.pid(), 0);
-    std::optional<ShmMapping> shm;
+    std::optional<audio::ShmMapping> shm;
     ASSERT_TRUE(process_until(
         [&] {
             if (!shm) {
-                auto m = open_shm(shm_name.name());
+                auto m = audio::open_shm(shm_name.name());
                 if (m) shm.emplace(std::move(*m));
             }
-            return shm && shm_load(shm->header().recording) == 1;
+            return shm && audio::shm_load(shm->header().recording) == 1;
         },
         20s));
     const fs::path session_dir = nlohmann::json::parse(tovu::test::read_file(home.work_dir() / "session.json"))
@@ -81,7 +83,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
 
     // The main program's side, as its start-up builds it.
     auto state = std::make_shared<session::SharedState>();
-    state->audio_shm.replace(std::make_shared<const ShmMapping>(std::move(*shm)));
+    state->audio_shm.replace(std::make_shared<const audio::ShmMapping>(std::move(*shm)));
     auto view = std::make_shared<live_view::ViewState>();
     session::SessionInfo info;
     info.sample_rate = kRate;
@@ -89,7 +91,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     info.paths = session::make_session_paths(home.path() / "Aufnahmen", home.path() / "Export", session_dir, "session");
     info.work_samples_per_peak = peaks::work_samples_per_peak(kRate);
     info.peak_cache_budget = 128u << 20;
-    auto markers = std::make_shared<rec::MarkerStore>(info.paths.marker_dir, std::vector<Marker>{}, kRate);
+    auto markers = std::make_shared<rec::MarkerStore>(info.paths.marker_dir, std::vector<settings::Marker>{}, kRate);
     rec::capture::ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
                                    session::member(state, &session::SharedState::reader_overruns));
     reader.start(state->audio_shm.current());
@@ -139,16 +141,16 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     EXPECT_GT(frame->drawn_width, 0.0f);
 
     // A gap counted by the capture shows in the health line.
-    shm_store(state->audio_shm.current()->header().gap_count, 1u);
+    audio::shm_store(state->audio_shm.current()->header().gap_count, 1u);
     EXPECT_TRUE(process_until(
         [&] { return w->capture_model().health_text().startsWith(QStringLiteral("Aufnahme-Lücke erkannt (1×)")); },
         5s));
 
     // The two closed silences are marked live; the one the recording ends in is not.
     auto silences = [&] {
-        std::vector<Marker> out;
-        for (const Marker& m : markers->snapshot().markers())
-            if (m.marker_type == MarkerType::Silence) out.push_back(m);
+        std::vector<settings::Marker> out;
+        for (const settings::Marker& m : markers->snapshot().markers())
+            if (m.marker_type == settings::MarkerType::Silence) out.push_back(m);
         return out;
     };
     ASSERT_TRUE(process_until([&] { return silences().size() >= 2; }, 10s));
@@ -156,7 +158,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     (void)verazed.wait_exit(10s);
     std::this_thread::sleep_for(500ms);  // the builders' last cycles
     const auto live = silences();
-    for (const Marker& m : live)
+    for (const settings::Marker& m : live)
         std::cout << "[live silence] " << static_cast<double>(m.position_samples) / kRate << " .. "
                   << static_cast<double>(*m.end_position_samples) / kRate << " s (" << *m.label << ")\n";
     ASSERT_EQ(live.size(), 2u);

@@ -10,7 +10,7 @@ using namespace tovu::rec::live_view;
 namespace {
 
 struct Rig {
-    std::shared_ptr<waveform::ChunkBuffer> buffer = std::make_shared<waveform::ChunkBuffer>();
+    std::shared_ptr<dsp::ChunkBuffer> buffer = std::make_shared<dsp::ChunkBuffer>();
     std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
 
@@ -24,7 +24,7 @@ struct Rig {
         v.reserve(frames * channels);
         for (std::size_t f = 0; f < frames; ++f)
             for (std::uint32_t c = 0; c < channels; ++c) v.push_back(c == 0 ? 0.5f : -0.25f);
-        waveform::chunk_buffer_push(*buffer, v);
+        dsp::chunk_buffer_push(*buffer, v);
     }
 };
 
@@ -136,7 +136,7 @@ TEST(LiveScroller, FramesFromNewAudioOnlyEqualFramesDrawnFromScratch) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             x = static_cast<float>(seed >> 40) / 8388608.0f - 1.0f;
         }
-        waveform::chunk_buffer_push(*rig.buffer, v);
+        dsp::chunk_buffer_push(*rig.buffer, v);
         pushed += piece;
         piece = piece * 7 % 5003 + 1;
         if (pushed > 6 * 48000 && pushed < 6 * 48000 + 6000) rig.view->wave_width.store(1000);
@@ -146,7 +146,7 @@ TEST(LiveScroller, FramesFromNewAudioOnlyEqualFramesDrawnFromScratch) {
         ASSERT_EQ(f.lane1.size(), 1u);
         const std::uint64_t origin = rig.view->live_view_start.load();
         const double fpc = 10.0 * 48000 / f.width;
-        const auto shown = waveform::chunk_buffer_latest(*rig.buffer, 4 * origin * ch, (pushed - origin) * ch);
+        const auto shown = dsp::chunk_buffer_latest(*rig.buffer, 4 * origin * ch, (pushed - origin) * ch);
         const auto drawn = static_cast<std::uint32_t>(f.drawn_width);
         ASSERT_EQ(f.lane0[0].pixels, render_live_lane(shown, ch, 0, fpc, drawn, 100, false).pixels) << pushed;
         ASSERT_EQ(f.lane1[0].pixels, render_live_lane(shown, ch, 1, fpc, drawn, 100, false).pixels) << pushed;

@@ -7,8 +7,8 @@
 namespace tovu::rec::live_view {
 namespace {
 
-Marker at(std::uint64_t pos, MarkerType t, std::optional<std::uint64_t> end = std::nullopt) {
-    Marker m;
+settings::Marker at(std::uint64_t pos, settings::MarkerType t, std::optional<std::uint64_t> end = std::nullopt) {
+    settings::Marker m;
     m.position_samples = pos;
     m.marker_type = t;
     m.end_position_samples = end;
@@ -33,12 +33,12 @@ live_view::ScrollerFrame frame(std::uint32_t width) {
 
 TEST(ViewAOverlay, MarkerLinesAndSilenceRangesOfTheVisibleStretch) {
     const std::uint64_t start = 48000, span = 48000;
-    const std::vector<Marker> markers = {
-        at(0, MarkerType::Silence, 48000 + 24000),  // from before the view into it: a range, no line
-        at(48000, MarkerType::Start),               // at the view start: x 0
-        at(72000, MarkerType::End),                 // the middle
-        at(96000, MarkerType::Custom),              // at start + span: not shown
-        at(80000, MarkerType::Silence),             // silence without an end: a line only
+    const std::vector<settings::Marker> markers = {
+        at(0, settings::MarkerType::Silence, 48000 + 24000),  // from before the view into it: a range, no line
+        at(48000, settings::MarkerType::Start),               // at the view start: x 0
+        at(72000, settings::MarkerType::End),                 // the middle
+        at(96000, settings::MarkerType::Custom),              // at start + span: not shown
+        at(80000, settings::MarkerType::Silence),             // silence without an end: a line only
     };
     const ViewAUpdate u = build_view_a_update(frame(1000), markers, start, span);
     ASSERT_EQ(u.mark_x.size(), 3);
@@ -60,10 +60,10 @@ TEST(ViewAOverlay, MarkerLinesAndSilenceRangesOfTheVisibleStretch) {
 
 TEST(ViewAOverlay, NarrowViewsAndAnEmptySpan) {
     // Up to 200 px the view counts as 200 px wide; a span of 0 counts as 1.
-    const ViewAUpdate narrow = build_view_a_update(frame(150), {at(50, MarkerType::Start)}, 0, 100);
+    const ViewAUpdate narrow = build_view_a_update(frame(150), {at(50, settings::MarkerType::Start)}, 0, 100);
     ASSERT_EQ(narrow.mark_x.size(), 1);
     EXPECT_DOUBLE_EQ(narrow.mark_x[0], 100.0);
-    const ViewAUpdate empty_span = build_view_a_update(frame(800), {at(7, MarkerType::Start)}, 7, 0);
+    const ViewAUpdate empty_span = build_view_a_update(frame(800), {at(7, settings::MarkerType::Start)}, 7, 0);
     ASSERT_EQ(empty_span.mark_x.size(), 1);
     EXPECT_DOUBLE_EQ(empty_span.mark_x[0], 0.0);
 }

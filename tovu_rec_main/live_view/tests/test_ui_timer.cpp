@@ -7,6 +7,8 @@
 #include "live_view/view_navigation.hpp"
 #include "peaks/peak_builder.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::live_view;
 using namespace tovu::rec::live_view::test_support;
@@ -20,8 +22,9 @@ void write_raw_frames(const fs::path& raw, std::uint64_t frames, std::uint32_t c
     fs::resize_file(raw, frames * channels * 4);
 }
 
-Marker marker(std::uint64_t id, MarkerType t, std::uint64_t pos, std::optional<std::uint64_t> end = {}) {
-    Marker m;
+settings::Marker marker(std::uint64_t id, settings::MarkerType t, std::uint64_t pos,
+                        std::optional<std::uint64_t> end = {}) {
+    settings::Marker m;
     m.id = id;
     m.marker_type = t;
     m.position_samples = pos;
@@ -33,8 +36,8 @@ Marker marker(std::uint64_t id, MarkerType t, std::uint64_t pos, std::optional<s
 
 TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     TimerRig rig;
-    AudioShmHeader& h = rig.header();
-    shm_store(h.overrun_count, 5u);  // before the first check: the baseline, never shown
+    audio::AudioShmHeader& h = rig.header();
+    audio::shm_store(h.overrun_count, 5u);  // before the first check: the baseline, never shown
     rig.free_bytes = 10ull << 30;
     tovu::test::LogCapture logs;
     UiTimer t = rig.timer();
@@ -82,9 +85,9 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     };
     std::size_t posted = 0;
     for (const Step& s : steps) {
-        shm_store(h.write_error_count, s.write_errors);
-        shm_store(h.gap_count, s.stalls);
-        shm_store(h.overrun_count, s.overruns);
+        audio::shm_store(h.write_error_count, s.write_errors);
+        audio::shm_store(h.gap_count, s.stalls);
+        audio::shm_store(h.overrun_count, s.overruns);
         if (s.free) rig.free_bytes = s.free;
         rig.advance(t, 2s);
         if (s.expected) {
@@ -97,19 +100,19 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     // Written again, then stopped: the count stands still without writes,
     // and it stays said that the file was written again; new errors after
     // that are failing writes once more.
-    shm_store(h.write_error_count, 5u);
+    audio::shm_store(h.write_error_count, 5u);
     rig.advance(t, 2s);
     rig.advance(t, 2s);
     ASSERT_EQ(rig.sink->health.back(), resumed);
-    shm_store(h.recording, std::uint8_t{0});
+    audio::shm_store(h.recording, std::uint8_t{0});
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(),
               "Nach Schreibfehlern (5×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(),
               "Nach Schreibfehlern (5×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
-    shm_store(h.recording, std::uint8_t{1});
-    shm_store(h.write_error_count, 6u);
+    audio::shm_store(h.recording, std::uint8_t{1});
+    audio::shm_store(h.write_error_count, 6u);
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(),
               "Schreibfehler bei der Aufnahme (6×) – Rohdaten sind unvollständig! Plattenplatz des "
@@ -120,45 +123,45 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
         if (r.level == log::Level::Warn && r.message.starts_with("[health] ")) ++warnings;
     EXPECT_EQ(warnings, 11u);  // the empty text clears the banner without a line
     // Between checks (under 2 s) nothing is read.
-    shm_store(h.write_error_count, 1u);
+    audio::shm_store(h.write_error_count, 1u);
     rig.advance(t, 1900ms);
     EXPECT_EQ(rig.sink->health.size(), posted);
 }
 
 TEST(UiTimer, OverrunBaselineStartsOverWithANewCaptureOrADeletedRecording) {
     TimerRig rig;
-    AudioShmHeader& h = rig.header();
+    audio::AudioShmHeader& h = rig.header();
     const std::string two =
         "Live-Anzeige unvollständig (Puffer-Überlauf 2×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
         "prüfen.";
-    shm_store(h.overrun_count, 16u);
+    audio::shm_store(h.overrun_count, 16u);
     UiTimer t = rig.timer();
     rig.advance(t, 2s);  // baseline 16
     // A new capture starts (its memory counts from 0): nothing is shown, and
     // its own overruns count from there.
-    shm_store(h.overrun_count, 0u);
+    audio::shm_store(h.overrun_count, 0u);
     rig.epoch->fetch_add(1);
     rig.advance(t, 2s);
     rig.advance(t, 2s);
     EXPECT_TRUE(rig.sink->health.empty()) << rig.sink->health.back();
-    shm_store(h.overrun_count, 2u);
+    audio::shm_store(h.overrun_count, 2u);
     rig.advance(t, 2s);
     ASSERT_EQ(rig.sink->health.size(), 1u);
     EXPECT_EQ(rig.sink->health.back(), two);
     // The recording is deleted while the same memory has counted on: the
     // count so far is the new baseline.
-    shm_store(h.overrun_count, 40u);
+    audio::shm_store(h.overrun_count, 40u);
     rig.epoch->fetch_add(1);
     rig.advance(t, 2s);
     rig.advance(t, 2s);
     ASSERT_EQ(rig.sink->health.size(), 2u);
     EXPECT_EQ(rig.sink->health.back(), "");
-    shm_store(h.overrun_count, 42u);
+    audio::shm_store(h.overrun_count, 42u);
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(), two);
     // Another memory under the reader without an epoch change: a count below
     // the baseline never wraps around.
-    shm_store(h.overrun_count, 1u);
+    audio::shm_store(h.overrun_count, 1u);
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(), "");
 }
@@ -171,7 +174,7 @@ TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {
     EXPECT_TRUE(rig.sink->details.empty());
     EXPECT_EQ(rig.sink->size_requests, 1);
 
-    shm_store(rig.header().write_pos, 8u * 48000 * 10);  // 10 s of stereo in the ring
+    audio::shm_store(rig.header().write_pos, 8u * 48000 * 10);  // 10 s of stereo in the ring
     rig.advance(t);
     EXPECT_EQ(rig.view->total_frames.load(), 480000u);
     EXPECT_EQ(rig.view->view_limit_frames.load(), 480000u);
@@ -193,19 +196,19 @@ TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {
     // Unchanged: no new detail view. A label alone: none either. A move: one.
     rig.advance(t);
     EXPECT_EQ(rig.sink->details.size(), 2u);
-    rig.markers->change([](std::vector<Marker>& l) {
-        l.push_back(marker(1, MarkerType::Start, 1000));
+    rig.markers->change([](std::vector<settings::Marker>& l) {
+        l.push_back(marker(1, settings::MarkerType::Start, 1000));
         return true;
     });
     rig.advance(t);
     EXPECT_EQ(rig.sink->details.size(), 3u);
-    rig.markers->change([](std::vector<Marker>& l) {
+    rig.markers->change([](std::vector<settings::Marker>& l) {
         l[0].label = "neu";
         return true;
     });
     rig.advance(t);
     EXPECT_EQ(rig.sink->details.size(), 3u);
-    rig.markers->change([](std::vector<Marker>& l) {
+    rig.markers->change([](std::vector<settings::Marker>& l) {
         l[0].position_samples = 2000;
         return true;
     });
@@ -218,9 +221,10 @@ TEST(UiTimer, DetailViewPlacesMarkersAndBands) {
     rig.view->wave_width.store(1000);  // 500 frames per column: the view spans 500 000 frames
     write_raw_frames(rig.raw(), 48000 * 600, 1);
     rig.view->view_start_frame.store(48000 * 100);  // from 4 800 000
-    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<Marker>{
-        marker(7, MarkerType::Silence, 4700000, 4900000),  // starts before the view, ends inside
-        marker(8, MarkerType::End, 5050000), marker(9, MarkerType::Custom, 5300000),  // exactly at the end: not shown
+    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<settings::Marker>{
+        marker(7, settings::MarkerType::Silence, 4700000, 4900000),  // starts before the view, ends inside
+        marker(8, settings::MarkerType::End, 5050000),
+        marker(9, settings::MarkerType::Custom, 5300000),  // exactly at the end: not shown
     });
     UiTimer t = rig.timer();
     rig.advance(t);
@@ -262,7 +266,7 @@ TEST(UiTimer, ViewStartIsClampedAndTheWheelStepMatchesTheSpanShown) {
 
 TEST(UiTimer, CleanupBlanksTheViewsUntilTheCaptureWritesAgain) {
     TimerRig rig;
-    shm_store(rig.header().write_pos, 8u * 48000);
+    audio::shm_store(rig.header().write_pos, 8u * 48000);
     UiTimer t = rig.timer();
     rig.advance(t);
     ASSERT_EQ(rig.view->total_frames.load(), 48000u);
@@ -280,7 +284,7 @@ TEST(UiTimer, CleanupBlanksTheViewsUntilTheCaptureWritesAgain) {
     rig.advance(t);
     EXPECT_EQ(rig.view->total_frames.load(), 0u);
     EXPECT_EQ(rig.sink->details.size(), details);
-    shm_store(rig.header().write_pos, 8u * 48000 + 8000);
+    audio::shm_store(rig.header().write_pos, 8u * 48000 + 8000);
     rig.advance(t);
     EXPECT_EQ(rig.view->total_frames.load(), 49000u);
 }
@@ -295,17 +299,17 @@ TEST(UiTimer, AMisalignedWritePositionIsLoggedOncePerValue) {
             if (r.level == log::Level::Error && r.message.find("not aligned") != std::string::npos) ++n;
         return n;
     };
-    shm_store(rig.header().write_pos, 4002u);
+    audio::shm_store(rig.header().write_pos, 4002u);
     for (int i = 0; i < 40; ++i) rig.advance(t);  // two seconds of ticks
     EXPECT_EQ(errors(), 1u);
     EXPECT_EQ(rig.view->total_frames.load(), 500u);  // the computation goes on with the position / 4
-    shm_store(rig.header().write_pos, 8002u);
+    audio::shm_store(rig.header().write_pos, 8002u);
     rig.advance(t);
     rig.advance(t);
     EXPECT_EQ(errors(), 2u);
-    shm_store(rig.header().write_pos, 8008u);
+    audio::shm_store(rig.header().write_pos, 8008u);
     rig.advance(t);
-    shm_store(rig.header().write_pos, 8002u);
+    audio::shm_store(rig.header().write_pos, 8002u);
     rig.advance(t);
     EXPECT_EQ(errors(), 3u);
 }
@@ -363,9 +367,9 @@ TEST(UiTimer, OverviewOfAMonoRecordingAndItsMarks) {
         rig.view->overview_peaks.store = rec::peaks::empty_peak_store(1, 5000);
         rig.view->overview_peaks.store.channels[0].assign(96, {-0.5f, 0.5f});
     }
-    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(
-        std::vector<Marker>{marker(1, MarkerType::Start, 1000), marker(2, MarkerType::Silence, 2000, 900000),
-                            marker(3, MarkerType::Silence, 3000), marker(4, MarkerType::End, 480000)});
+    rig.markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<settings::Marker>{
+        marker(1, settings::MarkerType::Start, 1000), marker(2, settings::MarkerType::Silence, 2000, 900000),
+        marker(3, settings::MarkerType::Silence, 3000), marker(4, settings::MarkerType::End, 480000)});
     UiTimer t = rig.timer();
     rig.advance(t, 1s);
     ASSERT_EQ(rig.sink->overviews.size(), 1u);

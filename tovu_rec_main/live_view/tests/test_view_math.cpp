@@ -103,27 +103,28 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
 }
 
 TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {
-    Marker a{1, MarkerType::Start, 1000, std::nullopt, "Anfang", std::nullopt};
-    Marker b{2, MarkerType::Silence, 5000, 9000, std::nullopt, std::nullopt};
-    const std::uint64_t h = marker_hash(std::vector<Marker>{a, b});
-    Marker relabelled = a;
+    settings::Marker a{1, settings::MarkerType::Start, 1000, std::nullopt, "Anfang", std::nullopt};
+    settings::Marker b{2, settings::MarkerType::Silence, 5000, 9000, std::nullopt, std::nullopt};
+    const std::uint64_t h = marker_hash(std::vector<settings::Marker>{a, b});
+    settings::Marker relabelled = a;
     relabelled.label = "anders";
     relabelled.comment = "Kommentar";
-    EXPECT_EQ(marker_hash(std::vector<Marker>{relabelled, b}), h);
-    Marker moved = a;
+    EXPECT_EQ(marker_hash(std::vector<settings::Marker>{relabelled, b}), h);
+    settings::Marker moved = a;
     moved.position_samples = 1001;
-    EXPECT_NE(marker_hash(std::vector<Marker>{moved, b}), h);
-    Marker retyped = a;
-    retyped.marker_type = MarkerType::End;
-    EXPECT_NE(marker_hash(std::vector<Marker>{retyped, b}), h);
-    Marker open_end = b;
+    EXPECT_NE(marker_hash(std::vector<settings::Marker>{moved, b}), h);
+    settings::Marker retyped = a;
+    retyped.marker_type = settings::MarkerType::End;
+    EXPECT_NE(marker_hash(std::vector<settings::Marker>{retyped, b}), h);
+    settings::Marker open_end = b;
     open_end.end_position_samples.reset();
-    EXPECT_NE(marker_hash(std::vector<Marker>{a, open_end}), h);
-    Marker end_zero = b;
+    EXPECT_NE(marker_hash(std::vector<settings::Marker>{a, open_end}), h);
+    settings::Marker end_zero = b;
     end_zero.end_position_samples = 0;
-    EXPECT_NE(marker_hash(std::vector<Marker>{a, open_end}), marker_hash(std::vector<Marker>{a, end_zero}));
-    EXPECT_NE(marker_hash(std::vector<Marker>{b, a}), h);
-    EXPECT_NE(marker_hash(std::vector<Marker>{a}), h);
+    EXPECT_NE(marker_hash(std::vector<settings::Marker>{a, open_end}),
+              marker_hash(std::vector<settings::Marker>{a, end_zero}));
+    EXPECT_NE(marker_hash(std::vector<settings::Marker>{b, a}), h);
+    EXPECT_NE(marker_hash(std::vector<settings::Marker>{a}), h);
 }
 
 TEST(ViewMath, PlaybackPositionAcrossSkippedStretches) {
@@ -171,7 +172,7 @@ TEST(ViewMath, OverviewPlacementAtTheWindowsWidth) {
     d.overview_span = 1000;
     d.detail_start = 250;
     d.detail_span = 1;
-    d.marks = {{500, marker_colour(MarkerType::Start)}};
+    d.marks = {{500, marker_colour(settings::MarkerType::Start)}};
     d.bands = {{100, 300, kSilenceBandColour}};
     const OverviewPlacement p = place_overview(d, 600.4);
     EXPECT_EQ(p.width, 600u);

@@ -4,6 +4,8 @@
 #include "markers/marker_store.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::live_view;
 
@@ -14,10 +16,10 @@ struct Nav {
     ViewNavigation nav{view, 48000, 200};
 };
 
-Marker at(std::uint64_t id, std::uint64_t pos) {
-    Marker m;
+settings::Marker at(std::uint64_t id, std::uint64_t pos) {
+    settings::Marker m;
     m.id = id;
-    m.marker_type = MarkerType::Custom;
+    m.marker_type = settings::MarkerType::Custom;
     m.position_samples = pos;
     return m;
 }
@@ -80,7 +82,7 @@ TEST(ViewNavigation, OverviewClickCentresATenSecondView) {
 }
 
 TEST(ViewNavigation, MarkerMenuProbeFindsTheFirstMarkerWithinTheTolerance) {
-    const std::vector<Marker> markers = {at(1, 10500), at(2, 10900), at(3, 30000)};
+    const std::vector<settings::Marker> markers = {at(1, 10500), at(2, 10900), at(3, 30000)};
     // A span of 20000 frames: tolerance 1000.
     EXPECT_EQ(probe_marker_menu(markers, 0, 20000, 0.55).marker_id, 1);  // clicked 11000: both near, the first wins
     EXPECT_FALSE(probe_marker_menu(markers, 0, 20000, 0.6).found);       // 12000
@@ -93,7 +95,7 @@ TEST(ViewNavigation, MarkerMenuProbeFindsTheFirstMarkerWithinTheTolerance) {
 
 TEST(ViewNavigation, TypedMarkersFromTheMenu) {
     tovu::test::TempDir dir;
-    auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<Marker>{}, 48000);
+    auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<settings::Marker>{}, 48000);
     for (int type : {0, 6, 7, -1, 8}) EXPECT_FALSE(add_typed_marker(*store, 100.0, type));
     EXPECT_TRUE(store->snapshot().markers().empty());
 
@@ -101,11 +103,11 @@ TEST(ViewNavigation, TypedMarkersFromTheMenu) {
     EXPECT_TRUE(add_typed_marker(*store, -5.0, 5));
     const auto m = store->snapshot().markers();
     ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(m[0].marker_type, MarkerType::Custom);
+    EXPECT_EQ(m[0].marker_type, settings::MarkerType::Custom);
     EXPECT_EQ(m[0].position_samples, 0u);
     EXPECT_FALSE(m[0].label);
-    EXPECT_EQ(m[1].marker_type, MarkerType::Start);
+    EXPECT_EQ(m[1].marker_type, settings::MarkerType::Start);
     EXPECT_EQ(store->undo_depth(), 2u);
     store->flush();
-    EXPECT_TRUE(fs::exists(dir.path() / "marker" / marker_file_name(m[1].id)));
+    EXPECT_TRUE(fs::exists(dir.path() / "marker" / settings::marker_file_name(m[1].id)));
 }

@@ -11,6 +11,8 @@
 #include "tovu/settings/rec_main.hpp"
 #include "window/tests/window_fixture.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec;
 using namespace tovu::rec::live_view;
@@ -44,12 +46,12 @@ TEST_F(LiveViewWindow, TheTimersResultsReachTheWindow) {
         rig.view->overview_peaks.store = peaks::empty_peak_store(2, 5000);
         for (auto& lane : rig.view->overview_peaks.store.channels) lane.assign(720, {-0.5f, 0.5f});
     }
-    rig.markers->change([](std::vector<Marker>& l) {
-        l.push_back({5, MarkerType::Start, 48000, std::nullopt, std::nullopt, std::nullopt});
-        l.push_back({6, MarkerType::Silence, 96000, 192000, std::nullopt, std::nullopt});
+    rig.markers->change([](std::vector<settings::Marker>& l) {
+        l.push_back({5, settings::MarkerType::Start, 48000, std::nullopt, std::nullopt, std::nullopt});
+        l.push_back({6, settings::MarkerType::Silence, 96000, 192000, std::nullopt, std::nullopt});
         return true;
     });
-    shm_store(rig.header().write_error_count, 1u);
+    audio::shm_store(rig.header().write_error_count, 1u);
     auto t = timer_with_window();
     tick(*t);  // the window's widths come over first
     EXPECT_EQ(rig.view->wave_width.load(), static_cast<std::uint32_t>(std::lround(w->view_model().wave_a_width())));
@@ -111,7 +113,7 @@ TEST_F(LiveViewWindow, APlaybackIsFollowedAndEnds) {
 
 TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
     tovu::test::TempDir dir;
-    auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<Marker>{}, 48000);
+    auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<settings::Marker>{}, 48000);
     wire_view_callbacks(*w, rig.view, 48000, 200);
     wire_marker_menu_callbacks(*w, rig.view, store);
 
@@ -142,8 +144,8 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     auto markers = std::make_shared<scans::MemoryMarkers>();
     // The settings' owner, as the test sees it: the volume it was handed.
     std::optional<float> saved_db;
-    const playback::SettingsChange change = [&saved_db](std::function<void(config::MainConfig&)> edit) {
-        config::MainConfig c;
+    const playback::SettingsChange change = [&saved_db](std::function<void(settings::MainConfig&)> edit) {
+        settings::MainConfig c;
         edit(c);
         saved_db = c.playback_volume_db;
     };

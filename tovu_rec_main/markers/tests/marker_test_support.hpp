@@ -16,8 +16,6 @@
 
 namespace tovu::rec::test {
 
-namespace fs = std::filesystem;
-
 class FakeMarkerView : public MarkerView {
 public:
     // Any thread may post, as to the real window.
@@ -86,16 +84,17 @@ public:
 };
 
 // Every file of a folder by name with its content.
-inline std::map<std::string, std::string> folder_files(const fs::path& dir) {
+inline std::map<std::string, std::string> folder_files(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    for (std::filesystem::directory_iterator it(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
         files[it->path().filename().string()] = tovu::test::read_file(it->path());
     return files;
 }
 
-inline Marker make_marker(std::uint64_t id, MarkerType type, std::uint64_t position) {
-    Marker m;
+inline settings::Marker make_marker(std::uint64_t id, settings::MarkerType type, std::uint64_t position) {
+    settings::Marker m;
     m.id = id;
     m.marker_type = type;
     m.position_samples = position;

@@ -13,10 +13,10 @@
 using namespace tovu::rec;
 namespace fs = std::filesystem;
 using Level = tovu::log::Level;
-using tovu::Marker;
-using tovu::MarkerType;
-using tovu::TrackList;
 using tovu::rec::SessionFormat;
+using tovu::settings::Marker;
+using tovu::settings::MarkerType;
+using tovu::settings::TrackList;
 using P = tovu::rec::SamplePosition;
 using tovu::rec::SessionModel;
 using tovu::rec::test::FakeMarkerView;
@@ -53,7 +53,7 @@ struct MarkerActionsTest : ::testing::Test {
         model.reset();
         fs::remove_all(session / "marker");
         fs::create_directories(session);
-        for (const Marker& m : markers) ASSERT_TRUE(tovu::save_marker_file(session / "marker", m));
+        for (const Marker& m : markers) ASSERT_TRUE(tovu::settings::save_marker_file(session / "marker", m));
         model = SessionModel::open({session / "marker", tracklist, SessionFormat{rate, 2}});
         model->set_events({.titles_changed = [this](bool rows) { title_rows += rows ? 1 : 0; }, .save_problem = {}});
         titles = model->titles();
@@ -71,7 +71,7 @@ struct MarkerActionsTest : ::testing::Test {
     }
     // Adds a marker of the type at the position and gives its window id.
     std::int32_t add(MarkerType type, std::uint64_t position) {
-        const std::uint64_t id = tovu::next_marker_id.fetch_add(1);
+        const std::uint64_t id = tovu::settings::next_marker_id.fetch_add(1);
         store->change([&](std::vector<Marker>& l) { l.push_back(make_marker(id, type, position)); });
         return static_cast<std::int32_t>(id);
     }
@@ -192,7 +192,7 @@ TEST_F(MarkerActionsTest, StartAndEndMarkersMakeTitles) {
     ASSERT_EQ(list.tracks.size(), 1u);
     EXPECT_EQ(list.tracks[0].title, "Titel 1");
     EXPECT_EQ(list.tracks[0].end_sample, 96000u);
-    EXPECT_EQ(*tovu::load_track_list(tracklist), list);
+    EXPECT_EQ(*tovu::settings::load_track_list(tracklist), list);
 
     // A type that stays as it was changes no title; a change to Start adds one.
     const std::int32_t end_id = markers()[1].id;
@@ -268,7 +268,7 @@ TEST_F(MarkerActionsTest, DragIsOneUndoStepAndOneSave) {
     store->flush();
     view->run_posted();
     const std::int32_t id = markers()[0].id;
-    const fs::path file = session / "marker" / tovu::marker_file_name(markers()[0].id);
+    const fs::path file = session / "marker" / tovu::settings::marker_file_name(markers()[0].id);
     const std::string saved_before = tovu::test::read_file(file);
     const std::size_t depth = store->undo_depth();
 
@@ -286,9 +286,9 @@ TEST_F(MarkerActionsTest, DragIsOneUndoStepAndOneSave) {
     actions->end_marker_drag(id);
     model->flush();
     EXPECT_NE(tovu::test::read_file(file), saved_before);
-    EXPECT_EQ(tovu::load_marker_dir(session / "marker", 48000).markers, markers());
+    EXPECT_EQ(tovu::settings::load_marker_dir(session / "marker", 48000).markers, markers());
     EXPECT_EQ(store->undo_depth(), depth + 1);
-    EXPECT_EQ(tovu::load_track_list(tracklist)->tracks[0].start_sample, 40000u);
+    EXPECT_EQ(tovu::settings::load_track_list(tracklist)->tracks[0].start_sample, 40000u);
 
     actions->undo();
     EXPECT_EQ(markers()[0].position_samples, 10000u);
@@ -421,7 +421,7 @@ TEST_P(PauseSnapTest, SnapIntoTheNearestPause) {
     const std::uint64_t at = 9 * rate;
     start({make_marker(61, MarkerType::Start, at), make_marker(62, MarkerType::Silence, 10 * rate)}, rate);
     model->change_titles([&](TrackList& l) {
-        l.tracks = {tovu::TrackEntry{"t", "", "", {}, 0, at, 19 * rate, rate, 61, std::nullopt}};
+        l.tracks = {tovu::settings::TrackEntry{"t", "", "", {}, 0, at, 19 * rate, rate, 61, std::nullopt}};
     });
     model->flush();
     actions->snap_marker_to_pause(62);
@@ -440,7 +440,7 @@ TEST_P(PauseSnapTest, SnapIntoTheNearestPause) {
     EXPECT_EQ(view->cursor, static_cast<double>(moved));
     EXPECT_EQ(store->undo_depth(), 1u);
     model->flush();
-    EXPECT_EQ(tovu::load_track_list(tracklist)->tracks[0].start_sample, moved);
+    EXPECT_EQ(tovu::settings::load_track_list(tracklist)->tracks[0].start_sample, moved);
 
     // Pressing again walks on; with one candidate it stays put.
     actions->snap_marker_to_pause(61);

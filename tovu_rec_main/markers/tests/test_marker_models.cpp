@@ -9,9 +9,9 @@
 #include "markers/tests/marker_test_support.hpp"
 
 using namespace tovu::rec;
-using tovu::Marker;
-using tovu::MarkerType;
 using tovu::rec::test::make_marker;
+using tovu::settings::Marker;
+using tovu::settings::MarkerType;
 
 namespace {
 

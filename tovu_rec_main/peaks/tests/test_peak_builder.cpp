@@ -17,9 +17,11 @@
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::peaks;
-using tovu::waveform::PeakPair;
+using tovu::dsp::PeakPair;
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include "peaks/peak_file.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::peaks;
-using tovu::waveform::PeakPair;
+using tovu::dsp::PeakPair;
 
 namespace {
 

@@ -12,15 +12,17 @@
 #include "test_support/test_env.hpp"
 #include "tovu/settings/rec_main.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::playback;
 using namespace std::chrono_literals;
 
 namespace {
 
-Marker marker(MarkerType t, std::uint64_t pos, std::optional<std::uint64_t> end = {}) {
-    Marker m;
-    m.id = next_marker_id.fetch_add(1);
+settings::Marker marker(settings::MarkerType t, std::uint64_t pos, std::optional<std::uint64_t> end = {}) {
+    settings::Marker m;
+    m.id = settings::next_marker_id.fetch_add(1);
     m.marker_type = t;
     m.position_samples = pos;
     m.end_position_samples = end;
@@ -44,13 +46,13 @@ std::vector<float> counting(std::uint64_t from_frame, std::uint64_t to_frame, st
 }  // namespace
 
 TEST(Playback, SkipRangesFromSilenceAndPauseMarkers) {
-    const std::vector<Marker> markers = {
-        marker(MarkerType::PauseEnd, 50),  // sorts before its partner: start ≥ end, nothing
-        marker(MarkerType::Silence, 100, 200), marker(MarkerType::PauseStart, 150),
-        marker(MarkerType::Silence, 300),  // no end: nothing
-        marker(MarkerType::PauseStart, 400),   marker(MarkerType::PauseEnd, 500),
-        marker(MarkerType::PauseStart, 900),    // unpaired: nothing
-        marker(MarkerType::Silence, 700, 700),  // empty: nothing
+    const std::vector<settings::Marker> markers = {
+        marker(settings::MarkerType::PauseEnd, 50),  // sorts before its partner: start ≥ end, nothing
+        marker(settings::MarkerType::Silence, 100, 200), marker(settings::MarkerType::PauseStart, 150),
+        marker(settings::MarkerType::Silence, 300),  // no end: nothing
+        marker(settings::MarkerType::PauseStart, 400),   marker(settings::MarkerType::PauseEnd, 500),
+        marker(settings::MarkerType::PauseStart, 900),    // unpaired: nothing
+        marker(settings::MarkerType::Silence, 700, 700),  // empty: nothing
     };
     // Starts 150, 400, 900 and ends 50, 500 pair as (150, 50) and (400, 500).
     EXPECT_EQ(collect_skip_ranges(markers), (std::vector<SkipRange>{{100, 200}, {400, 500}}));
@@ -100,7 +102,7 @@ class PlaybackDevice : public ::testing::Test {
 protected:
     void SetUp() override {
         alsa_.add_file_output("out", "Ausgang", alsa_.dir() / "out-%r-%c.raw").set_default("out").apply();
-        ASSERT_TRUE(config::load_main_config());  // defaults in the temporary HOME
+        ASSERT_TRUE(settings::load_main_config());  // defaults in the temporary HOME
     }
     std::shared_ptr<rec::live_view::ViewState> view_ = std::make_shared<rec::live_view::ViewState>();
     tovu::test::TempHome home_;
@@ -122,9 +124,9 @@ TEST_F(PlaybackDevice, SkippedStretchesAreNotPlayedAndEachSessionPlaysAtItsOwnRa
     for (std::uint32_t rate : {44100u, 96000u}) {
         SCOPED_TRACE(rate);
         write_counting_raw(raw_, 2ull * rate * 3);  // 3 s, stereo; exact as floats up to 2^24
-        auto markers = std::make_shared<rec::scans::MemoryMarkers>(
-            std::vector<Marker>{marker(MarkerType::Silence, rate / 2, rate), marker(MarkerType::PauseStart, 2 * rate),
-                                marker(MarkerType::PauseEnd, 2 * rate + rate / 4)});
+        auto markers = std::make_shared<rec::scans::MemoryMarkers>(std::vector<settings::Marker>{
+            marker(settings::MarkerType::Silence, rate / 2, rate), marker(settings::MarkerType::PauseStart, 2 * rate),
+            marker(settings::MarkerType::PauseEnd, 2 * rate + rate / 4)});
         Playback p(view_, markers, raw_, rate, 2, {});
         ASSERT_EQ(p.play_from_cursor(tovu::rec::SamplePosition{rate / 4}), std::nullopt);
         EXPECT_TRUE(view_->playback_active.load());
@@ -174,9 +176,9 @@ TEST_F(PlaybackDevice, NothingToPlayAndTheCaptureBackend) {
     EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(1e12)),
               std::optional<std::string>("Keine Audio-Daten"));
 
-    auto cfg = *config::load_main_config();
-    cfg.audio_backend = config::AudioBackend::Verazed;
-    ASSERT_TRUE(config::save_main_config(cfg));
+    auto cfg = *settings::load_main_config();
+    cfg.audio_backend = settings::AudioBackend::Verazed;
+    ASSERT_TRUE(settings::save_main_config(cfg));
     EXPECT_EQ(p.play_from_cursor(tovu::rec::SamplePosition::from_window(0.0)),
               std::optional<std::string>("tovu_verazed-Wiedergabe nur unter Windows verfügbar"));
     EXPECT_FALSE(view_->playback_active.load());
@@ -227,12 +229,12 @@ TEST_F(PlaybackDevice, SavedVolumeGoesThroughTheSettingsOwnerAndIsLoaded) {
     auto model =
         rec::SessionModel::open({session / "marker", session / "tracklist.json", rec::SessionFormat{48000, 2}});
     Playback p(view_, std::make_shared<rec::scans::MemoryMarkers>(), raw_, 48000, 2,
-               [model](std::function<void(config::MainConfig&)> edit) { model->change_settings(std::move(edit)); });
-    const config::RecWindowState window{10, 20, 1200, 700, 300.0f, false};
+               [model](std::function<void(settings::MainConfig&)> edit) { model->change_settings(std::move(edit)); });
+    const settings::RecWindowState window{10, 20, 1200, 700, 300.0f, false};
     p.save_volume(-20.0);
-    model->change_settings([window](config::MainConfig& c) { c.window_state = window; });
+    model->change_settings([window](settings::MainConfig& c) { c.window_state = window; });
     model->flush();
-    const auto saved = config::load_main_config();
+    const auto saved = settings::load_main_config();
     ASSERT_TRUE(saved);
     EXPECT_FLOAT_EQ(saved->playback_volume_db, -20.0f);
     EXPECT_EQ(saved->window_state, window);

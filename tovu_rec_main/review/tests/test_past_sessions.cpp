@@ -8,6 +8,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/settings/tracklist.hpp"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using namespace tovu::rec::review;
@@ -53,14 +55,14 @@ TEST(PastSessions, DescriptionFromTheSessionFiles) {
     auto info = read_past_session(s, s / "session.raw");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->summary, "100:00");  // 2 channels and 48000 Hz assumed
-    tovu::TrackList list;
+    tovu::settings::TrackList list;
     for (const char* title : {" ", "", "Predigt "}) {
-        tovu::TrackEntry e;
+        tovu::settings::TrackEntry e;
         e.title = title;
         list.tracks.push_back(e);
     }
     list.sample_rate = 48000;
-    ASSERT_TRUE(tovu::save_track_list(list, s / "tracklist.json"));
+    ASSERT_TRUE(tovu::settings::save_track_list(list, s / "tracklist.json"));
     info = read_past_session(s, s / "session.raw");
     EXPECT_EQ(info->summary, "100:00 · 3 Titel");
     EXPECT_EQ(info->titles, (std::vector<std::string>{"Predigt "}));

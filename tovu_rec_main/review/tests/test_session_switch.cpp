@@ -6,6 +6,8 @@
 #include "review/session_switch.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using namespace tovu::rec::review;

@@ -17,6 +17,8 @@
 #include "review_ui/import_dialog.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui::test {
 namespace {
 

@@ -16,6 +16,8 @@
 #include "test_support/test_env.hpp"
 #include "tovu/ui/worker_pool.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui::test {
 namespace {
 

@@ -16,6 +16,8 @@
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui::test {
 namespace {
 

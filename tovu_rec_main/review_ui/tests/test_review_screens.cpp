@@ -23,6 +23,8 @@
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/ui/worker_pool.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui::test {
 namespace {
 
@@ -49,14 +51,14 @@ TEST(ReviewScreens, OpenSessionDialogWithADozenSessionsAndAPreview) {
         // Sparse: minutes of stereo float audio without the disk space.
         tovu::test::write_file(folder / "session.raw", "");
         fs::resize_file(folder / "session.raw", std::uintmax_t(48000) * 8 * 60 * (i + 3));
-        TrackList list;
+        settings::TrackList list;
         list.sample_rate = 48000;
         for (int t = 0; t < (i % 5) + 1; ++t) {
-            TrackEntry e;
+            settings::TrackEntry e;
             e.title = titles[t];
             list.tracks.push_back(e);
         }
-        ASSERT_TRUE(save_track_list(list, folder / "tracklist.json").has_value());
+        ASSERT_TRUE(settings::save_track_list(list, folder / "tracklist.json").has_value());
         // Three days, four sessions each.
         const timespec when[2] = {{1765958400 + (i / 4) * 86400 + i * 600, 0},
                                   {1765958400 + (i / 4) * 86400 + i * 600, 0}};

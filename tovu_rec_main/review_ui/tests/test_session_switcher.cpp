@@ -13,6 +13,8 @@
 #include "review_ui/session_switcher.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::review_ui::test {
 namespace {
 

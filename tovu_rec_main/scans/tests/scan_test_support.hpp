@@ -75,9 +75,9 @@ private:
     std::vector<std::string> events_;
 };
 
-inline std::vector<Marker> of_type(const std::vector<Marker>& all, MarkerType t) {
-    std::vector<Marker> out;
-    for (const Marker& m : all)
+inline std::vector<settings::Marker> of_type(const std::vector<settings::Marker>& all, settings::MarkerType t) {
+    std::vector<settings::Marker> out;
+    for (const settings::Marker& m : all)
         if (m.marker_type == t) out.push_back(m);
     return out;
 }

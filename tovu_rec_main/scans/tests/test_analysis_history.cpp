@@ -11,8 +11,8 @@ using namespace tovu::rec::scans;
 
 namespace {
 
-analysis::FrameFeatures frames(std::uint64_t first, std::uint64_t count) {
-    analysis::FrameFeatures f;
+dsp::FrameFeatures frames(std::uint64_t first, std::uint64_t count) {
+    dsp::FrameFeatures f;
     for (std::uint64_t i = first; i < first + count; ++i) {
         f.rms.push_back(0.001f * static_cast<float>(i));
         f.zcr.push_back(static_cast<float>(i % 97) / 97.0f);
@@ -66,7 +66,7 @@ TEST(AnalysisHistory, ReadsBackAcrossFileAndMemory) {
             ASSERT_EQ(e, std::vector<float>(env_all.begin() + static_cast<std::ptrdiff_t>(a),
                                             env_all.begin() + static_cast<std::ptrdiff_t>(b)));
             if (b > a) {
-                ASSERT_EQ(envelope.pause_level(a, b), analysis::pause_level_db(std::span(env_all).subspan(a, b - a)));
+                ASSERT_EQ(envelope.pause_level(a, b), dsp::pause_level_db(std::span(env_all).subspan(a, b - a)));
             }
         }
         // Levels kept for the stretches asked for until they are not asked for in a whole round.

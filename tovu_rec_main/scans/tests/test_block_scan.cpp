@@ -10,6 +10,8 @@
 #include "scans/block_scan.hpp"
 #include "test_support/audio_gen.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::scans;
 using namespace tovu::rec::scans::test_support;
@@ -46,11 +48,11 @@ struct Recording {
     bool ready = false;
 };
 
-std::vector<Marker> blocks_of(const MarkerPort& m) {
-    return of_type(*m.snapshot(), MarkerType::Block);
+std::vector<settings::Marker> blocks_of(const MarkerPort& m) {
+    return of_type(*m.snapshot(), settings::MarkerType::Block);
 }
 
-double seconds(const Marker& m) {
+double seconds(const settings::Marker& m) {
     return static_cast<double>(m.position_samples) / kRate;
 }
 
@@ -63,7 +65,7 @@ void proposes_the_boundaries_once(bool second_input_only) {
     test::EnvOverride no_csv("TOVU_BLOCK_CSV", std::nullopt);
     const BlockScanResult r = scan_blocks(rec.raw, markers, kStereo);
     std::cout << "[blocks] " << r.text << "\n";
-    for (const Marker& m : blocks_of(markers)) std::cout << "  " << seconds(m) << " s  " << *m.label << "\n";
+    for (const settings::Marker& m : blocks_of(markers)) std::cout << "  " << seconds(m) << " s  " << *m.label << "\n";
     EXPECT_FALSE(fs::exists(rec.raw.parent_path() / "blocks.csv"));
 
     // One boundary in each pause, the last one ending the last title. A
@@ -80,14 +82,14 @@ void proposes_the_boundaries_once(bool second_input_only) {
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.label);
-        std::vector<Marker> in_pause;
-        for (const Marker& m : found)
+        std::vector<settings::Marker> in_pause;
+        for (const settings::Marker& m : found)
             if (seconds(m) >= e.from && seconds(m) <= e.to) in_pause.push_back(m);
         ASSERT_EQ(in_pause.size(), 1u);
         EXPECT_TRUE(std::regex_match(*in_pause[0].label, std::regex(e.label))) << *in_pause[0].label;
         EXPECT_FALSE(in_pause[0].end_position_samples);
     }
-    for (const Marker& m : found) {
+    for (const settings::Marker& m : found) {
         const bool in_a_pause = std::any_of(std::begin(expected), std::end(expected),
                                             [&](const auto& e) { return seconds(m) >= e.from && seconds(m) <= e.to; });
         if (!in_a_pause) {
@@ -184,9 +186,9 @@ TEST(BlockScan, FeatureTableOfSilenceAndExactBlocks) {
 // boundary by more than half a second: the block keeps its one marker, and a
 // silence holds one boundary.
 TEST(BlockMarkers, OneMarkerPerBlockAndPerSilence) {
-    Marker silence;
-    silence.id = next_marker_id.fetch_add(1);
-    silence.marker_type = MarkerType::Silence;
+    settings::Marker silence;
+    silence.id = settings::next_marker_id.fetch_add(1);
+    silence.marker_type = settings::MarkerType::Silence;
     silence.position_samples = 45 * kRate;
     silence.end_position_samples = 57 * kRate;
     MemoryMarkers markers({silence});
@@ -200,20 +202,21 @@ TEST(BlockMarkers, OneMarkerPerBlockAndPerSilence) {
     };
     EXPECT_EQ(add_block_markers(markers, later, kRate), 3u);
     std::vector<std::string> labels;
-    for (const Marker& m : blocks_of(markers)) labels.push_back(m.label.value_or(""));
+    for (const settings::Marker& m : blocks_of(markers)) labels.push_back(m.label.value_or(""));
     EXPECT_EQ(labels, (std::vector<std::string>{"Block 9 · -23.0 LUFS", "Block 11 · -20.0 LUFS", "Stille", "Stille"}));
 }
 
 TEST(BlockMarkers, KeepHalfASecondFromOtherMarkers) {
-    auto marker = [](MarkerType t, std::uint64_t pos) {
-        Marker m;
-        m.id = next_marker_id.fetch_add(1);
+    auto marker = [](settings::MarkerType t, std::uint64_t pos) {
+        settings::Marker m;
+        m.id = settings::next_marker_id.fetch_add(1);
         m.marker_type = t;
         m.position_samples = pos;
         return m;
     };
     const std::uint64_t half = kRate / 2;
-    MemoryMarkers markers({marker(MarkerType::Start, 100 * kRate), marker(MarkerType::Silence, 200 * kRate)});
+    MemoryMarkers markers(
+        {marker(settings::MarkerType::Start, 100 * kRate), marker(settings::MarkerType::Silence, 200 * kRate)});
     const std::vector<BlockBoundary> boundaries = {
         {"near start", 100 * kRate + half - 1},         // closer than half a second: skipped
         {"at half a second", 100 * kRate + half},       // exactly half a second: kept

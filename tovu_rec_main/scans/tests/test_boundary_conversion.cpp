@@ -7,6 +7,8 @@
 #include "scans/conversion_gate.hpp"
 #include "tovu/settings/verazed.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::scans;
 using namespace tovu::rec::scans::test_support;
@@ -16,9 +18,9 @@ namespace {
 constexpr std::uint32_t kRate = 8000;
 constexpr std::uint64_t kSec = kRate;
 
-Marker marker(MarkerType t, double seconds, std::optional<std::string> label = {}) {
-    Marker m;
-    m.id = next_marker_id.fetch_add(1);
+settings::Marker marker(settings::MarkerType t, double seconds, std::optional<std::string> label = {}) {
+    settings::Marker m;
+    m.id = settings::next_marker_id.fetch_add(1);
     m.marker_type = t;
     m.position_samples = static_cast<std::uint64_t>(seconds * kRate);
     m.label = std::move(label);
@@ -41,8 +43,8 @@ std::optional<BoundaryConversion> plan(const std::vector<Stretch>& audio, double
     const fs::path raw = dir.path() / "session.raw";
     const auto samples = make_audio(audio, 1, kRate);
     write_raw(raw, samples);
-    return plan_boundary_conversion(marker(MarkerType::Block, at), raw, SessionFormat{kRate, 1}, samples.size(),
-                                    static_cast<std::uint64_t>(pad_s * kRate));
+    return plan_boundary_conversion(marker(settings::MarkerType::Block, at), raw, SessionFormat{kRate, 1},
+                                    samples.size(), static_cast<std::uint64_t>(pad_s * kRate));
 }
 
 }  // namespace
@@ -95,17 +97,17 @@ TEST(BoundaryConversion, PlansFollowThePauseAroundTheMarker) {
 // reads the file in the session's format.
 TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
     test::TempHome home;
-    config::VerazedConfig c = config::default_verazed_config();
+    settings::VerazedConfig c = settings::default_verazed_config();
     c.active_channels = {0, 1};
-    ASSERT_TRUE(config::save_verazed_config(c));
+    ASSERT_TRUE(settings::save_verazed_config(c));
     const SessionFormat mono{kRate, 1};
     const fs::path raw = home.path() / "session.raw";
     write_raw(raw, make_audio({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}, {false, 20 * kSec}}, 1, kRate));
 
-    const Marker block = marker(MarkerType::Block, 12.0, "Block 2 · -18.0 LUFS · Sprache");
-    const Marker custom = marker(MarkerType::Custom, 12.5);
+    const settings::Marker block = marker(settings::MarkerType::Block, 12.0, "Block 2 · -18.0 LUFS · Sprache");
+    const settings::Marker custom = marker(settings::MarkerType::Custom, 12.5);
     // In digital silence no pause can be told apart: both markers at its place.
-    const Marker quiet = marker(MarkerType::Undetermined, 40.0);
+    const settings::Marker quiet = marker(settings::MarkerType::Undetermined, 40.0);
     MemoryMarkers markers({block, custom, quiet});
     Titles titles;
     RecordingStatus status;
@@ -118,16 +120,16 @@ TEST(BoundaryConversion, ReplacesTheChosenMarkersWithOneUndoStep) {
               2u);
     const auto after = *markers.snapshot();
     ASSERT_EQ(after.size(), 5u);
-    EXPECT_EQ(after[0].marker_type, MarkerType::End);
+    EXPECT_EQ(after[0].marker_type, settings::MarkerType::End);
     // The pause is 10–15 s; the pad of 1 s puts End at 11 s and Start at 14 s.
     EXPECT_NEAR(static_cast<double>(after[0].position_samples), 11.0 * kSec, 0.05 * kSec);
     EXPECT_NEAR(static_cast<double>(after[2].position_samples), 14.0 * kSec, 0.05 * kSec);
     EXPECT_EQ(after[1].id, custom.id);
-    EXPECT_EQ(after[2].marker_type, MarkerType::Start);
+    EXPECT_EQ(after[2].marker_type, settings::MarkerType::Start);
     EXPECT_EQ(after[2].label, block.label);
-    EXPECT_EQ(after[3].marker_type, MarkerType::End);
+    EXPECT_EQ(after[3].marker_type, settings::MarkerType::End);
     EXPECT_EQ(after[3].position_samples, 40 * kSec);
-    EXPECT_EQ(after[4].marker_type, MarkerType::Start);
+    EXPECT_EQ(after[4].marker_type, settings::MarkerType::Start);
     EXPECT_EQ(after[4].position_samples, 40 * kSec);
     EXPECT_EQ(markers.undo_steps().size(), 1u);
     EXPECT_EQ(titles.calls, (std::vector<std::string>{"start at " + std::to_string(after[2].position_samples),
@@ -162,11 +164,11 @@ TEST(BoundaryConversion, ASecondRequestConvertsNothingTwice) {
     test::TempHome home;
     const fs::path raw = home.path() / "session.raw";
     std::vector<Stretch> audio;
-    std::vector<Marker> blocks;
+    std::vector<settings::Marker> blocks;
     for (int i = 0; i < 20; ++i) {
         audio.push_back({true, 8 * kSec});
         audio.push_back({false, 2 * kSec});
-        blocks.push_back(marker(MarkerType::Block, 10.0 * i + 9.0));
+        blocks.push_back(marker(settings::MarkerType::Block, 10.0 * i + 9.0));
     }
     write_raw(raw, make_audio(audio, 1, kRate));
     MemoryMarkers markers(blocks);
@@ -181,16 +183,16 @@ TEST(BoundaryConversion, ASecondRequestConvertsNothingTwice) {
     EXPECT_EQ(converted[0] + converted[1], 20u);
     const auto after = *markers.snapshot();
     // The last pause runs to the end of the file: an End marker only.
-    EXPECT_EQ(of_type(after, MarkerType::Start).size(), 19u);
-    EXPECT_EQ(of_type(after, MarkerType::End).size(), 20u);
-    EXPECT_TRUE(of_type(after, MarkerType::Block).empty());
+    EXPECT_EQ(of_type(after, settings::MarkerType::Start).size(), 19u);
+    EXPECT_EQ(of_type(after, settings::MarkerType::End).size(), 20u);
+    EXPECT_TRUE(of_type(after, settings::MarkerType::Block).empty());
 }
 
 TEST(BoundaryConversion, StoppedBeforeTheChangeLeavesTheMarkers) {
     test::TempHome home;
     const fs::path raw = home.path() / "session.raw";
     write_raw(raw, make_audio({{true, 10 * kSec}, {false, 5 * kSec}, {true, 15 * kSec}}, 1, kRate));
-    MemoryMarkers markers({marker(MarkerType::Block, 12.0)});
+    MemoryMarkers markers({marker(settings::MarkerType::Block, 12.0)});
     Titles titles;
     RecordingStatus status;
     std::stop_source stop;
@@ -198,7 +200,7 @@ TEST(BoundaryConversion, StoppedBeforeTheChangeLeavesTheMarkers) {
     EXPECT_EQ(convert_block_boundaries(boundary_marker_ids(*markers.snapshot()), raw, markers, {kRate, 1}, titles,
                                        status, stop.get_token()),
               0u);
-    EXPECT_EQ(of_type(*markers.snapshot(), MarkerType::Block).size(), 1u);
+    EXPECT_EQ(of_type(*markers.snapshot(), settings::MarkerType::Block).size(), 1u);
     EXPECT_TRUE(markers.undo_steps().empty());
     EXPECT_TRUE(titles.calls.empty());
 }

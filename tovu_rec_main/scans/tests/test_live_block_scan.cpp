@@ -10,6 +10,8 @@
 #include "scan_test_support.hpp"
 #include "scans/block_scan.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::scans;
 using namespace tovu::rec::scans::test_support;
@@ -29,8 +31,8 @@ std::vector<float> two_parts(std::uint64_t first_s, std::uint64_t total_s) {
     return a;
 }
 
-config::VerazedConfig one_channel() {
-    config::VerazedConfig c = config::default_verazed_config();
+settings::VerazedConfig one_channel() {
+    settings::VerazedConfig c = settings::default_verazed_config();
     c.active_channels = {0};
     return c;
 }
@@ -64,10 +66,10 @@ TEST(LiveBlockScan, HoldsBackBoundariesNearTheEndOfWhatWasRead) {
     append_raw(raw, std::vector<float>(audio.begin() + 60 * kRate, audio.begin() + 120 * kRate));
     r = scanner.pass(markers, one_channel());
     ASSERT_EQ(r.added, 1u);
-    const auto blocks = of_type(*markers.snapshot(), MarkerType::Block);
+    const auto blocks = of_type(*markers.snapshot(), settings::MarkerType::Block);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_NEAR(static_cast<double>(blocks[0].position_samples) / kRate, 40.0, 0.6);
-    EXPECT_EQ(markers.undo_steps(), (std::vector<std::vector<Marker>>{{}}));
+    EXPECT_EQ(markers.undo_steps(), (std::vector<std::vector<settings::Marker>>{{}}));
 
     // The same boundary again next time: no marker, no undo step.
     append_raw(raw, std::vector<float>(audio.begin() + 120 * kRate, audio.end()));
@@ -84,22 +86,22 @@ TEST(LiveBlockScan, ATruncatedFileStartsTheAnalysisAgainAndPartialFramesWait) {
     std::vector<float> stereo(2 * 3 * kRate, 0.1f);
     std::string bytes(reinterpret_cast<const char*>(stereo.data()), stereo.size() * 4);
     test::write_file(raw, bytes + "\x01\x02\x03");  // a torn frame at the end
-    scanner.pass(markers, config::default_verazed_config());
+    scanner.pass(markers, settings::default_verazed_config());
     EXPECT_EQ(scanner.frames_consumed(), 3u * kRate);
     EXPECT_EQ(scanner.bytes_consumed(), bytes.size() + 3);
     test::write_file(raw, bytes + std::string(8, '\0'));  // the frame completes
-    scanner.pass(markers, config::default_verazed_config());
+    scanner.pass(markers, settings::default_verazed_config());
     EXPECT_EQ(scanner.frames_consumed(), 3u * kRate + 1);
 
     test::write_file(raw, bytes.substr(0, 8 * kRate));  // replaced by a shorter file
-    scanner.pass(markers, config::default_verazed_config());
+    scanner.pass(markers, settings::default_verazed_config());
     EXPECT_EQ(scanner.frames_consumed(), static_cast<std::uint64_t>(kRate));
     EXPECT_EQ(scanner.bytes_consumed(), 8u * kRate);
 }
 
 TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
     test::TempHome home;
-    ASSERT_TRUE(config::save_verazed_config(one_channel()));
+    ASSERT_TRUE(settings::save_verazed_config(one_channel()));
     const fs::path raw = home.path() / "session.raw";
     write_raw(raw, two_parts(40, 120));
     auto markers = std::make_shared<MemoryMarkers>();
@@ -137,7 +139,7 @@ TEST(LiveBlockScan, IncrementalPassesEqualFullRecomputationOverAnHour) {
     // Little history in memory: most of what later passes read again comes
     // back from the history file.
     incremental.set_keep_seconds(15.0);
-    const config::VerazedConfig config = one_channel();
+    const settings::VerazedConfig config = one_channel();
 
     const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -162,9 +164,10 @@ TEST(LiveBlockScan, IncrementalPassesEqualFullRecomputationOverAnHour) {
         ASSERT_LE(an.feature_frames() - an.frames_in_file(), static_cast<std::uint64_t>(40.0 * an.fps()));
     }
     ::close(fd);
-    auto strip = [](const std::vector<Marker>& list) {
-        std::vector<std::tuple<std::uint64_t, std::string, MarkerType>> out;
-        for (const Marker& m : list) out.emplace_back(m.position_samples, m.label.value_or(""), m.marker_type);
+    auto strip = [](const std::vector<settings::Marker>& list) {
+        std::vector<std::tuple<std::uint64_t, std::string, settings::MarkerType>> out;
+        for (const settings::Marker& m : list)
+            out.emplace_back(m.position_samples, m.label.value_or(""), m.marker_type);
         return out;
     };
     const auto inc_final = *inc_markers.snapshot();

@@ -17,7 +17,7 @@ constexpr std::uint32_t kRate = 8000;
 constexpr std::uint64_t kSec = kRate;
 
 struct Rig {
-    std::shared_ptr<waveform::ChunkBuffer> buffer = std::make_shared<waveform::ChunkBuffer>(4096);
+    std::shared_ptr<dsp::ChunkBuffer> buffer = std::make_shared<dsp::ChunkBuffer>(4096);
     std::shared_ptr<std::atomic<std::uint64_t>> total_frames = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<MemoryMarkers> markers = std::make_shared<MemoryMarkers>();
     SilenceMarkerState state;
@@ -29,13 +29,13 @@ struct Rig {
         state.total_frames = total_frames;
         state.markers = markers;
         state.format = {kRate, static_cast<std::uint16_t>(ch)};
-        state.settings = silence_settings_from(config::default_verazed_config(), kRate);
+        state.settings = silence_settings_from(settings::default_verazed_config(), kRate);
         state.last_reload = now;
     }
     // Appends samples as the shared-memory reader does (pieces of any length,
     // the UI timer's frame count following) and runs one pass.
     std::uint32_t push_and_pass(std::span<const float> samples) {
-        waveform::chunk_buffer_push(*buffer, samples);
+        dsp::chunk_buffer_push(*buffer, samples);
         total_frames->store(buffer->written_bytes.load() / 4 / channels);
         now += std::chrono::milliseconds(100);
         return silence_marker_pass(state, now);
@@ -44,7 +44,9 @@ struct Rig {
         for (std::size_t i = 0; i < audio.size(); i += piece)
             push_and_pass(std::span(audio).subspan(i, std::min(piece, audio.size() - i)));
     }
-    std::vector<Marker> silences() const { return of_type(*markers->snapshot(), MarkerType::Silence); }
+    std::vector<settings::Marker> silences() const {
+        return of_type(*markers->snapshot(), settings::MarkerType::Silence);
+    }
 };
 
 }  // namespace
@@ -106,7 +108,7 @@ TEST(SilenceMarker, PositionsFollowTheRecordingNotTheBuffer) {
     Rig rig(1);
     const auto audio = make_audio({{true, kSec}, {false, 3 * kSec}, {true, kSec}}, 1, kRate);
     for (std::size_t i = 0; i < audio.size(); i += 800) {
-        waveform::chunk_buffer_push(*rig.buffer, std::span(audio).subspan(i, 800));
+        dsp::chunk_buffer_push(*rig.buffer, std::span(audio).subspan(i, 800));
         rig.total_frames->store(60 * kSec + rig.buffer->written_bytes.load() / 4);
         rig.now += std::chrono::milliseconds(100);
         silence_marker_pass(rig.state, rig.now);
@@ -124,7 +126,7 @@ TEST(SilenceMarker, ASecondRecordingIsMarkedFromItsOwnStart) {
     rig.buffer->origin_bytes.store(rig.buffer->written_bytes.load());
     const auto second = make_audio({{true, kSec}, {false, 3 * kSec}, {true, 2 * kSec}}, 2, kRate);
     for (std::size_t i = 0; i < second.size(); i += 2 * 800) {
-        waveform::chunk_buffer_push(*rig.buffer, std::span(second).subspan(i, 2 * 800));
+        dsp::chunk_buffer_push(*rig.buffer, std::span(second).subspan(i, 2 * 800));
         rig.total_frames->store((rig.buffer->written_bytes.load() - rig.buffer->origin_bytes.load()) / 4 / 2);
         rig.now += std::chrono::milliseconds(100);
         silence_marker_pass(rig.state, rig.now);
@@ -136,13 +138,13 @@ TEST(SilenceMarker, ASecondRecordingIsMarkedFromItsOwnStart) {
 }
 
 TEST(SilenceMarker, AnExistingSilenceMarkerIsNotDuplicated) {
-    Marker offline;
+    settings::Marker offline;
     offline.id = 77;
-    offline.marker_type = MarkerType::Silence;
+    offline.marker_type = settings::MarkerType::Silence;
     offline.position_samples = kSec + 800 + kSec / 4;  // within half a second of the live region's start
     offline.end_position_samples = 4 * kSec;
     Rig rig(1);
-    rig.markers = std::make_shared<MemoryMarkers>(std::vector<Marker>{offline});
+    rig.markers = std::make_shared<MemoryMarkers>(std::vector<settings::Marker>{offline});
     rig.state.markers = rig.markers;
     rig.feed(make_audio({{true, kSec}, {false, 3 * kSec}, {true, kSec}}, 1, kRate), 800);
     ASSERT_EQ(rig.silences().size(), 1u);
@@ -173,7 +175,7 @@ TEST(SilenceMarker, SettingsAreReadAgainEveryTwoSeconds) {
 TEST(SilenceMarker, JobEndsWhenAskedToStop) {
     Rig rig(1);
     std::jthread t([state = rig.state](std::stop_token stop) { run_silence_marker(state, stop); });
-    waveform::chunk_buffer_push(*rig.buffer, make_audio({{true, kSec}, {false, 3 * kSec}, {true, kSec}}, 1, kRate));
+    dsp::chunk_buffer_push(*rig.buffer, make_audio({{true, kSec}, {false, 3 * kSec}, {true, kSec}}, 1, kRate));
     rig.total_frames->store(5 * kSec);
     const auto end = Clock::now() + std::chrono::seconds(10);
     while (rig.silences().empty() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));

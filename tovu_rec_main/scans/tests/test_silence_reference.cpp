@@ -12,6 +12,8 @@
 #include "scans/silence_scan.hpp"
 #include "test_support/audio_gen.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::scans;
 using namespace tovu::rec::scans::test_support;
@@ -49,8 +51,8 @@ std::vector<Seconds> silencedetect(const fs::path& raw, std::uint32_t rate, std:
     return out;
 }
 
-config::VerazedConfig without_leads() {
-    config::VerazedConfig c = config::default_verazed_config();
+settings::VerazedConfig without_leads() {
+    settings::VerazedConfig c = settings::default_verazed_config();
     c.silence_before_start_secs = 0.0f;
     c.silence_before_end_secs = 0.0f;
     return c;
@@ -152,9 +154,9 @@ TEST(SilenceReference, CodedMusicWithPauses) {
 // reads the file in the session's format, whatever the capture's settings say.
 TEST(SilenceReference, MonoSessionWithStereoCaptureSettings) {
     test::TempHome home;
-    config::VerazedConfig c = without_leads();
+    settings::VerazedConfig c = without_leads();
     c.active_channels = {0, 1};
-    ASSERT_TRUE(config::save_verazed_config(c));
+    ASSERT_TRUE(settings::save_verazed_config(c));
     const fs::path raw = home.path() / "session.raw";
     const std::uint32_t rate = 48000;
     const auto s = [&](double secs) { return static_cast<std::uint64_t>(secs * rate); };
@@ -163,7 +165,7 @@ TEST(SilenceReference, MonoSessionWithStereoCaptureSettings) {
     auto markers = std::make_shared<MemoryMarkers>();
     run_silence_scan({raw, markers, std::make_shared<RecordingStatus>(), SessionFormat{rate, 1}});
     std::vector<Seconds> found;
-    for (const Marker& m : of_type(*markers->snapshot(), MarkerType::Silence))
+    for (const settings::Marker& m : of_type(*markers->snapshot(), settings::MarkerType::Silence))
         found.push_back({static_cast<double>(m.position_samples) / rate,
                          static_cast<double>(m.end_position_samples.value_or(0)) / rate});
     const auto reference = silencedetect(raw, rate, 1);

@@ -9,6 +9,8 @@
 #include "scans/silence_scan.hpp"
 #include "tovu/core/json_io.hpp"
 
+namespace fs = std::filesystem;
+
 using namespace tovu;
 using namespace tovu::rec::scans;
 using namespace tovu::rec::scans::test_support;
@@ -18,8 +20,8 @@ namespace {
 constexpr std::uint32_t kRate = 8000;  // 80-frame windows
 constexpr std::uint64_t kSec = kRate;
 
-SilenceSettings settings() {
-    return silence_settings_from(config::default_verazed_config(), kRate);  // -60 dB, 2 s, 0.1 s, 0.1 s
+SilenceSettings default_silence_settings() {
+    return silence_settings_from(settings::default_verazed_config(), kRate);  // -60 dB, 2 s, 0.1 s, 0.1 s
 }
 
 SessionFormat format(std::uint16_t channels) {
@@ -35,13 +37,13 @@ std::vector<SilenceRegion> regions_of(const fs::path& raw, const SilenceSettings
 }  // namespace
 
 TEST(SilenceScan, SettingsComeFromTheCaptureSettings) {
-    const SilenceSettings s = settings();
+    const SilenceSettings s = default_silence_settings();
     EXPECT_FLOAT_EQ(s.threshold, 0.001f);
     EXPECT_EQ(s.min_samples, 2 * kSec);
     EXPECT_EQ(s.lead_in, 800u);
     EXPECT_EQ(s.lead_out, 800u);
 
-    config::VerazedConfig c = config::default_verazed_config();
+    settings::VerazedConfig c = settings::default_verazed_config();
     c.silence_min_duration_secs = 0.0f;
     c.silence_before_start_secs = -1.0f;
     const SilenceSettings odd = silence_settings_from(c, kRate);
@@ -77,12 +79,13 @@ TEST(SilenceScan, RegionRuleOverARawFile) {
             SCOPED_TRACE(std::string(c.name) + ", channels " + std::to_string(channels));
             const fs::path raw = dir.path() / "session.raw";
             write_raw(raw, make_audio(c.audio, channels, kRate));
-            SilenceSettings s = settings();
+            SilenceSettings s = default_silence_settings();
             if (c.lead) s.lead_in = s.lead_out = *c.lead;
             EXPECT_EQ(regions_of(raw, s, channels), c.expected);
         }
     }
-    EXPECT_FALSE(find_silences(dir.path() / "missing.raw", settings(), format(1), [](const SilenceRegion&) {}));
+    EXPECT_FALSE(
+        find_silences(dir.path() / "missing.raw", default_silence_settings(), format(1), [](const SilenceRegion&) {}));
 }
 
 // A stretch is silence only when every channel is silent.
@@ -99,7 +102,7 @@ TEST(SilenceScan, ASilenceNeedsEveryChannelQuiet) {
                 for (std::size_t f = 0; f < loud.size(); ++f) audio[f * channels + speaking] = loud[f];
             }
             write_raw(raw, audio);
-            const auto found = regions_of(raw, settings(), channels);
+            const auto found = regions_of(raw, default_silence_settings(), channels);
             if (speaking < channels)
                 EXPECT_TRUE(found.empty());
             else
@@ -113,14 +116,14 @@ TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     const fs::path raw = dir.path() / "session.raw";
     write_raw(raw,
               make_audio({{true, kSec}, {false, 12 * kSec}, {true, kSec}, {false, 3 * kSec}, {true, kSec}}, 2, kRate));
-    Marker start;
+    settings::Marker start;
     start.id = 999;
-    start.marker_type = MarkerType::Start;
+    start.marker_type = settings::MarkerType::Start;
     start.position_samples = kSec + 800;  // where the first region starts
     MemoryMarkers markers({start});
 
-    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), settings()), 2u);
-    const auto silences = of_type(*markers.snapshot(), MarkerType::Silence);
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), default_silence_settings()), 2u);
+    const auto silences = of_type(*markers.snapshot(), settings::MarkerType::Silence);
     ASSERT_EQ(silences.size(), 2u);
     EXPECT_EQ(silences[0].position_samples, kSec + 800);
     EXPECT_EQ(silences[0].end_position_samples, 13 * kSec - 800);
@@ -130,7 +133,7 @@ TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     EXPECT_NE(silences[0].id, silences[1].id);
 
     // A second run finds the same regions within half a second: nothing new.
-    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), settings()), 0u);
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), default_silence_settings()), 0u);
     EXPECT_EQ(markers.snapshot()->size(), 3u);
 }
 
@@ -142,11 +145,11 @@ TEST(SilenceScan, LabelCountsWholeSecondsAtTheSessionRate) {
 
 TEST(SilenceScan, ThreadPostsTheResultAndUsesTheSavedSettings) {
     test::TempHome home;
-    config::VerazedConfig c = config::default_verazed_config();
+    settings::VerazedConfig c = settings::default_verazed_config();
     c.active_channels = {0};
     c.silence_before_start_secs = 0.0f;
     c.silence_before_end_secs = 0.0f;
-    ASSERT_TRUE(config::save_verazed_config(c));
+    ASSERT_TRUE(settings::save_verazed_config(c));
     const fs::path raw = home.path() / "session.raw";
     write_raw(raw, make_audio({{true, kSec}, {false, 4 * kSec}, {true, kSec}}, 1, kRate));
 
@@ -179,7 +182,7 @@ TEST(SilenceScan, LongFilesGiveTheRegionsOfThePlainWindowRms) {
     }
     for (int f = 0; f < 37; ++f) mono.push_back(0.3f * noise(rng));  // a loud remainder shorter than a window
 
-    SilenceSettings s = settings();
+    SilenceSettings s = default_silence_settings();
     s.lead_in = s.lead_out = 0;
     const std::uint64_t w = silence_window_len(kRate);
     std::vector<SilenceRegion> expected;

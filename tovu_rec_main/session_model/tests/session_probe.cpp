@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const int changes = std::atoi(argv[2]);
     auto model = SessionModel::open({dir / "marker", dir / "tracklist.json", SessionFormat{48000, 2}});
     for (int i = 0; i < changes; ++i) {
-        const auto type = i % 2 == 0 ? tovu::MarkerType::Start : tovu::MarkerType::End;
+        const auto type = i % 2 == 0 ? tovu::settings::MarkerType::Start : tovu::settings::MarkerType::End;
         const std::uint64_t id = add_marker(*model->markers(), type, std::uint64_t(i + 1) * 48000);
         ::dprintf(3, "%d %llu\n", i, static_cast<unsigned long long>(id));
         if (i + 1 < changes) ::usleep(5000);

@@ -21,6 +21,8 @@
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::test {
 namespace {
 
@@ -64,15 +66,15 @@ protected:
     std::vector<std::uint64_t> add_title_markers(int pairs) {
         std::vector<std::uint64_t> ids;
         for (int i = 0; i < pairs * 2; ++i) {
-            const auto type = i % 2 == 0 ? MarkerType::Start : MarkerType::End;
+            const auto type = i % 2 == 0 ? settings::MarkerType::Start : settings::MarkerType::End;
             ids.push_back(add_marker(*model->markers(), type, std::uint64_t(i + 1) * 48000));
         }
         return ids;
     }
     bool all_on_disk(const std::vector<std::uint64_t>& ids, std::size_t titles) {
         for (std::uint64_t id : ids)
-            if (!fs::exists(session / "marker" / marker_file_name(id))) return false;
-        auto list = load_track_list(session / "tracklist.json");
+            if (!fs::exists(session / "marker" / settings::marker_file_name(id))) return false;
+        auto list = settings::load_track_list(session / "tracklist.json");
         return list && list->tracks.size() == titles;
     }
     std::vector<std::string> seen() {

@@ -17,6 +17,8 @@
 #include "session_model/tests/session_files.hpp"
 #include "test_support/test_env.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tovu::rec::test {
 namespace {
 
@@ -117,8 +119,8 @@ TEST(SessionKillAfterSave, NothingSavedIsLost) {
             ASSERT_TRUE(probe.read_durable());
             probe.kill_now();
         }
-        for (std::uint64_t id : ids) EXPECT_TRUE(fs::exists(session / "marker" / marker_file_name(id))) << id;
-        auto list = load_track_list(session / "tracklist.json");
+        for (std::uint64_t id : ids) EXPECT_TRUE(fs::exists(session / "marker" / settings::marker_file_name(id))) << id;
+        auto list = settings::load_track_list(session / "tracklist.json");
         ASSERT_TRUE(list) << changes;
         EXPECT_EQ(list->tracks.size(), std::size_t((changes + 1) / 2)) << changes;
     }

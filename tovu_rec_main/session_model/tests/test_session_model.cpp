@@ -20,6 +20,8 @@
 #include "titles/titles_from_markers.hpp"
 #include "tovu/core/paths.hpp"
 
+namespace fs = std::filesystem;
+
 // ---- which thread touches which file -----------------------------------------------------------
 // The test program's own rename, unlink, remove and fsync record the calling
 // thread and the path before they do the real work.
@@ -100,14 +102,14 @@ TEST_F(SessionModelTest, NoSessionFileIsWrittenOnTheRequestingThread) {
     auto model = open();
     const auto store = model->markers();
     g_recording = true;
-    const std::uint64_t start = add_marker(*store, MarkerType::Start, 48000);
-    add_marker(*store, MarkerType::End, 96000);
-    store->change([&](std::vector<Marker>& l) { l[0].position_samples = 50000; });
-    store->change([&](std::vector<Marker>& l) { l.erase(l.begin() + 1); });
+    const std::uint64_t start = add_marker(*store, settings::MarkerType::Start, 48000);
+    add_marker(*store, settings::MarkerType::End, 96000);
+    store->change([&](std::vector<settings::Marker>& l) { l[0].position_samples = 50000; });
+    store->change([&](std::vector<settings::Marker>& l) { l.erase(l.begin() + 1); });
     store->undo();
-    model->change_titles([](TrackList& l) { l.album = "Gottesdienst"; });
-    model->change_settings([](config::MainConfig& c) { c.playback_volume_db = -3.0f; });
-    model->change_session_record([](config::SessionConfig& c) { c.daytime_override = "Abend"; });
+    model->change_titles([](settings::TrackList& l) { l.album = "Gottesdienst"; });
+    model->change_settings([](settings::MainConfig& c) { c.playback_volume_db = -3.0f; });
+    model->change_session_record([](settings::SessionConfig& c) { c.daytime_override = "Abend"; });
     model->flush();
     g_recording = false;
 
@@ -118,7 +120,7 @@ TEST_F(SessionModelTest, NoSessionFileIsWrittenOnTheRequestingThread) {
         EXPECT_NE(c.thread, std::this_thread::get_id()) << c.path;
         EXPECT_EQ(c.thread, model->writer_thread()) << c.path;
     }
-    EXPECT_TRUE(touched.contains(marker_file_name(start))) << ::testing::PrintToString(touched);
+    EXPECT_TRUE(touched.contains(settings::marker_file_name(start))) << ::testing::PrintToString(touched);
     EXPECT_TRUE(touched.contains("tracklist.json"));
     EXPECT_TRUE(touched.contains("main_config.json"));
     EXPECT_TRUE(touched.contains("session.json"));
@@ -127,20 +129,20 @@ TEST_F(SessionModelTest, NoSessionFileIsWrittenOnTheRequestingThread) {
 TEST_F(SessionModelTest, TitlesFollowTheMarkersAndLandAfterThem) {
     auto model = open();
     const auto store = model->markers();
-    const std::uint64_t start = add_marker(*store, MarkerType::Start, 48000);
-    const std::uint64_t end = add_marker(*store, MarkerType::End, 96000);
+    const std::uint64_t start = add_marker(*store, settings::MarkerType::Start, 48000);
+    const std::uint64_t end = add_marker(*store, settings::MarkerType::End, 96000);
     model->flush();
-    auto list = load_track_list(session / "tracklist.json");
+    auto list = settings::load_track_list(session / "tracklist.json");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->tracks.size(), 1u);
     EXPECT_EQ(list->tracks[0].start_marker_id, start);
     EXPECT_EQ(list->tracks[0].end_marker_id, end);
     EXPECT_EQ(list->sample_rate, 48000u);
     // A move: the title follows, on disk too.
-    store->change([&](std::vector<Marker>& l) { l[1].position_samples = 120000; });
+    store->change([&](std::vector<settings::Marker>& l) { l[1].position_samples = 120000; });
     model->flush();
-    EXPECT_EQ(load_track_list(session / "tracklist.json")->tracks[0].end_sample, 120000u);
-    EXPECT_EQ(model->titles()->copy(), *load_track_list(session / "tracklist.json"));
+    EXPECT_EQ(settings::load_track_list(session / "tracklist.json")->tracks[0].end_sample, 120000u);
+    EXPECT_EQ(model->titles()->copy(), *settings::load_track_list(session / "tracklist.json"));
 }
 
 // Reopening a session and changing one marker writes that marker's file
@@ -148,27 +150,28 @@ TEST_F(SessionModelTest, TitlesFollowTheMarkersAndLandAfterThem) {
 TEST_F(SessionModelTest, OnlyChangedFilesAreWritten) {
     {
         auto model = open();
-        for (int i = 0; i < 300; ++i) add_marker(*model->markers(), MarkerType::Silence, std::uint64_t(i) * 1000);
+        for (int i = 0; i < 300; ++i)
+            add_marker(*model->markers(), settings::MarkerType::Silence, std::uint64_t(i) * 1000);
     }
     const auto before = marker_inodes();
     ASSERT_EQ(before.size(), 300u);
     auto model = open();
     const auto store = model->markers();
     const std::uint64_t changed = store->snapshot().markers()[7].id;
-    store->change([](std::vector<Marker>& l) { l[7].label = "neu"; });
+    store->change([](std::vector<settings::Marker>& l) { l[7].label = "neu"; });
     model->flush();
     const auto after = marker_inodes();
     std::vector<std::string> rewritten;
     for (const auto& [name, inode] : after)
         if (before.at(name) != inode) rewritten.push_back(name);
-    EXPECT_EQ(rewritten, std::vector<std::string>{marker_file_name(changed)});
+    EXPECT_EQ(rewritten, std::vector<std::string>{settings::marker_file_name(changed)});
 
-    store->change([](std::vector<Marker>& l) { l.clear(); });
+    store->change([](std::vector<settings::Marker>& l) { l.clear(); });
     model->flush();
     EXPECT_TRUE(fs::is_empty(session / "marker"));
     store->undo();
     model->flush();
-    EXPECT_EQ(load_marker_dir(session / "marker", 48000).markers, store->snapshot().markers());
+    EXPECT_EQ(settings::load_marker_dir(session / "marker", 48000).markers, store->snapshot().markers());
 }
 
 // Each kind of file that cannot be read, in place of a marker file and of
@@ -194,9 +197,9 @@ TEST_F(SessionModelTest, UnreadableFilesAreSetAsideAtTheStart) {
         fs::create_directories(session / "marker");
         {
             auto model = open();
-            add_marker(*model->markers(), MarkerType::Start, 100);
+            add_marker(*model->markers(), settings::MarkerType::Start, 100);
         }
-        const fs::path bad_marker = session / "marker" / marker_file_name(999999);
+        const fs::path bad_marker = session / "marker" / settings::marker_file_name(999999);
         kind.make(bad_marker);
         fs::remove(session / "tracklist.json");
         kind.make(session / "tracklist.json");
@@ -206,9 +209,9 @@ TEST_F(SessionModelTest, UnreadableFilesAreSetAsideAtTheStart) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(fs::path(bad_marker.string() + ".broken")))) << kind.name;
         EXPECT_TRUE(fs::exists(fs::symlink_status(session / "tracklist.json.broken"))) << kind.name;
         EXPECT_TRUE(model->titles()->copy().tracks.empty()) << kind.name;
-        add_marker(*model->markers(), MarkerType::Start, 200);
+        add_marker(*model->markers(), settings::MarkerType::Start, 200);
         model->flush();
-        EXPECT_EQ(load_track_list(session / "tracklist.json")->tracks.size(), 1u) << kind.name;
+        EXPECT_EQ(settings::load_track_list(session / "tracklist.json")->tracks.size(), 1u) << kind.name;
         EXPECT_TRUE(fs::exists(fs::symlink_status(fs::path(bad_marker.string() + ".broken")))) << kind.name;
         EXPECT_EQ(model->save_problem(), "") << kind.name;
     }
@@ -218,9 +221,10 @@ TEST_F(SessionModelTest, LeftoversOfInterruptedWritesGoAtTheStart) {
     fs::create_directories(session / "marker");
     fs::create_directories(work_dir());
     const std::string tail = ".0123456789abcdef.tmp";
-    for (const fs::path& p : {session / "marker" / (marker_file_name(4) + tail), session / ("tracklist.json" + tail),
-                              work_dir() / ("session.json" + tail), work_dir() / ("main_config.json" + tail),
-                              work_dir() / ("verazed_config.json" + tail), session / ("session_format.json" + tail)})
+    for (const fs::path& p :
+         {session / "marker" / (settings::marker_file_name(4) + tail), session / ("tracklist.json" + tail),
+          work_dir() / ("session.json" + tail), work_dir() / ("main_config.json" + tail),
+          work_dir() / ("verazed_config.json" + tail), session / ("session_format.json" + tail)})
         tovu::test::write_file(p, "{");
     auto model = open();
     // The capture program's files are its own business.
@@ -234,10 +238,10 @@ TEST_F(SessionModelTest, LeftoversOfInterruptedWritesGoAtTheStart) {
 // so a field another writer changed meanwhile stays.
 TEST_F(SessionModelTest, SettingsEditsKeepTheOtherFieldsOfTheFile) {
     auto model = open();
-    ASSERT_TRUE(config::update_main_config([](config::MainConfig& c) { c.output_device = "hw:9"; }));
-    model->change_settings([](config::MainConfig& c) { c.playback_volume_db = -6.0f; });
+    ASSERT_TRUE(settings::update_main_config([](settings::MainConfig& c) { c.output_device = "hw:9"; }));
+    model->change_settings([](settings::MainConfig& c) { c.playback_volume_db = -6.0f; });
     model->flush();
-    const auto saved = config::load_main_config();
+    const auto saved = settings::load_main_config();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->output_device, "hw:9");
     EXPECT_EQ(saved->playback_volume_db, -6.0f);
@@ -252,18 +256,18 @@ TEST_F(SessionModelTest, AFailingSettingsEditNeverHoldsUpLaterOnes) {
     auto calls = std::make_shared<std::atomic<int>>(0);
     std::promise<VoidResult> heard;
     model->change_settings(
-        [calls](config::MainConfig& c) {
+        [calls](settings::MainConfig& c) {
             if (calls->fetch_add(1) > 0) throw std::bad_alloc();
             c.username = "nie";
         },
         [&heard](const VoidResult& tried) { heard.set_value(tried); });
     for (float db : {-7.0f, -8.0f}) {
         std::promise<VoidResult> landed;
-        model->change_settings([db](config::MainConfig& c) { c.playback_volume_db = db; },
+        model->change_settings([db](settings::MainConfig& c) { c.playback_volume_db = db; },
                                [&landed](const VoidResult& tried) { landed.set_value(tried); });
         model->flush();
         EXPECT_TRUE(landed.get_future().get());
-        const auto saved = config::load_main_config();
+        const auto saved = settings::load_main_config();
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->playback_volume_db, db);
         EXPECT_NE(saved->username, "nie");

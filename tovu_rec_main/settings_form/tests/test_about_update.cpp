@@ -49,7 +49,7 @@ TEST(FfmpegButtons, NothingIsDownloadedOnlyTheManagedCopyIsShown) {
     }
 
     // A managed copy in the work folder: install shows it, update (forced) still fails.
-    const auto copy = ffmpeg_setup::ffmpeg_local_path();
+    const auto copy = audio::ffmpeg_local_path();
     test::write_script(copy, "exit 0");
     EXPECT_EQ(describe_ffmpeg_status(), "gefunden: " + copy.string());
     FfmpegState state;
@@ -186,7 +186,7 @@ TEST_F(UpdateEndToEnd, AStoppedInstallationEndsAndReplacesNothing) {
     publish(test::ReleaseFile::Sum::Published);
     test::SilentTestServer silent;
     ASSERT_FALSE(silent.url().empty());
-    ASSERT_TRUE(config::save_update_server({silent.url(), test::kReleaseOwner}));
+    ASSERT_TRUE(settings::save_update_server({silent.url(), test::kReleaseOwner}));
     std::promise<Result<std::string>> done;
     auto result = done.get_future();
     std::jthread worker([&done](std::stop_token stop) { done.set_value(install_result(kVersion, std::move(stop))); });
@@ -204,7 +204,7 @@ TEST_F(UpdateEndToEnd, AStoppedInstallationEndsAndReplacesNothing) {
 }
 
 TEST(AboutPage, AddressesAndTexts) {
-    const config::UpdateServer server{"https://git.example", "gemeinde"};
+    const settings::UpdateServer server{"https://git.example", "gemeinde"};
     EXPECT_EQ(source_page_url(server), "https://git.example/gemeinde/tovuAudioRecord");
     test::TempDir dir;
     const auto program = dir.path() / "tovu_rec_main";

@@ -14,30 +14,30 @@ using test::TempHome;
 class DaytimeTest : public ::testing::Test {
 protected:
     fs::path file() const { return home.work_dir() / "main_to_all.json"; }
-    static std::vector<config::DaytimeSegment> stored() {
-        auto r = config::load_main_to_all();
-        return r ? r->daytime_segments : std::vector<config::DaytimeSegment>{};
+    static std::vector<settings::DaytimeSegment> stored() {
+        auto r = settings::load_main_to_all();
+        return r ? r->daytime_segments : std::vector<settings::DaytimeSegment>{};
     }
     TempHome home;
 };
 
 TEST_F(DaytimeTest, AddAppendsASeventhSegmentAndStoresIt) {
-    auto before = config::default_main_to_all();
+    auto before = settings::default_main_to_all();
     before.window_positions["x"] = {1, 2, 3, 4};
-    ASSERT_TRUE(config::save_main_to_all(before));
+    ASSERT_TRUE(settings::save_main_to_all(before));
     const auto out = add_daytime_segment();
     ASSERT_EQ(out.segments.size(), 7u);
-    EXPECT_EQ(out.segments.back(), (config::DaytimeSegment{"", "Neu", "00:00"}));
+    EXPECT_EQ(out.segments.back(), (settings::DaytimeSegment{"", "Neu", "00:00"}));
     EXPECT_EQ(out.change, (RowChange{RowChange::Kind::Inserted, 6}));
     EXPECT_TRUE(out.saved);
     EXPECT_EQ(stored(), out.segments);
-    EXPECT_EQ(config::load_main_to_all()->window_positions, before.window_positions);
+    EXPECT_EQ(settings::load_main_to_all()->window_positions, before.window_positions);
 }
 
 TEST_F(DaytimeTest, UpdateInPlaceAndOutOfRangeIndices) {
     auto out = update_daytime_segment(2, "3a", "Gottesdienst", "kein Zeitpunkt");
     EXPECT_EQ(out.change, (RowChange{RowChange::Kind::Updated, 2}));
-    EXPECT_EQ(stored()[2], (config::DaytimeSegment{"3a", "Gottesdienst", "kein Zeitpunkt"}));
+    EXPECT_EQ(stored()[2], (settings::DaytimeSegment{"3a", "Gottesdienst", "kein Zeitpunkt"}));
     EXPECT_EQ(out.segments.size(), 6u);
 
     for (int index : {-1, 6, 100}) {
@@ -54,14 +54,14 @@ TEST_F(DaytimeTest, UpdateInPlaceAndOutOfRangeIndices) {
 }
 
 TEST_F(DaytimeTest, SelectedIndexFollowsTheOverride) {
-    std::vector<config::DaytimeSegment> segs{
+    std::vector<settings::DaytimeSegment> segs{
         {"1", "A", "00:00"}, {"2", "Gottesdienst", "08:00"}, {"3", "Gottesdienst", "12:00"}, {"4", "B", "18:00"}};
-    auto mta = config::default_main_to_all();
+    auto mta = settings::default_main_to_all();
     mta.daytime_segments = segs;
-    ASSERT_TRUE(config::save_main_to_all(mta));
-    config::SessionConfig session;
+    ASSERT_TRUE(settings::save_main_to_all(mta));
+    settings::SessionConfig session;
     session.daytime_override = "Gottesdienst";
-    ASSERT_TRUE(config::save_session_config(session));
+    ASSERT_TRUE(settings::save_session_config(session));
 
     auto out = update_daytime_segment(3, "4", "C", "18:00");
     EXPECT_EQ(out.selected_daytime_index, 1);  // the first of two with that name
@@ -73,18 +73,18 @@ TEST_F(DaytimeTest, SelectedIndexFollowsTheOverride) {
 }
 
 TEST_F(DaytimeTest, OverrideIsStoredAndShown) {
-    ASSERT_TRUE(config::save_session_config(config::SessionConfig{}));
+    ASSERT_TRUE(settings::save_session_config(settings::SessionConfig{}));
     auto choice = set_daytime_override("Abend");
     EXPECT_EQ(choice.current_daytime_text, "Abend");
-    EXPECT_EQ(choice.selected_daytime_index, daytime_index(config::default_daytime_segments(), "Abend"));
+    EXPECT_EQ(choice.selected_daytime_index, daytime_index(settings::default_daytime_segments(), "Abend"));
     EXPECT_GE(choice.selected_daytime_index, 0);
-    EXPECT_EQ(config::load_session_config()->daytime_override, "Abend");
+    EXPECT_EQ(settings::load_session_config()->daytime_override, "Abend");
     choice = set_daytime_override("Sondertermin");
     EXPECT_EQ(choice, (DaytimeChoice{"Sondertermin", -1}));
     // Cleared: the segment of the present time.
     choice = set_daytime_override("");
-    EXPECT_EQ(choice.current_daytime_text, current_daytime_name());
-    EXPECT_EQ(config::load_session_config()->daytime_override, "");
+    EXPECT_EQ(choice.current_daytime_text, settings::current_daytime_name());
+    EXPECT_EQ(settings::load_session_config()->daytime_override, "");
 }
 
 // An unreadable main_to_all.json is not replaced by the defaults.
@@ -100,7 +100,7 @@ TEST_F(DaytimeTest, UnreadableFileIsNotReplaced) {
 }
 
 TEST(WorkingTitleSchemaTest, ListChangesAndSetters) {
-    const auto start = config::default_title_schema();
+    const auto start = settings::default_title_schema();
     WorkingTitleSchema w(start);
     EXPECT_FALSE(w.move_part_up(0));
     EXPECT_FALSE(w.move_part_down(2));
@@ -134,10 +134,10 @@ TEST(WorkingTitleSchemaTest, ListChangesAndSetters) {
     }
     struct Id3Case {
         const char* label;
-        std::optional<config::Id3Field> stored;
+        std::optional<settings::Id3Field> stored;
     };
-    for (const auto& c : {Id3Case{" Kommentar ", config::Id3Field::Comment}, Id3Case{"(kein)", std::nullopt},
-                          Id3Case{"titel", std::nullopt}, Id3Case{"Album", config::Id3Field::Album}}) {
+    for (const auto& c : {Id3Case{" Kommentar ", settings::Id3Field::Comment}, Id3Case{"(kein)", std::nullopt},
+                          Id3Case{"titel", std::nullopt}, Id3Case{"Album", settings::Id3Field::Album}}) {
         EXPECT_TRUE(w.set_id3_field(2, c.label));
         EXPECT_EQ(w.get().parts[2].id3_field, c.stored) << c.label;
     }
@@ -152,7 +152,7 @@ TEST(WorkingTitleSchemaTest, ListChangesAndSetters) {
 }
 
 TEST(PathPreviewTest, DefaultSchemaEmptyHeadingsAndEmptyExportTemplate) {
-    NamingContext ctx;
+    settings::NamingContext ctx;
     ctx.date = "2025-03-01";
     ctx.year = "2025";
     ctx.daytime = "Abend";
@@ -160,18 +160,18 @@ TEST(PathPreviewTest, DefaultSchemaEmptyHeadingsAndEmptyExportTemplate) {
     SettingsForm form;
     form.path_template = "{year}/{date} {daytime}";
     form.export_path_template = "{year}/{artist}";
-    auto p = path_previews(form, ctx, config::default_title_schema());
+    auto p = path_previews(form, ctx, settings::default_title_schema());
     EXPECT_EQ(p.record_path_preview, "2025/2025-03-01 Abend");
     EXPECT_EQ(p.filename_preview, "01 - Beitragsart - Interpret - Titel.wav / .mp3");
     EXPECT_EQ(p.export_path_preview, "2025/Künstler/01 - Beitragsart - Interpret - Titel.mp3");
 
-    config::TitleSchema blank;
-    blank.parts = {config::TitlePart{}, config::TitlePart{}};
+    settings::TitleSchema blank;
+    blank.parts = {settings::TitlePart{}, settings::TitlePart{}};
     form.export_path_template.clear();
     p = path_previews(form, ctx, blank);
     EXPECT_EQ(p.filename_preview, "01 - Titel_01.wav / .mp3");
     EXPECT_EQ(p.export_path_preview, "01 - Titel_01.mp3");
-    EXPECT_EQ(path_previews(form, ctx, config::TitleSchema{}).filename_preview, "01 - Titel_01.wav / .mp3");
+    EXPECT_EQ(path_previews(form, ctx, settings::TitleSchema{}).filename_preview, "01 - Titel_01.wav / .mp3");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using test::TempHome;
 // A stand-in for the owner of main_config.json that writes at once and
 // returns the outcome, so the form's report of each save can be checked.
 MainConfigWriter direct_writer() {
-    return [](const std::function<void(config::MainConfig&)>& edit) { return config::update_main_config(edit); };
+    return [](const std::function<void(settings::MainConfig&)>& edit) { return settings::update_main_config(edit); };
 }
 
 class SettingsFormTest : public ::testing::Test {
@@ -31,11 +31,11 @@ protected:
     static SettingsRecords stored_records() {
         SettingsRecords r;
         r.main_config.username = "Küster";
-        r.main_config.window_state = config::RecWindowState{10, 20, 800, 600, 0.3f, true};
+        r.main_config.window_state = settings::RecWindowState{10, 20, 800, 600, 0.3f, true};
         r.main_config.playback_volume_db = -3.0f;
         r.main_config.block_live_scan = true;
         r.main_config.setup_done = true;
-        r.main_config.audio_backend = config::AudioBackend::Asio;
+        r.main_config.audio_backend = settings::AudioBackend::Asio;
         r.main_config.asio_device = "ASIO X";
         r.main_to_all.window_positions["editor"] = {1, 2, 3, 4};
         r.main_to_all.daytime_segments.push_back({"9", "Spät", "23:00"});
@@ -50,10 +50,10 @@ protected:
         return r;
     }
     static void save_all(const SettingsRecords& r) {
-        ASSERT_TRUE(config::save_main_config(r.main_config));
-        ASSERT_TRUE(config::save_main_to_all(r.main_to_all));
-        ASSERT_TRUE(config::save_verazed_config(r.verazed_config));
-        ASSERT_TRUE(config::save_verazed_to_all(r.verazed_to_all));
+        ASSERT_TRUE(settings::save_main_config(r.main_config));
+        ASSERT_TRUE(settings::save_main_to_all(r.main_to_all));
+        ASSERT_TRUE(settings::save_verazed_config(r.verazed_config));
+        ASSERT_TRUE(settings::save_verazed_to_all(r.verazed_to_all));
     }
     static SaveRequest request_from(const SettingsRecords& r) {
         auto pb = playback_fill(r.main_config);
@@ -68,7 +68,7 @@ TEST_F(SettingsFormTest, NoFilesFillTheDefaults) {
     const auto f = form_from_records(records);
     EXPECT_EQ(f.target_dir, "~/Aufnahmen");
     EXPECT_EQ(f.export_dir, "~/Export");
-    EXPECT_EQ(f.path_template, config::default_main_to_all().path_template);
+    EXPECT_EQ(f.path_template, settings::default_main_to_all().path_template);
     EXPECT_EQ(f.export_path_template, "");
     EXPECT_EQ(f.mp3_bitrate, 192);
     EXPECT_EQ(f.wav_export_format, "32-bit Float");
@@ -89,11 +89,11 @@ TEST_F(SettingsFormTest, ListChoicesStartWithNone) {
 }
 
 TEST_F(SettingsFormTest, BackendLabelsAndIndex) {
-    config::MainConfig c;
-    c.audio_backend = config::AudioBackend::Asio;
+    settings::MainConfig c;
+    c.audio_backend = settings::AudioBackend::Asio;
     EXPECT_EQ(playback_fill(c).playback_backend_name, "ASIO");
     EXPECT_EQ(playback_fill(c).playback_backend_index, 0);
-    c.audio_backend = config::AudioBackend::Verazed;
+    c.audio_backend = settings::AudioBackend::Verazed;
     EXPECT_EQ(playback_fill(c).playback_backend_name, "tovu_verazed");
     EXPECT_EQ(playback_fill(c).playback_backend_index, 1);
 }
@@ -102,33 +102,36 @@ TEST_F(SettingsFormTest, BackendLabelsAndIndex) {
 TEST(SettingsFormLabels, SaveRules) {
     struct WavCase {
         const char* label;
-        config::WavExportFormat want;
+        settings::WavExportFormat want;
     };
     for (auto c :
-         {WavCase{"16-bit PCM", config::WavExportFormat::Pcm16}, WavCase{"24-bit PCM", config::WavExportFormat::Pcm24},
-          WavCase{"24-bit pcm", config::WavExportFormat::Float32}, WavCase{"", config::WavExportFormat::Float32}})
+         {WavCase{"16-bit PCM", settings::WavExportFormat::Pcm16},
+          WavCase{"24-bit PCM", settings::WavExportFormat::Pcm24},
+          WavCase{"24-bit pcm", settings::WavExportFormat::Float32}, WavCase{"", settings::WavExportFormat::Float32}})
         EXPECT_EQ(wav_export_format_from_label(c.label), c.want) << c.label;
     struct MarkerCase {
         const char* label;
-        config::MarkerExportFormat want;
+        settings::MarkerExportFormat want;
     };
     for (auto c :
-         {MarkerCase{"Audacity (.txt)", config::MarkerExportFormat::Audacity},
-          MarkerCase{"JSON", config::MarkerExportFormat::Json}, MarkerCase{"json", config::MarkerExportFormat::None},
-          MarkerCase{"XML", config::MarkerExportFormat::Xml},
-          MarkerCase{"WaveLab (.mrk)", config::MarkerExportFormat::WaveLab},
-          MarkerCase{" XML", config::MarkerExportFormat::None}, MarkerCase{"Aus", config::MarkerExportFormat::None}})
+         {MarkerCase{"Audacity (.txt)", settings::MarkerExportFormat::Audacity},
+          MarkerCase{"JSON", settings::MarkerExportFormat::Json},
+          MarkerCase{"json", settings::MarkerExportFormat::None}, MarkerCase{"XML", settings::MarkerExportFormat::Xml},
+          MarkerCase{"WaveLab (.mrk)", settings::MarkerExportFormat::WaveLab},
+          MarkerCase{" XML", settings::MarkerExportFormat::None},
+          MarkerCase{"Aus", settings::MarkerExportFormat::None}})
         EXPECT_EQ(marker_export_format_from_label(c.label), c.want) << c.label;
     // Every label comes back as its value.
     for (auto v :
-         {config::MarkerExportFormat::None, config::MarkerExportFormat::Audacity, config::MarkerExportFormat::Json,
-          config::MarkerExportFormat::Xml, config::MarkerExportFormat::WaveLab})
+         {settings::MarkerExportFormat::None, settings::MarkerExportFormat::Audacity,
+          settings::MarkerExportFormat::Json, settings::MarkerExportFormat::Xml, settings::MarkerExportFormat::WaveLab})
         EXPECT_EQ(marker_export_format_from_label(marker_export_format_label(v)), v);
-    for (auto v : {config::WavExportFormat::Pcm16, config::WavExportFormat::Pcm24, config::WavExportFormat::Float32})
+    for (auto v :
+         {settings::WavExportFormat::Pcm16, settings::WavExportFormat::Pcm24, settings::WavExportFormat::Float32})
         EXPECT_EQ(wav_export_format_from_label(wav_export_format_label(v)), v);
 
     for (auto [given, stored] : {std::pair{0, 32u}, {-5, 32u}, {31, 32u}, {32, 32u}, {400, 400u}}) {
-        config::MainToAll rec;
+        settings::MainToAll rec;
         SettingsForm f;
         f.mp3_bitrate = given;
         apply_to(f, rec);
@@ -140,7 +143,7 @@ TEST(SettingsFormLabels, SaveRules) {
     };
     for (const auto& c : {EditorCase{"", std::nullopt}, EditorCase{"  \t", std::nullopt},
                           EditorCase{" /usr/bin/ed ", " /usr/bin/ed "}}) {
-        config::MainConfig rec;
+        settings::MainConfig rec;
         rec.external_editor = "old";
         SaveRequest req;
         req.form.external_editor = c.text;
@@ -178,7 +181,7 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     EXPECT_EQ(outcome.status_text, kSavedText);
     again = load_settings_records();
     EXPECT_EQ(form_from_records(again), f);
-    EXPECT_EQ(again.main_config.audio_backend, config::AudioBackend::Verazed);
+    EXPECT_EQ(again.main_config.audio_backend, settings::AudioBackend::Verazed);
     EXPECT_EQ(again.main_config.output_device, "Lautsprecher");
     EXPECT_EQ(again.main_config.title_schema, req.title_schema);
 
@@ -223,16 +226,16 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
 
         // The other three carry the new values.
         if (name != "main_to_all.json") {
-            EXPECT_EQ(config::load_main_to_all()->mp3_bitrate, 128u);
+            EXPECT_EQ(settings::load_main_to_all()->mp3_bitrate, 128u);
         }
         if (name != "verazed_config.json") {
-            EXPECT_EQ(config::load_verazed_config()->block_seconds, 33.0f);
+            EXPECT_EQ(settings::load_verazed_config()->block_seconds, 33.0f);
         }
         if (name != "verazed_to_all.json") {
-            EXPECT_EQ(config::load_verazed_to_all()->export_dir, "/anders");
+            EXPECT_EQ(settings::load_verazed_to_all()->export_dir, "/anders");
         }
         if (name != "main_config.json") {
-            EXPECT_EQ(config::load_main_config()->output_device, "Neu");
+            EXPECT_EQ(settings::load_main_config()->output_device, "Neu");
         }
 
         // Once the file is back, the next save succeeds and says so.
@@ -251,10 +254,10 @@ TEST_F(SettingsFormTest, BrokenFileIsSavedFromDefaults) {
     req.form.mp3_bitrate = 96;
     EXPECT_TRUE(save_settings(req, direct_writer()).ok);
     EXPECT_TRUE(fs::exists(file("main_to_all.json.broken")));
-    const auto mta = config::load_main_to_all();
+    const auto mta = settings::load_main_to_all();
     ASSERT_TRUE(mta);
     EXPECT_EQ(mta->mp3_bitrate, 96u);
-    EXPECT_EQ(mta->daytime_segments, config::default_daytime_segments());
+    EXPECT_EQ(mta->daytime_segments, settings::default_daytime_segments());
 }
 
 // With a session running, main_config.json is changed through its owner.
@@ -262,13 +265,13 @@ TEST_F(SettingsFormTest, MainConfigGoesThroughTheSessionModel) {
     save_all(stored_records());
     test::TempDir session;
     auto model = SessionModel::open({session.path() / "marker", session.path() / "tracklist.json", {48000, 2}});
-    model->change_settings([](config::MainConfig& c) { c.playback_volume_db = -9.0f; });
+    model->change_settings([](settings::MainConfig& c) { c.playback_volume_db = -9.0f; });
     auto req = request_from(load_settings_records());
     req.form.external_export_full_dir = "/voll";
     EXPECT_TRUE(save_settings(req, session_main_config_writer(model)).ok);
     model->flush();
     EXPECT_EQ(model->settings().external_export_full_dir, "/voll");
-    const auto mc = config::load_main_config();
+    const auto mc = settings::load_main_config();
     ASSERT_TRUE(mc);
     EXPECT_EQ(mc->external_export_full_dir, "/voll");
     EXPECT_EQ(mc->playback_volume_db, -9.0f);  // the model's own edit is kept
@@ -306,7 +309,7 @@ TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves
     }
     model->flush();  // the writer's report follows the outcome handed back
     EXPECT_NE(model->save_problem(), "");
-    EXPECT_NE(config::load_main_config()->external_editor, std::string(200, 'e'));
+    EXPECT_NE(settings::load_main_config()->external_editor, std::string(200, 'e'));
     req.reset();
 
     SaveRequest next = request_from(load_settings_records());
@@ -317,7 +320,7 @@ TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves
     EXPECT_EQ(again.status_text, kSavedText);
     model->flush();
     EXPECT_EQ(model->save_problem(), "");
-    const auto mc = config::load_main_config();
+    const auto mc = settings::load_main_config();
     ASSERT_TRUE(mc);
     EXPECT_EQ(mc->output_device, "Zweiter");
     EXPECT_EQ(mc->external_editor, std::string(300, 'z'));
@@ -355,13 +358,13 @@ TEST_F(SettingsFormTest, EveryFileOfAFailedSaveIsKeptNamedAndWrittenOnceItCanBe)
 
     EXPECT_TRUE(test::poll_until([&] { return model->save_problem().empty(); }, std::chrono::seconds(10)))
         << model->save_problem();
-    EXPECT_EQ(config::load_main_config()->external_editor, std::string(200, 'e'));
-    EXPECT_EQ(config::load_verazed_to_all()->export_dir, "/export/neu");
-    EXPECT_EQ(config::load_main_to_all()->mp3_bitrate, 320u);
-    EXPECT_EQ(config::load_verazed_config()->silence_threshold_db, -48.0f);
+    EXPECT_EQ(settings::load_main_config()->external_editor, std::string(200, 'e'));
+    EXPECT_EQ(settings::load_verazed_to_all()->export_dir, "/export/neu");
+    EXPECT_EQ(settings::load_main_to_all()->mp3_bitrate, 320u);
+    EXPECT_EQ(settings::load_verazed_config()->silence_threshold_db, -48.0f);
     // What the pages do not own stays as stored.
-    EXPECT_EQ(config::load_verazed_config()->source_device_id, "hw:1");
-    EXPECT_EQ(config::load_main_to_all()->daytime_segments, stored_records().main_to_all.daytime_segments);
+    EXPECT_EQ(settings::load_verazed_config()->source_device_id, "hw:1");
+    EXPECT_EQ(settings::load_main_to_all()->daytime_segments, stored_records().main_to_all.daytime_segments);
 }
 
 }  // namespace

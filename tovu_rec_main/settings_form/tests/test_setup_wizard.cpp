@@ -25,9 +25,9 @@ TEST(WizardTables, ChannelsFormatsStepsAndFreeSpace) {
         EXPECT_EQ(parse_channel_list(c.text), c.want) << '"' << c.text << '"';
 
     for (const char* t : {"wav64", "Wav64", "WAV64"})
-        EXPECT_EQ(wizard_output_format(t), config::VerazedOutputFormat::Wav64) << t;
+        EXPECT_EQ(wizard_output_format(t), settings::VerazedOutputFormat::Wav64) << t;
     for (const char* t : {"Wave64", " wav64", "RAW", ""})
-        EXPECT_EQ(wizard_output_format(t), config::VerazedOutputFormat::Raw) << t;
+        EXPECT_EQ(wizard_output_format(t), settings::VerazedOutputFormat::Raw) << t;
 
     EXPECT_EQ(wizard_next_step(0), 1);
     EXPECT_EQ(wizard_next_step(wizard_next_step(0)), 2);
@@ -87,12 +87,12 @@ TEST_F(WizardFiles, FillShowsTheStoredValuesAndCreatesNothing) {
     EXPECT_EQ(values, WizardValues{});
     EXPECT_TRUE(bytes().empty());  // an empty HOME stays empty
 
-    auto vc = config::default_verazed_config();
+    auto vc = settings::default_verazed_config();
     vc.active_channels = {4, 5, 7};
-    vc.output_format = config::VerazedOutputFormat::Wav64;
+    vc.output_format = settings::VerazedOutputFormat::Wav64;
     vc.mono = true;
-    ASSERT_TRUE(config::save_verazed_config(vc));
-    auto vta = config::default_verazed_to_all();
+    ASSERT_TRUE(settings::save_verazed_config(vc));
+    auto vta = settings::default_verazed_to_all();
     vta.export_dir = "/mnt/\xff";
     test::write_file(file("verazed_to_all.json"),
                      "{\"target_dir\": \"~/Aufnahmen\", \"export_dir\": \"/mnt/x\", \"shm_audio_size\": 1}");
@@ -111,19 +111,19 @@ TEST_F(WizardFiles, FillShowsTheStoredValuesAndCreatesNothing) {
 }
 
 TEST_F(WizardFiles, FinishWritesExactlyTheListedFields) {
-    auto vc = config::default_verazed_config();
+    auto vc = settings::default_verazed_config();
     vc.block_live_scan = true;
     vc.shm_audio_size = 77;
     vc.start_threshold_db = -33.0f;
-    vc.window_state = config::RecWindowState{1, 2, 3, 4, 0.5f, false};
-    ASSERT_TRUE(config::save_verazed_config(vc));
-    auto vta = config::default_verazed_to_all();
+    vc.window_state = settings::RecWindowState{1, 2, 3, 4, 0.5f, false};
+    ASSERT_TRUE(settings::save_verazed_config(vc));
+    auto vta = settings::default_verazed_to_all();
     vta.shm_audio_size = 42;
-    ASSERT_TRUE(config::save_verazed_to_all(vta));
-    auto mc = config::default_main_config();
+    ASSERT_TRUE(settings::save_verazed_to_all(vta));
+    auto mc = settings::default_main_config();
     mc.username = "Küster";
     mc.block_live_scan = false;
-    ASSERT_TRUE(config::save_main_config(mc));
+    ASSERT_TRUE(settings::save_main_config(mc));
     const Json vc_rest =
         without("verazed_config.json", {"source_device_id", "active_channels", "output_format", "mono"});
     const Json vta_rest = without("verazed_to_all.json", {"target_dir", "export_dir"});
@@ -143,20 +143,20 @@ TEST_F(WizardFiles, FinishWritesExactlyTheListedFields) {
               vc_rest);
     EXPECT_EQ(without("verazed_to_all.json", {"target_dir", "export_dir"}), vta_rest);
     EXPECT_EQ(without("main_config.json", {"setup_done"}), mc_rest);
-    const auto saved = config::load_verazed_config();
+    const auto saved = settings::load_verazed_config();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->active_channels, (std::vector<std::uint16_t>{0, 1}));
-    EXPECT_EQ(saved->output_format, config::VerazedOutputFormat::Wav64);
+    EXPECT_EQ(saved->output_format, settings::VerazedOutputFormat::Wav64);
     EXPECT_TRUE(saved->mono);
     EXPECT_EQ(saved->source_device_id, "");
-    EXPECT_EQ(config::load_verazed_to_all()->target_dir, "~/Neu");
-    EXPECT_TRUE(config::load_main_config()->setup_done);
+    EXPECT_EQ(settings::load_verazed_to_all()->target_dir, "~/Neu");
+    EXPECT_TRUE(settings::load_main_config()->setup_done);
 }
 
 TEST_F(WizardFiles, CancelLeavesTheFilesAsTheyWere) {
     // Stepping through and closing without finish: nothing but the fill ran.
-    ASSERT_TRUE(config::save_verazed_config(config::default_verazed_config()));
-    ASSERT_TRUE(config::save_main_config(config::default_main_config()));
+    ASSERT_TRUE(settings::save_verazed_config(settings::default_verazed_config()));
+    ASSERT_TRUE(settings::save_main_config(settings::default_main_config()));
     const auto before = bytes();
     (void)load_wizard_values();
     (void)wizard_free_space_text("~/Aufnahmen");
@@ -173,7 +173,7 @@ TEST_F(WizardFiles, UnreadableFileIsLeftAlone) {
     EXPECT_FALSE(finish_setup_wizard(WizardValues{}, model_writer()));
     model->flush();
     EXPECT_EQ(fs::read_symlink(file("verazed_to_all.json")), "verazed_to_all.json");
-    EXPECT_TRUE(config::load_main_config()->setup_done);
+    EXPECT_TRUE(settings::load_main_config()->setup_done);
     EXPECT_TRUE(log.contains(log::Level::Error, std::string(kWizardLogTarget), "VerazedToAll konnte nicht"));
 }
 

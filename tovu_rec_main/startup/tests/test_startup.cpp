@@ -56,7 +56,7 @@ TEST(CommandLine, TestSecondsAndReviewPath) {
 }
 
 TEST(AudioBackendName, CaseOfAsciiLettersOnly) {
-    using config::AudioBackend;
+    using settings::AudioBackend;
     for (auto [text, want] : std::vector<std::pair<std::string, AudioBackend>>{{"asio", AudioBackend::Asio},
                                                                                {"AsIo", AudioBackend::Asio},
                                                                                {"VERAZED", AudioBackend::Verazed},
@@ -94,13 +94,13 @@ TEST(PlaceholderRing, HeaderMaskAndLiveness) {
     const std::string name = test::unique_shm_name("ph");
     auto ring = capture::create_local_ring(name, 44100, 3);
     ASSERT_TRUE(ring);
-    const AudioShmHeader& h = (*ring)->header();
+    const audio::AudioShmHeader& h = (*ring)->header();
     EXPECT_EQ((*ring)->length(), 1024u);
-    EXPECT_EQ(shm_load(h.total_size), 1024u);
-    EXPECT_EQ(shm_load(h.sample_rate), 44100u);
-    EXPECT_EQ(shm_load(h.channels), 3u);
-    EXPECT_EQ(shm_load(h.channel_mask), 0x7u);
-    EXPECT_EQ(shm_load(h.write_pos), 0u);
+    EXPECT_EQ(audio::shm_load(h.total_size), 1024u);
+    EXPECT_EQ(audio::shm_load(h.sample_rate), 44100u);
+    EXPECT_EQ(audio::shm_load(h.channels), 3u);
+    EXPECT_EQ(audio::shm_load(h.channel_mask), 0x7u);
+    EXPECT_EQ(audio::shm_load(h.write_pos), 0u);
     // A placeholder is not a live capture; a capture-sized memory is, unless its header is wrong.
     EXPECT_FALSE(capture::audio_shm_is_live(name));
     ::shm_unlink(name.c_str());
@@ -108,9 +108,9 @@ TEST(PlaceholderRing, HeaderMaskAndLiveness) {
     {
         test::OwnShm live(8192);
         EXPECT_TRUE(capture::audio_shm_is_live(live.name()));
-        for (auto spoil :
-             {+[](AudioShmHeader& x) { shm_store(x.magic, 1u); }, +[](AudioShmHeader& x) { shm_store(x.version, 0u); },
-              +[](AudioShmHeader& x) { shm_store(x.total_size, std::uint64_t{127}); }}) {
+        for (auto spoil : {+[](audio::AudioShmHeader& x) { audio::shm_store(x.magic, 1u); },
+                           +[](audio::AudioShmHeader& x) { audio::shm_store(x.version, 0u); },
+                           +[](audio::AudioShmHeader& x) { audio::shm_store(x.total_size, std::uint64_t{127}); }}) {
             test::OwnShm broken(8192);
             spoil(broken.header());
             EXPECT_FALSE(capture::audio_shm_is_live(broken.name()));
@@ -119,8 +119,8 @@ TEST(PlaceholderRing, HeaderMaskAndLiveness) {
     // The review ring has no name another process could open or replace.
     auto own = capture::create_private_ring(96000, 70);
     ASSERT_TRUE(own);
-    EXPECT_EQ(shm_load((*own)->header().channel_mask), ~std::uint64_t{0});
-    EXPECT_EQ(shm_load((*own)->header().sample_rate), 96000u);
+    EXPECT_EQ(audio::shm_load((*own)->header().channel_mask), ~std::uint64_t{0});
+    EXPECT_EQ(audio::shm_load((*own)->header().sample_rate), 96000u);
 }
 
 // A stand-in capture process that holds the work folder's instance lock (and
@@ -158,9 +158,9 @@ private:
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
-        config::VerazedToAll to_all = config::default_verazed_to_all();
+        settings::VerazedToAll to_all = settings::default_verazed_to_all();
         to_all.target_dir = (home.path() / "Aufnahmen").string();
-        ASSERT_TRUE(config::save_verazed_to_all(to_all));
+        ASSERT_TRUE(settings::save_verazed_to_all(to_all));
     }
     void TearDown() override { ::shm_unlink(name.c_str()); }
 
@@ -179,9 +179,9 @@ TEST_F(Startup, FreshStartMakesANewSessionAndPublishesAStandbyRing) {
     // A session.json of an earlier run and a stale object under the name.
     const fs::path old_dir = home.path() / "Aufnahmen" / "alt";
     fs::create_directories(old_dir);
-    config::SessionConfig old;
+    settings::SessionConfig old;
     old.base_dir = old_dir.string();
-    ASSERT_TRUE(config::save_session_config(old));
+    ASSERT_TRUE(settings::save_session_config(old));
     { auto stale = capture::create_local_ring(name, 48000, 2); }
 
     auto started = prepare_session(inputs());
@@ -197,7 +197,7 @@ TEST_F(Startup, FreshStartMakesANewSessionAndPublishesAStandbyRing) {
     EXPECT_EQ(info.sample_rate, 48000u);
     EXPECT_EQ(info.channels, 2u);  // two active channels by default
     // The stand-by ring is the one published under the name now.
-    auto published = open_shm(name);
+    auto published = audio::open_shm(name);
     ASSERT_TRUE(published);
     EXPECT_EQ(published->length(), capture::kPlaceholderLength);
     EXPECT_EQ(started->shm->length(), capture::kPlaceholderLength);
@@ -207,12 +207,13 @@ TEST_F(Startup, RecoveryKeepsTheSessionAndTakesRateAndChannelsFromTheCapture) {
     const fs::path dir = home.path() / "Aufnahmen" / "laufend";
     fs::create_directories(dir / "marker");
     tovu::test::write_file(dir / "session.raw", std::string(4800, '\0'));
-    config::SessionConfig running;
+    settings::SessionConfig running;
     running.base_dir = dir.string();
-    ASSERT_TRUE(config::save_session_config(running));
-    auto capture_shm = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+    ASSERT_TRUE(settings::save_session_config(running));
+    auto capture_shm = audio::recreate_audio_shm(audio::kAudioShmHeaderSize + 65536, name);
     ASSERT_TRUE(capture_shm);
-    write_audio_shm_header(*capture_shm, {.sample_rate = 96000, .channels = 4, .channel_mask = 15, .recording = 1});
+    audio::write_audio_shm_header(*capture_shm,
+                                  {.sample_rate = 96000, .channels = 4, .channel_mask = 15, .recording = 1});
     LockHolder capture;
     ASSERT_TRUE(capture.holds());
 
@@ -225,13 +226,13 @@ TEST_F(Startup, RecoveryKeepsTheSessionAndTakesRateAndChannelsFromTheCapture) {
     EXPECT_EQ(started->info.channels, 4u);
     EXPECT_TRUE(fs::exists(dir / "session.raw"));
     EXPECT_TRUE(fs::exists(dir / "marker"));
-    EXPECT_EQ(started->shm->length(), kAudioShmHeaderSize + 65536);
+    EXPECT_EQ(started->shm->length(), audio::kAudioShmHeaderSize + 65536);
 }
 
 TEST_F(Startup, TwoFreshStartsInOneSlotRecordInTwoFolders) {
-    config::MainToAll main = config::default_main_to_all();
+    settings::MainToAll main = settings::default_main_to_all();
     main.path_template = "Abend";
-    ASSERT_TRUE(config::save_main_to_all(main));
+    ASSERT_TRUE(settings::save_main_to_all(main));
     auto first = prepare_session(inputs());
     ASSERT_TRUE(first);
     const fs::path dir = home.path() / "Aufnahmen" / "Abend";
@@ -254,7 +255,7 @@ TEST_F(Startup, AFreshStartLeavesAnotherUsersMemoryAlone) {
     if (::geteuid() != 0) GTEST_SKIP() << "handing an object to another user needs root";
     constexpr uid_t kOther = 65534;
     {
-        auto made = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+        auto made = audio::recreate_audio_shm(audio::kAudioShmHeaderSize + 65536, name);
         ASSERT_TRUE(made);
         ASSERT_EQ(::fchown(made->descriptor(), kOther, kOther), 0);
     }
@@ -265,18 +266,18 @@ TEST_F(Startup, AFreshStartLeavesAnotherUsersMemoryAlone) {
     struct stat st {};
     ASSERT_EQ(::stat(("/dev/shm/" + name).c_str(), &st), 0) << "the other user's object was removed";
     EXPECT_EQ(st.st_uid, kOther);
-    EXPECT_EQ(st.st_size, off_t(kAudioShmHeaderSize + 65536));
+    EXPECT_EQ(st.st_size, off_t(audio::kAudioShmHeaderSize + 65536));
 }
 
 TEST_F(Startup, AMemoryLeftByAKilledCaptureStartsFresh) {
     const fs::path dir = home.path() / "Aufnahmen" / "laufend";
     fs::create_directories(dir);
-    config::SessionConfig running;
+    settings::SessionConfig running;
     running.base_dir = dir.string();
-    ASSERT_TRUE(config::save_session_config(running));
-    auto left = recreate_audio_shm(kAudioShmHeaderSize + 65536, name);
+    ASSERT_TRUE(settings::save_session_config(running));
+    auto left = audio::recreate_audio_shm(audio::kAudioShmHeaderSize + 65536, name);
     ASSERT_TRUE(left);
-    write_audio_shm_header(*left, {.sample_rate = 96000, .channels = 4, .channel_mask = 15, .recording = 1});
+    audio::write_audio_shm_header(*left, {.sample_rate = 96000, .channels = 4, .channel_mask = 15, .recording = 1});
     // The capture dies by kill -9: its lock file still names it, unlocked.
     LockHolder capture;
     ASSERT_TRUE(capture.holds());
@@ -299,7 +300,7 @@ TEST_F(Startup, ReviewUsesAPrivateRingAndLeavesTheCaptureMemoryAlone) {
     tovu::test::write_file(past / "session.raw", std::string(44100 * 8, '\0'));
     tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
     test::OwnShm capture_shm(65536, 2, 48000);
-    const std::uint64_t seq = shm_load(capture_shm.header().command_seq);
+    const std::uint64_t seq = audio::shm_load(capture_shm.header().command_seq);
     name = capture_shm.name();
 
     auto started = prepare_session(inputs({past.string()}));
@@ -312,13 +313,13 @@ TEST_F(Startup, ReviewUsesAPrivateRingAndLeavesTheCaptureMemoryAlone) {
     EXPECT_EQ(info.sample_rate, 44100u);
     EXPECT_TRUE(info.review_file_time.has_value());
     // The capture's memory is still the one under the name, untouched.
-    auto under_name = open_shm(name);
+    auto under_name = audio::open_shm(name);
     ASSERT_TRUE(under_name);
-    EXPECT_EQ(under_name->length(), kAudioShmHeaderSize + 65536);
-    EXPECT_EQ(shm_load(under_name->header().sample_rate), 48000u);
-    EXPECT_EQ(shm_load(capture_shm.header().command_seq), seq);
+    EXPECT_EQ(under_name->length(), audio::kAudioShmHeaderSize + 65536);
+    EXPECT_EQ(audio::shm_load(under_name->header().sample_rate), 48000u);
+    EXPECT_EQ(audio::shm_load(capture_shm.header().command_seq), seq);
     EXPECT_NE(started->shm->address(), nullptr);
-    EXPECT_EQ(shm_load(started->shm->header().sample_rate), 44100u);
+    EXPECT_EQ(audio::shm_load(started->shm->header().sample_rate), 44100u);
     EXPECT_FALSE(fs::exists(home.work_dir() / "session.json") &&
                  session_json().at("base_dir").get<std::string>() == past.string());
     name = test::unique_shm_name("unused");  // the fixture removed it

@@ -54,8 +54,8 @@ protected:
             [poster = w->poster()](TitleSession::Status, std::function<void()> then) {
                 if (then) poster.post([then](window::MainWindow&) { then(); });
             },
-            std::make_shared<TrackList>());
-        config::TitlePart list_part, bible_part, text_part;
+            std::make_shared<settings::TrackList>());
+        settings::TitlePart list_part, bible_part, text_part;
         list_part.heading = "Interpret";
         list_part.list_name = "Interpret";
         bible_part.heading = "Stelle";
@@ -177,7 +177,7 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
 
     // The album: replaced through the session, shown and checked again.
-    model->change_titles([](TrackList& l) {
+    model->change_titles([](settings::TrackList& l) {
         l.album = "Fehlr im Album";
         l.tracks.resize(1);
     });
@@ -189,7 +189,7 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
     model->flush();
     EXPECT_EQ(model->titles()->copy().album, "Fehler im Album");
     EXPECT_EQ(model->titles()->copy().tracks.at(0).album, "Fehler im Album");
-    EXPECT_EQ(load_track_list(home.path() / "s" / "tracklist.json")->album, "Fehler im Album");
+    EXPECT_EQ(settings::load_track_list(home.path() / "s" / "tracklist.json")->album, "Fehler im Album");
 
     // A picked word gets its suggestions from the worker.
     w->suggestion_model().invoke_on_request_spelling_suggestions(kAlbumField, QStringLiteral("Fehlr"));

@@ -13,7 +13,7 @@ using Strings = std::vector<std::string>;
 namespace {
 
 TEST(TitleText, ComposedFromTheSchemasParts) {
-    TrackEntry t;
+    settings::TrackEntry t;
     t.parts = {"Wort", "", "  zweites  "};
     EXPECT_EQ(compose_title_from_parts(t, 3), "Wort - zweites");
     t.parts = {"a", "b", "c", "d"};

@@ -8,7 +8,7 @@
 
 using namespace tovu::rec;
 namespace fs = std::filesystem;
-using tovu::TrackEntry;
+using tovu::settings::TrackEntry;
 using tovu::test::TempHome;
 using tovu::test::write_file;
 
@@ -33,9 +33,9 @@ struct ExportContextTest : ::testing::Test {
                               std::chrono::minutes(30);
     }
     void set_export_template(const std::string& tmpl) {
-        auto to_all = tovu::config::default_main_to_all();
+        auto to_all = tovu::settings::default_main_to_all();
         to_all.export_path_template = tmpl;
-        ASSERT_TRUE(tovu::config::save_main_to_all(to_all));
+        ASSERT_TRUE(tovu::settings::save_main_to_all(to_all));
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(ExportContextTest, BuiltFromTheSettingsAndTheSession) {
     EXPECT_EQ(context.wav_dir, session.session_dir);
     EXPECT_EQ(context.export_dir, session.export_dir);
     EXPECT_EQ(context.export_path_template, "{year}/{daytime}");
-    EXPECT_EQ(context.title_schema, tovu::config::default_title_schema());  // main_config.json is new
+    EXPECT_EQ(context.title_schema, tovu::settings::default_title_schema());  // main_config.json is new
     EXPECT_EQ(context.naming.date, "2025-03-02");
     EXPECT_EQ(context.naming.daytime, "Morgen");
     EXPECT_EQ(context.naming.weekday, "So");
@@ -59,7 +59,7 @@ TEST_F(ExportContextTest, BuiltFromTheSettingsAndTheSession) {
     write_file(home.work_dir() / "main_config.json", "[]");
     const ExportContext fallback = build_export_context(session);
     EXPECT_EQ(fallback.export_path_template, "");
-    EXPECT_EQ(fallback.title_schema, tovu::config::default_title_schema());
+    EXPECT_EQ(fallback.title_schema, tovu::settings::default_title_schema());
 }
 
 TEST_F(ExportContextTest, FileStemsAndPaths) {
@@ -170,7 +170,7 @@ TEST_F(ExportContextTest, AnotherTitlesFileUnderItsFormerNumberIsNotTaken) {
     // C was title 2 when its WAV and MP3 were written; B came back before it.
     const TrackEntry b = entry({"", "Meier", "B"}, 2);
     const TrackEntry c = entry({"", "Meier", "C"}, 3);
-    note_title_names(context, tovu::TrackList{{entry({"", "Meier", "A"}, 1), b, c}, 0, {}});
+    note_title_names(context, tovu::settings::TrackList{{entry({"", "Meier", "A"}, 1), b, c}, 0, {}});
     const std::string c_stem = "02 " + name_after_number(title_file_stem(context, c, 3));
     write_file(session.session_dir / (c_stem + ".wav"), "x");
     write_file(session.export_dir / (c_stem + ".mp3"), "x");

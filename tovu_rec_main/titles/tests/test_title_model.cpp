@@ -8,8 +8,8 @@
 
 using namespace tovu::rec;
 namespace fs = std::filesystem;
-using tovu::TrackEntry;
-using tovu::TrackList;
+using tovu::settings::TrackEntry;
+using tovu::settings::TrackList;
 using tovu::test::write_file;
 
 namespace {

@@ -8,11 +8,11 @@
 using namespace tovu::rec;
 namespace fs = std::filesystem;
 using Level = tovu::log::Level;
-using tovu::Marker;
-using tovu::MarkerType;
-using tovu::TrackEntry;
-using tovu::TrackList;
 using tovu::rec::test::make_marker;
+using tovu::settings::Marker;
+using tovu::settings::MarkerType;
+using tovu::settings::TrackEntry;
+using tovu::settings::TrackList;
 using tovu::test::LogCapture;
 using tovu::test::TempDir;
 
@@ -235,7 +235,7 @@ TEST_F(TitleStepsTest, ReactionToAMarkerChange) {
     const MarkerSnapshot before = snapshot;
     list.tracks = {title("t", 100, 200, 1, 2)};
     // Nothing new: no reaction.
-    markers({make_marker(1, S, 100), make_marker(2, E, 200), make_marker(3, tovu::MarkerType::Custom, 250)});
+    markers({make_marker(1, S, 100), make_marker(2, E, 200), make_marker(3, tovu::settings::MarkerType::Custom, 250)});
     TitleReaction r = react_to_marker_change(list, before, snapshot);
     EXPECT_FALSE(r.rows || r.times);
     // A move, a new Start, a Custom retyped to End after it.

@@ -25,9 +25,9 @@ protected:
 
     // "Predigt" by "Meier" on "Ostern" from sample `start` to `end`, from
     // marker 1 to marker `end_id`, as title `track` (0: by its place).
-    static TrackEntry entry(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> end_id = {},
-                            std::uint32_t track = 0) {
-        TrackEntry t;
+    static settings::TrackEntry entry(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> end_id = {},
+                                      std::uint32_t track = 0) {
+        settings::TrackEntry t;
         t.title = "Predigt";
         t.artist = "Meier";
         t.album = "Ostern";

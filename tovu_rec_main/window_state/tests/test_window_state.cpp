@@ -19,14 +19,14 @@ namespace fs = std::filesystem;
 TEST(WindowStateRecord, LogicalSizePhysicalPositionAndTheSkippedCases) {
     struct Case {
         WindowGeometry g;
-        std::optional<config::RecWindowState> want;
+        std::optional<settings::RecWindowState> want;
     };
     const std::vector<Case> cases = {
         {{.x = -8, .y = 40, .width = 2600, .height = 1520, .scale = 2.0, .right_panel_width = 412.6},
-         config::RecWindowState{-8, 40, 1300, 760, 412.6f, false}},
+         settings::RecWindowState{-8, 40, 1300, 760, 412.6f, false}},
         {{.x = 3, .y = 4, .width = 1301, .height = 761, .scale = 2.0},
-         config::RecWindowState{3, 4, 651, 381, 0.0f, false}},
-        {{.width = 1300, .height = 760, .maximized = true}, config::RecWindowState{0, 0, 1300, 760, 0.0f, true}},
+         settings::RecWindowState{3, 4, 651, 381, 0.0f, false}},
+        {{.width = 1300, .height = 760, .maximized = true}, settings::RecWindowState{0, 0, 1300, 760, 0.0f, true}},
         {{.width = 1300, .height = 760, .minimized = true}, std::nullopt},
         {{.width = 0, .height = 760}, std::nullopt},
     };
@@ -38,20 +38,20 @@ TEST(WindowStateRecord, LogicalSizePhysicalPositionAndTheSkippedCases) {
 // The record is saved by the settings' owner, the session model.
 TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
     tovu::test::TempHome home;
-    config::MainConfig cfg = config::default_main_config();
+    settings::MainConfig cfg = settings::default_main_config();
     cfg.username = "Anna";
     cfg.setup_done = true;
-    ASSERT_TRUE(config::save_main_config(cfg));
+    ASSERT_TRUE(settings::save_main_config(cfg));
     const fs::path session = home.path() / "Aufnahmen" / "s";
     fs::create_directories(session / "marker");
     auto model = SessionModel::open({session / "marker", session / "tracklist.json", SessionFormat{48000, 2}});
-    const config::RecWindowState st{10, 20, 1200, 700, 300.0f, false};
-    const auto store_window_state = [&](const config::RecWindowState& s) {
-        model->change_settings([s](config::MainConfig& c) { c.window_state = s; });
+    const settings::RecWindowState st{10, 20, 1200, 700, 300.0f, false};
+    const auto store_window_state = [&](const settings::RecWindowState& s) {
+        model->change_settings([s](settings::MainConfig& c) { c.window_state = s; });
         model->flush();
     };
     store_window_state(st);
-    auto loaded = config::load_main_config();
+    auto loaded = settings::load_main_config();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->window_state, st);
     EXPECT_EQ(loaded->username, std::optional<std::string>("Anna"));
@@ -70,7 +70,7 @@ TEST(WindowStateStore, KeepsOtherSettingsAndNeverOverwritesAnUnreadableFile) {
     tovu::test::write_file(file, "{ nicht json");
     store_window_state(st);
     EXPECT_TRUE(fs::exists(home.work_dir() / "main_config.json.broken"));
-    loaded = config::load_main_config();
+    loaded = settings::load_main_config();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->window_state, st);
 }
@@ -84,13 +84,13 @@ TEST(LiveScanSetting, TheMainSettingsWinTheOldPlaceIsReadWhileTheyHoldNone) {
     for (const Case& c : {Case{std::nullopt, true, true, true}, Case{std::nullopt, false, false, false},
                           Case{false, true, false, false}, Case{true, false, true, false}}) {
         tovu::test::TempHome home;
-        config::MainConfig m = config::default_main_config();
+        settings::MainConfig m = settings::default_main_config();
         m.setup_done = true;
         m.block_live_scan = c.main;
-        ASSERT_TRUE(config::save_main_config(m));
-        config::VerazedConfig v = config::default_verazed_config();
+        ASSERT_TRUE(settings::save_main_config(m));
+        settings::VerazedConfig v = settings::default_verazed_config();
         v.block_live_scan = c.old;
-        ASSERT_TRUE(config::save_verazed_config(v));
+        ASSERT_TRUE(settings::save_verazed_config(v));
         const LiveBlockScanSetting got = load_live_block_scan();
         EXPECT_EQ(got.on, c.on) << c.main.value_or(-1) << " " << c.old;
         EXPECT_EQ(got.from_old_place, c.from_old_place) << c.main.value_or(-1) << " " << c.old;

@@ -74,12 +74,12 @@ protected:
     // verazed_config.json of the temporary home.
     void write_config(const std::vector<std::uint16_t>& channels, const std::string& device = "",
                       std::optional<float> threshold_db = std::nullopt, float preroll = 1.0f) {
-        config::VerazedConfig cfg = config::default_verazed_config();
+        settings::VerazedConfig cfg = settings::default_verazed_config();
         cfg.active_channels = channels;
         cfg.source_device_id = device;
         cfg.start_threshold_db = threshold_db;
         cfg.start_preroll_secs = preroll;
-        ASSERT_TRUE(config::save_verazed_config(cfg));
+        ASSERT_TRUE(settings::save_verazed_config(cfg));
     }
 
     fs::path session_dir() const {
@@ -112,12 +112,12 @@ protected:
         ++starts_;
         const bool started = wait_until([&] { return count_in_log("Verazed-Fenster wird geöffnet") == starts_; }, 20s);
         ASSERT_TRUE(started) << p.stderr_text();
-        auto opened = open_shm(shm_name_.name());
+        auto opened = audio::open_shm(shm_name_.name());
         ASSERT_TRUE(opened) << opened.error().to_string();
         shm.emplace(std::move(*opened));
     }
 
-    AudioShmHeader& header() { return shm->header(); }
+    audio::AudioShmHeader& header() { return shm->header(); }
 
     // SIGTERM (or SIGINT), exit status 0 and the shared memory's name removed.
     void stop_in_order(CaptureProcess& p, int sig = SIGTERM) {
@@ -125,7 +125,7 @@ protected:
         const auto status = p.wait_exit(20s);
         ASSERT_TRUE(status.has_value()) << "no exit after signal " << sig;
         EXPECT_EQ(*status, 0) << p.stderr_text();
-        EXPECT_FALSE(open_shm(shm_name_.name()).has_value()) << "shared memory still there";
+        EXPECT_FALSE(audio::open_shm(shm_name_.name()).has_value()) << "shared memory still there";
         // Every thread the program started has ended in time.
         EXPECT_EQ(log_text().find("Nicht alle Threads beendet"), std::string::npos);
         EXPECT_EQ(log_text().find("Audio-Thread beendet sich nicht"), std::string::npos);
@@ -135,7 +135,7 @@ protected:
     std::optional<test::TempHome> home{std::in_place};
     std::size_t starts_ = 0;
     std::optional<AlsaTestConfig> no_devices_;
-    std::optional<ShmMapping> shm;
+    std::optional<audio::ShmMapping> shm;
 };
 
 // ---- recording through ALSA ----------------------------------------------------------
@@ -148,30 +148,30 @@ TEST_F(CaptureE2E, RecordsTheSelectedChannelsOfARealAlsaDeviceIntoFileAndRing) {
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
 
     // The header as written at start.
-    EXPECT_EQ(shm_load(header().magic), kAudioShmMagic);
-    EXPECT_EQ(shm_load(header().version), 1u);
-    EXPECT_EQ(shm_load(header().total_size), kCaptureShmSize);
-    EXPECT_EQ(shm_load(header().sample_rate), 48000u);
-    EXPECT_EQ(shm_load(header().channels), 2u);
-    EXPECT_EQ(shm_load(header().bits_per_sample), 32u);
-    EXPECT_EQ(shm_load(header().channel_mask), (1u << 1) | (1u << 3));
-    EXPECT_EQ(shm_load(header().recording), 1u);
-    EXPECT_EQ(shm_load(header().output_format), 0u);
+    EXPECT_EQ(audio::shm_load(header().magic), audio::kAudioShmMagic);
+    EXPECT_EQ(audio::shm_load(header().version), 1u);
+    EXPECT_EQ(audio::shm_load(header().total_size), audio::kCaptureShmSize);
+    EXPECT_EQ(audio::shm_load(header().sample_rate), 48000u);
+    EXPECT_EQ(audio::shm_load(header().channels), 2u);
+    EXPECT_EQ(audio::shm_load(header().bits_per_sample), 32u);
+    EXPECT_EQ(audio::shm_load(header().channel_mask), (1u << 1) | (1u << 3));
+    EXPECT_EQ(audio::shm_load(header().recording), 1u);
+    EXPECT_EQ(audio::shm_load(header().output_format), 0u);
 
     // A second process (this one) reads the ring while the program records.
     std::string ring;
     std::vector<std::byte> buf(1 << 20);
     const bool enough = wait_until(
         [&] {
-            const std::size_t n = shm_ring_read(*shm, buf);
+            const std::size_t n = audio::shm_ring_read(*shm, buf);
             ring.append(reinterpret_cast<const char*>(buf.data()), n);
             return ring.size() >= 2 * 4 * kRate * 3 / 2;
         },
         20s);
     ASSERT_TRUE(enough) << "ring bytes: " << ring.size();
-    const std::uint64_t written_before_signal = shm_load(header().write_pos);
-    EXPECT_EQ(shm_load(header().write_error_count), 0u);
-    EXPECT_EQ(shm_load(header().overrun_count), 0u);
+    const std::uint64_t written_before_signal = audio::shm_load(header().write_pos);
+    EXPECT_EQ(audio::shm_load(header().write_error_count), 0u);
+    EXPECT_EQ(audio::shm_load(header().overrun_count), 0u);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 
     // Every frame is device channels 1 and 3 (ascending order), from the
@@ -191,7 +191,7 @@ TEST_F(CaptureE2E, RecordsTheSelectedChannelsOfARealAlsaDeviceIntoFileAndRing) {
 
     EXPECT_EQ(test::read_file(session_dir() / "session_format.json"),
               "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
-    auto cfg = config::load_verazed_config();
+    auto cfg = settings::load_verazed_config();
     ASSERT_TRUE(cfg);
     EXPECT_EQ(cfg->active_channels, (std::vector<std::uint16_t>{3, 1}));
     EXPECT_EQ(cfg->source_device_id, "");
@@ -218,29 +218,29 @@ TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {
     CaptureProcess p({"--no-record"}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
     const fs::path raw = raw_path();
-    EXPECT_EQ(shm_load(header().recording), 0u);
+    EXPECT_EQ(audio::shm_load(header().recording), 0u);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(file_size_or_0(raw), 0u) << "recorded without a command";
 
-    send_shm_command(*shm, ShmCommand::Start);
-    ASSERT_TRUE(wait_until([&] { return shm_load(header().recording) == 1; }, 5s));
+    audio::send_shm_command(*shm, audio::ShmCommand::Start);
+    ASSERT_TRUE(wait_until([&] { return audio::shm_load(header().recording) == 1; }, 5s));
     ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw) > 8 * kRate / 2; }, 10s));
 
-    send_shm_command(*shm, ShmCommand::Stop);
-    ASSERT_TRUE(wait_until([&] { return shm_load(header().recording) == 0; }, 5s));
+    audio::send_shm_command(*shm, audio::ShmCommand::Stop);
+    ASSERT_TRUE(wait_until([&] { return audio::shm_load(header().recording) == 0; }, 5s));
     std::this_thread::sleep_for(300ms);
     const std::uint64_t after_stop = file_size_or_0(raw);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(file_size_or_0(raw), after_stop) << "recorded after STOP";
 
-    send_shm_command(*shm, ShmCommand::ArmThreshold);
+    audio::send_shm_command(*shm, audio::ShmCommand::ArmThreshold);
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(shm_load(header().recording), 0u) << "triggered by quiet samples";
+    EXPECT_EQ(audio::shm_load(header().recording), 0u) << "triggered by quiet samples";
     EXPECT_EQ(file_size_or_0(raw), after_stop);
     loud = true;
-    ASSERT_TRUE(wait_until([&] { return shm_load(header().recording) == 1; }, 10s)) << "no trigger";
+    ASSERT_TRUE(wait_until([&] { return audio::shm_load(header().recording) == 1; }, 10s)) << "no trigger";
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(shm_load(header().gap_count), 0u);
+    EXPECT_EQ(audio::shm_load(header().gap_count), 0u);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 
     // Two runs of consecutive frames: START..STOP, then the preroll of at
@@ -275,8 +275,8 @@ TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {
 TEST_F(CaptureE2E, TestModeRecordsTheTestTone) {
     CaptureProcess p({"--test", "1"}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
-    EXPECT_EQ(shm_load(header().sample_rate), 48000u);
-    EXPECT_EQ(shm_load(header().channels), 2u);
+    EXPECT_EQ(audio::shm_load(header().sample_rate), 48000u);
+    EXPECT_EQ(audio::shm_load(header().channels), 2u);
     ASSERT_TRUE(wait_until([&] { return log_text().find("Testsignal beendet") != std::string::npos; }, 10s));
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p, SIGINT));
 
@@ -308,12 +308,12 @@ TEST_F(CaptureE2E, CommandLineDecidesTestModeAndIdleStart) {
         fresh_home();
         CaptureProcess p(c.args, home->path());
         ASSERT_NO_FATAL_FAILURE(wait_started(p));
-        EXPECT_EQ(shm_load(header().recording), c.recording);
+        EXPECT_EQ(audio::shm_load(header().recording), c.recording);
         std::this_thread::sleep_for(600ms);
         EXPECT_EQ(file_size_or_0(raw_path()), 0u);
         if (c.tone) {
             // Idle until told: START records the running test tone.
-            send_shm_command(*shm, ShmCommand::Start);
+            audio::send_shm_command(*shm, audio::ShmCommand::Start);
             EXPECT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) > 0; }, 5s));
         } else {
             EXPECT_NE(p.stderr_text().find("KRITISCH: Kein einziges Eingabegerät gefunden!"), std::string::npos);
@@ -331,8 +331,8 @@ TEST_F(CaptureE2E, KillLosesAtMostTheLastFlushInterval) {
 
     CaptureProcess p({}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
-    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_pos) > 8 * kRate * 3 / 2; }, 10s));
-    const std::uint64_t ring_before_kill = shm_load(header().write_pos);
+    ASSERT_TRUE(wait_until([&] { return audio::shm_load(header().write_pos) > 8 * kRate * 3 / 2; }, 10s));
+    const std::uint64_t ring_before_kill = audio::shm_load(header().write_pos);
     p.signal(SIGKILL);
     ASSERT_EQ(p.wait_exit(10s), 128 + SIGKILL);
 
@@ -423,7 +423,7 @@ TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCount
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
     EXPECT_NE(p.stderr_text().find("[tovu_verazed] 'Testeingang' nicht verfügbar:"), std::string::npos)
         << p.stderr_text();
-    EXPECT_EQ(shm_load(header().recording), 1u);
+    EXPECT_EQ(audio::shm_load(header().recording), 1u);
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(file_size_or_0(raw_path()), 0u);
 
@@ -436,8 +436,8 @@ TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCount
         15s))
         << log_text();
     ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) > 8 * kRate / 2; }, 10s));
-    EXPECT_GE(shm_load(header().gap_count), 1u);
-    EXPECT_EQ(shm_load(header().sample_rate), 48000u);
+    EXPECT_GE(audio::shm_load(header().gap_count), 1u);
+    EXPECT_EQ(audio::shm_load(header().sample_rate), 48000u);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 
     // Device channels 1 and 3 of every frame, from the first one on.
@@ -459,10 +459,10 @@ TEST_F(CaptureE2E, SavedDeviceThatAppearsLaterIsOpenedByTheWatcherAndTheGapCount
 TEST_F(CaptureE2E, SecondStartWithTheSameWorkFolderShowsTheFirstAndTouchesNothing) {
     CaptureProcess first({"--test", "60"}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(first));
-    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_pos) > 8 * kRate / 2; }, 10s));
+    ASSERT_TRUE(wait_until([&] { return audio::shm_load(header().write_pos) > 8 * kRate / 2; }, 10s));
     struct stat before {};
     ASSERT_EQ(::fstat(shm->descriptor(), &before), 0);
-    const std::uint8_t show_seq = shm_load(header().show_window_seq);
+    const std::uint8_t show_seq = audio::shm_load(header().show_window_seq);
 
     CaptureProcess second({"--test", "60"}, home->path());
     ASSERT_GT(second.pid(), 0);
@@ -474,14 +474,14 @@ TEST_F(CaptureE2E, SecondStartWithTheSameWorkFolderShowsTheFirstAndTouchesNothin
 
     // The first program's memory is still the one under the name, it goes on
     // recording into it, and it was asked to show its window.
-    EXPECT_EQ(shm_load(header().show_window_seq), std::uint8_t(show_seq + 1));
-    auto reopened = open_shm(shm_name_.name());
+    EXPECT_EQ(audio::shm_load(header().show_window_seq), std::uint8_t(show_seq + 1));
+    auto reopened = audio::open_shm(shm_name_.name());
     ASSERT_TRUE(reopened.has_value());
     struct stat now {};
     ASSERT_EQ(::fstat(reopened->descriptor(), &now), 0);
     EXPECT_EQ(now.st_ino, before.st_ino) << "the second start replaced the running program's memory";
-    const std::uint64_t pos = shm_load(header().write_pos);
-    EXPECT_TRUE(wait_until([&] { return shm_load(header().write_pos) > pos; }, 5s));
+    const std::uint64_t pos = audio::shm_load(header().write_pos);
+    EXPECT_TRUE(wait_until([&] { return audio::shm_load(header().write_pos) > pos; }, 5s));
     ASSERT_NO_FATAL_FAILURE(stop_in_order(first));
 
     // session.raw holds the first program's tone alone, frame after frame.
@@ -627,8 +627,8 @@ TEST_F(CaptureE2E, UnderFullLoadEveryFrameTheDeviceDeliveredIsRecorded) {
             const auto delivered = last_delivered(log_text());
             ASSERT_TRUE(delivered);
             EXPECT_EQ(*delivered, 2 * recorded) << "frames the device delivered are not in the file";
-            EXPECT_EQ(shm_load(header().overrun_count), 0u);
-            short_seconds = shm_load(header().short_seconds);
+            EXPECT_EQ(audio::shm_load(header().overrun_count), 0u);
+            short_seconds = audio::shm_load(header().short_seconds);
             if (short_seconds > 0) {
                 const QString said = short_seconds == 1 ? QStringLiteral("einer Sekunde")
                                                         : QStringLiteral("%1 Sekunden").arg(short_seconds);
@@ -755,8 +755,8 @@ TEST_F(CaptureOnDisk, ASyncThatFailsIsAWriteError) {
     CaptureProcess p({"--test", "4"}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
     ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 30s));
-    EXPECT_TRUE(wait_until([&] { return shm_load(header().write_error_count) == 2; }, 5s))
-        << shm_load(header().write_error_count);
+    EXPECT_TRUE(wait_until([&] { return audio::shm_load(header().write_error_count) == 2; }, 5s))
+        << audio::shm_load(header().write_error_count);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
     EXPECT_EQ(count_in_log("Rohdaten nicht auf die Platte gebracht (Input/output error)"), 1u);
     EXPECT_EQ(count_in_log("Rohdaten werden wieder auf die Platte gebracht (nach 2 Fehlschlägen)"), 1u);
@@ -778,12 +778,12 @@ TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
     struct rlimit small = old_limit;
     small.rlim_cur = file_size_or_0(raw_path()) + 100000;
     ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
-    ASSERT_TRUE(wait_until([&] { return shm_load(header().write_error_count) > 0; }, 10s)) << p.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return audio::shm_load(header().write_error_count) > 0; }, 10s)) << p.stderr_text();
     std::this_thread::sleep_for(300ms);
     ASSERT_FALSE(p.wait_exit(0ms).has_value()) << "the program ended at the file-size limit";
     ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &old_limit, nullptr), 0);  // room again
     ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 15s));
-    EXPECT_GE(shm_load(header().gap_count), 1u);
+    EXPECT_GE(audio::shm_load(header().gap_count), 1u);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 
     const std::vector<float> s = test::raw_values(test::read_file(raw_path()));
@@ -814,17 +814,17 @@ TEST_F(CaptureE2E, EarlyMessagesAndSettingsCorrectionsReachTheSessionLog) {
     }
     // A preroll of 1e30 s would grow without end while armed; a threshold
     // above 0 dBFS can never be reached.
-    config::VerazedConfig cfg = config::default_verazed_config();
+    settings::VerazedConfig cfg = settings::default_verazed_config();
     cfg.start_preroll_secs = 1e30f;
     cfg.start_threshold_db = 50.0f;
-    ASSERT_TRUE(config::save_verazed_config(cfg));
+    ASSERT_TRUE(settings::save_verazed_config(cfg));
     CaptureProcess p({"--test", "1"}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
     EXPECT_NE(log_text().find("start_preroll_secs 1e+30 außerhalb 0…10 s – korrigiert auf 10"), std::string::npos)
         << log_text();
     EXPECT_NE(log_text().find("start_threshold_db 50 außerhalb -120…0 dB – korrigiert auf 0"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
-    auto saved = config::load_verazed_config();
+    auto saved = settings::load_verazed_config();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->start_preroll_secs, 10.0f);
     EXPECT_EQ(saved->start_threshold_db, 0.0f);

@@ -38,7 +38,7 @@ protected:
         auto created = VerazedWindow::create();
         ASSERT_TRUE(created) << created.error().message();
         window = std::move(*created);
-        store = std::make_shared<SettingsStore>(config::default_verazed_config(), true);
+        store = std::make_shared<SettingsStore>(settings::default_verazed_config(), true);
         views = make_window_views(*window);
         // The features' handlers as the program installs them; their timers
         // and threads are not wanted here.
@@ -61,7 +61,7 @@ protected:
                                                  .start_watcher = no_thread,
                                              });
     }
-    AudioShmHeader& header() { return shm.mapping->header(); }
+    audio::AudioShmHeader& header() { return shm.mapping->header(); }
     // The audio thread recording its test tone (no device) into `recorder`.
     AudioThread start_test_recording(std::shared_ptr<RawRecorder> recorder) {
         return start_audio_thread(AudioThreadContext{
@@ -79,7 +79,7 @@ protected:
 
     test::TempHome home;
     test::AlsaTestConfig alsa;
-    test::TestShm shm{AudioShmHeaderValues{48000, 2, 3, 1, 0}};
+    test::TestShm shm{audio::AudioShmHeaderValues{48000, 2, 3, 1, 0}};
     std::shared_ptr<CaptureShared> shared = std::make_shared<CaptureShared>();
     std::shared_ptr<audio::LockedDeviceState> device = std::make_shared<audio::LockedDeviceState>();
     std::shared_ptr<SettingsStore> store;
@@ -93,29 +93,29 @@ protected:
 // main program sends; the header's recording byte is the audio thread's
 // (the window wrote it itself before, racing the thread's trigger).
 TEST_F(WiringTest, RecordingCommandsGoThroughTheSharedMemoryLikeTheMainPrograms) {
-    ShmCommandReceiver receiver(*shm.mapping);
+    audio::ShmCommandReceiver receiver(*shm.mapping);
     window->recording().armForSignal();
-    EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::ArmThreshold);
-    EXPECT_EQ(shm_load(header().recording), 1u) << "only the audio thread changes the recording state";
+    EXPECT_EQ(receiver.poll(*shm.mapping), audio::ShmCommand::ArmThreshold);
+    EXPECT_EQ(audio::shm_load(header().recording), 1u) << "only the audio thread changes the recording state";
     test::ui::drain_events();
     EXPECT_EQ(window->recording().status_line().toStdString(), "Wartet auf Signal …");
 
     shared->mode.store(CaptureMode::Armed);
     window->recording().toggleRecording();
-    EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::Start);
+    EXPECT_EQ(receiver.poll(*shm.mapping), audio::ShmCommand::Start);
     shared->mode.store(CaptureMode::Recording);
     window->recording().toggleRecording();
-    EXPECT_EQ(receiver.poll(*shm.mapping), ShmCommand::Stop);
-    EXPECT_EQ(shm_load(header().recording), 1u);
+    EXPECT_EQ(receiver.poll(*shm.mapping), audio::ShmCommand::Stop);
+    EXPECT_EQ(audio::shm_load(header().recording), 1u);
 }
 
 // The main program's commands reach the capture window's status line: it
 // follows the audio thread's state, not only the window's own clicks.
 TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
     test::TempDir session;
-    auto writer = capture::RawWriter::open_append(session.path() / "session.raw");
+    auto writer = audio::RawWriter::open_append(session.path() / "session.raw");
     ASSERT_TRUE(writer) << writer.error().message();
-    auto recorder = std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000},
+    auto recorder = std::make_shared<RawRecorder>(session.path(), settings::RawSessionFormat{2, 48000},
                                                   std::move(*writer), 0, header());
     shared->threshold_amplitude.store(2.0f);  // the tone never triggers an armed capture
     AudioThread audio = start_test_recording(recorder);
@@ -123,14 +123,14 @@ TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
     window->recording().set_status_line("Aufnahme läuft");
     auto follower = follow_capture_mode(views.recording, shared, shm.mapping);
 
-    const std::pair<ShmCommand, const char*> steps[] = {
-        {ShmCommand::Stop, "Bereit (keine Aufnahme)"},
-        {ShmCommand::ArmThreshold, "Wartet auf Signal …"},
-        {ShmCommand::Start, "Aufnahme läuft"},
-        {ShmCommand::Stop, "Bereit (keine Aufnahme)"},
+    const std::pair<audio::ShmCommand, const char*> steps[] = {
+        {audio::ShmCommand::Stop, "Bereit (keine Aufnahme)"},
+        {audio::ShmCommand::ArmThreshold, "Wartet auf Signal …"},
+        {audio::ShmCommand::Start, "Aufnahme läuft"},
+        {audio::ShmCommand::Stop, "Bereit (keine Aufnahme)"},
     };
     for (const auto& [command, text] : steps) {
-        send_shm_command(*shm.mapping, command);  // as the main program sends it
+        audio::send_shm_command(*shm.mapping, command);  // as the main program sends it
         EXPECT_TRUE(
             test::ui::process_until([&] { return window->recording().status_line().toStdString() == text; }, 5s))
             << text;
@@ -152,12 +152,12 @@ TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
               (std::vector<std::uint16_t>{3, 1}));
     EXPECT_EQ(pending->output_format, 1);
     ASSERT_TRUE(store->flush());
-    auto saved = config::load_verazed_config();
+    auto saved = settings::load_verazed_config();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->start_threshold_db, -120.0f);
     EXPECT_EQ(saved->active_channels, (std::vector<std::uint16_t>{3, 1}));
-    EXPECT_EQ(saved->output_format, config::VerazedOutputFormat::Wav64);
-    EXPECT_EQ(saved->audio_backend, config::AudioBackend::Asio);
+    EXPECT_EQ(saved->output_format, settings::VerazedOutputFormat::Wav64);
+    EXPECT_EQ(saved->audio_backend, settings::AudioBackend::Asio);
     test::ui::drain_events();
     EXPECT_EQ(window->settings().active_channels_text().toStdString(), "3,1");
     EXPECT_TRUE(window->devices().backend_is_asio());
@@ -173,21 +173,21 @@ TEST_F(WiringTest, AChannelChangeNeverWaitsForTheDisk) {
     ASSERT_EQ(::mkfifo(raw.c_str(), 0600), 0);
     const int reader = ::open(raw.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    auto writer = capture::RawWriter::open_append(raw);
+    auto writer = audio::RawWriter::open_append(raw);
     ASSERT_TRUE(writer) << writer.error().message();
-    auto recorder = std::make_shared<RawRecorder>(session.path(), config::RawSessionFormat{2, 48000},
+    auto recorder = std::make_shared<RawRecorder>(session.path(), settings::RawSessionFormat{2, 48000},
                                                   std::move(*writer), 0, header());
     AudioThread audio = start_test_recording(recorder);
     // The pipe (64 KiB) is full after a fraction of a second of tone.
     std::this_thread::sleep_for(500ms);
-    const auto write_pos = shm_load(header().write_pos);
+    const auto write_pos = audio::shm_load(header().write_pos);
     std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(shm_load(header().write_pos), write_pos) << "the audio thread is not stuck in its write";
+    ASSERT_EQ(audio::shm_load(header().write_pos), write_pos) << "the audio thread is not stuck in its write";
 
     const auto before = std::chrono::steady_clock::now();
     window->settings().applyChannels("0");
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms) << "the UI thread waited for the disk";
-    EXPECT_EQ(shm_load(header().channels), 2u);
+    EXPECT_EQ(audio::shm_load(header().channels), 2u);
 
     // The disk comes back: the audio thread takes the change.
     std::atomic<bool> drain{true};
@@ -197,7 +197,7 @@ TEST_F(WiringTest, AChannelChangeNeverWaitsForTheDisk) {
             if (::read(reader, buf, sizeof buf) <= 0) std::this_thread::sleep_for(1ms);
         }
     });
-    EXPECT_TRUE(test::poll_until([&] { return shm_load(header().channels) == 1; }, 10s));
+    EXPECT_TRUE(test::poll_until([&] { return audio::shm_load(header().channels) == 1; }, 10s));
     shared->running.store(false);
     EXPECT_TRUE(audio.join_for(10s));
     drain = false;

@@ -72,13 +72,13 @@ TEST(AudioThread, CommandsAndTheSelectedChannels) {
     auto ring = rig.add_stream(2, 48000);
     rig.cycles(3, [&](int c) {
         if (c == 0) ring->push(tagged_block(0, 480, 2));  // idle: not written
-        if (c == 1) rig.command(ShmCommand::Start);
+        if (c == 1) rig.command(audio::ShmCommand::Start);
         if (c == 2) ring->push(tagged_block(480, 480, 2));
     });
     EXPECT_TRUE(rig.recording());
     EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Recording);
     rig.cycles(3, [&](int c) {
-        if (c == 0) rig.command(ShmCommand::Stop);
+        if (c == 0) rig.command(audio::ShmCommand::Stop);
         if (c == 1) ring->push(tagged_block(960, 480, 2));
     });
     EXPECT_FALSE(rig.recording());
@@ -102,7 +102,7 @@ TEST(AudioThread, ArmedStartWritesThePrerollAheadOfTheTrigger) {
     auto ring = rig.add_stream(1, 48000);
     auto level = [](int c) { return 0.01f * float(c); };
     rig.cycles(13, [&](int c) {
-        if (c == 0) rig.command(ShmCommand::ArmThreshold);
+        if (c == 0) rig.command(audio::ShmCommand::ArmThreshold);
         if (c >= 1 && c <= 10) ring->push(std::vector<float>(480, level(c)));
         if (c == 11) ring->push(std::vector<float>(480, 0.5f));  // equal: no trigger
         if (c == 12) ring->push(std::vector<float>(480, -0.75f));
@@ -131,7 +131,7 @@ TEST(AudioThread, OneOwnerDecidesIdleArmedOrRecording) {
     rig.cycles(40, [&](int c) {
         const CaptureMode mode = rig.shared->mode.load();
         if ((mode == CaptureMode::Recording) != rig.recording()) ++inconsistent;
-        if (c % 4 == 0) rig.command(ShmCommand::ArmThreshold);
+        if (c % 4 == 0) rig.command(audio::ShmCommand::ArmThreshold);
         if (c % 4 != 3) ring->push(std::vector<float>(480, c % 4 == 0 ? 0.9f : 0.1f));
     });
     EXPECT_EQ(inconsistent, 0);
@@ -140,7 +140,7 @@ TEST(AudioThread, OneOwnerDecidesIdleArmedOrRecording) {
     EXPECT_TRUE(rig.recording());
 
     rig.cycles(2, [&](int c) {
-        if (c == 0) rig.command(ShmCommand::ArmThreshold);
+        if (c == 0) rig.command(audio::ShmCommand::ArmThreshold);
         ring->push(std::vector<float>(480, 0.1f));
     });
     EXPECT_EQ(rig.shared->mode.load(), CaptureMode::Armed);
@@ -181,7 +181,7 @@ TEST(AudioThread, OverrunsCountWhatAReaderOrTheRecordingLost) {
         // 2 s of tone: the 64 KiB ring wrapped many times.
         EXPECT_GT(rig.write_pos(), 10u * 64 * 1024);
         EXPECT_EQ(rig.overruns(), 0u) << "no reader missed anything";
-        EXPECT_GT(shm_ring_read(rig.shm(), buf), 0u);  // a reader comes, then stalls
+        EXPECT_GT(audio::shm_ring_read(rig.shm(), buf), 0u);  // a reader comes, then stalls
     });
     EXPECT_GE(rig.overruns(), 1u);
 
@@ -219,7 +219,7 @@ TEST(AudioThread, TheLoopNeitherAllocatesLocksNorLogs) {
         watching = false;
         logged_by_hook += rig.shared->events.drain();
         const int c = cycle++;
-        if (c == 0) rig.command(ShmCommand::ArmThreshold);
+        if (c == 0) rig.command(audio::ShmCommand::ArmThreshold);
         if (c >= 1 && c <= 5) ring->push(quiet);
         if (c == 6) ring->push(loud);
         if (c >= 7 && c < 100) ring->push(quiet);
@@ -228,8 +228,8 @@ TEST(AudioThread, TheLoopNeitherAllocatesLocksNorLogs) {
             for (int i = 0; i < 6; ++i) ring->push(quiet);  // more than the ring holds
             ring->count_overrun();
         }
-        if (c == 40) rig.command(ShmCommand::Stop);
-        if (c == 50) rig.command(ShmCommand::Start);
+        if (c == 40) rig.command(audio::ShmCommand::Stop);
+        if (c == 50) rig.command(audio::ShmCommand::Start);
         // 100..169: empty cycles, then late samples: a gap.
         if (c >= 170) ring->push(quiet);
         if (c == 210) ring->report_error("Audio-Fehler (Mikro [hw:0]): Gerät getrennt");
@@ -249,7 +249,7 @@ TEST(AudioThread, TheLoopNeitherAllocatesLocksNorLogs) {
     EXPECT_EQ(locks, 0u);
     EXPECT_TRUE(rig.recording());
     EXPECT_EQ(rig.gaps(), 1u);
-    EXPECT_EQ(shm_load(rig.header().output_format), 1u);
+    EXPECT_EQ(audio::shm_load(rig.header().output_format), 1u);
     EXPECT_GE(logged_by_hook, 10u);
     const std::string target = "tovu_verazed::audio_thread";
     using log::Level;
@@ -284,8 +284,8 @@ TEST(AudioThread, ChannelChoiceIsAppliedByTheAudioThread) {
     const std::vector<float> s = test::raw_values(rig.raw_bytes());
     ASSERT_EQ(s.size(), 480u);
     EXPECT_EQ(s[0], tagged(480, 1));
-    EXPECT_EQ(shm_load(rig.header().channels), 1u);
-    EXPECT_EQ(shm_load(rig.header().channel_mask), 2u);
+    EXPECT_EQ(audio::shm_load(rig.header().channels), 1u);
+    EXPECT_EQ(audio::shm_load(rig.header().channel_mask), 2u);
     EXPECT_EQ(test::read_file(rig.dir() / "session_format.json"), "{\n  \"channels\": 1,\n  \"sample_rate\": 48000\n}");
 }
 
@@ -303,7 +303,7 @@ TEST(AudioThread, AnotherRateFollowsTheStreamThatDeliveredIt) {
     const std::vector<float> s = test::raw_values(rig.raw_bytes());
     ASSERT_EQ(s.size(), 882u);
     EXPECT_EQ(s[0], tagged(1000, 0));
-    EXPECT_EQ(shm_load(rig.header().sample_rate), 44100u);
+    EXPECT_EQ(audio::shm_load(rig.header().sample_rate), 44100u);
 }
 
 // After a stream error the thread waits 500 ms, then restarts; without
@@ -350,16 +350,16 @@ TEST(AudioThread, AStreamFarFasterThanRealTimeIsRefusedAndNamed) {
             pushed += c.frames_per_cycle;
         });
         const std::uint64_t recorded = rig.raw_bytes().size() / 8;
-        const InputFaultView fault = read_input_fault(rig.shm());
+        const audio::InputFaultView fault = audio::read_input_fault(rig.shm());
         if (!c.refused) {
             EXPECT_EQ(recorded, pushed);
-            EXPECT_EQ(fault.fault, InputFault::None);
+            EXPECT_EQ(fault.fault, audio::InputFault::None);
             continue;
         }
         EXPECT_LE(recorded, 48000u + c.frames_per_cycle) << "more than the second it may be ahead";
-        EXPECT_EQ(fault.fault, InputFault::TooFast);
+        EXPECT_EQ(fault.fault, audio::InputFault::TooFast);
         EXPECT_EQ(fault.device, "Testgerät");
-        EXPECT_EQ(rig.shared->input_fault.load(), InputFault::TooFast);
+        EXPECT_EQ(rig.shared->input_fault.load(), audio::InputFault::TooFast);
         EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
                                   "Eingabegerät 'Testgerät' liefert schneller als in Echtzeit"));
         EXPECT_FALSE(logs.contains(log::Level::Warn, "tovu_verazed::audio_thread", "Stream-Neustart"));
@@ -398,7 +398,7 @@ TEST(AudioThread, ShortSecondsAreCounted) {
             if (n > 0) ring->push(tagged_block(pushed, n, 2));
             pushed += n;
         });
-        EXPECT_EQ(shm_load(rig.header().short_seconds), c.short_seconds);
+        EXPECT_EQ(audio::shm_load(rig.header().short_seconds), c.short_seconds);
         EXPECT_EQ(rig.shared->short_seconds.load(), c.short_seconds);
         EXPECT_EQ(rig.raw_bytes().size() / 8, pushed) << "every frame delivered is recorded";
     }

@@ -29,7 +29,7 @@ protected:
     void write_format(std::uint16_t channels, std::uint32_t rate) {
         test::write_file(format_file(), fmt::format("{{\"channels\": {}, \"sample_rate\": {}}}", channels, rate));
     }
-    AudioShmHeader& header() { return shm.mapping->header(); }
+    audio::AudioShmHeader& header() { return shm.mapping->header(); }
 
     test::TempDir dir;
     test::TestShm shm;
@@ -128,7 +128,7 @@ TEST_F(RawFileTest, ARawFileThatCannotBeOpenedIsCountedAndTheRingGoesOn) {
     test::LogCapture logs;
     auto prepared = prepare_raw_file(dir.path(), {2, 48000}, header());
     EXPECT_FALSE(prepared.recorder.has_file());
-    EXPECT_EQ(shm_load(header().write_error_count), 1u);
+    EXPECT_EQ(audio::shm_load(header().write_error_count), 1u);
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed", "es wird NICHT aufgezeichnet!"));
 }
 
@@ -146,7 +146,7 @@ TEST_F(RawFileTest, AWriteOutageKeepsTheFilesTimeline) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        auto writer = capture::RawWriter::open_append(raw(), 4096);
+        auto writer = audio::RawWriter::open_append(raw(), 4096);
         CHILD_CHECK(writer.has_value());
         RawRecorder recorder(dir.path(), {2, 48000}, std::move(*writer), 0, header());
         struct rlimit lim {
@@ -184,8 +184,8 @@ TEST_F(RawFileTest, AWriteOutageKeepsTheFilesTimeline) {
     EXPECT_EQ(wrong, 0u) << "a sample is off its place in time";
     EXPECT_GT(zeros, 0u);
     EXPECT_EQ(s.back(), float(2 * kFrames)) << "the audio after the outage is at its time";
-    EXPECT_EQ(shm_load(header().gap_count), 1u);
-    EXPECT_GE(shm_load(header().write_error_count), 1u);
+    EXPECT_EQ(audio::shm_load(header().gap_count), 1u);
+    EXPECT_GE(audio::shm_load(header().write_error_count), 1u);
     struct stat st {};
     ASSERT_EQ(::stat(raw().c_str(), &st), 0);
     EXPECT_LT(std::uint64_t(st.st_blocks) * 512, std::uint64_t(st.st_size) - 256 * 1024)

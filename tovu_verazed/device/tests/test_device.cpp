@@ -146,7 +146,7 @@ TEST_F(DeviceTest, StartupChoiceTriesSavedThenDefaultThenEveryListedDevice) {
         PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
         c.devices(alsa, fifo.path());
         alsa.apply();
-        config::VerazedConfig cfg = config::default_verazed_config();
+        settings::VerazedConfig cfg = settings::default_verazed_config();
         cfg.source_device_id = c.saved;
 
         testing::internal::CaptureStderr();
@@ -174,7 +174,7 @@ TEST_F(DeviceTest, WithoutARealInputTheWindowSaysSoInEveryMode) {
     alsa.add_pcm("null", "type null", "Discard all samples (playback) or generate zero samples (capture)");
     alsa.apply();
     testing::internal::CaptureStderr();
-    const DeviceChoice choice = open_startup_device(*device, config::default_verazed_config(), false);
+    const DeviceChoice choice = open_startup_device(*device, settings::default_verazed_config(), false);
     (void)testing::internal::GetCapturedStderr();
     fill_window(*window,
                 WindowFill{.device_channels = choice.channels, .device_name = choice.name, .channels = {0, 1}});
@@ -194,7 +194,7 @@ TEST_F(DeviceTest, WithoutARealInputTheWindowSaysSoInEveryMode) {
 TEST_F(DeviceTest, StartupChoiceTakesAWorkingDefaultDevice) {
     test::DefaultFifoInput input("mic", "Mikro", 4);
     testing::internal::CaptureStderr();
-    const DeviceChoice choice = open_startup_device(*device, config::default_verazed_config(), false);
+    const DeviceChoice choice = open_startup_device(*device, settings::default_verazed_config(), false);
     const std::string err = testing::internal::GetCapturedStderr();
     std::string running_name;
     {
@@ -211,7 +211,7 @@ TEST_F(DeviceTest, StartupChoiceTakesAWorkingDefaultDevice) {
 
 TEST_F(DeviceTest, TestModeOpensNothingAndPrintsNothing) {
     testing::internal::CaptureStderr();
-    const DeviceChoice choice = open_startup_device(*device, config::default_verazed_config(), true);
+    const DeviceChoice choice = open_startup_device(*device, settings::default_verazed_config(), true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(choice.name, "Test Sine Generator");
     EXPECT_FALSE(choice.missing_device);
@@ -300,7 +300,7 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     PacedFifo fifo(alsa.dir() / "in.fifo", 4, test::ramp_sample);
     test::add_fifo_input(alsa, "mic", "Mikro B", fifo.path(), 4);
     alsa.apply();
-    config::VerazedConfig cfg = config::default_verazed_config();
+    settings::VerazedConfig cfg = settings::default_verazed_config();
     cfg.active_channels = {1, 3};
     auto store = std::make_shared<SettingsStore>(cfg, true);
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
@@ -315,7 +315,7 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
     EXPECT_NE(err.find("[tovu_verazed] OK: Gerät 'Mikro B' aktiv (4 Kanäle)\n"), std::string::npos) << err;
     ASSERT_TRUE(store->flush());
     cfg.source_device_id = "Mikro B";
-    EXPECT_EQ(config::load_verazed_config(), cfg) << "only the device changes";
+    EXPECT_EQ(settings::load_verazed_config(), cfg) << "only the device changes";
     ASSERT_TRUE(
         process_until([&] { return window->recording().status_line().toStdString() == "Aufnahme auf: Mikro B"; }));
     EXPECT_EQ(window->devices().current_device().toStdString(), "Mikro B");
@@ -325,7 +325,7 @@ TEST_F(DeviceTest, SwitchThreadSwitchesStoresAndReports) {
 TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
     AlsaTestConfig alsa;
     alsa.apply();
-    auto store = std::make_shared<SettingsStore>(config::default_verazed_config(), true);
+    auto store = std::make_shared<SettingsStore>(settings::default_verazed_config(), true);
     shared->device_channels.store(6);
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
     test::LogCapture logs;
@@ -335,7 +335,7 @@ TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
               "[tovu_verazed] FEHLER: Gerätewechsel 'Nope' gescheitert: Kein Audio-Eingabegerät gefunden\n");
     EXPECT_FALSE(in_progress->load());
     EXPECT_EQ(shared->device_channels.load(), 6u);
-    EXPECT_EQ(store->get(), config::default_verazed_config());
+    EXPECT_EQ(store->get(), settings::default_verazed_config());
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::callbacks",
                               "Gerätewechsel fehlgeschlagen: Kein Audio-Eingabegerät gefunden"));
     ASSERT_TRUE(process_until(

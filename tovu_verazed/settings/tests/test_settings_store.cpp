@@ -24,16 +24,16 @@ TEST(SettingsStore, ChangesFromSeveralThreadsAllReachTheFile) {
     constexpr int kRounds = 300;
     std::thread ui([&] {
         for (int i = 0; i < kRounds; ++i)
-            store->update([i](config::VerazedConfig& c) { c.active_channels = {std::uint16_t(i % 64)}; });
+            store->update([i](settings::VerazedConfig& c) { c.active_channels = {std::uint16_t(i % 64)}; });
     });
     std::thread device([&] {
         for (int i = 0; i < kRounds; ++i)
-            store->update([i](config::VerazedConfig& c) { c.source_device_id = "Gerät " + std::to_string(i); });
+            store->update([i](settings::VerazedConfig& c) { c.source_device_id = "Gerät " + std::to_string(i); });
     });
     ui.join();
     device.join();
     ASSERT_TRUE(store->flush());
-    auto saved = config::load_verazed_config();
+    auto saved = settings::load_verazed_config();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->active_channels, std::vector<std::uint16_t>{std::uint16_t((kRounds - 1) % 64)});
     EXPECT_EQ(saved->source_device_id, "Gerät " + std::to_string(kRounds - 1));
@@ -46,10 +46,10 @@ TEST(SettingsStore, ABrokenFileGivesWayToTheDefaultsAnUnreadableOneIsNeverOverwr
         test::write_file(home.work_dir() / "verazed_config.json", "{ kaputt");
         auto store = SettingsStore::load();
         EXPECT_TRUE(store->may_save());
-        EXPECT_EQ(store->get(), config::default_verazed_config());
-        store->update([](config::VerazedConfig& c) { c.source_device_id = "Mikro"; });
+        EXPECT_EQ(store->get(), settings::default_verazed_config());
+        store->update([](settings::VerazedConfig& c) { c.source_device_id = "Mikro"; });
         ASSERT_TRUE(store->flush());
-        EXPECT_EQ(config::load_verazed_config()->source_device_id, "Mikro");
+        EXPECT_EQ(settings::load_verazed_config()->source_device_id, "Mikro");
     }
     {
         // A file that cannot be read (a link that points at itself): it is never replaced.
@@ -59,7 +59,7 @@ TEST(SettingsStore, ABrokenFileGivesWayToTheDefaultsAnUnreadableOneIsNeverOverwr
         test::LogCapture logs;
         auto store = SettingsStore::load();
         EXPECT_FALSE(store->may_save());
-        store->update([](config::VerazedConfig& c) { c.active_channels = {3}; });
+        store->update([](settings::VerazedConfig& c) { c.active_channels = {3}; });
         (void)store->flush();
         EXPECT_EQ(store->get().active_channels, std::vector<std::uint16_t>{3}) << "the change holds in memory";
         EXPECT_EQ(std::filesystem::read_symlink(home.work_dir() / "verazed_config.json"), "verazed_config.json");
@@ -74,13 +74,13 @@ TEST(SettingsStore, AFailedSaveIsLoggedAndTheNextOneWritesEverything) {
     {
         test::ImmutableFolder frozen(home.work_dir());
         if (!frozen.ok()) GTEST_SKIP() << "file system does not support the immutable flag here";
-        store->update([](config::VerazedConfig& c) { c.source_device_id = "A"; });
+        store->update([](settings::VerazedConfig& c) { c.source_device_id = "A"; });
         EXPECT_FALSE(store->flush());
     }
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::settings", "VerazedConfig speichern fehlgeschlagen"));
-    store->update([](config::VerazedConfig& c) { c.active_channels = {5}; });
+    store->update([](settings::VerazedConfig& c) { c.active_channels = {5}; });
     ASSERT_TRUE(store->flush());
-    auto saved = config::load_verazed_config();
+    auto saved = settings::load_verazed_config();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->source_device_id, "A");
     EXPECT_EQ(saved->active_channels, std::vector<std::uint16_t>{5});

@@ -147,7 +147,7 @@ TEST_F(UpdateTrayTest, CheckResultsDecideTheEntry) {
 }
 
 TEST_F(UpdateTrayTest, UnreachableServerLeavesTheEntryAsItIs) {
-    ASSERT_TRUE(config::save_update_server({"https://127.0.0.1:1", test::kReleaseOwner}));
+    ASSERT_TRUE(settings::save_update_server({"https://127.0.0.1:1", test::kReleaseOwner}));
     tray->set_update_entry_text("Aktuell – erneut suchen");
     auto found = std::make_shared<std::atomic<bool>>(false);
     test::LogCapture logs;
@@ -163,7 +163,7 @@ TEST_F(UpdateTrayTest, UnreachableServerLeavesTheEntryAsItIs) {
 TEST_F(UpdateTrayTest, TransfersUnderWayEndWhenTheProgramStops) {
     test::SilentTestServer silent;
     ASSERT_FALSE(silent.url().empty());
-    ASSERT_TRUE(config::save_update_server({silent.url(), test::kReleaseOwner}));
+    ASSERT_TRUE(settings::save_update_server({silent.url(), test::kReleaseOwner}));
     auto found = std::make_shared<std::atomic<bool>>(false);
     const UiWeak<VerazedTrayIcon> weak = tray->as_weak();
     register_update_entries(
@@ -184,7 +184,7 @@ TEST_F(UpdateTrayTest, TransfersUnderWayEndWhenTheProgramStops) {
 
 TEST(ReleasePage, IsTheRepositoryPageOfTheReleaseServer) {
     test::TempHome home;
-    ASSERT_TRUE(config::save_update_server({"https://git.example.org", "studio"}));
+    ASSERT_TRUE(settings::save_update_server({"https://git.example.org", "studio"}));
     EXPECT_EQ(release_page_url(), "https://git.example.org/studio/tovuAudioRecord");
 }
 

@@ -89,8 +89,8 @@ TEST_F(UiTest, FillWindowThresholdAndBackend) {
     EXPECT_EQ(window->devices().backend_name().toStdString(), "Default");
     EXPECT_FALSE(window->devices().backend_is_asio());
 
-    const std::pair<config::AudioBackend, const char*> backends[] = {{config::AudioBackend::Asio, "ASIO"},
-                                                                     {config::AudioBackend::Verazed, "tovu_verazed"}};
+    const std::pair<settings::AudioBackend, const char*> backends[] = {
+        {settings::AudioBackend::Asio, "ASIO"}, {settings::AudioBackend::Verazed, "tovu_verazed"}};
     for (const auto& [backend, name] : backends) {
         // An amplitude of 0 is raised to 1e-12.
         fill_window(*window, WindowFill{.device_channels = 2,
@@ -99,7 +99,7 @@ TEST_F(UiTest, FillWindowThresholdAndBackend) {
                                         .lsb_amplitude = 0.0f,
                                         .audio_backend = backend});
         EXPECT_EQ(window->devices().backend_name().toStdString(), name);
-        EXPECT_EQ(window->devices().backend_is_asio(), backend == config::AudioBackend::Asio);
+        EXPECT_EQ(window->devices().backend_is_asio(), backend == settings::AudioBackend::Asio);
         EXPECT_FLOAT_EQ(window->settings().threshold_db(), -240.0f);
     }
 

@@ -29,16 +29,16 @@ using CaptureWindowScreen = tovu::test::ui::BackendScreenTest;
 // screen's edge, and with one taller than the screen.
 TEST_P(CaptureWindowScreen, OpensWhollyOnTheScreenAndShowsItsControls) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
-    const std::vector<std::optional<config::RecWindowState>> stored{
+    const std::vector<std::optional<settings::RecWindowState>> stored{
         std::nullopt,
-        config::RecWindowState{300, 1080 - 700 + 15, 600, 700, 0.0f, false},
-        config::RecWindowState{200, 40, 600, 1300, 0.0f, false},
+        settings::RecWindowState{300, 1080 - 700 + 15, 600, 700, 0.0f, false},
+        settings::RecWindowState{200, 40, 600, 1300, 0.0f, false},
     };
     for (std::size_t run = 0; run < stored.size(); ++run) {
         SCOPED_TRACE("start " + std::to_string(run));
-        config::VerazedConfig cfg = config::default_verazed_config();
+        settings::VerazedConfig cfg = settings::default_verazed_config();
         cfg.window_state = stored[run];
-        ASSERT_TRUE(config::save_verazed_config(cfg));
+        ASSERT_TRUE(settings::save_verazed_config(cfg));
         const fs::path folder = dumps.path() / std::to_string(run);
         const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, folder);
         ASSERT_GT(pid, 0);
@@ -78,9 +78,9 @@ TEST_F(CaptureWindowTruth, IdleShowsIdleAndTheListHoldsOnlyDevicesThatRecord) {
     alsa.add_pcm("upmix", "type upmix\n  slave.pcm \"keines\"", "Plugin for channel upmix (4,6,8)");
     alsa.add_pcm("null", "type null", "Discard all samples (playback) or generate zero samples (capture)");
     alsa.apply();
-    config::VerazedConfig cfg = config::default_verazed_config();
+    settings::VerazedConfig cfg = settings::default_verazed_config();
     cfg.source_device_id = "Testeingang";
-    ASSERT_TRUE(config::save_verazed_config(cfg));
+    ASSERT_TRUE(settings::save_verazed_config(cfg));
 
     const fs::path folder = dumps.path() / "idle";
     const fs::path dump = folder / "Fenster.json";
@@ -110,7 +110,7 @@ TEST_F(CaptureWindowTruth, IdleShowsIdleAndTheListHoldsOnlyDevicesThatRecord) {
     // Stored by its PCM name; the window says what is true: idle.
     EXPECT_TRUE(tovu::test::poll_until(
         [] {
-            const auto saved = config::load_verazed_config();
+            const auto saved = settings::load_verazed_config();
             return saved && saved->source_device_id == "capin2";
         },
         20s, 50ms))
@@ -128,9 +128,9 @@ TEST_F(CaptureWindowTruth, IdleShowsIdleAndTheListHoldsOnlyDevicesThatRecord) {
     EXPECT_EQ(screen.grab(duration->rect), before) << "the recording time moves while nothing is recorded";
 
     // Recording: now it counts.
-    auto shm = open_shm(audio_shm_name());
+    auto shm = audio::open_shm(audio::audio_shm_name());
     ASSERT_TRUE(shm) << shm.error().to_string();
-    send_shm_command(*shm, ShmCommand::Start);
+    audio::send_shm_command(*shm, audio::ShmCommand::Start);
     EXPECT_TRUE(tovu::test::poll_until([&] { return screen.grab(duration->rect) != before; }, 10s, 100ms))
         << "the recording time stands still while recording";
     EXPECT_TRUE(wait_scene_item(dump, {}, "Aufnahme läuft"));

@@ -18,7 +18,7 @@ namespace tovu::verazed {
 namespace {
 
 namespace fs = std::filesystem;
-using config::RecWindowState;
+using settings::RecWindowState;
 
 class WindowStateTest : public ::testing::Test {
 protected:
@@ -40,7 +40,7 @@ protected:
     // What the settings file holds once the store has written its changes.
     std::optional<RecWindowState> saved_state() const {
         (void)store->flush();
-        auto cfg = config::load_verazed_config();
+        auto cfg = settings::load_verazed_config();
         return cfg ? cfg->window_state : std::nullopt;
     }
     QSize minimum() const { return window->minimum_logical_size(); }
@@ -112,13 +112,13 @@ TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) 
 
 TEST_F(WindowStateTest, PersistGoesThroughTheStoreAndKeepsTheOtherSettings) {
     const RecWindowState geometry{5, 6, 700, 500, 0.0f, false};
-    store->update([](config::VerazedConfig& cfg) {
+    store->update([](settings::VerazedConfig& cfg) {
         cfg.source_device_id = "Mikro";
         cfg.active_channels = {4};
     });
     persist_geometry(*store, geometry);
     ASSERT_TRUE(store->flush());
-    auto loaded = config::load_verazed_config();
+    auto loaded = settings::load_verazed_config();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->source_device_id, "Mikro");
     EXPECT_EQ(loaded->active_channels, std::vector<std::uint16_t>{4});
@@ -192,7 +192,7 @@ TEST_F(WindowStateTest, CloseRequestSavesAndSendsTheWindowToTheTrayOrTheTaskBar)
 class ShowWatchTest : public WindowStateTest {
 protected:
     test::TestShm test_shm{{}, 64};
-    std::shared_ptr<ShmMapping> shm = test_shm.mapping;
+    std::shared_ptr<audio::ShmMapping> shm = test_shm.mapping;
 };
 
 TEST_F(ShowWatchTest, MinimisingStoresTheLastNormalGeometryOnceAndHidesToTheTray) {
@@ -227,7 +227,7 @@ TEST_F(ShowWatchTest, AShowRequestFromTheMainProgramShowsTheWindow) {
     watch.tick();
     EXPECT_FALSE(window->is_visible());
 
-    request_show_window(*shm);
+    audio::request_show_window(*shm);
     watch.tick();
     EXPECT_TRUE(window->is_visible());
 
@@ -236,18 +236,18 @@ TEST_F(ShowWatchTest, AShowRequestFromTheMainProgramShowsTheWindow) {
     test::ui::settle(window->window());
     watch.tick();
     EXPECT_FALSE(window->is_visible());
-    request_show_window(*shm);
+    audio::request_show_window(*shm);
     watch.tick();
     EXPECT_TRUE(window->is_visible());
     EXPECT_FALSE(window->is_minimized());
 
     // The counter wraps; every change counts.
-    shm_store(shm->header().show_window_seq, 255);
+    audio::shm_store(shm->header().show_window_seq, 255);
     window->hide();
     watch.tick();
     EXPECT_TRUE(window->is_visible());
     window->hide();
-    request_show_window(*shm);
+    audio::request_show_window(*shm);
     watch.tick();
     EXPECT_TRUE(window->is_visible());
 }

@@ -19,8 +19,6 @@
 
 namespace tovu::audio {
 
-namespace fs = std::filesystem;
-
 struct WavFormat {
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 0;
@@ -80,7 +78,7 @@ struct StreamSummary {
 };
 
 // The file's format without reading samples.
-Result<WavFormat> read_wav_format(const fs::path& path);
+Result<WavFormat> read_wav_format(const std::filesystem::path& path);
 // Where an open RIFF/RF64 WAV file's sample data starts and how many bytes
 // its header gives it (the file may hold less). None when the header leaves
 // the length open or cannot be walked.
@@ -90,35 +88,36 @@ struct WavDataChunk {
 };
 std::optional<WavDataChunk> wav_data_chunk(int fd);
 // read_wav_file's samples handed to `sink` block by block.
-Result<StreamSummary> stream_wav_file(const fs::path& path, const SampleSink& sink);
+Result<StreamSummary> stream_wav_file(const std::filesystem::path& path, const SampleSink& sink);
 // The whole file. Integer data is scaled by 1 / 2^(bits - 1); 32- and 64-bit
 // float data is taken as it is.
-Result<WavData> read_wav_file(const fs::path& path);
+Result<WavData> read_wav_file(const std::filesystem::path& path);
 
 // True for the extensions wav/wave (the file is not opened), else when the
 // file starts with "RIFF", four size bytes, "WAVE".
-bool is_wav_file(const fs::path& path);
+bool is_wav_file(const std::filesystem::path& path);
 // The last component's extension in lower case; empty for none, "..", or a
 // name whose only dot is its first character.
-std::string file_extension_lower(const fs::path& path);
+std::string file_extension_lower(const std::filesystem::path& path);
 // True for the compressed formats that are decoded through ffmpeg.
-bool needs_ffmpeg_decode(const fs::path& path);
+bool needs_ffmpeg_decode(const std::filesystem::path& path);
 
 // Any supported media file as samples: WAV files are read directly, all
 // others are decoded by ffmpeg to 32-bit float and read from its output
 // through a pipe (no temporary file). ffmpeg gets the file's absolute path,
 // so a name with ':' or a leading '-' is never taken for a protocol or an
 // option.
-Result<WavData> decode_with_ffmpeg(const fs::path& path);
+Result<WavData> decode_with_ffmpeg(const std::filesystem::path& path);
 // decode_with_ffmpeg's samples handed to `sink` block by block. Only a
 // regular file is read. Once `stop` is requested a running ffmpeg is killed
 // and the read ends with "Abgebrochen".
-Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& sink, std::stop_token stop = {});
+Result<StreamSummary> stream_media_file(const std::filesystem::path& path, const SampleSink& sink,
+                                        std::stop_token stop = {});
 
 // A prepared ffmpeg command line: the program and its arguments (without
 // the program name itself).
 struct FfmpegCommand {
-    fs::path program;
+    std::filesystem::path program;
     std::vector<std::string> args;
 };
 // Runs the command with standard input from /dev/null, standard output
@@ -181,7 +180,7 @@ private:
 
 // A path as ffmpeg must be given it: absolute, so that neither ':' nor a
 // leading '-' changes its meaning.
-std::string ffmpeg_path_argument(const fs::path& path);
+std::string ffmpeg_path_argument(const std::filesystem::path& path);
 
 // WAV writers. `samples` is interleaved; channels 0 is written as 1. The
 // file is created or truncated, written through an 8192-byte buffer and
@@ -189,11 +188,11 @@ std::string ffmpeg_path_argument(const fs::path& path);
 // is touched. 16/24-bit: samples are scaled by 32768 or 8388608, rounded to
 // the nearest step and limited to the format's range; NaN gives 0 (see
 // wav_writer.hpp).
-VoidResult write_wav_f32(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+VoidResult write_wav_f32(const std::filesystem::path& path, std::span<const float> samples, std::uint16_t channels,
                          std::uint32_t sample_rate);
-VoidResult write_wav_pcm16(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+VoidResult write_wav_pcm16(const std::filesystem::path& path, std::span<const float> samples, std::uint16_t channels,
                            std::uint32_t sample_rate);
-VoidResult write_wav_pcm24(const fs::path& path, std::span<const float> samples, std::uint16_t channels,
+VoidResult write_wav_pcm24(const std::filesystem::path& path, std::span<const float> samples, std::uint16_t channels,
                            std::uint32_t sample_rate);
 
 }  // namespace tovu::audio

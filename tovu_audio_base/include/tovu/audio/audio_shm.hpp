@@ -18,7 +18,7 @@
 
 #include "tovu/core/error.hpp"
 
-namespace tovu {
+namespace tovu::audio {
 
 static_assert(std::endian::native == std::endian::little, "the header layout is little-endian");
 
@@ -253,4 +253,4 @@ private:
     std::uint32_t last_seq_;
 };
 
-}  // namespace tovu
+}  // namespace tovu::audio

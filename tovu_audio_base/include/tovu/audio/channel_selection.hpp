@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovu::capture {
+namespace tovu::audio {
 
 // Channel numbers the operator can select (device channels 0 to 63).
 inline constexpr std::uint16_t kMaxSelectableChannel = 63;
@@ -67,4 +67,4 @@ private:
 // The largest absolute value of the samples and `peak`; NaN changes nothing.
 float peak_abs(std::span<const float> samples, float peak = 0.0f);
 
-}  // namespace tovu::capture
+}  // namespace tovu::audio

@@ -22,7 +22,7 @@ struct OutputDevice {
 // `name`, the first of several; the default output device when the name is
 // empty or blank, matches no device, or the devices cannot be listed (logged).
 // The caller decides the name (the main program from its settings:
-// config::playback_device_name). Audio/NoDevice when there is no default
+// settings::playback_device_name). Audio/NoDevice when there is no default
 // device; Audio/Stream "Keine Ausgabekonfiguration: …" when the device's
 // default output configuration cannot be read.
 Result<OutputDevice> find_output_device(std::string_view name);

@@ -8,9 +8,7 @@
 
 #include "tovu/core/error.hpp"
 
-namespace tovu::ffmpeg_setup {
-
-namespace fs = std::filesystem;
+namespace tovu::audio {
 
 // The executable to start, first match wins: TOVU_FFMPEG (set, not empty and
 // existing), the work-folder copy ~/.tovuRecorder/ffmpeg/ffmpeg or its
@@ -20,21 +18,21 @@ namespace fs = std::filesystem;
 // program) is passed over when a later place or the search path holds a
 // program; otherwise the first such folder is returned (it is what exists).
 // Never fails.
-fs::path find_ffmpeg();
+std::filesystem::path find_ffmpeg();
 
 // find_ffmpeg()'s result when something exists at that path; for the bare
 // name, the program the search path holds (else it is tested relative to the
 // current working folder).
-std::optional<fs::path> ffmpeg_path_if_exists();
+std::optional<std::filesystem::path> ffmpeg_path_if_exists();
 
 // The work-folder copy: ~/.tovuRecorder/ffmpeg/ffmpeg, whether or not it exists.
-fs::path ffmpeg_local_path();
+std::filesystem::path ffmpeg_local_path();
 
 // Install (force false) or update (force true) the work-folder copy. On Linux
 // nothing is downloaded: an existing copy (ffmpeg/ffmpeg, else
 // ffmpeg/bin/ffmpeg in the work folder) is accepted when force is false,
 // every other request ends with a hint to the package manager (Audio case,
 // detail Ffmpeg: the hint is the display form).
-Result<fs::path> install_ffmpeg(bool force);
+Result<std::filesystem::path> install_ffmpeg(bool force);
 
-}  // namespace tovu::ffmpeg_setup
+}  // namespace tovu::audio

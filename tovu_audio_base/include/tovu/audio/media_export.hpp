@@ -16,8 +16,6 @@
 
 namespace tovu::audio {
 
-namespace fs = std::filesystem;
-
 // One row of the encoder table.
 struct ExportCodec {
     std::vector<std::string> args;    // ffmpeg's codec arguments, in order
@@ -30,7 +28,7 @@ struct ExportCodec {
 // the bitrate in kbit/s; nothing for every other extension.
 std::optional<ExportCodec> codec_args_for(std::string_view extension, std::uint32_t kbps);
 // Whether the path's extension has a row.
-bool is_export_format_supported(const fs::path& path);
+bool is_export_format_supported(const std::filesystem::path& path);
 
 // The samples of an export, read block by block: `read` fills `out` with
 // the interleaved samples from sample index `first` on.
@@ -53,13 +51,15 @@ struct ExportSource {
 // "Nicht unterstütztes Exportformat: .<ext>", run_ffmpeg's texts, "Umbenennen
 // auf <target> fehlgeschlagen: <error>". Once `stop` is requested ffmpeg is
 // killed and the export ends with "Abgebrochen" (the target untouched).
-Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t kbps, const fs::path& target,
-                                       const std::optional<fs::path>& tag_source, std::stop_token stop = {});
+Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t kbps,
+                                       const std::filesystem::path& target,
+                                       const std::optional<std::filesystem::path>& tag_source,
+                                       std::stop_token stop = {});
 
 // The four-byte identifiers of a RIFF WAV file's chunks other than "fmt ",
 // "data" and "fact", in file order with repetitions. Only the chunk headers
 // are read. Errors (MediaFile): "WAV lesen fuer Chunk-Scan (<path>): <error>",
 // "Keine gueltige WAV-Datei".
-Result<std::vector<std::string>> scan_wav_chunks(const fs::path& path);
+Result<std::vector<std::string>> scan_wav_chunks(const std::filesystem::path& path);
 
 }  // namespace tovu::audio

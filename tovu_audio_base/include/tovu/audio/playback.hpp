@@ -56,7 +56,7 @@ struct AudioPlayer {
     std::optional<Stream> stream;  // releasing it ends the sound
     // The output device to play on, by display name or unique label; none or
     // blank: the default output device. The owner sets it from its settings
-    // (config::playback_device_name); the audio layer reads no settings.
+    // (settings::playback_device_name); the audio layer reads no settings.
     std::optional<std::string> output_device;
     // Shared with the stream's callbacks and the threads that follow the
     // playback; never null, never replaced.

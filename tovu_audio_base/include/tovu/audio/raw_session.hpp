@@ -18,7 +18,7 @@
 #include "tovu/core/error.hpp"
 #include "tovu/settings/rec_main.hpp"
 
-namespace tovu::capture {
+namespace tovu::audio {
 
 inline constexpr std::size_t kRawWriterBufferSize = 262144;
 
@@ -94,9 +94,9 @@ inline std::span<const std::byte> sample_bytes(std::span<const float> samples) {
 // {"channels": c, "sample_rate": r}, two-space indent, no line break at the
 // end. Fails with the Io case; a missing folder is not created and nothing
 // is left behind.
-VoidResult write_raw_session_format(const config::RawSessionFormat& format, const std::filesystem::path& path);
+VoidResult write_raw_session_format(const settings::RawSessionFormat& format, const std::filesystem::path& path);
 
 // `dir`/`base`.raw, e.g. <session>/session.raw for base "session".
 std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base);
 
-}  // namespace tovu::capture
+}  // namespace tovu::audio

@@ -17,18 +17,16 @@
 
 namespace tovu {
 
-namespace fs = std::filesystem;
-
 // The path with ".lock" appended to its file name, in the same folder
 // (song.wav → song.wav.lock; a path without a file name gives ".lock").
-fs::path lock_path_for(const fs::path& path);
+std::filesystem::path lock_path_for(const std::filesystem::path& path);
 
 // The process ID of another live program of the suite that holds the file's
 // lock, or nothing when the file is free: a missing, unreadable or linked
 // lock file, text that is no positive 32-bit decimal number (an optional
 // sign and surrounding white space allowed), the own process ID, a dead
 // process or a live process of another program.
-std::optional<std::int32_t> is_file_locked(const fs::path& path);
+std::optional<std::int32_t> is_file_locked(const std::filesystem::path& path);
 
 // A lock this process wrote. Releasing it (also by destruction) deletes the
 // lock file only when it was the last lock of this process on that file (a
@@ -43,13 +41,13 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
-    const fs::path& lock_path() const { return lock_path_; }
+    const std::filesystem::path& lock_path() const { return lock_path_; }
     void release();
 
 private:
     friend struct LockTaker;
-    explicit FileLock(fs::path lock_path) : lock_path_(std::move(lock_path)), held_(true) {}
-    fs::path lock_path_;
+    explicit FileLock(std::filesystem::path lock_path) : lock_path_(std::move(lock_path)), held_(true) {}
+    std::filesystem::path lock_path_;
     bool held_ = false;  // false: released or moved from
 };
 
@@ -63,6 +61,6 @@ using LockOutcome = std::variant<FileLock, AlreadyLocked, BaseError>;
 
 // Takes the lock unless is_file_locked names a holder: writes the own process
 // ID into the lock file (created or truncated, never through a link).
-LockOutcome acquire_file_lock(const fs::path& path);
+LockOutcome acquire_file_lock(const std::filesystem::path& path);
 
 }  // namespace tovu

@@ -1,7 +1,7 @@
 // The process-wide logging facade. Every record has a level, a target (the
 // module path, e.g. "tovu_audio_base::config::shared") and a message; the
 // records are handed to the sinks of spdlog's default logger, which the
-// programs replace with their file logger at start-up (see logging.hpp).
+// programs replace with their file logger at start-up (see file_logger.hpp).
 #pragma once
 
 #include <fmt/format.h>

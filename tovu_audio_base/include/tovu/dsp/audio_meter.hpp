@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tovu {
+namespace tovu::dsp {
 
 // The value the meters show for silence, as a level and as a loudness.
 inline constexpr float kMeterSilentDb = -70.0f;
@@ -43,4 +43,4 @@ struct AudioMeter {
 // channels past the second are not measured. Allocates nothing.
 void level_meter_update(AudioMeter& meter, std::span<const float> samples, std::size_t channels);
 
-}  // namespace tovu
+}  // namespace tovu::dsp

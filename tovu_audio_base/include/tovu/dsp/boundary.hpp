@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 enum : std::uint8_t {
     kBoundaryPauseMiddle = 0,  // middle of a pause
@@ -128,4 +128,4 @@ private:
     MaxSearch onsets_;  // smallest of three consecutive frames
 };
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

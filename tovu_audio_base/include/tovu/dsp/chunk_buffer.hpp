@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 // A chunk of samples. Once published in a slot, a sample of it is written at
 // most once more: while the writer is still filling that chunk, at a position
@@ -104,4 +104,4 @@ void chunk_buffer_push(ChunkBuffer& buffer, std::span<const float> samples);
 // back. A place not written yet gives zero or what the previous lap left there.
 std::vector<float> chunk_buffer_latest(const ChunkBuffer& buffer, std::uint64_t byte_pos, std::uint64_t count);
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

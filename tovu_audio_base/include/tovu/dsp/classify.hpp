@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 inline constexpr std::size_t kFrameLen = 2048;
 inline constexpr std::size_t kFrameHop = 1024;
@@ -131,4 +131,4 @@ BlockKind block_kind(const BlockFeatures& f);
 // "Sprache", "Lied" or "Musik".
 std::string_view block_kind_label(BlockKind kind);
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

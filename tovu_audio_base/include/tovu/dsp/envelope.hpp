@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 // Samples per 20 ms block: max(round(rate × 0.02), 1), 0.02 taken as the
 // single-precision constant and the product formed in double precision.
@@ -56,4 +56,4 @@ private:
 // the values that exist.
 std::vector<float> envelope_db(std::span<const double> mean_squares, std::size_t first, std::size_t last);
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 // A reusable forward transform of n real values (unnormalised): n/2 + 1
 // complex bins. The plan owns its buffers, so one plan serves one thread at a
@@ -51,4 +51,4 @@ void magnitudes_of_input(FftPlan& plan, float* out);
 // precision; the same sum on every call for the same magnitudes).
 double magnitudes_of_input_and_squares(FftPlan& plan, float* out);
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

@@ -66,13 +66,13 @@ Result<float> file_integrated_loudness(const std::filesystem::path& path, std::u
 Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads = 0,
                              std::stop_token stop = {});
 
-// The frame analysis (analysis::analyse_frames) of channel `channel` for the
+// The frame analysis (dsp::analyse_frames) of channel `channel` for the
 // frames that start in the slice, so that the results of all slices, joined
 // in file order, are the analysis of the whole channel. The slices need
-// whole hops (`slice_frames` a multiple of analysis::kFrameHop) and
+// whole hops (`slice_frames` a multiple of dsp::kFrameHop) and
 // kFrameHop frames of lead and of trail: the frame before the slice only
 // primes the comparison of its first frame, the trail completes its last.
-analysis::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,
-                                             std::uint32_t sample_rate);
+dsp::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,
+                                        std::uint32_t sample_rate);
 
 }  // namespace tovu::dsp

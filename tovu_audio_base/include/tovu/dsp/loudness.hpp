@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovu::loudness {
+namespace tovu::dsp {
 
 // One second-order section in transposed direct form II (a0 divided out).
 struct Biquad {
@@ -287,4 +287,4 @@ private:
 float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate,
                           unsigned threads = 1);
 
-}  // namespace tovu::loudness
+}  // namespace tovu::dsp

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 struct PeakPair {
     float min = 0.0f;
@@ -48,4 +48,4 @@ std::vector<std::vector<PeakPair>> compute_peaks_all(std::span<const float> samp
 // blocks do not start at frame 0 of one buffer.
 void fold_min_max(const float* interleaved, std::size_t channel_count, std::size_t frames, float* lo, float* hi);
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

@@ -10,7 +10,7 @@
 
 #include "tovu/dsp/peak_store.hpp"
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 // One pixel: red, green, blue, alpha.
 using Rgba = std::array<std::uint8_t, 4>;
@@ -48,4 +48,4 @@ struct WaveformStyle {
 RgbaImage render_waveform(std::span<const PeakPair> peaks, std::uint32_t width, std::uint32_t height,
                           const WaveformStyle& style);
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

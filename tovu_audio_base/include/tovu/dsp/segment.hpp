@@ -17,7 +17,7 @@
 
 #include "tovu/dsp/classify.hpp"
 
-namespace tovu::analysis {
+namespace tovu::dsp {
 
 // A run of blocks [start, end) of the loudness series.
 struct LoudnessSegment {
@@ -131,4 +131,4 @@ private:
 std::uint64_t find_block_cut(std::span<const float> momentary, const LoudnessSegment& left,
                              const LoudnessSegment& right, std::uint64_t radius);
 
-}  // namespace tovu::analysis
+}  // namespace tovu::dsp

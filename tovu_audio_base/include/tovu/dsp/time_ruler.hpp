@@ -6,7 +6,7 @@
 
 #include "tovu/dsp/renderer.hpp"
 
-namespace tovu::waveform {
+namespace tovu::dsp {
 
 // Draws the ruler for the span from `start_seconds` lasting
 // `duration_seconds` into a width × height image: dark grey ground, ticks
@@ -16,4 +16,4 @@ namespace tovu::waveform {
 // (or a time that is not finite) gives the plain ground.
 RgbaImage render_time_ruler(std::uint32_t width, std::uint32_t height, double start_seconds, double duration_seconds);
 
-}  // namespace tovu::waveform
+}  // namespace tovu::dsp

@@ -11,7 +11,7 @@
 #include "tovu/core/error.hpp"
 #include "tovu/core/json_io.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 inline constexpr std::string_view kEditorConfigFile = "editor_config.json";
 
@@ -94,4 +94,4 @@ Json to_json_value(const EditorWindowState& v);
 void read_json(const Json& v, LoudnessPreset& out);
 Json to_json_value(const LoudnessPreset& v);
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

@@ -12,9 +12,7 @@
 
 #include "tovu/core/error.hpp"
 
-namespace tovu {
-
-namespace fs = std::filesystem;
+namespace tovu::settings {
 
 // Kinds of marker, numbered 0 to 7; written as their names.
 enum class MarkerType : std::uint8_t { Undetermined, Start, End, PauseStart, PauseEnd, Custom, Silence, Block };
@@ -54,11 +52,11 @@ std::string marker_file_name(std::uint64_t id);
 // Writes the marker to dir/<file name of its id> through write_file_atomic,
 // creating the folder first. Io when the folder or file cannot be written,
 // Json when the marker cannot be encoded (a text that is not UTF-8).
-VoidResult save_marker_file(const fs::path& dir, const Marker& marker);
+VoidResult save_marker_file(const std::filesystem::path& dir, const Marker& marker);
 
 // Removes the file of the marker with this id; a file that is already gone is
 // no error.
-VoidResult delete_marker_file(const fs::path& dir, std::uint64_t id);
+VoidResult delete_marker_file(const std::filesystem::path& dir, std::uint64_t id);
 
 // Marker files larger than this are not read.
 inline constexpr std::uint64_t kMaxMarkerFileBytes = std::uint64_t{1} << 20;
@@ -77,7 +75,7 @@ struct MarkerFolderContents {
     // regular file, larger than kMaxMarkerFileBytes, not UTF-8, not a
     // marker) or repeat an id already loaded, moved aside as set_aside_file
     // does; their new paths.
-    std::vector<fs::path> set_aside;
+    std::vector<std::filesystem::path> set_aside;
 };
 
 // Reads every "*.json" entry of the folder through read_regular_file, so a
@@ -86,10 +84,10 @@ struct MarkerFolderContents {
 // aside and logged, never deleted. An id is loaded once: the file under the
 // id's own name first, any other file with the same id is set aside. A
 // folder that cannot be listed gives an empty result.
-MarkerFolderContents read_marker_folder(const fs::path& dir, std::uint32_t sample_rate);
+MarkerFolderContents read_marker_folder(const std::filesystem::path& dir, std::uint32_t sample_rate);
 
 // The markers of read_marker_folder alone.
-MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate);
+MarkerStore load_marker_dir(const std::filesystem::path& dir, std::uint32_t sample_rate);
 
 // Gives every marker of the list (in list order) a unique id of at least 1:
 // raises next_marker_id above the largest id (above the largest id below a
@@ -97,4 +95,4 @@ MarkerStore load_marker_dir(const fs::path& dir, std::uint32_t sample_rate);
 // is 0 or already taken by an earlier marker, drawing from next_marker_id.
 void repair_marker_ids(std::vector<Marker>& markers);
 
-}  // namespace tovu
+}  // namespace tovu::settings

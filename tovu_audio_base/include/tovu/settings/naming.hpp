@@ -15,9 +15,7 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 
-namespace tovu {
-
-namespace fs = std::filesystem;
+namespace tovu::settings {
 
 // The values of one template expansion.
 struct NamingContext {
@@ -56,13 +54,13 @@ std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> parse_rfc3339(std
 // start is not a valid "H:MM" are ignored; before the earliest start the
 // latest segment is still in force (it runs past midnight). Both texts are
 // empty when no segment has a valid start.
-std::pair<std::string, std::string> daytime_for_time(const std::vector<config::DaytimeSegment>& segments, unsigned hour,
-                                                     unsigned minute);
+std::pair<std::string, std::string> daytime_for_time(const std::vector<settings::DaytimeSegment>& segments,
+                                                     unsigned hour, unsigned minute);
 
 // Date and time forms, weekday and daytime of a local moment; the title
 // values stay empty.
 NamingContext naming_context_for_time(std::chrono::local_seconds t,
-                                      const std::vector<config::DaytimeSegment>& segments);
+                                      const std::vector<settings::DaytimeSegment>& segments);
 
 // The context of the running session: its start time (now when unknown)
 // and the daytime segments of the settings; the operator's daytime override
@@ -91,12 +89,12 @@ std::string sanitize_path_component(std::string_view text);
 // "\", every part sanitized, empty parts and the parts "." and ".." dropped,
 // so the result never leaves the folder it is joined to. Empty when nothing
 // remains.
-fs::path expand_path_template(std::string_view tmpl, const NamingContext& ctx);
+std::filesystem::path expand_path_template(std::string_view tmpl, const NamingContext& ctx);
 
 // File name stem of a title: its part texts (one per schema part, missing
 // ones empty, extra ones ignored), trimmed, empty ones dropped, joined with
 // " - " and sanitized; "Titel_NN" when nothing remains.
-std::string title_file_stem(const std::vector<config::TitlePart>& schema_parts, const std::vector<std::string>& texts,
+std::string title_file_stem(const std::vector<settings::TitlePart>& schema_parts, const std::vector<std::string>& texts,
                             std::uint32_t number);
 
 // ---- session record -----------------------------------------------------
@@ -107,7 +105,7 @@ std::string title_file_stem(const std::vector<config::TitlePart>& schema_parts, 
 // already holds an earlier recording: audio or markers), creates it
 // and records it with the start time.
 // Never fails.
-fs::path resolve_session_dir(const fs::path& target_dir);
+std::filesystem::path resolve_session_dir(const std::filesystem::path& target_dir);
 
 // Deletes session.json; every error is ignored.
 void remove_session_file();
@@ -118,10 +116,10 @@ std::optional<std::string> load_session_base_dir();
 // Sets started_at to now and saves; a failed save is logged.
 void stamp_session_started_at();
 // Sets the record's start to now (what stamp_session_started_at stores).
-void stamp_started_at(config::SessionConfig& rec);
+void stamp_started_at(settings::SessionConfig& rec);
 
 // Stores the operator's daytime choice (empty clears it); a failed save is
 // logged.
 void save_daytime_override(std::string_view name);
 
-}  // namespace tovu
+}  // namespace tovu::settings

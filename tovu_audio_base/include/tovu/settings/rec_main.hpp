@@ -15,7 +15,7 @@
 #include "tovu/core/error.hpp"
 #include "tovu/core/json_io.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 // Geometry of a window (main window and capture window).
 struct RecWindowState {
@@ -159,4 +159,4 @@ Json to_json_value(const MainConfig& v);
 Json to_json_value(const SessionConfig& v);
 Json to_json_value(const RawSessionFormat& v);
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

@@ -15,7 +15,7 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/paths.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 // Writes the record's JSON form (its to_json_value) to work_dir()/file_name,
 // creating the work folder first.
@@ -37,8 +37,8 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
 // What the loads of this process moved aside, in order: the file and where
 // it went.
 struct SetAsideFile {
-    fs::path file;
-    fs::path aside;
+    std::filesystem::path file;
+    std::filesystem::path aside;
 };
 std::vector<SetAsideFile> settings_files_set_aside();
 
@@ -77,4 +77,4 @@ VoidResult update_settings(Result<T> (*load)(), VoidResult (*save)(const T&), T 
     return save(rec);
 }
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

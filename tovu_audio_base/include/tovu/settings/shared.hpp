@@ -13,7 +13,7 @@
 #include "tovu/core/error.hpp"
 #include "tovu/core/json_io.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 // One segment of the day: `sort` is the value of {sorthelper}, `name` the
 // value of {daytime}, `start` the time of day it begins ("06:00").
@@ -97,4 +97,4 @@ Json to_json_value(const MainToAll& v);
 // Throws JsonError for a path that is not valid UTF-8.
 Json to_json_value(const VerazedToAll& v);
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

@@ -12,9 +12,7 @@
 
 #include "tovu/core/error.hpp"
 
-namespace tovu {
-
-namespace fs = std::filesystem;
+namespace tovu::settings {
 
 struct TrackEntry {
     std::string title;
@@ -44,7 +42,7 @@ struct TrackList {
 // Writes the list as pretty JSON through write_file_atomic. Creates no
 // folders. A text that is not UTF-8 gives an error with
 // std::errc::bad_message before anything is written.
-VoidResult save_track_list(const TrackList& list, const fs::path& path);
+VoidResult save_track_list(const TrackList& list, const std::filesystem::path& path);
 // The text save_track_list writes (the same error for a text that is not UTF-8).
 Result<std::string> track_list_text(const TrackList& list);
 
@@ -56,6 +54,6 @@ inline constexpr std::uint64_t kMaxTrackListBytes = std::uint64_t{16} << 20;
 // does not parse or is not UTF-8 gives std::errc::bad_message ("invalid
 // data"), one that ends too early std::errc::no_message_available
 // ("unexpected end of file").
-Result<TrackList> load_track_list(const fs::path& path);
+Result<TrackList> load_track_list(const std::filesystem::path& path);
 
-}  // namespace tovu
+}  // namespace tovu::settings

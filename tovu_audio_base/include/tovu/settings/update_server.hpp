@@ -8,7 +8,7 @@
 #include "tovu/core/error.hpp"
 #include "tovu/core/json_io.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 struct UpdateServer {
     // Scheme and host of the release server; only https:// is accepted when
@@ -33,4 +33,4 @@ VoidResult save_update_server(const UpdateServer& rec);
 void read_json(const Json& v, UpdateServer& out);
 Json to_json_value(const UpdateServer& v);
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

@@ -13,7 +13,7 @@
 #include "tovu/core/json_io.hpp"
 #include "tovu/settings/rec_main.hpp"
 
-namespace tovu::config {
+namespace tovu::settings {
 
 // Recording format; written "raw" / "wav64", shown "RAW" / "Wav64".
 enum class VerazedOutputFormat { Raw, Wav64 };
@@ -70,4 +70,4 @@ VoidResult update_verazed_config(const std::function<void(VerazedConfig&)>& chan
 void read_json(const Json& v, VerazedConfig& out);
 Json to_json_value(const VerazedConfig& v);
 
-}  // namespace tovu::config
+}  // namespace tovu::settings

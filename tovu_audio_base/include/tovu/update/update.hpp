@@ -18,26 +18,24 @@
 
 namespace tovu::update {
 
-namespace fs = std::filesystem;
-
 // The repository on the release server, and the word an asset's name must
 // contain besides the target.
 inline constexpr std::string_view kRepoName = "tovuAudioRecord";
 inline constexpr std::string_view kAssetIdentifier = "tovuAudioRecord";
 
 // The release server and owner every operation uses: update_server.json in
-// the work folder (config::load_update_server), read anew by each operation;
+// the work folder (settings::load_update_server), read anew by each operation;
 // its defaults when the file cannot be loaded (logged as a warning).
-config::UpdateServer release_server();
+settings::UpdateServer release_server();
 
 // Process-wide hooks for tests; the programs leave them empty.
 struct UpdateSettings {
     // For tests: a PEM file with the CA that signed the server's certificate;
     // it replaces the system's CA bundle. Empty: the system's bundle.
-    fs::path ca_file;
+    std::filesystem::path ca_file;
     // For tests: stands in for the running program's own file. Empty: the
     // file of the running process.
-    fs::path program_file;
+    std::filesystem::path program_file;
 };
 
 // The process-wide hooks (a copy); every operation reads them once.
@@ -52,8 +50,8 @@ struct UpdateInfo {
 };
 
 struct InstalledFile {
-    fs::path path;                   // the program file now installed
-    std::optional<fs::path> backup;  // the old file set aside, when there was one
+    std::filesystem::path path;                   // the program file now installed
+    std::optional<std::filesystem::path> backup;  // the old file set aside, when there was one
 };
 
 // Nothing: no newer release with an asset for this target. A stop requested
@@ -82,8 +80,8 @@ Result<std::string> install_bundle(std::string_view current_version, std::string
 
 // An updater for release_server() and the hooks above; `install_path` empty means the running
 // program's own file; `stop` ends its transfers.
-Result<update_service::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
-                                             std::string_view target, const fs::path& install_path = {},
-                                             std::stop_token stop = {});
+Result<update::Updater> make_updater(std::string_view bin_name, std::string_view current_version,
+                                     std::string_view target, const std::filesystem::path& install_path = {},
+                                     std::stop_token stop = {});
 
 }  // namespace tovu::update

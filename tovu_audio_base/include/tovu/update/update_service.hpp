@@ -14,9 +14,7 @@
 
 #include "tovu/core/error.hpp"
 
-namespace tovu::update_service {
-
-namespace fs = std::filesystem;
+namespace tovu::update {
 
 // Errors are the Update case of BaseError with the detail of the step that
 // failed: Config, Network, Release, Version, Checksum, Archive or File.
@@ -59,7 +57,7 @@ Result<std::string> extract_program(std::string_view asset_name, std::string_vie
 
 // Writes `bytes` beside `dest`, makes it executable (0755) and renames it
 // over `dest`.
-VoidResult replace_file(const fs::path& dest, std::string_view bytes);
+VoidResult replace_file(const std::filesystem::path& dest, std::string_view bytes);
 
 struct UpdaterConfig {
     std::string server;  // scheme and host, "https://..." only
@@ -70,10 +68,10 @@ struct UpdaterConfig {
     std::string identifier;
     std::string current_version;
     // The file to replace; empty means the running program's own file.
-    fs::path install_path;
+    std::filesystem::path install_path;
     // Additional trust anchor (PEM file) for the server's certificate; when
     // set it is used instead of the system's CA bundle. Verification stays on.
-    fs::path ca_file;
+    std::filesystem::path ca_file;
     // Once a stop is requested, a transfer under way ends (within about a
     // second, also while the server says nothing) and fails.
     std::stop_token stop;
@@ -106,4 +104,4 @@ private:
     UpdaterConfig config_;
 };
 
-}  // namespace tovu::update_service
+}  // namespace tovu::update

@@ -44,8 +44,8 @@ QString screenshot_dir() {
 
 // Peaks of a service recording: speech and music in bursts, quiet in the
 // silence ranges (fractions of the shown span).
-std::vector<waveform::PeakPair> peaks(int columns, int channel, const std::vector<std::pair<double, double>>& quiet) {
-    std::vector<waveform::PeakPair> out(static_cast<std::size_t>(std::max(columns, 1)));
+std::vector<dsp::PeakPair> peaks(int columns, int channel, const std::vector<std::pair<double, double>>& quiet) {
+    std::vector<dsp::PeakPair> out(static_cast<std::size_t>(std::max(columns, 1)));
     for (int x = 0; x < columns; ++x) {
         const double f = static_cast<double>(x) / columns;
         double level = 0.25 + 0.45 * std::abs(std::sin(f * 23.0 + channel)) * (0.6 + 0.4 * std::sin(f * 211.0));
@@ -59,19 +59,19 @@ std::vector<waveform::PeakPair> peaks(int columns, int channel, const std::vecto
 }
 
 QImage tile(int width, int height, int channel, const std::vector<std::pair<double, double>>& quiet) {
-    waveform::WaveformStyle style;
+    dsp::WaveformStyle style;
     style.centre_line = true;
     style.background = {0, 0, 0, 0};
     style.wave = {0x4f, 0xa8, 0xe8, 0xff};
     style.centre = {0x55, 0x55, 0x55, 0xff};
     const auto p = peaks(width, channel, quiet);
     return tovu::ui::picture_image(
-        waveform::render_waveform(p, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), style));
+        dsp::render_waveform(p, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), style));
 }
 
 QImage ruler(int width, int height, double start_s, double span_s) {
-    return tovu::ui::picture_image(waveform::render_time_ruler(static_cast<std::uint32_t>(std::max(width, 1)),
-                                                               static_cast<std::uint32_t>(height), start_s, span_s));
+    return tovu::ui::picture_image(dsp::render_time_ruler(static_cast<std::uint32_t>(std::max(width, 1)),
+                                                          static_cast<std::uint32_t>(height), start_s, span_s));
 }
 
 class WaveScreens : public ::testing::Test {

@@ -254,7 +254,7 @@ TEST_F(WAVE_SUITE(WaveLaneTest), CursorAndPlayLinesAtTheSpanEdges) {
 }
 
 TEST(WAVE_SUITE(TileImage), SharesTheRenderedPixelsWithoutACopy) {
-    waveform::RgbaImage rendered = waveform::filled_image(3, 2, {10, 20, 30, 255});
+    dsp::RgbaImage rendered = dsp::filled_image(3, 2, {10, 20, 30, 255});
     rendered.pixels[4 * 4 + 0] = 200;  // pixel (1, 1)
     const std::uint8_t* data = rendered.pixels.data();
     const QImage image = tovu::ui::picture_image(std::move(rendered));
@@ -266,7 +266,7 @@ TEST(WAVE_SUITE(TileImage), SharesTheRenderedPixelsWithoutACopy) {
     EXPECT_FALSE(image.hasAlphaChannel());
     // A pixel that lets some light through keeps its colour and alpha, in
     // the in-place and the copying form; the pictures have one.
-    waveform::RgbaImage see_through = waveform::filled_image(3, 2, {10, 20, 30, 255});
+    dsp::RgbaImage see_through = dsp::filled_image(3, 2, {10, 20, 30, 255});
     see_through.pixels[4 * 4 + 0] = 200;
     see_through.pixels[2 * 4 + 3] = 128;  // pixel (2, 0)
     for (const QImage& seen : {tovu::ui::picture_image(see_through), tovu::ui::picture_image(std::move(see_through))}) {
@@ -280,8 +280,8 @@ TEST(WAVE_SUITE(TileImage), SharesTheRenderedPixelsWithoutACopy) {
         EXPECT_NEAR(half.green(), 20, 2);
         EXPECT_NEAR(half.blue(), 30, 2);
     }
-    EXPECT_TRUE(tovu::ui::picture_image(waveform::RgbaImage{}).isNull());
-    EXPECT_TRUE(tovu::ui::picture_image(waveform::RgbaImage{4, 4, std::vector<std::uint8_t>(8)}).isNull());
+    EXPECT_TRUE(tovu::ui::picture_image(dsp::RgbaImage{}).isNull());
+    EXPECT_TRUE(tovu::ui::picture_image(dsp::RgbaImage{4, 4, std::vector<std::uint8_t>(8)}).isNull());
 }
 
 TEST(WAVE_SUITE(WaveViewB), LaneHeightsFollowTheChannelCount) {

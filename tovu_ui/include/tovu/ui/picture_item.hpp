@@ -24,8 +24,8 @@ namespace tovu::ui {
 // them (the vector is taken over and freed with the last QImage copy); the
 // other copies them first. Empty pictures (no pixels, or a width or height of
 // 0) give a null QImage.
-QImage picture_image(waveform::RgbaImage&& image);
-QImage picture_image(const waveform::RgbaImage& image);
+QImage picture_image(dsp::RgbaImage&& image);
+QImage picture_image(const dsp::RgbaImage& image);
 
 class PictureItem : public QQuickItem {
     Q_OBJECT

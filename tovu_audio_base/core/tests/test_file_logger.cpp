@@ -1,4 +1,4 @@
-#include "tovu/core/logging.hpp"
+#include "tovu/core/file_logger.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "test_support/test_env.hpp"
+
+namespace fs = std::filesystem;
 
 namespace tovu {
 namespace {

@@ -1,4 +1,4 @@
-#include "tovu/core/logging.hpp"
+#include "tovu/core/file_logger.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 
 #include "tovu/core/files.hpp"
 #include "tovu/core/paths.hpp"
+
+namespace fs = std::filesystem;
 
 namespace tovu {
 

@@ -16,8 +16,6 @@
 
 namespace tovu {
 
-namespace fs = std::filesystem;
-
 // Targets of the desktop message-bus client library (the D-Bus module of the
 // UI toolkit logs under categories beginning with this text). Its records
 // pass only at warn and above.
@@ -50,17 +48,17 @@ private:
 // Creates the folder (with parents) and opens "<program>.log" in it for
 // appending. The first successful call of the process registers the file
 // and the program name for move_log_to_session_dir. Errors: Io.
-Result<FileLogger> open_log_file(std::string_view program, const fs::path& folder);
+Result<FileLogger> open_log_file(std::string_view program, const std::filesystem::path& folder);
 
 // Installs the file logger for the process (folder: the given one, else
 // logs in the work folder) and sets the facade's maximum level to info.
 // A logger installed before: Config "Logger konnte nicht gesetzt werden: {}".
-VoidResult init_logger(std::string_view program, const std::optional<fs::path>& folder = std::nullopt);
+VoidResult init_logger(std::string_view program, const std::optional<std::filesystem::path>& folder = std::nullopt);
 
 // Switches the registered log file to "<program>.log" in `folder` (created
 // with parents); earlier lines stay in the old file. Without a registered
 // file nothing happens. Errors: Io (the old file stays in use).
-VoidResult move_log_to_session_dir(const fs::path& folder);
+VoidResult move_log_to_session_dir(const std::filesystem::path& folder);
 
 // Severity of a message of the UI toolkit, as its message handler sees it.
 enum class ToolkitMessageLevel { Debug, Info, Warning, Critical, Fatal };
