@@ -34,7 +34,12 @@ TEST(Sha256, KnownDigestsPieceByPieceAndStartingAnew) {
 // A program that ends while another of its threads still hashes (an undo
 // spill being written as the editor quits) ends cleanly.
 TEST(Sha256, AProcessEndsCleanlyWhileAThreadHashes) {
-    for (int round = 0; round < 100; ++round) {
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kRounds = 10;  // a fork under the thread sanitizer takes a second
+#else
+    constexpr int kRounds = 100;
+#endif
+    for (int round = 0; round < kRounds; ++round) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {

@@ -70,6 +70,11 @@ std::vector<float> sawtooth_chord(std::size_t frames, unsigned channels, unsigne
 }  // namespace
 
 TEST(TruePeak, FullBandMaterialWithinATenthOfADbOfTheSixteenfoldPeak) {
+#if defined(__SANITIZE_THREAD__)
+    // Minutes of material oversampled sixteenfold: hours under the thread
+    // sanitizer, which sees the meters' threads in the other loudness tests.
+    GTEST_SKIP() << "a numeric check, too slow under the thread sanitizer";
+#endif
     const struct {
         const char* name;
         unsigned rate, channels;
