@@ -12,10 +12,10 @@
 //                  data sizes and the frame count, then the same chunks as
 //                  above with 0xFFFFFFFF in the 32-bit size fields.
 // Integer samples are scaled by 32768 or 8388608 (the reader's full scale),
-// rounded to the nearest step and limited to the format's range; NaN gives
-// 0. A file of the same depth is thus written back bit for bit, and a
-// narrower one is off by at most half a step. Float samples are stored
-// unchanged.
+// rounded to the nearest step and limited to the format's range, and NaN
+// is written as zero. A file of the same depth is thus written back bit for
+// bit, and a narrower one is off by at most half a step. Float samples are
+// stored unchanged.
 #pragma once
 
 #include <cstdint>
