@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "toolbar/number_text.hpp"
 #include "toolbar/row_layout.hpp"
 #include "toolbar/toolbar_units.hpp"
 
@@ -79,48 +78,6 @@ QList<double> ToolbarUnits::layout(const QVariantList& cells, double row_width, 
     }
     out.append(lines * line_height + (lines - 1) * line_spacing);
     return out;
-}
-
-QString FieldNumbers::format(double value) const {
-    return QString::fromStdString(format_field_number(static_cast<float>(value)));
-}
-
-QVariant FieldNumbers::read(const QString& text) const {
-    const auto v = read_field_number(text.toStdString());
-    if (!v) return {};
-    return QVariant(static_cast<double>(*v));
-}
-
-double FieldNumbers::bound(double value, int decimals, double minimum, double maximum) const {
-    return bound_field_number(static_cast<float>(value), decimals, static_cast<float>(minimum),
-                              static_cast<float>(maximum));
-}
-
-double FieldNumbers::stepped(double value, double delta, int decimals, double minimum, double maximum) const {
-    const float sum = static_cast<float>(value) + static_cast<float>(delta);
-    return bound_field_number(sum, decimals, static_cast<float>(minimum), static_cast<float>(maximum));
-}
-
-bool FieldNumbers::same(double a, double b) const {
-    const float fa = static_cast<float>(a);
-    const float fb = static_cast<float>(b);
-    if (std::isnan(fa) || std::isnan(fb)) return false;
-    return fa == fb;
-}
-
-QValidator::State FieldNumberValidator::validate(QString& input, int&) const {
-    // A deletion: the old text with one stretch taken out.
-    if (input.size() < previous_.size()) {
-        qsizetype head = 0;
-        while (head < input.size() && input[head] == previous_[head]) ++head;
-        qsizetype tail = 0;
-        while (tail < input.size() - head && input[input.size() - 1 - tail] == previous_[previous_.size() - 1 - tail])
-            ++tail;
-        if (head + tail == input.size()) return Intermediate;
-    }
-    const std::string text = input.toStdString();
-    if (read_field_number(text)) return Acceptable;
-    return field_text_acceptable(text) ? Intermediate : Invalid;
 }
 
 }  // namespace tovu::editor

@@ -1,12 +1,10 @@
-// What the toolbar's markup asks of the program: the unit table, the row
-// layout and the number text of the number fields, and the validator that
-// lets a number field's entry take only starts of numbers.
+// What the toolbar's markup asks of the program: the unit table and the row
+// layout.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QValidator>
 #include <QVariant>
 #include <QVariantList>
 
@@ -38,41 +36,6 @@ public:
     // width, then the height of all lines.
     Q_INVOKABLE QList<double> layout(const QVariantList& cells, double row_width, double line_height,
                                      double line_spacing) const;
-};
-
-// Number text of the number fields: shown with ".", read with "." or ",".
-class FieldNumbers : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    using QObject::QObject;
-
-    Q_INVOKABLE QString format(double value) const;
-    // The number, or undefined when the text is none.
-    Q_INVOKABLE QVariant read(const QString& text) const;
-    Q_INVOKABLE double bound(double value, int decimals, double minimum, double maximum) const;
-    // value + delta as 32-bit floats, then bounded.
-    Q_INVOKABLE double stepped(double value, double delta, int decimals, double minimum, double maximum) const;
-    // As 32-bit floats; a NaN on either side counts as a difference.
-    Q_INVOKABLE bool same(double a, double b) const;
-};
-
-// Takes an insertion only when the whole text is a number or a start of
-// one; a deletion (the old text with one stretch taken out) always.
-class FieldNumberValidator : public QValidator {
-    Q_OBJECT
-    QML_ELEMENT
-    // The entry's text before the edit; the field keeps it up to date.
-    Q_PROPERTY(QString previous MEMBER previous_)
-
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override;
-
-private:
-    QString previous_;
 };
 
 }  // namespace tovu::editor

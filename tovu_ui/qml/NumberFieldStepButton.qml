@@ -1,6 +1,7 @@
 // A 12 px glyph cell of a number field's step column: lights up under the
 // pointer, reports clicks and, while the field has the focus, wheel turns
-// (ValueWheel); the field decides what they do.
+// (ValueWheel); the field decides what they do. Disabled, it shows a dimmed
+// glyph and takes no clicks or turns.
 import QtQuick
 import Tovu.Ui
 
@@ -20,7 +21,7 @@ Item {
         objectName: "background"
         anchors.fill: parent
         radius: 2
-        color: area.containsMouse ? "#3a3a3a" : "#333333"
+        color: area.containsMouse && root.enabled ? "#3a3a3a" : "#333333"
     }
     Text {
         id: glyphText
@@ -28,7 +29,7 @@ Item {
         y: (root.height - implicitHeight) / 2
         text: root.glyph
         font.pixelSize: 8
-        color: "#cccccc"
+        color: root.enabled ? "#cccccc" : "#666666"
         Accessible.role: Accessible.StaticText
         Accessible.name: root.glyph
     }

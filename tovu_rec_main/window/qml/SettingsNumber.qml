@@ -2,13 +2,19 @@ import QtQuick
 import Tovu.Ui
 
 // A number field of the settings pages tied to one value of the settings
-// form: it starts from the value and writes every change back.
+// form: it starts from the value and writes every change back. Numbers are
+// shown and read with the locale's separator; NaN is no number, "-0" shows
+// as "0", and the entry keeps whatever is typed until it loses focus.
 NumberField {
     id: field
     required property real formValue
     signal edited(real value)
 
-    field_width: 50
+    input_width: 50
+    locale_separator: true
+    nan_is_number: false
+    negative_zero: false
+    checks_typing: false
     value: formValue
-    onValue_changed: if (field.value !== field.formValue) field.edited(field.value)
+    onChanged: if (field.value !== field.formValue) field.edited(field.value)
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
+import Tovu.Ui as Kit
 
 // The editor settings: six number fields and two switches over the
 // settings record, an error line while the last save failed, and the
@@ -28,7 +29,7 @@ ColumnLayout {
 
     // A number field over one field of the settings record; it replaces
     // that field when the operator changes the value.
-    component SettingField: NumberField {
+    component SettingField: Kit.NumberField {
         id: field
         required property EditorWindowObject ed
         required property string key

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
+import Tovu.Ui as Kit
 
 // The loudness presets: the list of presets with "Neu" and "Löschen" on the
 // left, the shown preset's fields and the compressor graph on the right,
@@ -50,7 +51,7 @@ ColumnLayout {
     }
 
     // A number field over one float property of the dialog.
-    component PresetField: NumberField {
+    component PresetField: Kit.NumberField {
         id: field
         required property EditorWindowObject ed
         required property string key

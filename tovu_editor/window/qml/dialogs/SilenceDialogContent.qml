@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Editor
+import Tovu.Ui as Kit
 
 // Silence detection: threshold, minimum duration and whether the markers
 // are replaced; "Erkennen" runs the search on the active document.
@@ -47,7 +48,7 @@ ColumnLayout {
         rowSpacing: 6
 
         FieldLabel { text: "Schwelle (dBFS)" }
-        NumberField {
+        Kit.NumberField {
             id: threshold
             objectName: "SilenceThreshold"
             Layout.alignment: Qt.AlignLeft | Qt.AlignTop
@@ -66,7 +67,7 @@ ColumnLayout {
             }
         }
         FieldLabel { text: "Mindestdauer (ms)" }
-        NumberField {
+        Kit.NumberField {
             id: duration
             objectName: "SilenceMinDuration"
             Layout.alignment: Qt.AlignLeft | Qt.AlignTop

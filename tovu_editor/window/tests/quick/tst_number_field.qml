@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Tovu.Editor
+import Tovu.Ui
 
 Item {
     id: top
@@ -88,7 +88,7 @@ Item {
             settle();
             verify(f.changes >= 1);
             other.forceActiveFocus();
-            compare(entry(f).text, FieldNumbers.format(f.value));
+            compare(entry(f).text, f.rules.format(f.value));
             verify(entry(f).text.indexOf(",") < 0);
         }
 

@@ -1,6 +1,6 @@
 // Number field driven by real keys, wheel turns and clicks: the edit rule
 // under a comma locale and under the C locale, stepping by keys, wheel and
-// step buttons, the focus rule and the coalesced value_changed.
+// step buttons, the focus rule and the coalesced `changed`.
 #include "component_scene.hpp"
 
 #include <QAccessible>
@@ -9,12 +9,13 @@
 namespace tovu::rec::components::test {
 namespace {
 
-// A field like "Stille-Schwelle (dBFS)" beside a second field that takes the
-// focus away.
+// A field like "Stille-Schwelle (dBFS)", with the settings pages' number
+// text, beside a second field that takes the focus away.
 const char* const field_qml = R"(
 Row {
-    NumberField { objectName: 'field'; value: -60; minimum: -90; maximum: 0; step: 1; small_step: 0.1;
-                  decimals: 1; field_width: 50 }
+    NumberField { objectName: 'field'; value: -60; minimum: -90; maximum: 0; step: 1; fine_step: 0.1;
+                  decimals: 1; input_width: 50; locale_separator: true; nan_is_number: false;
+                  negative_zero: false; checks_typing: false }
     TextInput { objectName: 'other'; width: 50; height: 20 }
 })";
 
@@ -27,7 +28,7 @@ protected:
         field = scene->find("field");
         entry = scene->find("entry");
         ASSERT_TRUE(field && entry);
-        changed = std::make_unique<QSignalSpy>(field, SIGNAL(value_changed()));
+        changed = std::make_unique<QSignalSpy>(field, SIGNAL(changed()));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -223,10 +224,10 @@ INSTANTIATE_TEST_SUITE_P(Locales, NumberFieldTest, ::testing::Values(QLocale::Ge
 
 TEST(NumberFieldColumns, FineColumnOnlyWhileThereIsAFineStep) {
     QLocale::setDefault(QLocale::c());
-    Scene scene(QStringLiteral("NumberField { objectName: 'field'; value: 7; step: 0.5; small_step: 0; decimals: 0 }"));
+    Scene scene(QStringLiteral("NumberField { objectName: 'field'; value: 7; step: 0.5; fine_step: 0; decimals: 0 }"));
     QQuickItem* field = scene.find("field");
     EXPECT_FALSE(scene.find("fine_column")->isVisible());
-    EXPECT_TRUE(scene.find("main_column")->isVisible());
+    EXPECT_TRUE(scene.find("step_column")->isVisible());
     EXPECT_DOUBLE_EQ(field->width(), 64.0);  // 40 + 24
     // Without a fine step Up steps by the coarse step; 7.5 rounds away from zero.
     scene.click(scene.centre_of(scene.find("entry")));
@@ -235,13 +236,13 @@ TEST(NumberFieldColumns, FineColumnOnlyWhileThereIsAFineStep) {
     field->setProperty("value", -7.0);
     scene.key(Qt::Key_Down);
     EXPECT_DOUBLE_EQ(field->property("value").toDouble(), -8.0);
-    field->setProperty("small_step", 1.0);
+    field->setProperty("fine_step", 1.0);
     scene.settle();
     EXPECT_TRUE(scene.find("fine_column")->isVisible());
     EXPECT_DOUBLE_EQ(field->width(), 79.0);
     field->setProperty("step", 0.0);
     scene.settle();
-    EXPECT_FALSE(scene.find("main_column")->isVisible());
+    EXPECT_FALSE(scene.find("step_column")->isVisible());
 }
 
 TEST(NumberFieldColumns, StepButtonLightsUpUnderThePointer) {

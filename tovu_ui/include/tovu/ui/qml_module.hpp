@@ -1,5 +1,5 @@
 // The kit's QML module Tovu.Ui: the pieces the windows share (Theme,
-// NumberField with NumberText, ChannelMeter and MeterScale with MeterMapping,
+// NumberField with NumberEntryRules, ChannelMeter and MeterScale with MeterMapping,
 // PictureItem).
 #pragma once
 
