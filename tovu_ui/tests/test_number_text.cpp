@@ -171,6 +171,13 @@ TEST(EitherPointNumberText, InsertionCheckAllowsStartsOfNumbersOnly) {
         EXPECT_TRUE(number_text_start(QString::fromUtf8(ok), either)) << ok;
     for (const char* bad : {"1e", "a", "1 ", "1,,2", "--"})
         EXPECT_FALSE(number_text_start(QString::fromUtf8(bad), either)) << bad;
+    // Under a comma separator alone the point starts no number.
+    const struct {
+        const char* text;
+        bool start;
+    } comma_cases[] = {{",", true},  {"-,", true},  {"1,5", true},  {"-", true},
+                       {".", false}, {"-.", false}, {"1.5", false}, {"", false}};
+    for (const auto& c : comma_cases) EXPECT_EQ(number_text_start(QString::fromUtf8(c.text), comma), c.start) << c.text;
 }
 
 TEST(EitherPointNumberText, BoundingRoundsHalfAwayAndSendsNanToTheMaximum) {
