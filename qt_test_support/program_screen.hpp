@@ -2,7 +2,8 @@
 // temporary HOME, a folder for their windows' scene dumps, a display of its
 // own with a window manager (DISPLAY points at it) and the programs started,
 // which end with the test. BackendScreenTest runs a test once under each Qt
-// Quick backend the programs can render with.
+// Quick backend the programs can render with; SchemeDesktop gives the
+// programs a desktop that prefers a colour scheme.
 //
 // Header only: the test programs link the test support this needs.
 #pragma once
@@ -26,6 +27,35 @@
 #include "tovu_verazed/testing/capture_process.hpp"
 
 namespace tovu::test::ui {
+
+// A desktop whose settings portal prefers the dark (or light) colour
+// scheme, on a session bus of its own (the portal program of the kit, given
+// as `portal`) that the programs started meanwhile ask. Its bus file lies
+// in `folder`.
+class SchemeDesktop {
+public:
+    SchemeDesktop(const std::filesystem::path& portal, const std::filesystem::path& folder, bool dark) {
+        const std::filesystem::path address_file = folder / (dark ? "bus-dark" : "bus-light");
+        auto spawned = spawn_program(portal, {address_file.string(), dark ? "1" : "2"});
+        if (!spawned) return;
+        pid_ = *spawned;
+        if (!tovu::test::poll_until([&] { return std::filesystem::exists(address_file); }, std::chrono::seconds(30),
+                                    std::chrono::milliseconds(20)))
+            return;
+        bus_.emplace("DBUS_SESSION_BUS_ADDRESS", tovu::test::read_file(address_file));
+    }
+    ~SchemeDesktop() {
+        bus_.reset();
+        if (pid_ > 0) tovu::test::end_process(pid_, std::chrono::seconds(10));
+    }
+    SchemeDesktop(const SchemeDesktop&) = delete;
+    SchemeDesktop& operator=(const SchemeDesktop&) = delete;
+    bool ok() const { return bus_.has_value(); }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<tovu::test::EnvOverride> bus_;
+};
 
 class ProgramScreenTest : public ::testing::Test {
 protected:

@@ -927,5 +927,71 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     EXPECT_EQ(now[0].name, long_name.toStdString());
 }
 
+struct Scheme {
+    const char* name;
+    bool dark;
+};
+class EditorLoudnessScreen : public tovu::test::ui::ProgramScreenTest, public ::testing::WithParamInterface<Scheme> {};
+
+// The loudness dialog opened with a click, on a desktop that prefers the
+// dark or the light scheme, at the window's start size and at 1366 × 768:
+// the help text under the presets and the graph's corner labels reach
+// 4.5:1 against their ground on the server's pixels.
+TEST_P(EditorLoudnessScreen, TheHelpTextAndTheGraphLabelsAreLegible) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const tovu::test::ui::SchemeDesktop desktop(TOVU_DESKTOP_PORTAL, home.path(), GetParam().dark);
+    ASSERT_TRUE(desktop.ok()) << "the desktop's portal did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 4 sine 440 gain -3"));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    const fs::path dump = dumps.path() / kDump;
+    const auto open = tovu::test::ui::wait_scene_item(dump, "unit_52");
+    ASSERT_TRUE(open) << "no \"Lautheits-Einstellungen verwalten\"";
+    screen.click(open->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(dump, "PresetHelp")) << "the dialog did not open";
+
+    const QSize start_size = window->rect.size();
+    for (const QSize size : {start_size, QSize(1366, 768)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        if (size != start_size) {
+            screen.resize(*window, size);
+            ASSERT_TRUE(tovu::test::poll_until(
+                [&] {
+                    window = screen.wait_window(pid);
+                    const auto d = tovu::test::ui::read_scene_dump(dump);
+                    return window && window->rect.size() == size && d && d->window.size() == size;
+                },
+                30s, 50ms))
+                << "the window manager did not give the window its size";
+        }
+        const struct {
+            const char* name;
+            QString text;
+        } texts[] = {{"PresetHelp", {}}, {nullptr, "Aus 0 dB"}, {nullptr, "−60"}, {nullptr, "Ein 0 dB"}};
+        for (const auto& t : texts) {
+            const auto found = tovu::test::ui::wait_scene_item(dump, t.name ? QString(t.name) : QString(), t.text);
+            ASSERT_TRUE(found && !found->rect.isEmpty()) << (t.name ? t.name : t.text.toStdString());
+            double legible = 0;
+            tovu::test::poll_until(
+                [&] {
+                    legible = tovu::test::ui::text_contrast(screen.grab(found->rect));
+                    return legible >= 4.5;
+                },
+                10s, 100ms);
+            EXPECT_GE(legible, 4.5) << (t.name ? t.name : t.text.toStdString()) << " cannot be read";
+        }
+        tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor",
+                                        QString("loudness_%1_%2").arg(GetParam().name).arg(size.width()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, EditorLoudnessScreen, ::testing::Values(Scheme{"dark", true}, Scheme{"light", false}),
+                         [](const ::testing::TestParamInfo<Scheme>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tovu::editor

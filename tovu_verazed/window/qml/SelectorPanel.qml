@@ -34,6 +34,10 @@ ColumnLayout {
         objectName: "selector_row"
         spacing: Theme.spacing
         Layout.fillWidth: true
+        // The row is as tall as its controls: the button fills the row, and
+        // without this the row would ask for the window's spare height too
+        // (after a banner above it goes) and the button would grow with it.
+        Layout.fillHeight: false
 
         ComboBox {
             id: combo

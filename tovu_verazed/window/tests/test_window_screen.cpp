@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "qt_test_support/program_screen.hpp"
+#include "qt_test_support/screenshots.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu_verazed/testing/capture_test_support.hpp"
@@ -134,6 +135,63 @@ TEST_F(CaptureWindowTruth, IdleShowsIdleAndTheListHoldsOnlyDevicesThatRecord) {
     EXPECT_TRUE(tovu::test::poll_until([&] { return screen.grab(duration->rect) != before; }, 10s, 100ms))
         << "the recording time stands still while recording";
     EXPECT_TRUE(wait_scene_item(dump, {}, "Aufnahme läuft"));
+    end(pid);
+}
+
+// Started with a stored device that is not there, the window shows the
+// waiting banner above the device list; once the operator picks an input
+// that is there, the banner goes and the window keeps its height. The
+// refresh button beside the list keeps the list's height all the while: the
+// room the banner leaves is not given to it.
+TEST_F(CaptureWindowTruth, TheRefreshButtonKeepsItsSizeWhenTheWaitingBannerGoes) {
+    using namespace std::chrono_literals;
+    using tovu::test::ui::wait_scene_item;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    tovu::test::AlsaTestConfig alsa;
+    tovu::test::PacedFifo input(alsa.dir() / "a.fifo", 2, tovu::test::ramp_sample);
+    tovu::test::add_fifo_input(alsa, "capin", "Testeingang", input.path(), 2);
+    alsa.apply();
+    settings::VerazedConfig cfg = settings::default_verazed_config();
+    cfg.source_device_id = "abgesteckt";
+    ASSERT_TRUE(settings::save_verazed_config(cfg));
+
+    const fs::path folder = dumps.path() / "banner";
+    const fs::path dump = folder / "Fenster.json";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--no-record"}, folder);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_scene_item(dump, "device_notice_text")) << "no waiting banner for the missing device";
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    screen.activate(*window);
+    const auto combo = wait_scene_item(dump, "selector_combo");
+    const auto refresh = wait_scene_item(dump, "selector_refresh");
+    ASSERT_TRUE(combo && refresh);
+    EXPECT_EQ(refresh->rect.height(), combo->rect.height()) << "with the banner";
+
+    screen.click(combo->centre());
+    const auto entry = wait_scene_item(dump, {}, "Testeingang", tovu::test::ui::scene_frames(dump));
+    ASSERT_TRUE(entry) << "the opened list shows no input that is there";
+    screen.click(entry->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "device_notice_text")) << "the banner stays";
+    // The window as it is now, after the layout took the banner's room back.
+    std::optional<tovu::test::ui::SceneDump> after;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            after = tovu::test::ui::read_scene_dump(dump);
+            const auto* c = after ? after->named("selector_combo") : nullptr;
+            return c != nullptr && c->rect.top() < combo->rect.top() - window->rect.top() &&
+                   after->named("selector_refresh") != nullptr;
+        },
+        20s, 50ms))
+        << "the list did not move up into the banner's room";
+    const auto shown = screen.wait_window(pid);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->rect.height(), window->rect.height()) << "the window changed its height";
+    const QRect list = after->named("selector_combo")->rect, button = after->named("selector_refresh")->rect;
+    tovu::test::ui::save_screenshot(screen.grab(shown->rect), "screen_capture", "banner_gone");
+    EXPECT_EQ(button.height(), refresh->rect.height()) << "the refresh button grew";
+    EXPECT_EQ(button.height(), list.height());
+    EXPECT_EQ(button.top(), list.top());
     end(pid);
 }
 
