@@ -82,6 +82,7 @@ void ViewTick::publish(std::vector<Document>& documents, std::size_t active, boo
         status_.cursor_position_text.set("");
         status_.selection_text.set("");
         status_.file_info_text.set("Keine Datei geöffnet");
+        status_.notice_text.set("");
         window_title_.set("tovu_editor");
         document_.active_document.set(-1);
         redraw = false;
@@ -114,8 +115,8 @@ void ViewTick::publish(std::vector<Document>& documents, std::size_t active, boo
 
     document_.has_document.set(true);
     document_.active_document.set(std::int32_t(active));
+    const std::string notices = notices_of(*doc);
     if (redraw) {
-        const std::string notices = notices_of(*doc);
         if (!notices.empty()) status_.status_text.set(notices);
         redraw = false;
         // Another document may now stand at the same index with the same
@@ -125,6 +126,9 @@ void ViewTick::publish(std::vector<Document>& documents, std::size_t active, boo
         overview_hash_ = 0;
         spectrum_hash_ = 0;
     }
+    // The notices stay in sight beside whatever the status line says later,
+    // and are not shown twice while the status line shows them.
+    status_.notice_text.set(notices == status_.status_text.get() ? std::string() : notices);
     // The buttons follow the document even before the window is laid out.
     document_.can_save.set(doc->modified());
     document_.has_selection.set(normalised_selection(doc->selection, doc->frames()).has_value());

@@ -7,6 +7,10 @@ bool StatusModel::notify(std::string_view name) {
         emit status_textChanged();
         return true;
     }
+    if (name == "notice_text") {
+        emit notice_textChanged();
+        return true;
+    }
     if (name == "file_info_text") {
         emit file_info_textChanged();
         return true;

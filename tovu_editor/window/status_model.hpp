@@ -23,6 +23,7 @@ class StatusModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Part of the editor window")
     Q_PROPERTY(QString status_text READ get_status_text WRITE set_status_text NOTIFY status_textChanged)
+    Q_PROPERTY(QString notice_text READ get_notice_text WRITE set_notice_text NOTIFY notice_textChanged)
     Q_PROPERTY(QString file_info_text READ get_file_info_text WRITE set_file_info_text NOTIFY file_info_textChanged)
     Q_PROPERTY(QString cursor_position_text READ get_cursor_position_text WRITE set_cursor_position_text NOTIFY
                    cursor_position_textChanged)
@@ -43,6 +44,8 @@ public:
 
     QString get_status_text() const { return to_qt(port_.status_text.get()); }
     void set_status_text(const QString& value) { port_.status_text.set(from_qt(value)); }
+    QString get_notice_text() const { return to_qt(port_.notice_text.get()); }
+    void set_notice_text(const QString& value) { port_.notice_text.set(from_qt(value)); }
     QString get_file_info_text() const { return to_qt(port_.file_info_text.get()); }
     void set_file_info_text(const QString& value) { port_.file_info_text.set(from_qt(value)); }
     QString get_cursor_position_text() const { return to_qt(port_.cursor_position_text.get()); }
@@ -58,6 +61,7 @@ public:
 
 signals:
     void status_textChanged();
+    void notice_textChanged();
     void file_info_textChanged();
     void cursor_position_textChanged();
     void selection_textChanged();

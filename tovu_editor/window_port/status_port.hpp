@@ -18,6 +18,9 @@ private:
 
 public:
     Property<std::string> status_text{owner_, "status_text", ""};
+    // The active document's notices (a lock, damaged or missing samples,
+    // chunks a save drops) while the status line shows something else.
+    Property<std::string> notice_text{owner_, "notice_text", ""};
     Property<std::string> file_info_text{owner_, "file_info_text", ""};
     Property<std::string> cursor_position_text{owner_, "cursor_position_text", ""};
     Property<std::string> selection_text{owner_, "selection_text", ""};

@@ -927,6 +927,91 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     EXPECT_EQ(now[0].name, long_name.toStdString());
 }
 
+using EditorKeys = tovu::test::ui::ProgramScreenTest;
+
+// Undo and redo from the keyboard, pressed as xdotool presses them, on the
+// US and on the German layout (where Y and Z swap places): after a loudness
+// preset from the toolbar and its report closed with the mouse, Ctrl+Z
+// undoes and Ctrl+Y redoes, again and again.
+TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 4 sine 440 gain -3"));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    const fs::path dump = dumps.path() / kDump;
+    const auto preset = tovu::test::ui::wait_scene_item(dump, "unit_51", "−16 LUFS");
+    ASSERT_TRUE(preset) << "no \"−16 LUFS\" button";
+    screen.click(preset->centre());
+    const auto close = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "Schließen");
+    ASSERT_TRUE(close) << "no report of the normalisation";
+    screen.click(close->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
+    const QString undone = "Rückgängig: Normalisieren (LUFS)", redone = "Wiederholt: Normalisieren (LUFS)";
+    auto press = [&](const std::string& keys) { ASSERT_TRUE(tovu::test::run_quietly("xdotool key " + keys)) << keys; };
+    auto shows = [&](const QString& text) {
+        return wait_text(dump, "StatusText", [&](const QString& t) { return t == text; }).has_value();
+    };
+    for (const char* layout : {"us", "de"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(tovu::test::run_quietly(std::string("setxkbmap ") + layout));
+        for (int round = 0; round < 2; ++round) {
+            press("ctrl+z");
+            ASSERT_TRUE(shows(undone)) << "Ctrl+Z did not undo";
+            press("ctrl+y");
+            ASSERT_TRUE(shows(redone)) << "Ctrl+Y did not redo";
+        }
+    }
+}
+
+using EditorNotes = tovu::test::ui::ProgramScreenTest;
+
+// A WAV whose data chunk claims more bytes than the file holds (4 s claimed,
+// 1 s there) opens with what it holds, and the status row says that the
+// file is shorter than its header says and how much is missing, beside the
+// length read. The note stays in sight, legible, after a later message took
+// the status line: here a second file handed over that cannot be opened.
+TEST_F(EditorNotes, AFileShorterThanItsHeaderSaysKeepsItsNoteInSight) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "kaputt.wav";
+    ASSERT_TRUE(tovu::audio::write_wav_pcm16(wav, std::vector<float>(4 * 48000 * 2, 0.25f), 2, 48000));
+    const std::string bytes = tovu::test::read_file(wav);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    fs::resize_file(wav, data + 8 + 48000 * 2 * 2);
+    const fs::path other = home.path() / "notiz.wav";
+    tovu::test::write_file(other, "Einkaufsliste\n");
+
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    const QString note = "Datei kürzer als angegeben: 0:00:03.000 fehlen – nur der lesbare Teil geladen";
+    ASSERT_TRUE(status_line(dumps.path(), note)) << "no note when the file is loaded";
+    const auto info = status_line(dumps.path(), "48000 Hz");
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->endsWith("0:01.000")) << info->toStdString();
+
+    ASSERT_GT(start(TOVU_EDITOR_PROGRAM, {other.string()}, dumps.path()), 0);
+    ASSERT_TRUE(status_line(dumps.path(), "Öffnen fehlgeschlagen")) << "the second file was not tried";
+    const fs::path dump = dumps.path() / kDump;
+    const auto kept = tovu::test::ui::wait_scene_item(dump, "NoticeText", note);
+    ASSERT_TRUE(kept) << "the note went with the next message";
+    double legible = 0;
+    tovu::test::poll_until(
+        [&] {
+            legible = tovu::test::ui::text_contrast(screen.grab(kept->rect));
+            return legible >= 4.5;
+        },
+        10s, 100ms);
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor", "short_file_note");
+    EXPECT_GE(legible, 4.5) << "the note cannot be read";
+}
+
 struct Scheme {
     const char* name;
     bool dark;

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import Tovu.Editor
 
-// Cursor position and selection at the left, status and file information
-// at the right. The status text keeps to one line (a line break in it shows
-// as a blank) and is cut short where the row has no room; its tooltip shows
-// it whole, line breaks and all, as plain text (it may come from outside,
-// an ffmpeg error for one).
+// Cursor position and selection at the left, status, the active document's
+// notices and file information at the right. The status text keeps to one
+// line (a line break in it shows as a blank) and is cut short where the row
+// has no room; its tooltip shows it whole, line breaks and all, as plain
+// text (it may come from outside, an ffmpeg error for one). The notices
+// likewise.
 RowLayout {
     id: row
     required property EditorWindowObject ed
@@ -61,6 +62,32 @@ RowLayout {
             text: status.truncated || row.ed.status.status_text !== status.text ? row.ed.status.status_text : ""
             hovered: statusHover.hovered && text !== ""
             pointer: statusHover.point.position
+        }
+    }
+    // What the active document carries (a file shorter than its header
+    // says, damaged samples, a lock), kept beside the status line.
+    StatusText {
+        id: notice
+        objectName: "NoticeText"
+        visible: text.length > 0
+        text: row.ed.status.notice_text.replace(/[\r\n]+/g, " ")
+        color: "#ffb74d"
+        Layout.minimumWidth: 0
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
+        maximumLineCount: 1
+
+        HoverHandler {
+            id: noticeHover
+        }
+        TooltipArea {
+            objectName: "NoticeTooltip"
+            anchors.fill: parent
+            text: notice.truncated ? row.ed.status.notice_text : ""
+            hovered: noticeHover.hovered && text !== ""
+            pointer: noticeHover.point.position
         }
     }
     StatusText {
