@@ -932,7 +932,7 @@ using EditorKeys = tovu::test::ui::ProgramScreenTest;
 // Undo and redo from the keyboard, pressed as xdotool presses them, on the
 // US and on the German layout (where Y and Z swap places): after a loudness
 // preset from the toolbar and its report closed with the mouse, Ctrl+Z
-// undoes and Ctrl+Y redoes, again and again.
+// undoes and Ctrl+Y redoes, again and again; Ctrl+Shift+Z undoes too.
 TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     const fs::path wav = home.path() / "ton.wav";
@@ -965,6 +965,11 @@ TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
             press("ctrl+y");
             ASSERT_TRUE(shows(redone)) << "Ctrl+Y did not redo";
         }
+        // Z with Shift is still Z: an undo, not a redo.
+        press("ctrl+shift+z");
+        ASSERT_TRUE(shows(undone)) << "Ctrl+Shift+Z did not undo";
+        press("ctrl+y");
+        ASSERT_TRUE(shows(redone));
     }
 }
 
