@@ -25,6 +25,7 @@
 
 #include "capture/process.hpp"
 #include "live_view/view_math.hpp"
+#include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
@@ -108,29 +109,6 @@ bool shows_colour(const QImage& image, QRgb colour, int distance = 60) {
         }
     return false;
 }
-
-// A desktop whose settings portal prefers the dark (or light) scheme, on a
-// session bus of its own that the programs started meanwhile ask.
-class Desktop {
-public:
-    Desktop(const fs::path& folder, bool dark) {
-        const fs::path address_file = folder / (dark ? "bus-dark" : "bus-light");
-        auto spawned = spawn_program(TOVU_DESKTOP_PORTAL, {address_file.string(), dark ? "1" : "2"});
-        if (!spawned) return;
-        pid_ = *spawned;
-        if (!poll_until([&] { return fs::exists(address_file); }, 30s, 20ms)) return;
-        bus_.emplace("DBUS_SESSION_BUS_ADDRESS", tovu::test::read_file(address_file));
-    }
-    ~Desktop() {
-        bus_.reset();
-        tovu::test::end_process(pid_, 10s);
-    }
-    bool ok() const { return bus_.has_value(); }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<tovu::test::EnvOverride> bus_;
-};
 
 class RecorderScreen : public ::testing::Test {
 protected:
@@ -703,7 +681,7 @@ TEST_F(RecorderScreen, AFileThatIsNoAudioIsSaidToBeNoKnownAudioFormat) {
 TEST_F(RecorderScreen, HintsAndCheckBoxesCanBeSeenInBothSchemes) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        const Desktop desktop(home.path(), dark);
+        const tovu::test::ui::SchemeDesktop desktop(TOVU_DESKTOP_PORTAL, home.path(), dark);
         ASSERT_TRUE(desktop.ok()) << "no session bus";
         fs::remove(dumps.path() / "Fenster.json");
         fs::remove(dump_file());
