@@ -140,7 +140,13 @@ std::shared_ptr<FileChooser> make_dialog_file_chooser(MainWindow& window) {
 }
 
 void apply_lists_update(MainWindow& w, const ListsUpdate& u) {
-    if (u.names) w.lists_model().set_managed_lists_model(to_qt(*u.names));
+    if (u.names) {
+        w.lists_model().set_managed_lists_model(to_qt(*u.names));
+        // The title schema's list choice offers the same lists.
+        QStringList choices{QStringLiteral("(keine)")};
+        choices.append(to_qt(*u.names));
+        w.settings().set_list_names_model(choices);
+    }
     if (u.selected_index) w.lists_model().set_selected_list_index(*u.selected_index);
     if (u.editor_name) w.lists_model().set_list_editor_name(QString::fromStdString(*u.editor_name));
     if (u.editor_text) w.lists_model().set_list_editor_text(QString::fromStdString(*u.editor_text));

@@ -171,10 +171,9 @@ void SettingsPanel::State::fill() {
         records.main_config = model->settings();
         auto form = sf::form_from_records(records);
         auto playback = sf::playback_fill(records.main_config);
-        auto lists = sf::list_names_model();
         auto session = settings::naming_context_for_session();
         auto choice = sf::current_daytime_choice();
-        poster.post([self, records, form, playback, lists, session, choice](MainWindow& w) {
+        poster.post([self, records, form, playback, session, choice](MainWindow& w) {
             self->schema.emplace(records.main_config.title_schema);
             self->stored_schema = records.main_config.title_schema;
             self->session = session;
@@ -186,7 +185,6 @@ void SettingsPanel::State::fill() {
             g.set_playback_backend_index(playback.playback_backend_index);
             if (!playback.asio_device_name.empty()) g.set_asio_device_name(q(playback.asio_device_name));
             if (!playback.output_device_name.empty()) g.set_output_device_name(q(playback.output_device_name));
-            g.set_list_names_model(q_list(lists));
             g.daytime_segments_model_object()->set_rows(daytime_rows(records.main_to_all.daytime_segments));
             w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(records.main_to_all.daytime_segments)));
             show_daytime_choice(w, choice);

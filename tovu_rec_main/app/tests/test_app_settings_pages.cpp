@@ -279,6 +279,34 @@ TEST_F(SettingsPages, TitlePartsAddMoveRemove) {
     EXPECT_EQ(settings::load_main_config()->title_schema.parts.size(), static_cast<std::size_t>(n));
 }
 
+// The list choice of every title part offers the managed lists, those the
+// start-up made for the schema and one made in the list manager later.
+TEST_F(SettingsPages, TheListChoiceOffersTheManagedLists) {
+    start();
+    open_settings();
+    open_section("title_schema_section");
+    const auto offered = [&] {
+        QQuickItem* combo = item(QStringLiteral("title_part_list"));
+        QStringList out;
+        if (combo == nullptr) return out;
+        const int n = combo->property("count").toInt();
+        for (int i = 0; i < n; ++i) {
+            QString text;
+            QMetaObject::invokeMethod(combo, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, i));
+            out.push_back(text);
+        }
+        return out;
+    };
+    EXPECT_TRUE(process_until([&] {
+        return offered() ==
+               QStringList({QStringLiteral("(keine)"), QStringLiteral("Beitragsart"), QStringLiteral("Interpret")});
+    })) << offered().join(", ").toStdString();
+
+    w().lists_model().invoke_on_create_list(QStringLiteral("Lieder"));
+    EXPECT_TRUE(process_until([&] { return offered().contains(QStringLiteral("Lieder")); }))
+        << offered().join(", ").toStdString();
+}
+
 // The output devices are listed on the workers: a few PCMs (two of them with
 // the same description, told apart by their ALSA names), then none.
 TEST_F(SettingsPages, OutputDevicesFromTheAlsaConfiguration) {
