@@ -85,6 +85,10 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
     w.view_model().set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
 }
 
+void show_review_channels(window::MainWindow& w, std::uint32_t channels) {
+    w.meter_model().set_meter_stereo(channels >= 2);
+}
+
 void show_view_reset(window::MainWindow& w) {
     w.wave_c_model().clear_lanes();
     w.wave_b_model().clear_lanes();

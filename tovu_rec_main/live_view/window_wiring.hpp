@@ -46,6 +46,8 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
 void show_view_reset(window::MainWindow& w);
 void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t position);
 void show_playback_end(window::MainWindow& w);
+// A review has no input: the meters stand for the recording's channels.
+void show_review_channels(window::MainWindow& w, std::uint32_t channels);
 
 // Status lines and busy flags of the scans, posted to the window.
 class WindowScanStatus final : public scans::ScanStatusSink {

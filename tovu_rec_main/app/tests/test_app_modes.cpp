@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -183,6 +185,26 @@ TEST_F(ModesTest, AReviewWithoutTheFormatFileNeverTouchesTheCurrentSession) {
     (*unopened)->shutdown();
     EXPECT_EQ(tovu::test::read_file(home.work_dir() / "session.json"), record);
     EXPECT_TRUE(fs::exists(current));
+}
+
+// A review has no input: its meters name the channels of the recording.
+TEST_F(ModesTest, AReviewsMetersNameEveryChannelOfItsRecording) {
+    for (const int channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        const fs::path past = home.path() / "Aufnahmen" / fmt::format("kanaele_{}", channels);
+        fs::create_directories(past / "marker");
+        tovu::test::write_file(past / "session.raw", std::string(48000 * 4 * channels, '\0'));
+        tovu::test::write_file(past / "session_format.json",
+                               fmt::format(R"({{"channels": {}, "sample_rate": 48000}})", channels));
+        start({past.string()});
+        ASSERT_EQ(app->info().mode, session::StartMode::Review);
+        EXPECT_TRUE(process_until([&] { return w().meter_model().meter_stereo() == (channels == 2); }));
+        QQuickItem* right = tovu::test::ui::find_item(w().window(), QStringLiteral("right_channel_meter"));
+        ASSERT_NE(right, nullptr);
+        EXPECT_EQ(right->isVisible(), channels == 2);
+        app->shutdown();
+        app.reset();
+    }
 }
 
 TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
