@@ -31,8 +31,9 @@ Item {
     readonly property real scroll_floor: 400
     // Wave view C's floor while nothing comes above it, and the least it gives way to.
     readonly property real wave_c_floor: 130
-    // The least: its two strips (24 and 22 px) without lanes.
-    readonly property real wave_c_least_height: 46
+    // The least: its two strips (24 and 22 px) and every lane it shows at
+    // 24 px, so that the waveform stays in view and clickable.
+    readonly property real wave_c_least_height: 46 + 24 * (column.view.second_lane_shown ? 2 : 1)
     // The rows above wave view C that come and go, with their spacing.
     readonly property real passing_rows_height:
         (column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
@@ -189,7 +190,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 // Its floor gives way to the rows that come and go above it,
-                // down to a picture that still shows both lanes.
+                // down to a picture that still shows its lanes.
                 Layout.minimumHeight: Math.max(column.wave_c_least_height,
                                                column.wave_c_floor - column.passing_rows_height)
                 view: column.view

@@ -277,6 +277,7 @@ Item {
                 StatusText {
                     objectName: "list_status_line"
                     text: page.lists.list_status_text
+                    lines: 3
                     font.pixelSize: Theme.listStatusFontSize
                     color: Theme.secondary
                     slot_minimum: 0

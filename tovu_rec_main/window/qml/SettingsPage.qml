@@ -153,6 +153,11 @@ Item {
                     id: statusMetrics
                     font: settingsStatus.font
                 }
+                HoverTip {
+                    objectName: "status_tip"
+                    text: settingsStatus.truncated ? settingsStatus.text : ""
+                    enabled: settingsStatus.truncated
+                }
             }
         }
     }

@@ -4,20 +4,25 @@ import TovuRecMain
 import Tovu.Ui
 
 // A status text in a place of its own: the slot's width does not follow the
-// text, so nothing beside it moves when the text appears or changes. A text
-// longer than the slot, or of several lines, is cut with "…" on its first
-// line and shown whole in the tooltip.
+// text, so nothing beside it moves when the text appears or changes. With
+// `lines` above 1 the place is that many lines high and the text wraps in
+// it. A text longer than its place is cut with "…" on its last line and
+// shown whole in the tooltip.
 Text {
     id: status
     // Width the slot asks for; it may shrink to `slot_minimum` in a narrow row.
     property real slot_width: 160
     property real slot_minimum: 60
+    property int lines: 1
 
     textFormat: Text.PlainText
     color: Theme.text
-    verticalAlignment: Text.AlignVCenter
+    verticalAlignment: lines > 1 ? Text.AlignTop : Text.AlignVCenter
     elide: Text.ElideRight
-    maximumLineCount: 1
+    wrapMode: lines > 1 ? Text.Wrap : Text.NoWrap
+    maximumLineCount: lines
+    Layout.preferredHeight: lines > 1 ? Math.ceil(lineMetrics.lineSpacing) * lines : -1
+    Layout.minimumHeight: lines > 1 ? Layout.preferredHeight : 0
     Layout.fillHeight: true
     Layout.fillWidth: true
     Layout.preferredWidth: slot_width
@@ -25,6 +30,10 @@ Text {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
+    FontMetrics {
+        id: lineMetrics
+        font: status.font
+    }
     HoverTip {
         objectName: "status_tip"
         text: status.truncated ? status.text : ""

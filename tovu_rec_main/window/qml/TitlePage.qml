@@ -234,6 +234,7 @@ Item {
         StatusText {
             objectName: "title_status_line"
             text: page.titles.title_status_text
+            lines: 3
             font.pixelSize: Theme.smallFontSize
             color: page.titles.title_status_ok ? Theme.success : Theme.failure
             slot_minimum: 0

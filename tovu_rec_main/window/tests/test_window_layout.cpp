@@ -117,6 +117,82 @@ TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
     }
 }
 
+// Everything that comes above wave view C at once (both warnings, a notice,
+// the marker action panel) leaves it its lanes at the laptop size and the
+// minimum size; the rows scroll instead, the record row stays in view.
+TEST_F(WindowLayout, WaveViewCKeepsItsLanesWhenEverythingAboveItIsShown) {
+    const QString warning = QStringLiteral(
+        "Das Eingabegerät lieferte in 95 Sekunden zu wenig Samples – dort fehlt Audio in der Aufnahme! "
+        "Gerät/Treiber und Systemlast prüfen.");
+    for (const int channels : {2, 1}) {
+        w->view_model().set_wave_channel_count(channels);
+        w->meter_model().set_meter_stereo(channels == 2);
+        w->capture_model().set_health_text(warning);
+        w->capture_model().set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker)"));
+        w->capture_model().set_notice_text(QStringLiteral("Sitzung wird fortgesetzt"));
+        w->marker_model().set_marker_panel_shown(true);
+        for (const QSize size : {QSize(1366, 768), QSize(1366, 740), QSize()}) {
+            qw()->resize(size.isValid() ? size : qw()->minimumSize());
+            settle();
+            const std::string at = std::to_string(qw()->width()) + "x" + std::to_string(qw()->height()) + ", " +
+                                   std::to_string(channels) + " channel(s)";
+            EXPECT_GE(item(QStringLiteral("wave_c_lane0"))->height(), 24.0 - 0.5) << at;
+            if (channels == 2) {
+                EXPECT_GE(item(QStringLiteral("wave_lane_c1"))->height(), 24.0 - 0.5) << at;
+            }
+            EXPECT_LE(scene_rect(item(QStringLiteral("record_bar"))).bottom(), qw()->height() + 0.5) << at;
+        }
+    }
+}
+
+// The status lines of the right-hand pages show a result of a few pieces
+// whole at the laptop size and the minimum size; what is longer still ends
+// in "…" with the whole text in the tooltip.
+TEST_F(WindowLayout, LongStatusLinesAreShownWholeOrInTheirTooltip) {
+    const QString result = QStringLiteral(
+        "Export: /home/gemeinde/GD Export/Export.json (12 Titel) | Komplettexport: 12 MP3 → /media/usb/GD");
+    QString very_long;
+    for (int i = 0; i < 12; ++i) very_long += result + QStringLiteral(" ");
+    struct Line {
+        const char* tab;
+        const char* name;
+        std::function<void(const QString&)> set;
+        bool scrolls;  // the page scrolls where the window is too low for it
+    };
+    const Line lines[] = {
+        {"tab_0", "title_status_line", [&](const QString& t) { w->title_model().set_title_status_text(t); }, false},
+        {"tab_4", "list_status_line", [&](const QString& t) { w->lists_model().set_list_status_text(t); }, true},
+        {"tab_2", "settings_status", [&](const QString& t) { w->settings().set_settings_status_text(t); }, false},
+    };
+    for (const QSize size : {QSize(1366, 768), QSize()}) {
+        qw()->resize(size.isValid() ? size : qw()->minimumSize());
+        settle();
+        for (const Line& line : lines) {
+            const std::string at =
+                std::string(line.name) + " at " + std::to_string(qw()->width()) + "x" + std::to_string(qw()->height());
+            click(item(QString::fromLatin1(line.tab)));
+            line.set(result);
+            settle();
+            QQuickItem* text = item(QString::fromLatin1(line.name));
+            ASSERT_NE(text, nullptr) << at;
+            EXPECT_FALSE(text->property("truncated").toBool()) << at;
+            const QRectF r = scene_rect(text);
+            if (!line.scrolls) {
+                EXPECT_LE(r.bottom(), qw()->height() + 0.5) << at;
+            }
+            EXPECT_GE(r.width(), 100.0) << at;
+
+            line.set(very_long);
+            settle();
+            EXPECT_TRUE(text->property("truncated").toBool()) << at;
+            QQuickItem* tip = find_item(text, QStringLiteral("status_tip"));
+            ASSERT_NE(tip, nullptr) << at;
+            EXPECT_EQ(tip->property("text").toString(), very_long) << at;
+            line.set(QString());
+        }
+    }
+}
+
 TEST_F(WindowLayout, SuggestionPopupCondition) {
     SuggestionModel& s = w->suggestion_model();
     auto popup = [&] {
