@@ -1,9 +1,11 @@
 // Red box with a warning line, wrapped at word boundaries. Its height is
 // fixed at `lines` lines of text whatever the text says, so that a warning
 // that changes its wording never moves what lies below it; a longer text
-// ends in "…". Its owner shows it while the text is not empty.
+// ends in "…" and shows whole in the tooltip. Its owner shows it while the
+// text is not empty.
 import QtQuick
 import QtQuick.Layouts
+import TovuRecMain
 
 Rectangle {
     id: root
@@ -42,5 +44,11 @@ Rectangle {
         clip: true
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
+
+        HoverTip {
+            objectName: "status_tip"
+            text: label.truncated ? label.text : ""
+            enabled: label.truncated
+        }
     }
 }

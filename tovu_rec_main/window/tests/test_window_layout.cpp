@@ -145,9 +145,10 @@ TEST_F(WindowLayout, WaveViewCKeepsItsLanesWhenEverythingAboveItIsShown) {
     }
 }
 
-// The status lines of the right-hand pages show a result of a few pieces
-// whole at the laptop size and the minimum size; what is longer still ends
-// in "…" with the whole text in the tooltip.
+// The status lines of the right-hand pages and the warning above the
+// waveform show a result of a few pieces whole at the laptop size and the
+// minimum size; what is longer still ends in "…" with the whole text in the
+// tooltip.
 TEST_F(WindowLayout, LongStatusLinesAreShownWholeOrInTheirTooltip) {
     const QString result = QStringLiteral(
         "Export: /home/gemeinde/GD Export/Export.json (12 Titel) | Komplettexport: 12 MP3 → /media/usb/GD");
@@ -163,6 +164,7 @@ TEST_F(WindowLayout, LongStatusLinesAreShownWholeOrInTheirTooltip) {
         {"tab_0", "title_status_line", [&](const QString& t) { w->title_model().set_title_status_text(t); }, false},
         {"tab_4", "list_status_line", [&](const QString& t) { w->lists_model().set_list_status_text(t); }, true},
         {"tab_2", "settings_status", [&](const QString& t) { w->settings().set_settings_status_text(t); }, false},
+        {"tab_0", "health_text", [&](const QString& t) { w->capture_model().set_health_text(t); }, true},
     };
     for (const QSize size : {QSize(1366, 768), QSize()}) {
         qw()->resize(size.isValid() ? size : qw()->minimumSize());
