@@ -31,9 +31,13 @@ Item {
     readonly property real scroll_floor: 400
     // Wave view C's floor while nothing comes above it, and the least it gives way to.
     readonly property real wave_c_floor: 130
-    // The least: its two strips (24 and 22 px) and every lane it shows at
-    // 24 px, so that the waveform stays in view and clickable.
-    readonly property real wave_c_least_height: 46 + 24 * (column.view.second_lane_shown ? 2 : 1)
+    // The least: its two strips (24 and 22 px) and 32 px of lanes, so that
+    // the waveform stays in view and clickable; where more comes above it the
+    // column scrolls instead.
+    readonly property real wave_c_least_height: 46 + 32
+    // The warnings take one line while the marker action panel is shown
+    // (their tooltip has the whole text), two otherwise.
+    readonly property int warning_lines: column.markers.marker_panel_shown ? 1 : 2
     // The rows above wave view C that come and go, with their spacing.
     readonly property real passing_rows_height:
         (column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
@@ -124,7 +128,7 @@ Item {
                 spacing: 8
                 HealthBanner {
                     id: healthBanner
-                    lines: 2
+                    lines: column.warning_lines
                     objectName: "health_banner"
                     Layout.fillHeight: false
                     visible: column.capture.health_text.length > 0
@@ -132,7 +136,7 @@ Item {
                 }
                 HealthBanner {
                     id: saveBanner
-                    lines: 2
+                    lines: column.warning_lines
                     objectName: "save_problem_banner"
                     Layout.fillHeight: false
                     visible: column.capture.save_problem_text.length > 0
@@ -141,7 +145,7 @@ Item {
             }
             HealthBanner {
                 id: noticeBanner
-                lines: 2
+                lines: column.warning_lines
                 Layout.fillHeight: false
                 objectName: "notice_banner"
                 visible: column.capture.notice_text.length > 0

@@ -131,14 +131,16 @@ TEST_F(WindowLayout, WaveViewCKeepsItsLanesWhenEverythingAboveItIsShown) {
         w->capture_model().set_save_problem_text(QStringLiteral("Speichern fehlgeschlagen (Marker)"));
         w->capture_model().set_notice_text(QStringLiteral("Sitzung wird fortgesetzt"));
         w->marker_model().set_marker_panel_shown(true);
+        // Its lanes share 32 px at least.
+        const double lane_floor = 32.0 / channels;
         for (const QSize size : {QSize(1366, 768), QSize(1366, 740), QSize()}) {
             qw()->resize(size.isValid() ? size : qw()->minimumSize());
             settle();
             const std::string at = std::to_string(qw()->width()) + "x" + std::to_string(qw()->height()) + ", " +
                                    std::to_string(channels) + " channel(s)";
-            EXPECT_GE(item(QStringLiteral("wave_c_lane0"))->height(), 24.0 - 0.5) << at;
+            EXPECT_GE(item(QStringLiteral("wave_c_lane0"))->height(), lane_floor - 0.5) << at;
             if (channels == 2) {
-                EXPECT_GE(item(QStringLiteral("wave_lane_c1"))->height(), 24.0 - 0.5) << at;
+                EXPECT_GE(item(QStringLiteral("wave_lane_c1"))->height(), lane_floor - 0.5) << at;
             }
             EXPECT_LE(scene_rect(item(QStringLiteral("record_bar"))).bottom(), qw()->height() + 0.5) << at;
         }
