@@ -37,14 +37,27 @@ requires std::is_arithmetic_v<T> T field_value(T v) {
     return v;
 }
 
-// Every field of the title row list (its one field list) copied between the
-// program's rows and the window's.
+// Every field of the title row copied between the program's rows and the
+// window's.
 template <class To, class From>
 To copy_title_row(const From& from) {
     To to;
-#define TOVU_COPY_TITLE_FIELD(Type, name) to.name = field_value(from.name);
-    TOVU_TITLE_ROW_FIELDS(TOVU_COPY_TITLE_FIELD)
-#undef TOVU_COPY_TITLE_FIELD
+    to.album = field_value(from.album);
+    to.artist = field_value(from.artist);
+    to.duration_text = field_value(from.duration_text);
+    to.end_text = field_value(from.end_text);
+    to.number = field_value(from.number);
+    to.start_text = field_value(from.start_text);
+    to.title = field_value(from.title);
+    to.end_marker_id = field_value(from.end_marker_id);
+    to.start_marker_id = field_value(from.start_marker_id);
+    to.end_sample = field_value(from.end_sample);
+    to.start_sample = field_value(from.start_sample);
+    to.mp3_exported = field_value(from.mp3_exported);
+    to.mp3_export_running = field_value(from.mp3_export_running);
+    to.mp3_renamable = field_value(from.mp3_renamable);
+    to.wav_saved = field_value(from.wav_saved);
+    to.wav_renamable = field_value(from.wav_renamable);
     return to;
 }
 

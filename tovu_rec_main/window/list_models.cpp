@@ -1,5 +1,6 @@
 #include "window/list_models.hpp"
 
+#include <initializer_list>
 #include <type_traits>
 
 namespace tovu::rec::window {
@@ -280,30 +281,147 @@ QHash<int, QByteArray> MarkerListModel::roleNames() const {
 
 // ---- row models -------------------------------------------------------------------
 
-#define TOVU_ADD_ROLE(Type, name) names.insert(next++, QByteArrayLiteral(#name));
-#define TOVU_GET_FIELD(Type, name) \
-    if (role == next++) return to_variant(row.name);
+// Each row record's roles, one per member in member order, and the member a
+// role reads.
+QHash<int, QByteArray> numbered_roles(std::initializer_list<const char*> names) {
+    QHash<int, QByteArray> out;
+    int next = Qt::UserRole + 1;
+    for (const char* name : names) out.insert(next++, QByteArray(name));
+    return out;
+}
 
-#define TOVU_ROW_TRAITS(RowType, FIELDS)                      \
-    template <>                                               \
-    struct RowTraits<RowType> {                               \
-        static QHash<int, QByteArray> role_names() {          \
-            QHash<int, QByteArray> names;                     \
-            int next = Qt::UserRole + 1;                      \
-            FIELDS(TOVU_ADD_ROLE)                             \
-            return names;                                     \
-        }                                                     \
-        static QVariant field(const RowType& row, int role) { \
-            int next = Qt::UserRole + 1;                      \
-            FIELDS(TOVU_GET_FIELD)                            \
-            return {};                                        \
-        }                                                     \
+template <>
+struct RowTraits<TitleRowData> {
+    enum Role {
+        AlbumRole = Qt::UserRole + 1,
+        ArtistRole,
+        DurationTextRole,
+        EndTextRole,
+        NumberRole,
+        StartTextRole,
+        TitleRole,
+        EndMarkerIdRole,
+        StartMarkerIdRole,
+        EndSampleRole,
+        StartSampleRole,
+        Mp3ExportedRole,
+        Mp3ExportRunningRole,
+        Mp3RenamableRole,
+        WavSavedRole,
+        WavRenamableRole,
     };
+    static QHash<int, QByteArray> role_names() {
+        return numbered_roles({"album", "artist", "duration_text", "end_text", "number", "start_text", "title",
+                               "end_marker_id", "start_marker_id", "end_sample", "start_sample", "mp3_exported",
+                               "mp3_export_running", "mp3_renamable", "wav_saved", "wav_renamable"});
+    }
+    static QVariant field(const TitleRowData& row, int role) {
+        switch (role) {
+            case AlbumRole:
+                return to_variant(row.album);
+            case ArtistRole:
+                return to_variant(row.artist);
+            case DurationTextRole:
+                return to_variant(row.duration_text);
+            case EndTextRole:
+                return to_variant(row.end_text);
+            case NumberRole:
+                return to_variant(row.number);
+            case StartTextRole:
+                return to_variant(row.start_text);
+            case TitleRole:
+                return to_variant(row.title);
+            case EndMarkerIdRole:
+                return to_variant(row.end_marker_id);
+            case StartMarkerIdRole:
+                return to_variant(row.start_marker_id);
+            case EndSampleRole:
+                return to_variant(row.end_sample);
+            case StartSampleRole:
+                return to_variant(row.start_sample);
+            case Mp3ExportedRole:
+                return to_variant(row.mp3_exported);
+            case Mp3ExportRunningRole:
+                return to_variant(row.mp3_export_running);
+            case Mp3RenamableRole:
+                return to_variant(row.mp3_renamable);
+            case WavSavedRole:
+                return to_variant(row.wav_saved);
+            case WavRenamableRole:
+                return to_variant(row.wav_renamable);
+            default:
+                return {};
+        }
+    }
+};
 
-TOVU_ROW_TRAITS(TitleRowData, TOVU_TITLE_ROW_FIELDS)
-TOVU_ROW_TRAITS(TitleEditorPartData, TOVU_EDITOR_PART_FIELDS)
-TOVU_ROW_TRAITS(DaytimeSegmentRowData, TOVU_DAYTIME_SEGMENT_FIELDS)
-TOVU_ROW_TRAITS(TitlePartRowData, TOVU_TITLE_PART_FIELDS)
+template <>
+struct RowTraits<TitleEditorPartData> {
+    enum Role { ErrorsRole = Qt::UserRole + 1, HeadingRole, TextRole, BibleRole, HasListRole, SpellcheckRole };
+    static QHash<int, QByteArray> role_names() {
+        return numbered_roles({"errors", "heading", "text", "bible", "has_list", "spellcheck"});
+    }
+    static QVariant field(const TitleEditorPartData& row, int role) {
+        switch (role) {
+            case ErrorsRole:
+                return to_variant(row.errors);
+            case HeadingRole:
+                return to_variant(row.heading);
+            case TextRole:
+                return to_variant(row.text);
+            case BibleRole:
+                return to_variant(row.bible);
+            case HasListRole:
+                return to_variant(row.has_list);
+            case SpellcheckRole:
+                return to_variant(row.spellcheck);
+            default:
+                return {};
+        }
+    }
+};
+
+template <>
+struct RowTraits<DaytimeSegmentRowData> {
+    enum Role { NameRole = Qt::UserRole + 1, SortRole, StartRole };
+    static QHash<int, QByteArray> role_names() { return numbered_roles({"name", "sort", "start"}); }
+    static QVariant field(const DaytimeSegmentRowData& row, int role) {
+        switch (role) {
+            case NameRole:
+                return to_variant(row.name);
+            case SortRole:
+                return to_variant(row.sort);
+            case StartRole:
+                return to_variant(row.start);
+            default:
+                return {};
+        }
+    }
+};
+
+template <>
+struct RowTraits<TitlePartRowData> {
+    enum Role { HeadingRole = Qt::UserRole + 1, Id3LabelRole, ListNameRole, BibleRole, SpellcheckRole };
+    static QHash<int, QByteArray> role_names() {
+        return numbered_roles({"heading", "id3_label", "list_name", "bible", "spellcheck"});
+    }
+    static QVariant field(const TitlePartRowData& row, int role) {
+        switch (role) {
+            case HeadingRole:
+                return to_variant(row.heading);
+            case Id3LabelRole:
+                return to_variant(row.id3_label);
+            case ListNameRole:
+                return to_variant(row.list_name);
+            case BibleRole:
+                return to_variant(row.bible);
+            case SpellcheckRole:
+                return to_variant(row.spellcheck);
+            default:
+                return {};
+        }
+    }
+};
 
 template <>
 struct RowTraits<QString> {

@@ -1,6 +1,7 @@
 // Row records of the window's row lists: title list, title-editor parts and
-// the two row lists of the settings pages. Each field table gives the member
-// names, which are also the role names the QML delegates read.
+// the two row lists of the settings pages. Each member's name is also the
+// role name the QML delegates read (list_models.cpp lists the roles in member
+// order).
 #pragma once
 
 #include <QString>
@@ -8,69 +9,59 @@
 
 #include <cstdint>
 
-#define TOVU_ROW_MEMBER(Type, name) Type name{};
-
-// One row of the title list, in the title list's field order.
-#define TOVU_TITLE_ROW_FIELDS(F)     \
-    F(QString, album)                \
-    F(QString, artist)               \
-    F(QString, duration_text)        \
-    F(QString, end_text)             \
-    F(QString, number)               \
-    F(QString, start_text)           \
-    F(QString, title)                \
-    F(int, end_marker_id)            \
-    F(std::int64_t, start_marker_id) \
-    F(std::int64_t, end_sample)      \
-    F(std::int64_t, start_sample)    \
-    F(bool, mp3_exported)            \
-    F(bool, mp3_export_running)      \
-    F(bool, mp3_renamable)           \
-    F(bool, wav_saved)               \
-    F(bool, wav_renamable)
-
-// One part field of the title editor.
-#define TOVU_EDITOR_PART_FIELDS(F) \
-    F(QStringList, errors)         \
-    F(QString, heading)            \
-    F(QString, text)               \
-    F(bool, bible)                 \
-    F(bool, has_list)              \
-    F(bool, spellcheck)
-
-// One row of the daytime-segments page.
-#define TOVU_DAYTIME_SEGMENT_FIELDS(F) \
-    F(QString, name)                   \
-    F(QString, sort)                   \
-    F(QString, start)
-
-// One row of the title-schema page.
-#define TOVU_TITLE_PART_FIELDS(F) \
-    F(QString, heading)           \
-    F(QString, id3_label)         \
-    F(QString, list_name)         \
-    F(bool, bible)                \
-    F(bool, spellcheck)
-
 namespace tovu::rec::window {
 
+// One row of the title list.
 struct TitleRowData {
-    TOVU_TITLE_ROW_FIELDS(TOVU_ROW_MEMBER)
+    QString album{};
+    QString artist{};
+    QString duration_text{};
+    QString end_text{};
+    QString number{};
+    QString start_text{};
+    QString title{};
+    int end_marker_id{};
+    std::int64_t start_marker_id{};
+    std::int64_t end_sample{};
+    std::int64_t start_sample{};
+    bool mp3_exported{};
+    bool mp3_export_running{};
+    bool mp3_renamable{};
+    bool wav_saved{};
+    bool wav_renamable{};
+
     bool operator==(const TitleRowData&) const = default;
 };
 
+// One part field of the title editor.
 struct TitleEditorPartData {
-    TOVU_EDITOR_PART_FIELDS(TOVU_ROW_MEMBER)
+    QStringList errors{};
+    QString heading{};
+    QString text{};
+    bool bible{};
+    bool has_list{};
+    bool spellcheck{};
+
     bool operator==(const TitleEditorPartData&) const = default;
 };
 
+// One row of the daytime-segments page.
 struct DaytimeSegmentRowData {
-    TOVU_DAYTIME_SEGMENT_FIELDS(TOVU_ROW_MEMBER)
+    QString name{};
+    QString sort{};
+    QString start{};
+
     bool operator==(const DaytimeSegmentRowData&) const = default;
 };
 
+// One row of the title-schema page.
 struct TitlePartRowData {
-    TOVU_TITLE_PART_FIELDS(TOVU_ROW_MEMBER)
+    QString heading{};
+    QString id3_label{};
+    QString list_name{};
+    bool bible{};
+    bool spellcheck{};
+
     bool operator==(const TitlePartRowData&) const = default;
 };
 
