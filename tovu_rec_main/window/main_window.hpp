@@ -1,9 +1,11 @@
 // The main window of tovu_rec_main: a Qt Quick window (module TovuRecMain,
 // qml/MainWindow.qml) driven only through this class.
 //
-// The window's state lives in one view model per region (region_models.hpp,
-// settings_global.hpp), each with its properties, signals and handler
-// installers written out in its header; this class builds them, hands them
+// The window's state lives in one view model per region, each in the folder
+// of the feature that drives it (e.g. titles/title_view_models.hpp,
+// live_view/wave_models.hpp, settings_ui/settings_global.hpp) with its
+// properties, signals and handler installers written out in its header; this
+// class builds them, hands them
 // to the markup and gives the program each of them (capture_model(),
 // marker_model(), ...). A setter whose value equals the current one changes
 // nothing; any other value updates everything in the window that shows it.
@@ -24,8 +26,17 @@
 // gone by then.
 #pragma once
 
-#include "window/region_models.hpp"
-#include "window/settings_global.hpp"
+#include "close/confirm_model.hpp"
+#include "lists/lists_model.hpp"
+#include "live_view/capture_model.hpp"
+#include "live_view/meter_model.hpp"
+#include "live_view/view_model.hpp"
+#include "live_view/wave_models.hpp"
+#include "markers/marker_view_model.hpp"
+#include "playback/playback_model.hpp"
+#include "settings_ui/daytime_model.hpp"
+#include "settings_ui/settings_global.hpp"
+#include "titles/title_view_models.hpp"
 
 #include "tovu/core/error.hpp"
 #include "tovu/ui/ui_poster.hpp"

@@ -1,5 +1,5 @@
 // What every view model of the window uses: the whole-sample conversion of
-// positions that QML holds as real numbers, the setters' change test, and the
+// positions that QML holds as real numbers, the finite-or-default of lengths, the setters' change test, and the
 // slot that holds the one program handler of a QML signal.
 #pragma once
 
@@ -23,6 +23,11 @@ inline std::int64_t to_sample_count(double value) {
     if (value <= lo) return std::numeric_limits<std::int64_t>::min();
     if (value >= hi) return std::numeric_limits<std::int64_t>::max();
     return std::llround(value);
+}
+
+// `value` when it is finite, else `fallback`.
+inline double finite_or(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
 }
 
 // Equality used by the setters: a property only notifies when its value changed.

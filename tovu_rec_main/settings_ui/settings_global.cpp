@@ -1,4 +1,4 @@
-#include "window/settings_global.hpp"
+#include "settings_ui/settings_global.hpp"
 
 namespace tovu::rec::window {
 

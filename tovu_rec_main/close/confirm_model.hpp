@@ -1,0 +1,75 @@
+// The confirmation dialog's view model: whether it shows, its texts and
+// button labels, and the accept and cancel callbacks.
+//
+// UI thread only; the window builds it (window/main_window.cpp) and hands it
+// to the markup as a required property.
+#pragma once
+
+#include "window/model_support.hpp"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+namespace tovu::rec::window {
+
+class ConfirmModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(bool confirm_visible READ confirm_visible WRITE set_confirm_visible NOTIFY confirm_visible_changed FINAL)
+    Q_PROPERTY(QString confirm_title READ confirm_title WRITE set_confirm_title NOTIFY confirm_title_changed FINAL)
+    Q_PROPERTY(QString confirm_text READ confirm_text WRITE set_confirm_text NOTIFY confirm_text_changed FINAL)
+    Q_PROPERTY(QString confirm_accept_text READ confirm_accept_text WRITE set_confirm_accept_text NOTIFY
+                   confirm_accept_text_changed FINAL)
+    Q_PROPERTY(QString confirm_cancel_text READ confirm_cancel_text WRITE set_confirm_cancel_text NOTIFY
+                   confirm_cancel_text_changed FINAL)
+
+public:
+    explicit ConfirmModel(QObject* parent = nullptr);
+
+    bool confirm_visible() const { return confirm_visible_; }
+    void set_confirm_visible(bool value) {
+        if (assign(confirm_visible_, value)) emit confirm_visible_changed();
+    }
+    const QString& confirm_title() const { return confirm_title_; }
+    void set_confirm_title(QString value) {
+        if (assign(confirm_title_, std::move(value))) emit confirm_title_changed();
+    }
+    const QString& confirm_text() const { return confirm_text_; }
+    void set_confirm_text(QString value) {
+        if (assign(confirm_text_, std::move(value))) emit confirm_text_changed();
+    }
+    const QString& confirm_accept_text() const { return confirm_accept_text_; }
+    void set_confirm_accept_text(QString value) {
+        if (assign(confirm_accept_text_, std::move(value))) emit confirm_accept_text_changed();
+    }
+    const QString& confirm_cancel_text() const { return confirm_cancel_text_; }
+    void set_confirm_cancel_text(QString value) {
+        if (assign(confirm_cancel_text_, std::move(value))) emit confirm_cancel_text_changed();
+    }
+    // Handlers of the signals below (one each; installing again replaces it) and raisers.
+    void on_confirm_accept(std::function<void()> handler) { on_confirm_accept_.install(std::move(handler)); }
+    void invoke_on_confirm_accept() { emit confirmAccept(); }
+    void on_confirm_cancel(std::function<void()> handler) { on_confirm_cancel_.install(std::move(handler)); }
+    void invoke_on_confirm_cancel() { emit confirmCancel(); }
+
+signals:
+    void confirm_visible_changed();
+    void confirm_title_changed();
+    void confirm_text_changed();
+    void confirm_accept_text_changed();
+    void confirm_cancel_text_changed();
+    void confirmAccept();
+    void confirmCancel();
+
+private:
+    bool confirm_visible_ = false;
+    QString confirm_title_ = QString();
+    QString confirm_text_ = QString();
+    QString confirm_accept_text_ = QStringLiteral("OK");
+    QString confirm_cancel_text_ = QStringLiteral("Abbrechen");
+    HandlerSlot<void()> on_confirm_accept_;
+    HandlerSlot<void()> on_confirm_cancel_;
+};
+
+}  // namespace tovu::rec::window

@@ -1,0 +1,24 @@
+#include "live_view/capture_model.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace tovu::rec::window {
+
+CaptureModel::CaptureModel(QObject* parent) : QObject(parent) {
+    connect(this, &CaptureModel::startRecording, this, [this] { on_start_recording_.raise(); });
+    connect(this, &CaptureModel::armRecording, this, [this] { on_arm_recording_.raise(); });
+    connect(this, &CaptureModel::stopRecording, this, [this] { on_stop_recording_.raise(); });
+    connect(this, &CaptureModel::startVerazedIdle, this, [this] { on_start_verazed_idle_.raise(); });
+    connect(this, &CaptureModel::stopBackgroundProgram, this, [this] { on_stop_background_program_.raise(); });
+    connect(this, &CaptureModel::deleteRecording, this, [this] { on_delete_recording_.raise(); });
+    connect(this, &CaptureModel::openPastSession, this, [this] { on_open_past_session_.raise(); });
+    connect(this, &CaptureModel::requestManualRefresh, this, [this] { on_request_manual_refresh_.raise(); });
+    connect(this, &CaptureModel::requestDeviceChange, this, [this] { on_request_device_change_.raise(); });
+    connect(this, &CaptureModel::detectSilence, this, [this] { on_detect_silence_.raise(); });
+    connect(this, &CaptureModel::detectBlocks, this, [this] { on_detect_blocks_.raise(); });
+    connect(this, &CaptureModel::setLiveBlockScan, this, [this](bool a0) { on_set_live_block_scan_.raise(a0); });
+}
+
+}  // namespace tovu::rec::window

@@ -1,0 +1,189 @@
+// The capture region's view model: recording, capture and analysis status
+// of the record bar, session bar and analysis bar, and their callbacks.
+//
+// UI thread only; the window builds it (window/main_window.cpp) and hands it
+// to the markup as a required property.
+#pragma once
+
+#include "window/model_support.hpp"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+namespace tovu::rec::window {
+
+class CaptureModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(bool verazed_connected READ verazed_connected WRITE set_verazed_connected NOTIFY
+                   verazed_connected_changed FINAL)
+    Q_PROPERTY(bool recording READ recording WRITE set_recording NOTIFY recording_changed FINAL)
+    Q_PROPERTY(QString verazed_status_text READ verazed_status_text WRITE set_verazed_status_text NOTIFY
+                   verazed_status_text_changed FINAL)
+    Q_PROPERTY(QString health_text READ health_text WRITE set_health_text NOTIFY health_text_changed FINAL)
+    Q_PROPERTY(QString save_problem_text READ save_problem_text WRITE set_save_problem_text NOTIFY
+                   save_problem_text_changed FINAL)
+    Q_PROPERTY(QString notice_text READ notice_text WRITE set_notice_text NOTIFY notice_text_changed FINAL)
+    Q_PROPERTY(QString position_text READ position_text WRITE set_position_text NOTIFY position_text_changed FINAL)
+    Q_PROPERTY(double recording_length_frames READ recording_length_frames_value WRITE set_recording_length_frames_value
+                   NOTIFY recording_length_frames_changed FINAL)
+    Q_PROPERTY(int sample_rate READ sample_rate WRITE set_sample_rate NOTIFY sample_rate_changed FINAL)
+    Q_PROPERTY(bool block_scan_busy READ block_scan_busy WRITE set_block_scan_busy NOTIFY block_scan_busy_changed FINAL)
+    Q_PROPERTY(bool silence_scan_busy READ silence_scan_busy WRITE set_silence_scan_busy NOTIFY
+                   silence_scan_busy_changed FINAL)
+    Q_PROPERTY(QString silence_scan_status_text READ silence_scan_status_text WRITE set_silence_scan_status_text NOTIFY
+                   silence_scan_status_text_changed FINAL)
+    Q_PROPERTY(bool live_block_scan_enabled READ live_block_scan_enabled WRITE set_live_block_scan_enabled NOTIFY
+                   live_block_scan_enabled_changed FINAL)
+
+public:
+    explicit CaptureModel(QObject* parent = nullptr);
+
+    bool verazed_connected() const { return verazed_connected_; }
+    void set_verazed_connected(bool value) {
+        if (assign(verazed_connected_, value)) emit verazed_connected_changed();
+    }
+    bool recording() const { return recording_; }
+    void set_recording(bool value) {
+        if (assign(recording_, value)) emit recording_changed();
+    }
+    const QString& verazed_status_text() const { return verazed_status_text_; }
+    void set_verazed_status_text(QString value) {
+        if (assign(verazed_status_text_, std::move(value))) emit verazed_status_text_changed();
+    }
+    const QString& health_text() const { return health_text_; }
+    void set_health_text(QString value) {
+        if (assign(health_text_, std::move(value))) emit health_text_changed();
+    }
+    const QString& save_problem_text() const { return save_problem_text_; }
+    void set_save_problem_text(QString value) {
+        if (assign(save_problem_text_, std::move(value))) emit save_problem_text_changed();
+    }
+    const QString& notice_text() const { return notice_text_; }
+    void set_notice_text(QString value) {
+        if (assign(notice_text_, std::move(value))) emit notice_text_changed();
+    }
+    const QString& position_text() const { return position_text_; }
+    void set_position_text(QString value) {
+        if (assign(position_text_, std::move(value))) emit position_text_changed();
+    }
+    // Whole samples in C++; a real number in QML.
+    std::int64_t recording_length_frames() const { return to_sample_count(recording_length_frames_); }
+    void set_recording_length_frames(std::int64_t value) {
+        set_recording_length_frames_value(static_cast<double>(value));
+    }
+    double recording_length_frames_value() const { return recording_length_frames_; }
+    void set_recording_length_frames_value(double value) {
+        if (assign(recording_length_frames_, value)) emit recording_length_frames_changed();
+    }
+    int sample_rate() const { return sample_rate_; }
+    void set_sample_rate(int value) {
+        if (assign(sample_rate_, value)) emit sample_rate_changed();
+    }
+    bool block_scan_busy() const { return block_scan_busy_; }
+    void set_block_scan_busy(bool value) {
+        if (assign(block_scan_busy_, value)) emit block_scan_busy_changed();
+    }
+    bool silence_scan_busy() const { return silence_scan_busy_; }
+    void set_silence_scan_busy(bool value) {
+        if (assign(silence_scan_busy_, value)) emit silence_scan_busy_changed();
+    }
+    const QString& silence_scan_status_text() const { return silence_scan_status_text_; }
+    void set_silence_scan_status_text(QString value) {
+        if (assign(silence_scan_status_text_, std::move(value))) emit silence_scan_status_text_changed();
+    }
+    bool live_block_scan_enabled() const { return live_block_scan_enabled_; }
+    void set_live_block_scan_enabled(bool value) {
+        if (assign(live_block_scan_enabled_, value)) emit live_block_scan_enabled_changed();
+    }
+    // Handlers of the signals below (one each; installing again replaces it) and raisers.
+    void on_start_recording(std::function<void()> handler) { on_start_recording_.install(std::move(handler)); }
+    void invoke_on_start_recording() { emit startRecording(); }
+    void on_arm_recording(std::function<void()> handler) { on_arm_recording_.install(std::move(handler)); }
+    void invoke_on_arm_recording() { emit armRecording(); }
+    void on_stop_recording(std::function<void()> handler) { on_stop_recording_.install(std::move(handler)); }
+    void invoke_on_stop_recording() { emit stopRecording(); }
+    void on_start_verazed_idle(std::function<void()> handler) { on_start_verazed_idle_.install(std::move(handler)); }
+    void invoke_on_start_verazed_idle() { emit startVerazedIdle(); }
+    void on_stop_background_program(std::function<void()> handler) {
+        on_stop_background_program_.install(std::move(handler));
+    }
+    void invoke_on_stop_background_program() { emit stopBackgroundProgram(); }
+    void on_delete_recording(std::function<void()> handler) { on_delete_recording_.install(std::move(handler)); }
+    void invoke_on_delete_recording() { emit deleteRecording(); }
+    void on_open_past_session(std::function<void()> handler) { on_open_past_session_.install(std::move(handler)); }
+    void invoke_on_open_past_session() { emit openPastSession(); }
+    void on_request_manual_refresh(std::function<void()> handler) {
+        on_request_manual_refresh_.install(std::move(handler));
+    }
+    void invoke_on_request_manual_refresh() { emit requestManualRefresh(); }
+    void on_request_device_change(std::function<void()> handler) {
+        on_request_device_change_.install(std::move(handler));
+    }
+    void invoke_on_request_device_change() { emit requestDeviceChange(); }
+    void on_detect_silence(std::function<void()> handler) { on_detect_silence_.install(std::move(handler)); }
+    void invoke_on_detect_silence() { emit detectSilence(); }
+    void on_detect_blocks(std::function<void()> handler) { on_detect_blocks_.install(std::move(handler)); }
+    void invoke_on_detect_blocks() { emit detectBlocks(); }
+    void on_set_live_block_scan(std::function<void(bool a0)> handler) {
+        on_set_live_block_scan_.install(std::move(handler));
+    }
+    void invoke_on_set_live_block_scan(bool a0) { emit setLiveBlockScan(a0); }
+
+signals:
+    void verazed_connected_changed();
+    void recording_changed();
+    void verazed_status_text_changed();
+    void health_text_changed();
+    void save_problem_text_changed();
+    void notice_text_changed();
+    void position_text_changed();
+    void recording_length_frames_changed();
+    void sample_rate_changed();
+    void block_scan_busy_changed();
+    void silence_scan_busy_changed();
+    void silence_scan_status_text_changed();
+    void live_block_scan_enabled_changed();
+    void startRecording();
+    void armRecording();
+    void stopRecording();
+    void startVerazedIdle();
+    void stopBackgroundProgram();
+    void deleteRecording();
+    void openPastSession();
+    void requestManualRefresh();
+    void requestDeviceChange();
+    void detectSilence();
+    void detectBlocks();
+    void setLiveBlockScan(bool a0);
+
+private:
+    bool verazed_connected_ = false;
+    bool recording_ = false;
+    QString verazed_status_text_ = QStringLiteral("Bereit");
+    QString health_text_ = QString();
+    QString save_problem_text_ = QString();
+    QString notice_text_ = QString();
+    QString position_text_ = QStringLiteral("0:00");
+    double recording_length_frames_ = 0.0;
+    int sample_rate_ = 48000;
+    bool block_scan_busy_ = false;
+    bool silence_scan_busy_ = false;
+    QString silence_scan_status_text_ = QString();
+    bool live_block_scan_enabled_ = false;
+    HandlerSlot<void()> on_start_recording_;
+    HandlerSlot<void()> on_arm_recording_;
+    HandlerSlot<void()> on_stop_recording_;
+    HandlerSlot<void()> on_start_verazed_idle_;
+    HandlerSlot<void()> on_stop_background_program_;
+    HandlerSlot<void()> on_delete_recording_;
+    HandlerSlot<void()> on_open_past_session_;
+    HandlerSlot<void()> on_request_manual_refresh_;
+    HandlerSlot<void()> on_request_device_change_;
+    HandlerSlot<void()> on_detect_silence_;
+    HandlerSlot<void()> on_detect_blocks_;
+    HandlerSlot<void(bool a0)> on_set_live_block_scan_;
+};
+
+}  // namespace tovu::rec::window

@@ -1,0 +1,101 @@
+// The level meters' view model: the values the meter row shows.
+//
+// UI thread only; the window builds it (window/main_window.cpp) and hands it
+// to the markup as a required property.
+#pragma once
+
+#include "window/model_support.hpp"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+namespace tovu::rec::window {
+
+class MeterModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(double meter_a_left READ meter_a_left WRITE set_meter_a_left NOTIFY meter_a_left_changed FINAL)
+    Q_PROPERTY(double meter_b_left READ meter_b_left WRITE set_meter_b_left NOTIFY meter_b_left_changed FINAL)
+    Q_PROPERTY(double meter_b_right READ meter_b_right WRITE set_meter_b_right NOTIFY meter_b_right_changed FINAL)
+    Q_PROPERTY(double meter_c_left READ meter_c_left WRITE set_meter_c_left NOTIFY meter_c_left_changed FINAL)
+    Q_PROPERTY(double meter_c_right READ meter_c_right WRITE set_meter_c_right NOTIFY meter_c_right_changed FINAL)
+    Q_PROPERTY(double meter_d_left READ meter_d_left WRITE set_meter_d_left NOTIFY meter_d_left_changed FINAL)
+    Q_PROPERTY(double meter_d_right READ meter_d_right WRITE set_meter_d_right NOTIFY meter_d_right_changed FINAL)
+    Q_PROPERTY(double meter_e_left READ meter_e_left WRITE set_meter_e_left NOTIFY meter_e_left_changed FINAL)
+    Q_PROPERTY(double meter_e_right READ meter_e_right WRITE set_meter_e_right NOTIFY meter_e_right_changed FINAL)
+    Q_PROPERTY(bool meter_stereo READ meter_stereo WRITE set_meter_stereo NOTIFY meter_stereo_changed FINAL)
+    // The level marks of the scale below the meters, in dB.
+    Q_PROPERTY(QList<double> marks_db READ marks_db CONSTANT)
+
+public:
+    explicit MeterModel(QObject* parent = nullptr);
+    QList<double> marks_db() const { return {0.0, -10.0, -20.0, -30.0, -40.0, -50.0, -60.0}; }
+
+    double meter_a_left() const { return meter_a_left_; }
+    void set_meter_a_left(double value) {
+        if (assign(meter_a_left_, value)) emit meter_a_left_changed();
+    }
+    double meter_b_left() const { return meter_b_left_; }
+    void set_meter_b_left(double value) {
+        if (assign(meter_b_left_, value)) emit meter_b_left_changed();
+    }
+    double meter_b_right() const { return meter_b_right_; }
+    void set_meter_b_right(double value) {
+        if (assign(meter_b_right_, value)) emit meter_b_right_changed();
+    }
+    double meter_c_left() const { return meter_c_left_; }
+    void set_meter_c_left(double value) {
+        if (assign(meter_c_left_, value)) emit meter_c_left_changed();
+    }
+    double meter_c_right() const { return meter_c_right_; }
+    void set_meter_c_right(double value) {
+        if (assign(meter_c_right_, value)) emit meter_c_right_changed();
+    }
+    double meter_d_left() const { return meter_d_left_; }
+    void set_meter_d_left(double value) {
+        if (assign(meter_d_left_, value)) emit meter_d_left_changed();
+    }
+    double meter_d_right() const { return meter_d_right_; }
+    void set_meter_d_right(double value) {
+        if (assign(meter_d_right_, value)) emit meter_d_right_changed();
+    }
+    double meter_e_left() const { return meter_e_left_; }
+    void set_meter_e_left(double value) {
+        if (assign(meter_e_left_, value)) emit meter_e_left_changed();
+    }
+    double meter_e_right() const { return meter_e_right_; }
+    void set_meter_e_right(double value) {
+        if (assign(meter_e_right_, value)) emit meter_e_right_changed();
+    }
+    bool meter_stereo() const { return meter_stereo_; }
+    void set_meter_stereo(bool value) {
+        if (assign(meter_stereo_, value)) emit meter_stereo_changed();
+    }
+
+signals:
+    void meter_a_left_changed();
+    void meter_b_left_changed();
+    void meter_b_right_changed();
+    void meter_c_left_changed();
+    void meter_c_right_changed();
+    void meter_d_left_changed();
+    void meter_d_right_changed();
+    void meter_e_left_changed();
+    void meter_e_right_changed();
+    void meter_stereo_changed();
+
+private:
+    double meter_a_left_ = 0.0;
+    double meter_b_left_ = -70.0;
+    double meter_b_right_ = -70.0;
+    double meter_c_left_ = -70.0;
+    double meter_c_right_ = -70.0;
+    double meter_d_left_ = 0.0;
+    double meter_d_right_ = 0.0;
+    double meter_e_left_ = 0.0;
+    double meter_e_right_ = 0.0;
+    bool meter_stereo_ = false;
+};
+
+}  // namespace tovu::rec::window

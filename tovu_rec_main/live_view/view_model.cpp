@@ -1,0 +1,77 @@
+#include "live_view/view_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace tovu::rec::window {
+
+namespace {
+
+// Narrowest and widest the right panel can be dragged, and what it leaves the rest.
+constexpr double kMinPanelWidth = 260.0;
+constexpr double kLeftColumnReservedWidth = 760.0;
+// Largest panel width the layout accepts (a program value beyond it is capped).
+constexpr double kMaxPanelWidth = 100000.0;
+
+}  // namespace
+
+ViewModel::ViewModel(QObject* parent) : QObject(parent) {
+    connect(this, &ViewModel::miscToggle, this, [this] { on_misc_toggle_.raise(); });
+    connect(this, &ViewModel::waveScroll, this, [this](double a0) { on_wave_scroll_.raise(a0); });
+    connect(this, &ViewModel::zoom, this, [this](double a0) { on_zoom_.raise(a0); });
+    connect(this, &ViewModel::overviewScroll, this, [this](double a0) { on_overview_scroll_.raise(a0); });
+    connect(this, &ViewModel::overviewClicked, this, [this](double a0) { on_overview_clicked_.raise(a0); });
+    connect(this, &ViewModel::viewToggle, this, [this] { on_view_toggle_.raise(); });
+    connect(this, &ViewModel::right_panel_width_value_changed, this, &ViewModel::wave_width_changed);
+    connect(this, &ViewModel::window_width_changed, this, &ViewModel::wave_width_changed);
+}
+
+void ViewModel::set_window_width(double width) {
+    if (width == window_width_) return;
+    window_width_ = width;
+    emit window_width_changed();
+}
+
+void ViewModel::set_left_side_min_width(double width) {
+    if (width == left_side_min_width_) return;
+    left_side_min_width_ = width;
+    emit left_side_min_width_changed();
+}
+
+double ViewModel::right_panel_width() const {
+    const double r = right_panel_width_value();
+    if (!std::isfinite(r) || r < 0.0) return std::isinf(r) && r > 0.0 ? kMaxPanelWidth : 0.0;
+    return std::min(r, kMaxPanelWidth);
+}
+
+double ViewModel::wave_a_width() const {
+    return finite_or(window_width_, 0.0) - right_panel_width() - 30.0;
+}
+
+double ViewModel::lane_height_a() const {
+    return 100.0 / std::max(static_cast<double>(wave_channel_count()), 1.0) - 1.0;
+}
+
+void ViewModel::drag_splitter(double press_x, double pointer_x) {
+    const double moved = finite_or(pointer_x, 0.0) - finite_or(press_x, 0.0);
+    const double candidate = right_panel_width() - moved;
+    // The left side keeps at least 760 px, and never less than its rows need.
+    const double reserved = std::max(kLeftColumnReservedWidth, finite_or(left_side_min_width_, 0.0));
+    const double upper = std::max(kMinPanelWidth, finite_or(window_width_, 0.0) - reserved);
+    set_right_panel_width_value(std::max(kMinPanelWidth, std::min(candidate, upper)));
+}
+
+void ViewModel::toggle_scale() {
+    set_wave_scale_db(!wave_scale_db());
+    invoke_on_view_toggle();
+}
+
+int ViewModel::tab_after_wheel(int current_tab, double delta) const {
+    if (delta < -2.0) return std::min(current_tab + 1, 4);
+    if (delta > 2.0) return std::max(current_tab - 1, 0);
+    return -1;
+}
+
+}  // namespace tovu::rec::window

@@ -1,0 +1,147 @@
+// The view state the wave views share (range shown, cursor, scale), the
+// window's geometry and the panel splitter, with their callbacks.
+//
+// UI thread only; the window builds it (window/main_window.cpp) and hands it
+// to the markup as a required property.
+#pragma once
+
+#include "window/model_support.hpp"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+namespace tovu::rec::window {
+
+class ViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(double total_samples READ total_samples WRITE set_total_samples NOTIFY total_samples_changed FINAL)
+    Q_PROPERTY(double view_start READ view_start WRITE set_view_start NOTIFY view_start_changed FINAL)
+    Q_PROPERTY(int wave_channel_count READ wave_channel_count WRITE set_wave_channel_count NOTIFY
+                   wave_channel_count_changed FINAL)
+    Q_PROPERTY(
+        double cursor_position READ cursor_position WRITE set_cursor_position NOTIFY cursor_position_changed FINAL)
+    Q_PROPERTY(double right_panel_width_value READ right_panel_width_value WRITE set_right_panel_width_value NOTIFY
+                   right_panel_width_value_changed FINAL)
+    Q_PROPERTY(bool wave_view_b_shown READ wave_view_b_shown WRITE set_wave_view_b_shown NOTIFY
+                   wave_view_b_shown_changed FINAL)
+    Q_PROPERTY(bool wave_scale_db READ wave_scale_db WRITE set_wave_scale_db NOTIFY wave_scale_db_changed FINAL)
+
+    // Window width, written by the window (it drives the widths handed to the renderer).
+    Q_PROPERTY(double window_width READ window_width WRITE set_window_width NOTIFY window_width_changed)
+    // Width the left column and the splitter need at least, written by the window:
+    // the splitter never gives the right panel more than the window leaves beside it.
+    Q_PROPERTY(double left_side_min_width READ left_side_min_width WRITE set_left_side_min_width NOTIFY
+                   left_side_min_width_changed)
+    // Width handed to the renderer of views A and B: window width − right panel width − 30.
+    Q_PROPERTY(double wave_a_width READ wave_a_width NOTIFY wave_width_changed)
+    Q_PROPERTY(double wave_b_width READ wave_b_width NOTIFY wave_width_changed)
+    // The right panel's width as the layout uses it: not a number counts as 0.
+    Q_PROPERTY(double right_panel_width READ right_panel_width NOTIFY right_panel_width_value_changed)
+    // Height of each lane of wave view A: 100 / max(channels, 1) − 1.
+    Q_PROPERTY(double lane_height_a READ lane_height_a NOTIFY wave_channel_count_changed)
+    // The second lanes of views A and C are shown (two or more channels).
+    Q_PROPERTY(bool second_lane_shown READ second_lane_shown NOTIFY wave_channel_count_changed)
+
+public:
+    explicit ViewModel(QObject* parent = nullptr);
+
+    double window_width() const { return window_width_; }
+    void set_window_width(double width);
+    double left_side_min_width() const { return left_side_min_width_; }
+    void set_left_side_min_width(double width);
+    double wave_a_width() const;
+    double wave_b_width() const { return wave_a_width(); }
+    double right_panel_width() const;
+    double lane_height_a() const;
+    bool second_lane_shown() const { return wave_channel_count() >= 2; }
+
+    // The panel splitter was dragged: `press_x` and `pointer_x` relative to the splitter.
+    Q_INVOKABLE void drag_splitter(double press_x, double pointer_x);
+    // The scale button: flips wave_scale_db, then raises on_view_toggle.
+    Q_INVOKABLE void toggle_scale();
+    // Tab after a wheel turn over the tab bar, or -1 when the wheel is not taken.
+    Q_INVOKABLE int tab_after_wheel(int current_tab, double delta) const;
+
+    double total_samples() const { return total_samples_; }
+    void set_total_samples(double value) {
+        if (assign(total_samples_, value)) emit total_samples_changed();
+    }
+    double view_start() const { return view_start_; }
+    void set_view_start(double value) {
+        if (assign(view_start_, value)) emit view_start_changed();
+    }
+    int wave_channel_count() const { return wave_channel_count_; }
+    void set_wave_channel_count(int value) {
+        if (assign(wave_channel_count_, value)) emit wave_channel_count_changed();
+    }
+    double cursor_position() const { return cursor_position_; }
+    void set_cursor_position(double value) {
+        if (assign(cursor_position_, value)) emit cursor_position_changed();
+    }
+    double right_panel_width_value() const { return right_panel_width_value_; }
+    void set_right_panel_width_value(double value) {
+        if (assign(right_panel_width_value_, value)) emit right_panel_width_value_changed();
+    }
+    bool wave_view_b_shown() const { return wave_view_b_shown_; }
+    void set_wave_view_b_shown(bool value) {
+        if (assign(wave_view_b_shown_, value)) emit wave_view_b_shown_changed();
+    }
+    bool wave_scale_db() const { return wave_scale_db_; }
+    void set_wave_scale_db(bool value) {
+        if (assign(wave_scale_db_, value)) emit wave_scale_db_changed();
+    }
+    // Handlers of the signals below (one each; installing again replaces it) and raisers.
+    void on_misc_toggle(std::function<void()> handler) { on_misc_toggle_.install(std::move(handler)); }
+    void invoke_on_misc_toggle() { emit miscToggle(); }
+    void on_wave_scroll(std::function<void(double a0)> handler) { on_wave_scroll_.install(std::move(handler)); }
+    void invoke_on_wave_scroll(double a0) { emit waveScroll(a0); }
+    void on_zoom(std::function<void(double a0)> handler) { on_zoom_.install(std::move(handler)); }
+    void invoke_on_zoom(double a0) { emit zoom(a0); }
+    void on_overview_scroll(std::function<void(double a0)> handler) { on_overview_scroll_.install(std::move(handler)); }
+    void invoke_on_overview_scroll(double a0) { emit overviewScroll(a0); }
+    void on_overview_clicked(std::function<void(double a0)> handler) {
+        on_overview_clicked_.install(std::move(handler));
+    }
+    void invoke_on_overview_clicked(double a0) { emit overviewClicked(a0); }
+    void on_view_toggle(std::function<void()> handler) { on_view_toggle_.install(std::move(handler)); }
+    void invoke_on_view_toggle() { emit viewToggle(); }
+
+signals:
+    void total_samples_changed();
+    void view_start_changed();
+    void wave_channel_count_changed();
+    void cursor_position_changed();
+    void right_panel_width_value_changed();
+    void wave_view_b_shown_changed();
+    void wave_scale_db_changed();
+    void miscToggle();
+    void waveScroll(double a0);
+    void zoom(double a0);
+    void overviewScroll(double a0);
+    void overviewClicked(double a0);
+    void viewToggle();
+    void window_width_changed();
+    void left_side_min_width_changed();
+    void wave_width_changed();
+
+private:
+    double window_width_ = 0.0;
+    double left_side_min_width_ = 0.0;
+    double total_samples_ = 0.0;
+    double view_start_ = 0.0;
+    int wave_channel_count_ = 1;
+    double cursor_position_ = 0.0;
+    double right_panel_width_value_ = 360.0;
+    bool wave_view_b_shown_ = true;
+    bool wave_scale_db_ = false;
+    HandlerSlot<void()> on_misc_toggle_;
+    HandlerSlot<void(double a0)> on_wave_scroll_;
+    HandlerSlot<void(double a0)> on_zoom_;
+    HandlerSlot<void(double a0)> on_overview_scroll_;
+    HandlerSlot<void(double a0)> on_overview_clicked_;
+    HandlerSlot<void()> on_view_toggle_;
+};
+
+}  // namespace tovu::rec::window

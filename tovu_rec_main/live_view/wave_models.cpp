@@ -1,0 +1,121 @@
+#include "live_view/wave_models.hpp"
+
+#include "markers/marker_view_model.hpp"
+#include "playback/playback_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace tovu::rec::window {
+
+WaveAModel::WaveAModel(QObject* parent) : LaneModel(parent), marks_(new MarkLineListModel(this)) {}
+
+WaveBModel::WaveBModel(QObject* parent) : LaneModel(parent), marks_(new MarkLineListModel(this)) {}
+
+// ---- WaveCModel --------------------------------------------------------------------------------
+
+WaveCModel::WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* markers, QObject* parent)
+    : LaneModel(parent),
+      view_(view),
+      playback_(playback),
+      marker_model_(markers),
+      markers_(new WaveMarkerListModel(this)) {
+    for (auto signal :
+         {&ViewModel::view_start_changed, &ViewModel::total_samples_changed, &ViewModel::cursor_position_changed}) {
+        connect(view_, signal, this, &WaveCModel::lines_changed);
+    }
+    connect(playback_, &PlaybackModel::playback_running_changed, this, &WaveCModel::lines_changed);
+    connect(playback_, &PlaybackModel::playback_position_changed, this, &WaveCModel::lines_changed);
+    connect(this, &WaveCModel::lane_width_changed, this, &WaveCModel::lines_changed);
+    connect(this, &WaveCModel::wave_c_range_start_changed, this, &WaveCModel::range_changed);
+    connect(this, &WaveCModel::wave_c_range_end_changed, this, &WaveCModel::range_changed);
+}
+
+void WaveCModel::set_lane_width(double width) {
+    if (width == lane_width_) return;
+    lane_width_ = width;
+    emit lane_width_changed();
+}
+
+void WaveCModel::set_wave_c_lane_height(double height) {
+    // Only a changed height reaches the program; a lane not laid out yet (no
+    // height) keeps the last one.
+    if (height == lane_height_ || !(height > 0.0)) return;
+    lane_height_ = height;
+    emit wave_c_lane_height_changed();
+}
+
+int WaveCModel::wave_c_range_span() const {
+    const double span = std::max(wave_c_range_end_value() - wave_c_range_start_value(), 1.0);
+    if (std::isnan(span)) return 0;
+    if (span >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(span);
+}
+
+components::PositionLine WaveCModel::line_at(double position) const {
+    // The lane components' rule, so lane 0 and lane 1 draw their lines alike
+    // (a line at the right end stays inside the lane).
+    return components::position_line(position, view_->view_start(), view_->total_samples(), lane_width_);
+}
+
+bool WaveCModel::cursor_line_shown() const {
+    return line_at(view_->cursor_position()).shown;
+}
+bool WaveCModel::playhead_line_shown() const {
+    return playback_->playback_running() && line_at(playback_->playback_position()).shown;
+}
+double WaveCModel::cursor_line_x() const {
+    return line_at(view_->cursor_position()).x;
+}
+double WaveCModel::playhead_line_x() const {
+    return line_at(playback_->playback_position()).x;
+}
+
+double WaveCModel::ratio_at(double x) const {
+    if (!(lane_width_ > 0.0) || !std::isfinite(x)) return 0.0;
+    return x / lane_width_;
+}
+
+double WaveCModel::sample_at(double x) const {
+    const double span = view_->total_samples();
+    return view_->view_start() + ratio_at(x) * (std::isfinite(span) ? span : 0.0);
+}
+
+void WaveCModel::click(double x) {
+    if (marker_model_->marker_move_by_click() && marker_model_->undetermined_marker_id() >= 0) {
+        marker_model_->invoke_on_place_marker_at(marker_model_->undetermined_marker_id(), sample_at(x));
+        marker_model_->set_marker_move_by_click(false);
+        return;
+    }
+    view_->set_cursor_position(sample_at(x));
+}
+
+void WaveCModel::double_click() {
+    if (playback_->playback_running()) {
+        playback_->invoke_on_stop_playback();
+    } else {
+        playback_->invoke_on_play_from_cursor();
+    }
+}
+
+void WaveCModel::right_press(double x, double y) {
+    marker_model_->invoke_on_marker_menu_probe(ratio_at(x));
+    marker_model_->open_context_at(x, y, sample_at(x));
+}
+
+void WaveCModel::wheel(double delta, bool ctrl) {
+    if (ctrl) {
+        view_->invoke_on_zoom(delta);
+    } else {
+        view_->invoke_on_wave_scroll(delta);
+    }
+}
+
+void WaveCModel::hover(double x) {
+    if (marker_model_->marker_move_by_click()) view_->set_cursor_position(sample_at(x));
+}
+
+}  // namespace tovu::rec::window

@@ -1,0 +1,60 @@
+// The daytime choice's view model: the daytime names offered, the one
+// chosen, the current daytime's text and the override callback.
+//
+// UI thread only; the window builds it (window/main_window.cpp) and hands it
+// to the markup as a required property.
+#pragma once
+
+#include "window/model_support.hpp"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+namespace tovu::rec::window {
+
+class DaytimeModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(QStringList daytime_names_model READ daytime_names_model WRITE set_daytime_names_model NOTIFY
+                   daytime_names_model_changed FINAL)
+    Q_PROPERTY(int selected_daytime_index READ selected_daytime_index WRITE set_selected_daytime_index NOTIFY
+                   selected_daytime_index_changed FINAL)
+    Q_PROPERTY(QString current_daytime_text READ current_daytime_text WRITE set_current_daytime_text NOTIFY
+                   current_daytime_text_changed FINAL)
+
+public:
+    explicit DaytimeModel(QObject* parent = nullptr);
+
+    const QStringList& daytime_names_model() const { return daytime_names_model_; }
+    void set_daytime_names_model(QStringList value) {
+        if (assign(daytime_names_model_, std::move(value))) emit daytime_names_model_changed();
+    }
+    int selected_daytime_index() const { return selected_daytime_index_; }
+    void set_selected_daytime_index(int value) {
+        if (assign(selected_daytime_index_, value)) emit selected_daytime_index_changed();
+    }
+    const QString& current_daytime_text() const { return current_daytime_text_; }
+    void set_current_daytime_text(QString value) {
+        if (assign(current_daytime_text_, std::move(value))) emit current_daytime_text_changed();
+    }
+    // Handlers of the signals below (one each; installing again replaces it) and raisers.
+    void on_set_daytime_override(std::function<void(const QString& a0)> handler) {
+        on_set_daytime_override_.install(std::move(handler));
+    }
+    void invoke_on_set_daytime_override(const QString& a0) { emit setDaytimeOverride(a0); }
+
+signals:
+    void daytime_names_model_changed();
+    void selected_daytime_index_changed();
+    void current_daytime_text_changed();
+    void setDaytimeOverride(const QString& a0);
+
+private:
+    QStringList daytime_names_model_ = QStringList();
+    int selected_daytime_index_ = 0;
+    QString current_daytime_text_ = QString();
+    HandlerSlot<void(const QString& a0)> on_set_daytime_override_;
+};
+
+}  // namespace tovu::rec::window
