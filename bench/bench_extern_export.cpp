@@ -68,7 +68,7 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     w->window()->resize(1300, 900);
     w->show();
     tovu::ui::WorkerPool workers("tovu-bench", 2);
-    title_export::TitleActions actions(*w, workers,
+    title_export::TitleActions actions(title_export::TitleActionsPort(w->title_model()), workers,
                                        {[list] { return list; },
                                         [list] { return list; },
                                         [](const TitleIdentity&, std::uint32_t) {},

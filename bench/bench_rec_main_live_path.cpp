@@ -30,6 +30,7 @@
 
 #include "capture/shm_reader.hpp"
 #include "live_view/live_scroller.hpp"
+#include "live_view/live_view_port.hpp"
 #include "live_view/render_worker.hpp"
 #include "own_capture_shm.hpp"
 #include "qt_test_support/ui_setup.hpp"
@@ -119,9 +120,13 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
             r.frames = &view->scroller_frames;
             r.live_view_start = &view->live_view_start;
             r.live_view_span = &view->live_view_span;
-            r.show = [poster = w->poster()](rec::live_view::ViewAUpdate u) {
-                poster.post(
-                    [u = std::move(u)](rec::window::MainWindow& mw) { rec::live_view::apply_view_a_update(mw, u); });
+            r.show = [poster = rec::live_view::LiveViewPort(
+                          {&w->capture_model(), &w->view_model(), &w->wave_a_model(), &w->wave_b_model(),
+                           &w->wave_c_model(), &w->playback_model(), &w->marker_model(), &w->title_model(),
+                           &w->meter_model()})](rec::live_view::ViewAUpdate u) {
+                poster.post([u = std::move(u)](rec::live_view::LiveViewPort& port) {
+                    rec::live_view::apply_view_a_update(port, u);
+                });
             };
             rec::live_view::run_render_worker(r);
             render_cpu = thread_cpu() - c0;

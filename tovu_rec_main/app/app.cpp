@@ -24,7 +24,9 @@
 #include "export/title_actions.hpp"
 #include "export/title_wav.hpp"
 #include "lists/list_wiring.hpp"
+#include "lists/lists_port.hpp"
 #include "lists/managed_lists.hpp"
+#include "live_view/live_view_port.hpp"
 #include "live_view/render_worker.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
@@ -47,6 +49,7 @@
 #include "settings_form/settings_form.hpp"
 #include "settings_ui/about_panel.hpp"
 #include "settings_ui/settings_panel.hpp"
+#include "settings_ui/settings_port.hpp"
 #include "spelling/spell_checker.hpp"
 #include "startup/startup.hpp"
 #include "startup/viewport_test.hpp"
@@ -55,6 +58,7 @@
 #include "title_panel/session_titles.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_editor.hpp"
+#include "title_panel/title_panel_port.hpp"
 #include "title_panel/title_session.hpp"
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
@@ -248,6 +252,7 @@ struct App::Impl {
     void show_session_model_events();
     void start_render_worker();
     live_view::LiveViewStart live_view_setup();
+    live_view::LiveViewPort live_view_port() const;
     void register_analysis_handlers();
     void register_view_and_playback_handlers();
     void start_silence_scan();
@@ -476,8 +481,9 @@ VoidResult App::Impl::start_without_session() {
     window->capture_model().set_verazed_connected(false);
     window->capture_model().set_recording(false);
     window->capture_model().set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
-    confirm = std::make_unique<session::ConfirmDialog>(*window);
-    open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
+    confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
+    open_session = review_ui::install_open_session_dialog(window->capture_model(), window->window(), *confirm,
+                                                          open_session_setup());
     install_close_and_timers();
     if (review_cancelled) {
         quit = true;
@@ -580,14 +586,17 @@ void App::Impl::warm_spell_dictionary() {
 // Every window callback gets its handler; the markers loaded from the
 // session's folder appear.
 void App::Impl::register_handlers() {
-    confirm = std::make_unique<session::ConfirmDialog>(*window);
-    open_session = review_ui::install_open_session_dialog(*window, *confirm, open_session_setup());
+    confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
+    open_session = review_ui::install_open_session_dialog(window->capture_model(), window->window(), *confirm,
+                                                          open_session_setup());
+    const settings_ui::SettingsPort settings_window(window->settings(), window->daytime_model(), window->window());
     settings_panel = settings_ui::SettingsPanel::install(
-        *window, {model, chooser(), serial, &workers, [this](const std::string& export_dir) {
-                      info.paths.export_dir = expand_tilde(export_dir);
-                      log::info(kTarget, "Export-Ordner der laufenden Sitzung: {}", info.paths.export_dir.string());
-                  }});
-    about_panel = settings_ui::AboutPanel::install(*window, workers, network);
+        settings_window, {model, chooser(), serial, &workers, [this](const std::string& export_dir) {
+                              info.paths.export_dir = expand_tilde(export_dir);
+                              log::info(kTarget, "Export-Ordner der laufenden Sitzung: {}",
+                                        info.paths.export_dir.string());
+                          }});
+    about_panel = settings_ui::AboutPanel::install(settings_window, workers, network);
     register_capture_handlers();
     register_marker_handlers();
     markers->publish();
@@ -819,8 +828,8 @@ void App::Impl::start_render_worker() {
     r.live_view_start = &view().live_view_start;
     r.live_view_span = &view().live_view_span;
     r.markers = [store = markers] { return store->snapshot().list; };
-    r.show = [poster = window->poster()](live_view::ViewAUpdate u) {
-        poster.post([u = std::move(u)](MainWindow& w) { live_view::apply_view_a_update(w, u); });
+    r.show = [poster = live_view_port()](live_view::ViewAUpdate u) {
+        poster.post([u = std::move(u)](live_view::LiveViewPort& w) { live_view::apply_view_a_update(w, u); });
     };
     workers.spawn("tovu-render-a", [r, keep = state] { live_view::run_render_worker(r); });
 }
@@ -942,14 +951,17 @@ void App::Impl::register_title_handlers() {
         title_session->set_album(album);
         window->title_model().set_album_text(QString::fromStdString(album));
     }
+    const title_panel::TitlePanelPort title_window(
+        window->title_model(), window->suggestion_model(),
+        [m = &window->marker_model()](int marker_id) { m->invoke_on_select_marker(marker_id); });
     suggestion_panel = std::make_unique<title_panel::SuggestionPanel>(
-        *window, editor_parts, title_session, workers, lists_strand,
+        title_window, editor_parts, title_session, workers, lists_strand,
         [](const std::string& list) { return lists::load_list_entries(list); }, spelling::dictionary_functions());
     title_editor = std::make_unique<title_panel::TitleEditorPanel>(
-        *window, title_session, editor_parts, suggestion_panel.get(),
+        title_window, title_session, editor_parts, suggestion_panel.get(),
         [](std::string_view text) { return spelling::find_spelling_errors(text); });
     title_view->set_editor_follower([this] { title_editor->titles_changed(); });
-    title_panel::wire_folder_buttons(*window, workers, [this] { return export_session(); });
+    title_panel::wire_folder_buttons(title_window, workers, [this] { return export_session(); });
     title_export::TitleActionsSetup actions;
     actions.titles = [list = titles] { return list->copy(); };
     actions.shown_titles = [shown = shown_titles] { return *shown; };
@@ -980,7 +992,8 @@ void App::Impl::register_title_handlers() {
         form.external_export_full_dir = QString::fromStdString(text);
         window->set_settings_data(form);
     };
-    title_actions = std::make_unique<title_export::TitleActions>(*window, workers, std::move(actions));
+    title_actions = std::make_unique<title_export::TitleActions>(title_export::TitleActionsPort(window->title_model()),
+                                                                 workers, std::move(actions));
     // The album's flagged words come from the spell worker, so the start never
     // waits for the dictionary.
     suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->title_model().album_text().toStdString());
@@ -990,8 +1003,9 @@ void App::Impl::register_title_handlers() {
     else
         refresh_titles(model->open_notice());
 
+    const lists::ListsPort lists_window(window->lists_model(), window->settings(), window->window());
     lists::wire_list_management(
-        *window, lists_strand, lists::make_dialog_file_chooser(*window),
+        lists_window, lists_strand, lists::make_dialog_file_chooser(lists_window),
         [m = model](const std::string& old_name, const std::string& new_name) {
             m->change_settings([old_name, new_name](settings::MainConfig& c) {
                 lists::rename_list_references(c.title_schema, old_name, new_name);
@@ -1004,7 +1018,14 @@ void App::Impl::register_title_handlers() {
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {
-    return live_view::LiveViewStart{info, state, state->view, markers, window->poster()};
+    return live_view::LiveViewStart{info, state, state->view, markers, live_view_port()};
+}
+
+live_view::LiveViewPort App::Impl::live_view_port() const {
+    MainWindow& w = *window;
+    return live_view::LiveViewPort({&w.capture_model(), &w.view_model(), &w.wave_a_model(), &w.wave_b_model(),
+                                    &w.wave_c_model(), &w.playback_model(), &w.marker_model(), &w.title_model(),
+                                    &w.meter_model()});
 }
 
 void App::Impl::start_silence_scan() {
@@ -1038,7 +1059,7 @@ void App::Impl::start_boundary_conversion(std::optional<std::int32_t> only) {
 
 void App::Impl::register_analysis_handlers() {
     marker_port = std::make_shared<scans::StoreMarkerPort>(markers);
-    scan_status = std::make_shared<live_view::WindowScanStatus>(window->poster());
+    scan_status = std::make_shared<live_view::WindowScanStatus>(live_view_port());
     // Silence detection over the whole raw file.
     window->capture_model().on_detect_silence([this] {
         marker_port->push_undo();
@@ -1070,14 +1091,15 @@ void App::Impl::register_analysis_handlers() {
 
 void App::Impl::register_view_and_playback_handlers() {
     // Wave views, marker menu and playback from the cursor.
-    live_view::wire_view_callbacks(*window, state->view, info.sample_rate, info.work_samples_per_peak);
-    live_view::wire_marker_menu_callbacks(*window, state->view, markers);
+    const live_view::LiveViewPort live = live_view_port();
+    live_view::wire_view_callbacks(live, state->view, info.sample_rate, info.work_samples_per_peak);
+    live_view::wire_marker_menu_callbacks(live, state->view, markers);
     auto player =
         std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate, info.channels,
                                              [m = model](std::function<void(settings::MainConfig&)> edit) {
                                                  if (m) m->change_settings(std::move(edit));
                                              });
-    live_view::wire_playback_callbacks(*window, player, serial);
+    live_view::wire_playback_callbacks(live, player, serial);
 }
 
 void App::Impl::register_capture_handlers() {
@@ -1142,7 +1164,8 @@ void App::Impl::register_misc_handlers() {
 
 void App::Impl::install_close_and_timers() {
     session::CloseContext ctx;
-    ctx.window = window.get();
+    ctx.window = window->window();
+    ctx.capture = &window->capture_model();
     ctx.confirm = confirm.get();
     ctx.raw = info.paths.raw;
     ctx.session_dir = info.paths.session_dir;
@@ -1154,7 +1177,7 @@ void App::Impl::install_close_and_timers() {
     ctx.quit = [this](bool discard) { request_quit(discard); };
     close_filter = session::install_close_handler(std::move(ctx));
     timers = std::make_unique<session::UiTimers>(
-        *window, [this] { save_window_state(); }, nullptr);
+        window->window(), [this] { save_window_state(); }, nullptr);
 }
 
 void App::Impl::shutdown() {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "close/confirm.hpp"
-#include "window/main_window.hpp"
+#include "live_view/capture_model.hpp"
 
 namespace tovu::rec::session {
 
@@ -40,7 +40,7 @@ bool decide_close(const CloseContext& ctx) {
     const auto size = std::filesystem::file_size(ctx.raw, ec);
     if (!ec && size > 0) return true;
     if (ec && ec != std::errc::no_such_file_or_directory) return true;
-    if (ctx.window->capture_model().recording()) return true;
+    if (ctx.capture != nullptr && ctx.capture->recording()) return true;
     if (!ctx.may_offer_deletion || !ctx.may_offer_deletion()) return true;
     const auto quit = ctx.quit;
     ctx.confirm->open_with_cancel(
@@ -59,7 +59,7 @@ bool decide_close(const CloseContext& ctx) {
 }
 
 std::unique_ptr<QObject> install_close_handler(CloseContext ctx) {
-    QQuickWindow* w = ctx.window->window();
+    QQuickWindow* w = ctx.window;
     auto filter = std::make_unique<CloseFilter>(std::move(ctx));
     w->installEventFilter(filter.get());
     return filter;

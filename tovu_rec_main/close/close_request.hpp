@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 
+class QQuickWindow;
+
 namespace tovu::rec::window {
-class MainWindow;
+class CaptureModel;
 }
 
 namespace tovu::rec::session {
@@ -21,7 +23,9 @@ namespace tovu::rec::session {
 class ConfirmDialog;
 
 struct CloseContext {
-    window::MainWindow* window = nullptr;
+    QQuickWindow* window = nullptr;
+    // Tells whether a recording runs.
+    const window::CaptureModel* capture = nullptr;
     ConfirmDialog* confirm = nullptr;
     std::filesystem::path raw;
     std::filesystem::path session_dir;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "window/main_window.hpp"
+#include "close/confirm_model.hpp"
 
 namespace tovu::rec::session {
 
@@ -14,23 +14,23 @@ QString q(const std::string& s) {
 
 }  // namespace
 
-ConfirmDialog::ConfirmDialog(window::MainWindow& window) : window_(window) {
+ConfirmDialog::ConfirmDialog(window::ConfirmModel& model) : model_(model) {
     std::weak_ptr<Slots> weak = slots_;
-    window::MainWindow* w = &window;
+    window::ConfirmModel* m = &model;
     // One answer: the dialog closes, the other action is dropped and the
     // chosen one runs once. It is taken out before it runs, since it may
     // open the next question.
-    const auto answer = [weak, w](std::function<void()> Slots::*chosen) {
+    const auto answer = [weak, m](std::function<void()> Slots::*chosen) {
         auto pending = weak.lock();
         if (!pending) return;
         auto action = std::exchange(pending.get()->*chosen, nullptr);
         pending->accept = nullptr;
         pending->cancel = nullptr;
-        w->confirm_model().set_confirm_visible(false);
+        m->set_confirm_visible(false);
         if (action) action();
     };
-    window.confirm_model().on_confirm_accept([answer] { answer(&Slots::accept); });
-    window.confirm_model().on_confirm_cancel([answer] { answer(&Slots::cancel); });
+    model.on_confirm_accept([answer] { answer(&Slots::accept); });
+    model.on_confirm_cancel([answer] { answer(&Slots::cancel); });
 }
 
 void ConfirmDialog::open(const std::string& title, const std::string& text, const std::string& accept_label,
@@ -43,11 +43,11 @@ void ConfirmDialog::open_with_cancel(const std::string& title, const std::string
                                      std::function<void()> cancel) {
     slots_->accept = std::move(accept);
     slots_->cancel = std::move(cancel);
-    window_.confirm_model().set_confirm_title(q(title));
-    window_.confirm_model().set_confirm_text(q(text));
-    window_.confirm_model().set_confirm_accept_text(q(accept_label));
-    window_.confirm_model().set_confirm_cancel_text(q(cancel_label));
-    window_.confirm_model().set_confirm_visible(true);
+    model_.set_confirm_title(q(title));
+    model_.set_confirm_text(q(text));
+    model_.set_confirm_accept_text(q(accept_label));
+    model_.set_confirm_cancel_text(q(cancel_label));
+    model_.set_confirm_visible(true);
 }
 
 }  // namespace tovu::rec::session

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace tovu::rec::window {
-class MainWindow;
+class ConfirmModel;
 }
 
 namespace tovu::rec::session {
@@ -18,7 +18,7 @@ namespace tovu::rec::session {
 class ConfirmDialog {
 public:
     // Installs the handlers of on_confirm_accept and on_confirm_cancel.
-    explicit ConfirmDialog(window::MainWindow& window);
+    explicit ConfirmDialog(window::ConfirmModel& model);
 
     // Cancel ("Abbrechen", or a click beside the dialog) only closes it.
     void open(const std::string& title, const std::string& text, const std::string& accept_label,
@@ -32,7 +32,7 @@ private:
         std::function<void()> cancel;
     };
 
-    window::MainWindow& window_;
+    window::ConfirmModel& model_;
     std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
 };
 

@@ -6,6 +6,7 @@
 
 #include "capture/process.hpp"
 #include "export/extern_export.hpp"
+#include "export/title_actions_port.hpp"
 #include "export/title_editor.hpp"
 #include "export/title_mp3.hpp"
 #include "export/title_wav.hpp"
@@ -14,12 +15,10 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/components/mp3_export_set.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::title_export {
 
 namespace fs = std::filesystem;
-using window::MainWindow;
 
 namespace {
 
@@ -31,14 +30,14 @@ QString q(const std::string& s) {
 }
 
 // The key of the title in row `index`, as the window's rows name it.
-std::int64_t row_key(MainWindow& w, int index) {
+std::int64_t row_key(const TitleActionsPort& w, int index) {
     const auto rows = w.title_model().title_rows();
     if (index < 0 || index >= rows.size()) return -1;
     return components::title_key(rows[index]);
 }
 
 // Changes the row of title `key`, when the list still shows it.
-void change_row(MainWindow& w, std::int64_t key, const std::function<void(window::TitleRowData&)>& change) {
+void change_row(const TitleActionsPort& w, std::int64_t key, const std::function<void(window::TitleRowData&)>& change) {
     auto rows = w.title_model().title_rows();
     for (auto& row : rows) {
         if (components::title_key(row) != key) continue;
@@ -49,7 +48,7 @@ void change_row(MainWindow& w, std::int64_t key, const std::function<void(window
 }
 
 // A result in the title status line, in the success or the error colour.
-void show_result(MainWindow& w, const std::string& text, bool ok) {
+void show_result(const TitleActionsPort& w, const std::string& text, bool ok) {
     w.title_model().set_title_status_text(q(text));
     w.title_model().set_title_status_ok(ok);
 }
@@ -71,11 +70,11 @@ struct TitleActions::Job {
     std::uint32_t number = 0;
     std::int64_t key = -1;
     ExportSession session;
-    window::Poster poster;
+    TitleActionsPort poster;
     settings::TrackList titles;  // the list as it was when the action started
 };
 
-TitleActions::TitleActions(MainWindow& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
+TitleActions::TitleActions(const TitleActionsPort& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
     : window_(window), workers_(workers), setup_(std::move(setup)) {
     window.title_model().on_save_title_wav([this](int index) { save_wav(index); });
     window.title_model().on_export_title_mp3([this](int index) { export_mp3(index); });
@@ -120,7 +119,7 @@ void TitleActions::save_wav(int index) {
         } else {
             result = write_title_wav(job.session, job.title, job.number);
         }
-        job.poster.post([result, renamed, title = job.title.title, key = job.key](MainWindow& w) {
+        job.poster.post([result, renamed, title = job.title.title, key = job.key](TitleActionsPort& w) {
             if (!result) {
                 log::warn(kTarget, "Titel-WAV '{}' fehlgeschlagen: {}", title, result.error());
                 show_result(w, fmt::format("WAV-Fehler: {}", result.error()), false);
@@ -154,7 +153,7 @@ void TitleActions::export_mp3(int index) {
         if (!file_present(target)) {
             if (auto earlier = find_exported_file(context, job.title, job.number)) {
                 auto moved = rename_exported_file(*earlier, target);
-                job.poster.post([moved, key = job.key](MainWindow& w) {
+                job.poster.post([moved, key = job.key](TitleActionsPort& w) {
                     show_result(w,
                                 moved ? fmt::format("MP3 umbenannt: {}", moved->string())
                                       : fmt::format("MP3-Fehler: {}", moved.error().message()),
@@ -167,7 +166,7 @@ void TitleActions::export_mp3(int index) {
             }
         }
         auto result = export_title_mp3(job.session, job.title, job.number);
-        job.poster.post([result, key = job.key](MainWindow& w) {
+        job.poster.post([result, key = job.key](TitleActionsPort& w) {
             show_result(w,
                         result ? fmt::format("MP3 exportiert: {}", result->string())
                                : fmt::format("MP3-Fehler: {}", result.error()),
@@ -182,7 +181,7 @@ void TitleActions::retag(int index) {
     if (!job) return;
     workers_.post([job = std::move(*job), refresh = setup_.refresh_titles_then](std::stop_token) {
         auto result = retag_title(job.session, job.title, job.number, job.titles);
-        job.poster.post([result, refresh](MainWindow& w) {
+        job.poster.post([result, refresh](TitleActionsPort& w) {
             std::string status = result ? fmt::format("Angepasst: {}", *result)
                                         : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
             show_result(w, status, result.has_value());
@@ -200,7 +199,7 @@ void TitleActions::open_in_editor(int index) {
     if (!job) return;
     workers_.post([job = std::move(*job)](std::stop_token) {
         auto result = open_title_in_editor(job.session, job.title, job.number, editor_program());
-        job.poster.post([result, key = job.key](MainWindow& w) {
+        job.poster.post([result, key = job.key](TitleActionsPort& w) {
             if (!result) {
                 show_result(w, fmt::format("Editor-Fehler: {}", result.error()), false);
                 return;
@@ -227,14 +226,14 @@ void TitleActions::external_export(std::optional<fs::path> full_dir) {
                        full_dir, ask, poster = window_.poster(), running = extern_running_](std::stop_token) {
             if (ask && configured_full_dir(session).empty()) {
                 running->store(false);
-                poster.post([this, alive](MainWindow&) {
+                poster.post([this, alive](TitleActionsPort&) {
                     if (alive.lock()) ask_full_dir();
                 });
                 return;
             }
             const ExternExportOutcome outcome = run_extern_export(session, titles, full_dir);
             running->store(false);
-            poster.post([outcome](MainWindow& w) {
+            poster.post([outcome](TitleActionsPort& w) {
                 show_result(w, outcome.status, outcome.ok);
                 w.title_model().set_external_export_ok(outcome.ok);
             });
@@ -247,7 +246,7 @@ void TitleActions::ask_full_dir() {
         if (!alive.lock()) return;
         if (!chosen) {
             poster.post([text = q(fmt::format("Komplettexport-Zielordner wählen nicht möglich: {}",
-                                              chosen.error().message()))](MainWindow& w) {
+                                              chosen.error().message()))](TitleActionsPort& w) {
                 w.title_model().set_title_status_text(text);
                 w.title_model().set_external_export_ok(false);
             });

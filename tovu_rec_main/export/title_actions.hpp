@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "export/title_actions_port.hpp"
 #include "titles/export_context.hpp"
 #include "titles/title_list.hpp"
 #include "tovu/core/error.hpp"
@@ -22,9 +23,6 @@
 
 namespace tovu::ui {
 class WorkerPool;
-}
-namespace tovu::rec::window {
-class MainWindow;
 }
 
 namespace tovu::rec::title_export {
@@ -53,7 +51,7 @@ struct TitleActionsSetup {
 class TitleActions {
 public:
     // Installs the window's callbacks; the jobs run on `workers`.
-    TitleActions(window::MainWindow& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup);
+    TitleActions(const TitleActionsPort& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup);
 
 private:
     struct Job;
@@ -65,7 +63,7 @@ private:
     // With `full_dir` the operator's choice of the complete-export folder.
     void external_export(std::optional<std::filesystem::path> full_dir = std::nullopt);
 
-    window::MainWindow& window_;
+    TitleActionsPort window_;
     tovu::ui::WorkerPool& workers_;
     TitleActionsSetup setup_;
     void ask_full_dir();

@@ -8,15 +8,13 @@
 #include <fmt/format.h>
 
 #include "lists/list_actions.hpp"
+#include "lists/lists_port.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/ui/file_chooser.hpp"
 #include "tovu/ui/file_filters.hpp"
 #include "tovu/ui/serial_strand.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::lists {
-
-using window::MainWindow;
 
 namespace {
 
@@ -35,12 +33,12 @@ struct ShownList {
 };
 
 // Whether the editor holds entries that are not in its list's file.
-bool unsaved(MainWindow& w, const ShownList& shown) {
+bool unsaved(const ListsPort& w, const ShownList& shown) {
     return shown.name && w.lists_model().list_editor_text() != shown.stored_text;
 }
 
 // The name the window shows at `index` (the selected row), if any.
-std::optional<std::string> name_shown_at(MainWindow& w, int index) {
+std::optional<std::string> name_shown_at(const ListsPort& w, int index) {
     const QStringList names = w.lists_model().managed_lists_model();
     if (index < 0 || index >= names.size()) return std::nullopt;
     return names[index].toStdString();
@@ -48,11 +46,11 @@ std::optional<std::string> name_shown_at(MainWindow& w, int index) {
 
 // Runs `action` on the strand and shows its outcome.
 template <class Action>
-void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, std::shared_ptr<ShownList> shown,
+void run(const ListsPort& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, std::shared_ptr<ShownList> shown,
          Action action) {
     strand->post([action = std::move(action), shown = std::move(shown), poster = w.poster()]() mutable {
         ListsUpdate update = action();
-        poster.post([update = std::move(update), shown](MainWindow& win) {
+        poster.post([update = std::move(update), shown](ListsPort& win) {
             if (update.editor_list) {
                 if (update.editor_list->empty())
                     shown->name.reset();
@@ -76,15 +74,15 @@ void run(MainWindow& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, s
     });
 }
 
-void show_chooser_failure(const window::Poster& poster, const char* what, const BaseError& error) {
-    poster.post([text = QString::fromStdString(what + error.message())](MainWindow& w) {
+void show_chooser_failure(const ListsPort& poster, const char* what, const BaseError& error) {
+    poster.post([text = QString::fromStdString(what + error.message())](ListsPort& w) {
         w.lists_model().set_list_status_text(text);
     });
 }
 
 class DialogFileChooser final : public FileChooser {
 public:
-    explicit DialogFileChooser(MainWindow& window) : window_(window.window()) {}
+    explicit DialogFileChooser(const ListsPort& window) : window_(window.window()) {}
 
     void choose_file_to_open(const std::string& title, const std::vector<Filter>& filters, Done done) override {
         show(title, filters, std::nullopt, std::move(done));
@@ -117,15 +115,15 @@ private:
 
 // Asks for a file and imports it into the selected list (or a list named
 // after it).
-void import_with(MainWindow& window, const std::shared_ptr<tovu::ui::SerialStrand>& strand,
+void import_with(const ListsPort& window, const std::shared_ptr<tovu::ui::SerialStrand>& strand,
                  const std::shared_ptr<ShownList>& shown, const std::shared_ptr<FileChooser>& chooser) {
-    MainWindow* w = &window;
+    const ListsPort* w = &window;
     chooser->choose_file_to_open(
         "Liste importieren", {{"Liste", {"txt", "csv"}}},
         [strand, shown, poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
             if (!file) return show_chooser_failure(poster, "Import-Fehler: ", file.error());
             if (!*file) return;
-            poster.post([strand, shown, file = **file](MainWindow& win) {
+            poster.post([strand, shown, file = **file](ListsPort& win) {
                 run(win, strand, shown, [file, selected = name_shown_at(win, win.lists_model().selected_list_index())] {
                     return import_list_action(file, selected);
                 });
@@ -135,11 +133,11 @@ void import_with(MainWindow& window, const std::shared_ptr<tovu::ui::SerialStran
 
 }  // namespace
 
-std::shared_ptr<FileChooser> make_dialog_file_chooser(MainWindow& window) {
+std::shared_ptr<FileChooser> make_dialog_file_chooser(const ListsPort& window) {
     return std::make_shared<DialogFileChooser>(window);
 }
 
-void apply_lists_update(MainWindow& w, const ListsUpdate& u) {
+void apply_lists_update(const ListsPort& w, const ListsUpdate& u) {
     if (u.names) {
         w.lists_model().set_managed_lists_model(to_qt(*u.names));
         // The title schema's list choice offers the same lists.
@@ -153,7 +151,7 @@ void apply_lists_update(MainWindow& w, const ListsUpdate& u) {
     if (u.status) w.lists_model().set_list_status_text(QString::fromStdString(*u.status));
 }
 
-void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
+void wire_list_management(const ListsPort& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
                           std::shared_ptr<FileChooser> chooser,
                           std::function<void(const std::string&, const std::string&)> update_mapping, Ask ask) {
     auto shown = std::make_shared<ShownList>();
@@ -162,7 +160,8 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
         u.names = ensure_schema_lists();
         return u;
     });
-    MainWindow* w = &window;
+    // The handlers hold the port (its models live as long as the window).
+    const auto w = std::make_shared<ListsPort>(window);
     // Every action names its list as the window shows it: the selected row,
     // and for saving the list whose text the editor holds.
     // Opening another list while the editor holds unsaved entries asks
@@ -179,7 +178,7 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
         ask("Ungespeicherte Einträge",
             fmt::format("Die Einträge in '{}' sind nicht gespeichert. Verwerfen?", *shown->name), then, keep);
     };
-    window.lists_model().on_select_list([w, strand, shown, leave_editor](int index) {
+    w->lists_model().on_select_list([w, strand, shown, leave_editor](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         // The list open in the editor stays as it is, typed entries too.
@@ -190,44 +189,44 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
         leave_editor(
             [w, strand, shown, name = *name] { run(*w, strand, shown, [name] { return select_list_action(name); }); });
     });
-    window.lists_model().on_create_list([w, strand, shown, leave_editor](const QString& name) {
+    w->lists_model().on_create_list([w, strand, shown, leave_editor](const QString& name) {
         if (name.trimmed().isEmpty()) return;
         leave_editor([w, strand, shown, name = name.toStdString()] {
             run(*w, strand, shown, [name] { return create_list_action(name); });
         });
     });
-    window.lists_model().on_delete_list([w, strand, shown](int index) {
+    w->lists_model().on_delete_list([w, strand, shown](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         run(*w, strand, shown, [name = *name] { return delete_list_action(name); });
     });
-    window.lists_model().on_rename_list([w, strand, shown, update_mapping](int index, const QString& new_name) {
+    w->lists_model().on_rename_list([w, strand, shown, update_mapping](int index, const QString& new_name) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         run(*w, strand, shown, [name = *name, new_name = new_name.toStdString(), update_mapping] {
             return rename_list_action(name, new_name, update_mapping);
         });
     });
-    window.lists_model().on_save_list([w, strand, shown](int index, const QString& text) {
+    w->lists_model().on_save_list([w, strand, shown](int index, const QString& text) {
         auto name = shown->name;
         if (!name) name = name_shown_at(*w, index);
         if (!name) return;
         run(*w, strand, shown, [name = *name, text = text.toStdString()] { return save_list_action(name, text); });
     });
-    window.lists_model().on_sort_list([w, strand, shown](int index) {
+    w->lists_model().on_sort_list([w, strand, shown](int index) {
         run(*w, strand, shown, [selected = index >= 0, text = w->lists_model().list_editor_text().toStdString()] {
             return sort_list_action(selected, text);
         });
     });
-    window.lists_model().on_backup_lists(
+    w->lists_model().on_backup_lists(
         [w, strand, shown] { run(*w, strand, shown, [] { return backup_lists_action(); }); });
     // The window may be gone once a chooser answers. A chooser that fails
     // says so in the status line; a cancelled one says nothing.
-    window.lists_model().on_import_list([w, strand, shown, chooser, leave_editor] {
+    w->lists_model().on_import_list([w, strand, shown, chooser, leave_editor] {
         // The import opens the list it fills in the editor.
         leave_editor([w, strand, shown, chooser] { import_with(*w, strand, shown, chooser); });
     });
-    window.lists_model().on_export_list([w, strand, shown, chooser](int index) {
+    w->lists_model().on_export_list([w, strand, shown, chooser](int index) {
         const auto name = name_shown_at(*w, index);
         if (!name) return;
         chooser->choose_file_to_save(
@@ -235,7 +234,7 @@ void wire_list_management(MainWindow& window, std::shared_ptr<tovu::ui::SerialSt
             [name = *name, strand, shown, poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
                 if (!file) return show_chooser_failure(poster, "Export-Fehler: ", file.error());
                 if (!*file) return;
-                poster.post([name, strand, shown, file = **file](MainWindow& w2) {
+                poster.post([name, strand, shown, file = **file](ListsPort& w2) {
                     run(w2, strand, shown, [name, file] { return export_list_action(name, file); });
                 });
             });

@@ -16,11 +16,9 @@ namespace tovu::ui {
 class SerialStrand;
 }
 
-namespace tovu::rec::window {
-class MainWindow;
-}
-
 namespace tovu::rec::lists {
+
+class ListsPort;
 
 struct ListsUpdate;
 
@@ -41,10 +39,10 @@ public:
 };
 
 // The chooser of QtQuick.Dialogs, shown over the main window.
-std::shared_ptr<FileChooser> make_dialog_file_chooser(window::MainWindow& window);
+std::shared_ptr<FileChooser> make_dialog_file_chooser(const ListsPort& window);
 
 // Shows an update in the window.
-void apply_lists_update(window::MainWindow& w, const ListsUpdate& update);
+void apply_lists_update(const ListsPort& w, const ListsUpdate& update);
 
 // Asks the operator (title, question): `yes` runs when they agree, `no`
 // when they do not.
@@ -56,7 +54,7 @@ using Ask = std::function<void(const std::string& title, const std::string& ques
 // which renames them through the owner of the stored settings. Entries typed
 // into the editor and not saved are never dropped unasked: another list is
 // opened only once `ask` got a yes (without `ask`, not at all).
-void wire_list_management(window::MainWindow& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
+void wire_list_management(const ListsPort& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
                           std::shared_ptr<FileChooser> chooser,
                           std::function<void(const std::string&, const std::string&)> update_mapping, Ask ask = {});
 

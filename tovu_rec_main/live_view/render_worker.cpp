@@ -1,8 +1,8 @@
 #include "live_view/render_worker.hpp"
 
+#include "live_view/live_view_port.hpp"
 #include "live_view/view_math.hpp"
 #include "tovu/ui/picture_item.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::live_view {
 
@@ -58,7 +58,7 @@ ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vecto
     return u;
 }
 
-void apply_view_a_update(window::MainWindow& w, const ViewAUpdate& u) {
+void apply_view_a_update(const LiveViewPort& w, const ViewAUpdate& u) {
     window::WaveAModel& a = w.wave_a_model();
     a.set_marks(u.mark_x, u.mark_colors);
     a.set_bands(u.band_x, u.band_end_x, u.band_colors);

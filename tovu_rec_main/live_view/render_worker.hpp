@@ -18,11 +18,9 @@
 #include "run_state/scroller_frame.hpp"
 #include "tovu/settings/markers.hpp"
 
-namespace tovu::rec::window {
-class MainWindow;
-}
-
 namespace tovu::rec::live_view {
+
+class LiveViewPort;
 
 // What one frame puts into the window.
 struct ViewAUpdate {
@@ -44,7 +42,7 @@ ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vecto
                                 std::uint64_t start, std::uint64_t span);
 
 // Writes the update into the window (UI thread).
-void apply_view_a_update(window::MainWindow& window, const ViewAUpdate& update);
+void apply_view_a_update(const LiveViewPort& window, const ViewAUpdate& update);
 
 struct RenderWorker {
     std::shared_ptr<std::atomic<bool>> running;

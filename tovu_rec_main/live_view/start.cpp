@@ -51,7 +51,7 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     const auto buffer = session::member(s.state, &session::SharedState::chunk_buffer);
     const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
     load_peak_stores(info, *s.view);
-    if (!info.live) s.poster.post([channels](window::MainWindow& w) { show_review_channels(w, channels); });
+    if (!info.live) s.poster.post([channels](LiveViewPort& w) { show_review_channels(w, channels); });
 
     LiveScrollerParams scroller{buffer, s.view, running, channels, 100, info.sample_rate, std::nullopt};
     if (!info.live) scroller.review = LiveScrollerParams::Review{info.paths.work_peaks, info.work_samples_per_peak};

@@ -6,11 +6,11 @@
 #include <memory>
 #include <stop_token>
 
+#include "live_view/live_view_port.hpp"
 #include "run_state/session_info.hpp"
 #include "run_state/shared_state.hpp"
 #include "run_state/view_state.hpp"
 #include "tovu/ui/worker_pool.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec {
 class MarkerStore;
@@ -23,7 +23,7 @@ struct LiveViewStart {
     std::shared_ptr<session::SharedState> state;
     std::shared_ptr<ViewState> view;
     std::shared_ptr<MarkerStore> markers;
-    window::Poster poster;
+    LiveViewPort poster;
 };
 
 // Loads the work store (newest peaks within the cache budget) and the

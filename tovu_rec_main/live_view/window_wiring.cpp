@@ -39,7 +39,7 @@ std::int64_t to_i64(std::uint64_t v) {
 
 }  // namespace
 
-void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
+void show_detail_view(const LiveViewPort& w, DetailViewData&& d) {
     QList<int> types(d.marker_types.begin(), d.marker_types.end());
     QList<int> ids(d.marker_ids.begin(), d.marker_ids.end());
     window::WaveCModel& c = w.wave_c_model();
@@ -63,7 +63,7 @@ void show_detail_view(window::MainWindow& w, DetailViewData&& d) {
     c.set_wave_c_update_value(static_cast<double>(d.scroll_ratio));
 }
 
-void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d) {
+void show_overview_view(const LiveViewPort& w, ViewState& view, OverviewData&& d) {
     const OverviewPlacement p = place_overview(d, w.view_model().wave_b_width());
     view.overview_width.store(p.width);
     const double owf = p.width;
@@ -85,11 +85,11 @@ void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d
     w.view_model().set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
 }
 
-void show_review_channels(window::MainWindow& w, std::uint32_t channels) {
+void show_review_channels(const LiveViewPort& w, std::uint32_t channels) {
     w.meter_model().set_meter_stereo(channels >= 2);
 }
 
-void show_view_reset(window::MainWindow& w) {
+void show_view_reset(const LiveViewPort& w) {
     w.wave_c_model().clear_lanes();
     w.wave_b_model().clear_lanes();
     w.capture_model().set_recording_length_frames(0);
@@ -100,7 +100,7 @@ void show_view_reset(window::MainWindow& w) {
     w.wave_b_model().set_wave_b_window_width(0.0);
 }
 
-void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t position) {
+void show_playback_tick(const LiveViewPort& w, ViewState& view, std::uint64_t position) {
     w.playback_model().set_playback_position(static_cast<double>(position));
     w.playback_model().set_playback_running(true);
     w.playback_model().set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
@@ -112,17 +112,17 @@ void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t po
     }
 }
 
-void show_playback_end(window::MainWindow& w) {
+void show_playback_end(const LiveViewPort& w) {
     if (!w.playback_model().playback_running()) return;
     w.playback_model().set_playback_running(false);
     w.playback_model().set_playback_status_text(QStringLiteral("Gestoppt"));
 }
 
-WindowLiveViewSink::WindowLiveViewSink(window::Poster poster, std::shared_ptr<ViewState> view)
+WindowLiveViewSink::WindowLiveViewSink(LiveViewPort poster, std::shared_ptr<ViewState> view)
     : poster_(std::move(poster)), view_(std::move(view)) {}
 
 void WindowLiveViewSink::request_view_size() {
-    poster_.post([view = view_](window::MainWindow& w) {
+    poster_.post([view = view_](const LiveViewPort& w) {
         const auto [width, lane] =
             view_size_from_window(w.view_model().wave_a_width(), w.wave_c_model().wave_c_lane_height());
         view->wave_width.store(width);
@@ -131,90 +131,90 @@ void WindowLiveViewSink::request_view_size() {
 }
 
 void WindowLiveViewSink::apply_health_text(std::string text) {
-    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) { w.capture_model().set_health_text(t); });
+    poster_.post([t = QString::fromStdString(text)](const LiveViewPort& w) { w.capture_model().set_health_text(t); });
 }
 
 void WindowLiveViewSink::apply_view_reset() {
-    poster_.post([](window::MainWindow& w) { show_view_reset(w); });
+    poster_.post([](const LiveViewPort& w) { show_view_reset(w); });
 }
 
 void WindowLiveViewSink::apply_playback_tick(std::uint64_t position) {
-    poster_.post([view = view_, position](window::MainWindow& w) { show_playback_tick(w, *view, position); });
+    poster_.post([view = view_, position](const LiveViewPort& w) { show_playback_tick(w, *view, position); });
 }
 
 void WindowLiveViewSink::apply_playback_end() {
-    poster_.post([](window::MainWindow& w) { show_playback_end(w); });
+    poster_.post([](const LiveViewPort& w) { show_playback_end(w); });
 }
 
 void WindowLiveViewSink::apply_playback_failure(std::string text) {
-    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
+    poster_.post([t = QString::fromStdString(text)](const LiveViewPort& w) {
         w.playback_model().set_playback_running(false);
         w.playback_model().set_playback_status_text(t);
     });
 }
 
 void WindowLiveViewSink::apply_detail_view(DetailViewData data) {
-    poster_.post([d = std::make_shared<DetailViewData>(std::move(data))](window::MainWindow& w) {
+    poster_.post([d = std::make_shared<DetailViewData>(std::move(data))](const LiveViewPort& w) {
         show_detail_view(w, std::move(*d));
     });
 }
 
 void WindowLiveViewSink::apply_overview_view(OverviewData data) {
-    poster_.post([view = view_, d = std::make_shared<OverviewData>(std::move(data))](window::MainWindow& w) {
+    poster_.post([view = view_, d = std::make_shared<OverviewData>(std::move(data))](const LiveViewPort& w) {
         show_overview_view(w, *view, std::move(*d));
     });
 }
 
 void WindowScanStatus::silence_scan_busy() {
-    poster_.post([](window::MainWindow& w) {
+    poster_.post([](const LiveViewPort& w) {
         w.capture_model().set_silence_scan_busy(true);
         w.capture_model().set_silence_scan_status_text(QStringLiteral("Suche..."));
     });
 }
 
 void WindowScanStatus::silence_scan_result(std::string text) {
-    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
+    poster_.post([t = QString::fromStdString(text)](const LiveViewPort& w) {
         w.capture_model().set_silence_scan_busy(false);
         w.capture_model().set_silence_scan_status_text(t);
     });
 }
 
 void WindowScanStatus::block_scan_busy() {
-    poster_.post([](window::MainWindow& w) {
+    poster_.post([](const LiveViewPort& w) {
         w.capture_model().set_block_scan_busy(true);
         w.marker_model().set_marker_status_text(QStringLiteral("Analysiere..."));
     });
 }
 
 void WindowScanStatus::block_scan_result(std::string text) {
-    poster_.post([t = QString::fromStdString(text)](window::MainWindow& w) {
+    poster_.post([t = QString::fromStdString(text)](const LiveViewPort& w) {
         w.capture_model().set_block_scan_busy(false);
         w.marker_model().set_marker_status_text(t);
     });
 }
 
 void WindowScanStatus::conversion_busy(bool busy) {
-    poster_.post([busy](window::MainWindow& w) { w.capture_model().set_block_scan_busy(busy); });
+    poster_.post([busy](const LiveViewPort& w) { w.capture_model().set_block_scan_busy(busy); });
 }
 
 void WindowScanStatus::marker_status(std::string text) {
     poster_.post(
-        [t = QString::fromStdString(text)](window::MainWindow& w) { w.marker_model().set_marker_status_text(t); });
+        [t = QString::fromStdString(text)](const LiveViewPort& w) { w.marker_model().set_marker_status_text(t); });
 }
 
 void WindowScanStatus::deselect_marker() {
-    poster_.post([](window::MainWindow& w) { w.marker_model().set_selected_marker_id(-1); });
+    poster_.post([](const LiveViewPort& w) { w.marker_model().set_selected_marker_id(-1); });
 }
 
 void WindowScanStatus::refresh_titles() {
-    poster_.post([](window::MainWindow& w) { w.title_model().invoke_on_refresh_titles(); });
+    poster_.post([](const LiveViewPort& w) { w.title_model().invoke_on_refresh_titles(); });
 }
 
 bool WindowScanStatus::accepts_tasks() const {
-    return poster_.post([](window::MainWindow&) {});
+    return poster_.post([](LiveViewPort&) {});
 }
 
-void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
+void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
                          std::uint64_t work_spp) {
     auto nav = std::make_shared<ViewNavigation>(std::move(view), sample_rate, work_spp);
     w.view_model().on_wave_scroll([nav](double delta) { nav->wave_scroll(delta); });
@@ -223,9 +223,10 @@ void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
     w.view_model().on_overview_scroll([nav](double delta) { nav->overview_scroll(delta); });
 }
 
-void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
+void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view,
                                 std::shared_ptr<MarkerStore> store) {
-    window::MainWindow* win = &w;  // the handlers live in the window: it outlives them
+    // The handlers hold the port (its models live as long as the window).
+    const auto win = std::make_shared<LiveViewPort>(w);
     w.marker_model().on_marker_menu_probe([win, view, store](double fraction) {
         const MenuProbe p = probe_marker_menu(store->snapshot().markers(), view->view_start_frame.load(),
                                               win->view_model().total_samples(), fraction);
@@ -236,16 +237,17 @@ void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState
         [store](double position, int type) { add_typed_marker(*store, position, type); });
 }
 
-void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,
+void wire_playback_callbacks(const LiveViewPort& w, std::shared_ptr<playback::Playback> playback,
                              std::shared_ptr<tovu::ui::SerialStrand> worker) {
     w.playback_model().set_playback_volume(playback->load_volume());
-    const window::Poster poster = w.poster();
-    window::MainWindow* win = &w;
+    const LiveViewPort poster = w.poster();
+    // The handlers hold the port (its models live as long as the window).
+    const auto win = std::make_shared<LiveViewPort>(w);
     w.playback_model().on_play_from_cursor([win, playback, worker, poster] {
         const SamplePosition cursor = SamplePosition::from_window(win->view_model().cursor_position());
         worker->post([playback, poster, cursor] {
             if (auto status = playback->play_from_cursor(cursor)) {
-                poster.post([t = QString::fromStdString(*status)](window::MainWindow& m) {
+                poster.post([t = QString::fromStdString(*status)](LiveViewPort& m) {
                     m.playback_model().set_playback_status_text(t);
                 });
             }

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "live_view/live_view_port.hpp"
 #include "live_view/ui_timer.hpp"
 #include "playback/playback.hpp"
 #include "run_state/view_state.hpp"
 #include "scans/marker_port.hpp"
 #include "tovu/ui/serial_strand.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec {
 class MarkerStore;
@@ -24,7 +24,7 @@ namespace tovu::rec::live_view {
 // window's properties there.
 class WindowLiveViewSink final : public LiveViewSink {
 public:
-    WindowLiveViewSink(window::Poster poster, std::shared_ptr<ViewState> view);
+    WindowLiveViewSink(LiveViewPort poster, std::shared_ptr<ViewState> view);
     void request_view_size() override;
     void apply_health_text(std::string text) override;
     void apply_view_reset() override;
@@ -35,24 +35,24 @@ public:
     void apply_overview_view(OverviewData data) override;
 
 private:
-    window::Poster poster_;
+    LiveViewPort poster_;
     std::shared_ptr<ViewState> view_;
 };
 
 // The same writes, on the UI thread (the sink's closures call these). The
 // images move into the window without a copy of their pixels.
-void show_detail_view(window::MainWindow& w, DetailViewData&& d);
-void show_overview_view(window::MainWindow& w, ViewState& view, OverviewData&& d);
-void show_view_reset(window::MainWindow& w);
-void show_playback_tick(window::MainWindow& w, ViewState& view, std::uint64_t position);
-void show_playback_end(window::MainWindow& w);
+void show_detail_view(const LiveViewPort& w, DetailViewData&& d);
+void show_overview_view(const LiveViewPort& w, ViewState& view, OverviewData&& d);
+void show_view_reset(const LiveViewPort& w);
+void show_playback_tick(const LiveViewPort& w, ViewState& view, std::uint64_t position);
+void show_playback_end(const LiveViewPort& w);
 // A review has no input: the meters stand for the recording's channels.
-void show_review_channels(window::MainWindow& w, std::uint32_t channels);
+void show_review_channels(const LiveViewPort& w, std::uint32_t channels);
 
 // Status lines and busy flags of the scans, posted to the window.
 class WindowScanStatus final : public scans::ScanStatusSink {
 public:
-    explicit WindowScanStatus(window::Poster poster) : poster_(std::move(poster)) {}
+    explicit WindowScanStatus(LiveViewPort poster) : poster_(std::move(poster)) {}
     void silence_scan_busy() override;
     void silence_scan_result(std::string text) override;
     void block_scan_busy() override;
@@ -64,22 +64,22 @@ public:
     bool accepts_tasks() const override;
 
 private:
-    window::Poster poster_;
+    LiveViewPort poster_;
 };
 
 // on_wave_scroll, on_zoom, on_overview_clicked, on_overview_scroll.
-void wire_view_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
+void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
                          std::uint64_t work_samples_per_peak);
 
 // on_marker_menu_probe and on_add_typed_marker.
-void wire_marker_menu_callbacks(window::MainWindow& w, std::shared_ptr<ViewState> view,
+void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view,
                                 std::shared_ptr<MarkerStore> store);
 
 // Sets playback_volume from the settings and installs on_play_from_cursor,
 // on_stop_playback, on_playback_volume_changed and on_save_playback_volume.
 // Reading the audio and opening the device run on `worker`; the outcome is
 // posted back.
-void wire_playback_callbacks(window::MainWindow& w, std::shared_ptr<playback::Playback> playback,
+void wire_playback_callbacks(const LiveViewPort& w, std::shared_ptr<playback::Playback> playback,
                              std::shared_ptr<tovu::ui::SerialStrand> worker);
 
 }  // namespace tovu::rec::live_view

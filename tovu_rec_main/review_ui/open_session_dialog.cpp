@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "close/confirm.hpp"
+#include "live_view/capture_model.hpp"
 #include "review/past_sessions.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/ui/qml_window.hpp"
 #include "tovu/ui/ui_poster.hpp"
 #include "tovu/ui/worker_pool.hpp"
-#include "window/main_window.hpp"
 
 namespace fs = std::filesystem;
 
@@ -255,18 +255,18 @@ void OpenSessionDialogs::open() {
     if (s.setup.workers == nullptr || !s.setup.workers->post(search)) search(std::stop_token());
 }
 
-std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::MainWindow& window,
+std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::CaptureModel& capture, QQuickWindow* owner,
                                                                 session::ConfirmDialog& confirm,
                                                                 OpenSessionSetup setup) {
     SwitchContext& sw = setup.switching;
-    sw.recording = [&window] { return window.capture_model().recording(); };
-    if (sw.owner == nullptr) sw.owner = window.window();
+    sw.recording = [&capture] { return capture.recording(); };
+    if (sw.owner == nullptr) sw.owner = owner;
     sw.ask = [&confirm](const std::string& title, const std::string& text, const std::string& accept_label,
                         const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
         confirm.open_with_cancel(title, text, accept_label, cancel_label, std::move(accept), std::move(cancel));
     };
     auto dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
-    window.capture_model().on_open_past_session([d = dialogs.get()] { d->open(); });
+    capture.on_open_past_session([d = dialogs.get()] { d->open(); });
     return dialogs;
 }
 

@@ -18,7 +18,7 @@ namespace tovu::ui {
 class WorkerPool;
 }
 namespace tovu::rec::window {
-class MainWindow;
+class CaptureModel;
 }
 namespace tovu::rec::session {
 class ConfirmDialog;
@@ -54,10 +54,11 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Registers the main window's "Session öffnen…" handler. The switch context's
-// question, recording state and dialog hiding are filled in from the window
-// and its confirmation. The returned object must live while the window does.
-std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::MainWindow& window,
+// Registers the main window's "Session öffnen…" handler on `capture`. The
+// switch context's question, recording state and owner window (`owner` unless
+// the setup names one) are filled in from the capture model, the window and
+// its confirmation. The returned object must live while the window does.
+std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::CaptureModel& capture, QQuickWindow* owner,
                                                                 session::ConfirmDialog& confirm,
                                                                 OpenSessionSetup setup);
 

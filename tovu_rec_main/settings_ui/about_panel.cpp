@@ -8,16 +8,15 @@
 
 #include "settings_form/about_update.hpp"
 #include "settings_form/settings_form.hpp"
+#include "settings_ui/settings_port.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/settings/update_server.hpp"
 #include "tovu/ui/worker_pool.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::settings_ui {
 
 namespace sf = settings_form;
-using window::MainWindow;
 
 namespace {
 
@@ -34,20 +33,20 @@ settings::UpdateServer update_server() {
 }  // namespace
 
 struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
-    window::Poster poster;
+    SettingsPort poster;
     tovu::ui::WorkerPool* workers = nullptr;  // local work
     tovu::ui::WorkerPool* network = nullptr;  // the release server
     sf::UpdateState update;
     sf::FfmpegState ffmpeg;
 
-    void show_update(MainWindow& w) const {
+    void show_update(SettingsPort& w) const {
         auto& g = w.settings();
         g.set_update_busy(update.update_busy);
         g.set_update_available(update.update_available);
         g.set_update_latest_version(q(update.update_latest_version));
         g.set_update_status_text(q(update.update_status_text));
     }
-    void show_ffmpeg(MainWindow& w) const {
+    void show_ffmpeg(SettingsPort& w) const {
         w.settings().set_ffmpeg_busy(ffmpeg.ffmpeg_busy);
         w.settings().set_ffmpeg_status_text(q(ffmpeg.ffmpeg_status_text));
     }
@@ -62,25 +61,25 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
                 else
                     return job();
             }();
-            self->poster.post([self, apply, result = std::move(result)](MainWindow& w) { apply(*self, w, result); });
+            self->poster.post([self, apply, result = std::move(result)](SettingsPort& w) { apply(*self, w, result); });
         };
         if (!pool.post(task)) log::warn(sf::kLogTarget, "Hintergrundauftrag nicht gestartet");
     }
     void check(bool manual) {
         run(
             *network, [](std::stop_token stop) { return sf::check_result(kVersion, std::move(stop)); },
-            [manual](State& st, MainWindow& w, const sf::CheckResult& r) {
+            [manual](State& st, SettingsPort& w, const sf::CheckResult& r) {
                 sf::apply_check_result(st.update, manual, kVersion, r);
                 st.show_update(w);
             });
     }
-    void ffmpeg_run(MainWindow& w, sf::FfmpegAction action) {
+    void ffmpeg_run(SettingsPort& w, sf::FfmpegAction action) {
         if (ffmpeg.ffmpeg_busy) return;
         sf::ffmpeg_started(ffmpeg);
         show_ffmpeg(w);
         run(
             *workers, [action] { return sf::ffmpeg_result(action); },
-            [action](State& st, MainWindow& win, const Result<std::filesystem::path>& r) {
+            [action](State& st, SettingsPort& win, const Result<std::filesystem::path>& r) {
                 sf::apply_ffmpeg_result(st.ffmpeg, action, r);
                 st.show_ffmpeg(win);
             });
@@ -90,14 +89,15 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
 AboutPanel::AboutPanel(std::shared_ptr<State> state) : state_(std::move(state)) {}
 AboutPanel::~AboutPanel() = default;
 
-std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::WorkerPool& workers,
+std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu::ui::WorkerPool& workers,
                                                 tovu::ui::WorkerPool& network) {
     auto state = std::make_shared<State>();
     state->poster = window.poster();
     state->workers = &workers;
     state->network = &network;
     State* st = state.get();
-    MainWindow* w = &window;
+    // The handlers hold the port (its models live as long as the window).
+    const auto w = std::make_shared<SettingsPort>(window);
     auto& g = window.settings();
 
     g.on_check_for_updates([st, w] {
@@ -112,7 +112,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
         st->show_update(*w);
         st->run(
             *st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
-            [](State& s, MainWindow& win, const Result<std::string>& r) {
+            [](State& s, SettingsPort& win, const Result<std::string>& r) {
                 sf::apply_install_result(s.update, r);
                 s.show_update(win);
             });
@@ -127,7 +127,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
         const std::filesystem::path dir = program ? program->parent_path() : std::filesystem::path();
         st->run(
             *st->workers, [dir] { return sf::read_shipped_licenses(dir); },
-            [](State&, MainWindow& win, const sf::ShippedLicenses& shipped) {
+            [](State&, SettingsPort& win, const sf::ShippedLicenses& shipped) {
                 auto& gl = win.settings();
                 QStringList names, texts;
                 for (const auto& section : shipped.sections) {
@@ -170,7 +170,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(MainWindow& window, tovu::ui::Wo
         [] {
             return std::pair{sf::about_text(kVersion, update_server()), sf::describe_ffmpeg_status()};
         },
-        [](State& s, MainWindow& win, const std::pair<std::string, std::string>& texts) {
+        [](State& s, SettingsPort& win, const std::pair<std::string, std::string>& texts) {
             win.settings().set_about_text(q(texts.first));
             if (!s.ffmpeg.ffmpeg_busy) {
                 s.ffmpeg.ffmpeg_status_text = texts.second;

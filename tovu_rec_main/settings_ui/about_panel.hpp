@@ -11,16 +11,15 @@
 namespace tovu::ui {
 class WorkerPool;
 }
-namespace tovu::rec::window {
-class MainWindow;
-}
 
 namespace tovu::rec::settings_ui {
+
+class SettingsPort;
 
 class AboutPanel {
 public:
     // Registers the page's callbacks, fills it and starts the automatic check.
-    static std::unique_ptr<AboutPanel> install(window::MainWindow& window, tovu::ui::WorkerPool& workers,
+    static std::unique_ptr<AboutPanel> install(const SettingsPort& window, tovu::ui::WorkerPool& workers,
                                                tovu::ui::WorkerPool& network);
     ~AboutPanel();
     AboutPanel(const AboutPanel&) = delete;

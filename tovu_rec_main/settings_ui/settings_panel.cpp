@@ -9,6 +9,7 @@
 #include "session_model/session_model.hpp"
 #include "settings_form/daytime_schema.hpp"
 #include "settings_form/settings_form.hpp"
+#include "settings_ui/settings_port.hpp"
 #include "startup/audio_backend.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/core/log.hpp"
@@ -17,13 +18,11 @@
 #include "tovu/settings/naming.hpp"
 #include "tovu/ui/serial_strand.hpp"
 #include "tovu/ui/worker_pool.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::settings_ui {
 
 namespace fs = std::filesystem;
 namespace sf = settings_form;
-using window::MainWindow;
 
 namespace {
 
@@ -133,14 +132,14 @@ QList<window::TitlePartRowData> title_rows(const settings::TitleSchema& schema) 
 }  // namespace
 
 // The main window's daytime choice for the running session.
-void show_daytime_choice(MainWindow& w, const sf::DaytimeChoice& choice) {
+void show_daytime_choice(SettingsPort& w, const sf::DaytimeChoice& choice) {
     w.daytime_model().set_current_daytime_text(q(choice.current_daytime_text));
     w.daytime_model().set_selected_daytime_index(choice.selected_daytime_index);
 }
 
 struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State> {
     SettingsPanelSetup setup;
-    window::Poster poster;
+    SettingsPort poster;
     std::optional<sf::WorkingTitleSchema> schema{std::in_place, settings::default_title_schema()};
     // What the previews need, held in memory: the session's naming context
     // and the title schema as stored.
@@ -154,13 +153,13 @@ struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State>
     bool filled = false;
 
     void fill();
-    void show_previews(MainWindow& w);
-    void show_title_parts(MainWindow& w) {
+    void show_previews(SettingsPort& w);
+    void show_title_parts(SettingsPort& w) {
         w.settings().title_parts_model_object()->set_rows(title_rows(schema->get()));
     }
     void publish_output_devices();
-    void save(MainWindow& w);
-    void choose(MainWindow& w, bool folder, const char* title, QString window::SettingsForm::*member);
+    void save(SettingsPort& w);
+    void choose(SettingsPort& w, bool folder, const char* title, QString window::SettingsForm::*member);
     void daytime_change(std::function<sf::DaytimeOutcome()> change);
 };
 
@@ -173,7 +172,7 @@ void SettingsPanel::State::fill() {
         auto playback = sf::playback_fill(records.main_config);
         auto session = settings::naming_context_for_session();
         auto choice = sf::current_daytime_choice();
-        poster.post([self, records, form, playback, session, choice](MainWindow& w) {
+        poster.post([self, records, form, playback, session, choice](SettingsPort& w) {
             self->schema.emplace(records.main_config.title_schema);
             self->stored_schema = records.main_config.title_schema;
             self->session = session;
@@ -195,7 +194,7 @@ void SettingsPanel::State::fill() {
     publish_output_devices();
 }
 
-void SettingsPanel::State::show_previews(MainWindow& w) {
+void SettingsPanel::State::show_previews(SettingsPort& w) {
     const auto p = sf::path_previews(logic_form(w.settings_data()), session, stored_schema);
     w.settings().set_record_path_preview(q(p.record_path_preview));
     w.settings().set_export_path_preview(q(p.export_path_preview));
@@ -211,12 +210,12 @@ void SettingsPanel::State::publish_output_devices() {
         else
             log::info(sf::kLogTarget, "{} Ausgabegerät(e) gefunden", names.size());
         for (const auto& n : names) log::info(sf::kLogTarget, "  - {}", n);
-        poster.post([list = q_list(names)](MainWindow& w) { w.settings().set_output_devices_model(list); });
+        poster.post([list = q_list(names)](SettingsPort& w) { w.settings().set_output_devices_model(list); });
     };
     if (setup.workers == nullptr || !setup.workers->post(job)) job(std::stop_token{});
 }
 
-void SettingsPanel::State::save(MainWindow& w) {
+void SettingsPanel::State::save(SettingsPort& w) {
     if (!filled) {
         w.settings().set_settings_status_text(
             QStringLiteral("Einstellungen werden noch geladen – nichts gespeichert, bitte gleich noch einmal"));
@@ -232,7 +231,7 @@ void SettingsPanel::State::save(MainWindow& w) {
     setup.files->post([self, request, poster = poster, model = setup.model] {
         const auto outcome =
             sf::save_settings(request, sf::session_main_config_writer(model), sf::session_shared_file_writer(model));
-        poster.post([self, outcome, schema = request.title_schema](MainWindow& w) {
+        poster.post([self, outcome, schema = request.title_schema](SettingsPort& w) {
             self->stored_schema = schema;
             std::string text = outcome.status_text;
             for (const std::string& note : outcome.folder_notes) text += "\n" + note;
@@ -246,18 +245,17 @@ void SettingsPanel::State::save(MainWindow& w) {
 
 // The answer replaces only its own value: edits made meanwhile stay. A
 // chooser that fails says so in the status line.
-void SettingsPanel::State::choose(MainWindow& w, bool folder, const char* title,
+void SettingsPanel::State::choose(SettingsPort& w, bool folder, const char* title,
                                   QString window::SettingsForm::*member) {
     if (!setup.chooser) return;
     auto picked = [poster = poster, member, title = std::string(title),
                    self = shared_from_this()](Result<fs::path> path) {
         if (!path) {
-            poster.post([text = q(fmt::format("{} nicht möglich: {}", title, path.error().message()))](MainWindow& w) {
-                w.settings().set_settings_status_text(text);
-            });
+            poster.post([text = q(fmt::format("{} nicht möglich: {}", title, path.error().message()))](
+                            SettingsPort& w) { w.settings().set_settings_status_text(text); });
             return;
         }
-        poster.post([member, self, text = q(to_utf8_lossy(path->native()))](MainWindow& w) {
+        poster.post([member, self, text = q(to_utf8_lossy(path->native()))](SettingsPort& w) {
             window::SettingsForm form = w.settings_data();
             form.*member = text;
             w.set_settings_data(form);
@@ -277,7 +275,7 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
     setup.files->post([self, generation, change = std::move(change), poster = poster] {
         const auto outcome = change();
         if (generation != self->daytime_generation.load()) return;
-        poster.post([self, generation, outcome, session = settings::naming_context_for_session()](MainWindow& w) {
+        poster.post([self, generation, outcome, session = settings::naming_context_for_session()](SettingsPort& w) {
             if (generation != self->daytime_generation.load()) return;
             w.settings().daytime_segments_model_object()->set_rows(daytime_rows(outcome.segments));
             w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(outcome.segments)));
@@ -292,13 +290,14 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
 SettingsPanel::SettingsPanel(std::shared_ptr<State> state) : state_(std::move(state)) {}
 SettingsPanel::~SettingsPanel() = default;
 
-std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, SettingsPanelSetup setup) {
+std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window, SettingsPanelSetup setup) {
     auto state = std::make_shared<State>();
     state->setup = std::move(setup);
     state->poster = window.poster();
     State* st = state.get();
     auto& g = window.settings();
-    window::MainWindow* w = &window;
+    // The handlers hold the port (its models live as long as the window).
+    const auto w = std::make_shared<SettingsPort>(window);
 
     g.on_save_settings([st, w] { st->save(*w); });
     g.on_update_filename_preview([st, w] { st->show_previews(*w); });
@@ -349,7 +348,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(MainWindow& window, Settin
     window.daytime_model().on_set_daytime_override([st](const QString& name) {
         st->setup.files->post([self = st->shared_from_this(), name = s(name), poster = st->poster] {
             const auto choice = sf::set_daytime_override(name);
-            poster.post([self, choice, session = settings::naming_context_for_session()](MainWindow& w) {
+            poster.post([self, choice, session = settings::naming_context_for_session()](SettingsPort& w) {
                 show_daytime_choice(w, choice);
                 self->session = session;
                 self->show_previews(w);

@@ -18,11 +18,10 @@ class SessionModel;
 namespace tovu::rec::review_ui {
 class FileChooser;
 }
-namespace tovu::rec::window {
-class MainWindow;
-}
 
 namespace tovu::rec::settings_ui {
+
+class SettingsPort;
 
 struct SettingsPanelSetup {
     // The owner of main_config.json.
@@ -41,7 +40,7 @@ struct SettingsPanelSetup {
 class SettingsPanel {
 public:
     // Registers the pages' callbacks and starts filling them.
-    static std::unique_ptr<SettingsPanel> install(window::MainWindow& window, SettingsPanelSetup setup);
+    static std::unique_ptr<SettingsPanel> install(const SettingsPort& window, SettingsPanelSetup setup);
     ~SettingsPanel();
     SettingsPanel(const SettingsPanel&) = delete;
     SettingsPanel& operator=(const SettingsPanel&) = delete;

@@ -5,16 +5,15 @@
 
 #include <fmt/format.h>
 
+#include "title_panel/title_panel_port.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/ui/worker_pool.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::title_panel {
 
 namespace fs = std::filesystem;
-using window::MainWindow;
 
 namespace {
 
@@ -22,12 +21,12 @@ constexpr std::string_view kLogTarget = "tovu_rec_main::title_panel";
 
 // Makes the folder `which` names (a failure only shows when the desktop
 // cannot open it then) and opens it on the UI thread.
-void open_folder(MainWindow& window, tovu::ui::WorkerPool& workers, std::function<fs::path()> which) {
+void open_folder(const TitlePanelPort& window, tovu::ui::WorkerPool& workers, std::function<fs::path()> which) {
     workers.post([which = std::move(which), poster = window.poster()](std::stop_token) {
         const fs::path folder = which();
         if (auto made = create_dir_all(folder); !made)
             log::warn(kLogTarget, "Ordner anlegen fehlgeschlagen ({}): {}", folder.string(), made.error().message());
-        poster.post([folder](MainWindow& w) {
+        poster.post([folder](const TitlePanelPort& w) {
             const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
             const std::string text =
                 opened ? fmt::format("Ordner geöffnet: {}", folder.string())
@@ -46,8 +45,10 @@ fs::path title_export_folder(const ExportContext& context) {
     return below.empty() ? context.export_dir : context.export_dir / below;
 }
 
-void wire_folder_buttons(MainWindow& window, tovu::ui::WorkerPool& workers, std::function<ExportSession()> session) {
-    MainWindow* w = &window;
+void wire_folder_buttons(const TitlePanelPort& window, tovu::ui::WorkerPool& workers,
+                         std::function<ExportSession()> session) {
+    // The handlers hold the port (its models live as long as the window).
+    const auto w = std::make_shared<TitlePanelPort>(window);
     tovu::ui::WorkerPool* pool = &workers;
     window.title_model().on_open_folder([w, pool, session] {
         open_folder(*w, *pool, [raw = session().raw_path] { return raw.has_parent_path() ? raw.parent_path() : raw; });

@@ -14,11 +14,10 @@
 namespace tovu::ui {
 class WorkerPool;
 }
-namespace tovu::rec::window {
-class MainWindow;
-}
 
 namespace tovu::rec::title_panel {
+
+class TitlePanelPort;
 
 // The export folder the titles' MP3s go to: the export folder joined with the
 // expanded export path template, or the export folder itself when that
@@ -27,7 +26,7 @@ std::filesystem::path title_export_folder(const ExportContext& context);
 
 // Installs the two buttons' callbacks; `session` gives the session as it is
 // at the click (its export folder may change while it runs).
-void wire_folder_buttons(window::MainWindow& window, tovu::ui::WorkerPool& workers,
+void wire_folder_buttons(const TitlePanelPort& window, tovu::ui::WorkerPool& workers,
                          std::function<ExportSession()> session);
 
 }  // namespace tovu::rec::title_panel

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "window/main_window.hpp"
+#include "title_panel/title_panel_port.hpp"
 
 namespace tovu::rec::title_panel {
 
@@ -13,7 +13,7 @@ QStringList to_string_list(const std::vector<std::string>& texts) {
     return out;
 }
 
-void show_spelling(window::MainWindow& w, int field, const std::optional<std::string>& word,
+void show_spelling(const TitlePanelPort& w, int field, const std::optional<std::string>& word,
                    const std::vector<std::string>& suggestions) {
     if (word) {
         w.suggestion_model().set_spelling_field_index(field);
@@ -27,7 +27,7 @@ void show_spelling(window::MainWindow& w, int field, const std::optional<std::st
     w.suggestion_model().set_spelling_suggestions_model({});
 }
 
-void show_field_suggestions(window::MainWindow& w, const spelling::SpellResult& result) {
+void show_field_suggestions(const TitlePanelPort& w, const spelling::SpellResult& result) {
     const QStringList errors = to_string_list(result.errors);
     switch (result.kind) {
         case spelling::SpellKind::Part: {

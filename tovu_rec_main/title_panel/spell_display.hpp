@@ -11,11 +11,9 @@
 
 #include "spelling/spell_worker.hpp"
 
-namespace tovu::rec::window {
-class MainWindow;
-}
-
 namespace tovu::rec::title_panel {
+
+class TitlePanelPort;
 
 // The spelling field index of the album field.
 inline constexpr int kAlbumField = 1000;
@@ -25,11 +23,11 @@ QStringList to_string_list(const std::vector<std::string>& texts);
 // Part rows get the flagged words in their row, the album and the title text
 // in their lists; parts and the album also show or withdraw their spelling
 // suggestions.
-void show_field_suggestions(window::MainWindow& w, const spelling::SpellResult& result);
+void show_field_suggestions(const TitlePanelPort& w, const spelling::SpellResult& result);
 
 // With a word: the suggestions of `field` are shown. Without: the
 // suggestions shown for `field` are withdrawn; another field's stay.
-void show_spelling(window::MainWindow& w, int field, const std::optional<std::string>& word,
+void show_spelling(const TitlePanelPort& w, int field, const std::optional<std::string>& word,
                    const std::vector<std::string>& suggestions);
 
 }  // namespace tovu::rec::title_panel

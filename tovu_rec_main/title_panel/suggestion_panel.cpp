@@ -4,15 +4,13 @@
 #include "suggestions/list_completion.hpp"
 #include "suggestions/text_words.hpp"
 #include "title_panel/spell_display.hpp"
+#include "title_panel/title_panel_port.hpp"
 #include "tovu/ui/serial_strand.hpp"
 #include "tovu/ui/worker_pool.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::title_panel {
 
-using window::MainWindow;
-
-SuggestionPanel::SuggestionPanel(MainWindow& window, std::shared_ptr<EditorParts> editor,
+SuggestionPanel::SuggestionPanel(const TitlePanelPort& window, std::shared_ptr<EditorParts> editor,
                                  std::shared_ptr<AlbumPort> album, tovu::ui::WorkerPool& pool,
                                  std::shared_ptr<tovu::ui::SerialStrand> lists, ListEntries entries,
                                  spelling::SpellFunctions spell)
@@ -30,10 +28,10 @@ SuggestionPanel::SuggestionPanel(MainWindow& window, std::shared_ptr<EditorParts
                    spelling::run_spell_worker(
                        *channel, stop, spell,
                        [poster](spelling::SpellResult r) {
-                           poster.post([r = std::move(r)](MainWindow& w) { show_field_suggestions(w, r); });
+                           poster.post([r = std::move(r)](const TitlePanelPort& w) { show_field_suggestions(w, r); });
                        },
                        [poster, awaited](spelling::PickedWordSuggestions p) {
-                           poster.post([p = std::move(p), awaited](MainWindow& w) {
+                           poster.post([p = std::move(p), awaited](const TitlePanelPort& w) {
                                if (*awaited != Pick{p.field, p.word}) return;
                                awaited->reset();
                                show_spelling(w, p.field, p.word, p.suggestions);
@@ -113,7 +111,7 @@ void SuggestionPanel::suggest_part_entries(int n, const QString& qtext) {
         lists_->post([entries = entries_, list = *part.list_name, text = std::move(text), n, generation,
                       current = list_generation_, poster = window_.poster()] {
             auto found = complete_from_list(text, entries(list));
-            poster.post([found = std::move(found), n, generation, current](MainWindow& w) {
+            poster.post([found = std::move(found), n, generation, current](const TitlePanelPort& w) {
                 if (*current != generation) return;
                 w.suggestion_model().set_suggestion_field_index(found.empty() ? -1 : n);
                 w.suggestion_model().set_list_suggestions_model(to_string_list(found));

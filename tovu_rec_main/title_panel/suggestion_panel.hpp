@@ -18,16 +18,13 @@
 #include <vector>
 
 #include "spelling/spell_worker.hpp"
+#include "title_panel/title_panel_port.hpp"
 #include "tovu/settings/rec_main.hpp"
 
 namespace tovu::ui {
 class SerialStrand;
 class WorkerPool;
 }  // namespace tovu::ui
-
-namespace tovu::rec::window {
-class MainWindow;
-}
 
 namespace tovu::rec::title_panel {
 
@@ -54,7 +51,7 @@ class SuggestionPanel {
 public:
     // Installs the window's suggestion and spelling callbacks and starts the
     // spell worker on `pool`. `lists` reads the list files.
-    SuggestionPanel(window::MainWindow& window, std::shared_ptr<EditorParts> editor, std::shared_ptr<AlbumPort> album,
+    SuggestionPanel(const TitlePanelPort& window, std::shared_ptr<EditorParts> editor, std::shared_ptr<AlbumPort> album,
                     tovu::ui::WorkerPool& pool, std::shared_ptr<tovu::ui::SerialStrand> lists, ListEntries entries,
                     spelling::SpellFunctions spell);
     // Closes the spell channel (the worker ends after the check in hand).
@@ -85,7 +82,7 @@ private:
     settings::TitlePart part_at(int n) const;
     bool has_text(int n) const;
 
-    window::MainWindow& window_;
+    TitlePanelPort window_;
     std::shared_ptr<EditorParts> editor_;
     std::shared_ptr<AlbumPort> album_;
     std::shared_ptr<tovu::ui::SerialStrand> lists_;

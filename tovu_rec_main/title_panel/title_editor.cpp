@@ -8,14 +8,12 @@
 #include "markers/marker_text.hpp"
 #include "title_panel/spell_display.hpp"
 #include "title_panel/suggestion_panel.hpp"
+#include "title_panel/title_panel_port.hpp"
 #include "titles/title_list.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
-#include "window/main_window.hpp"
 
 namespace tovu::rec::title_panel {
-
-using window::MainWindow;
 
 namespace {
 
@@ -49,7 +47,7 @@ std::string compose_title_from_parts(const settings::TrackEntry& title, std::siz
     return out;
 }
 
-TitleEditorPanel::TitleEditorPanel(MainWindow& window, std::shared_ptr<TitleSession> session,
+TitleEditorPanel::TitleEditorPanel(const TitlePanelPort& window, std::shared_ptr<TitleSession> session,
                                    std::shared_ptr<EditorParts> editor, SuggestionPanel* suggestions,
                                    FindErrors find_errors)
     : window_(window),
@@ -218,7 +216,7 @@ void TitleEditorPanel::open_title_editor(int index) {
     ++opened_;
     last_out_.reset();
     window_.title_model().set_title_editor_index(static_cast<int>(i));
-    if (t.start_marker_id) window_.marker_model().invoke_on_select_marker(window_marker_id(*t.start_marker_id));
+    if (t.start_marker_id) window_.select_marker(window_marker_id(*t.start_marker_id));
 }
 
 void TitleEditorPanel::apply_title_editor(int index) {

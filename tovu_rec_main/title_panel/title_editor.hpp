@@ -22,12 +22,9 @@
 #include <vector>
 
 #include "title_panel/suggestion_panel.hpp"
+#include "title_panel/title_panel_port.hpp"
 #include "title_panel/title_session.hpp"
 #include "titles/title_list.hpp"
-
-namespace tovu::rec::window {
-class MainWindow;
-}
 
 namespace tovu::rec::title_panel {
 
@@ -43,7 +40,7 @@ public:
     // Installs the title callbacks. `suggestions` is told when another title
     // opens (its completions go).
     using FindErrors = std::function<std::vector<std::string>(std::string_view)>;
-    TitleEditorPanel(window::MainWindow& window, std::shared_ptr<TitleSession> session,
+    TitleEditorPanel(const TitlePanelPort& window, std::shared_ptr<TitleSession> session,
                      std::shared_ptr<EditorParts> editor, SuggestionPanel* suggestions, FindErrors find_errors);
 
     // After the title list changed (rows rebuilt): the editor's index and
@@ -70,7 +67,7 @@ private:
     void change_title(TitleIdentity target, std::function<std::size_t(settings::TrackList&, std::size_t)> edit,
                       std::function<void()> done = {});
 
-    window::MainWindow& window_;
+    TitlePanelPort window_;
     std::shared_ptr<TitleSession> session_;
     std::shared_ptr<EditorParts> editor_;
     SuggestionPanel* suggestions_;

@@ -1,13 +1,12 @@
 #include "window_state/ui_timers.hpp"
 
 #include "tovu/core/log.hpp"
-#include "window/main_window.hpp"
 #include "window_state/window_state.hpp"
 
 namespace tovu::rec::session {
 
-UiTimers::UiTimers(window::MainWindow& window, std::function<void()> save_window_state,
-                   std::function<void()> save_titles, int autosave_ms, int geometry_ms)
+UiTimers::UiTimers(QQuickWindow* window, std::function<void()> save_window_state, std::function<void()> save_titles,
+                   int autosave_ms, int geometry_ms)
     : window_(window) {
     autosave_.setInterval(autosave_ms);
     QObject::connect(&autosave_, &QTimer::timeout, [save_window_state, save_titles] {
@@ -26,7 +25,7 @@ void UiTimers::stop() {
 }
 
 void UiTimers::poll_geometry() {
-    QQuickWindow* w = window_.window();
+    QQuickWindow* w = window_.data();
     if (w == nullptr) return;
     const WindowGeometry g = read_geometry(*w, 0.0);
     if (g.width == last_width_ && g.height == last_height_) return;

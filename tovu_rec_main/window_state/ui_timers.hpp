@@ -2,21 +2,20 @@
 // title list are saved; every 300 ms a changed window size is logged.
 #pragma once
 
+#include <QPointer>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
-
-namespace tovu::rec::window {
-class MainWindow;
-}
 
 namespace tovu::rec::session {
 
 class UiTimers {
 public:
     // `save_window_state` and `save_titles` must not wait for the disk.
-    UiTimers(window::MainWindow& window, std::function<void()> save_window_state, std::function<void()> save_titles,
+    // The size checked is `window`'s (none once it is gone).
+    UiTimers(QQuickWindow* window, std::function<void()> save_window_state, std::function<void()> save_titles,
              int autosave_ms = 60000, int geometry_ms = 300);
     void stop();
 
@@ -24,7 +23,7 @@ public:
     void poll_geometry();
 
 private:
-    window::MainWindow& window_;
+    QPointer<QQuickWindow> window_;
     QTimer autosave_;
     QTimer geometry_;
     std::uint32_t last_width_ = 0;

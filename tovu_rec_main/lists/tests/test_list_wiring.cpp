@@ -5,6 +5,7 @@
 
 #include "lists/list_actions.hpp"
 #include "lists/list_wiring.hpp"
+#include "lists/lists_port.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/ui/serial_strand.hpp"
 #include "window/tests/window_fixture.hpp"
@@ -21,8 +22,9 @@ protected:
     std::shared_ptr<tovu::ui::SerialStrand> strand = std::make_shared<tovu::ui::SerialStrand>("t-lists");
     void SetUp() override {
         WindowFixture::SetUp();
+        const ListsPort port(w->lists_model(), w->settings(), w->window());
         wire_list_management(
-            *w, strand, make_dialog_file_chooser(*w), [](const std::string&, const std::string&) {},
+            port, strand, make_dialog_file_chooser(port), [](const std::string&, const std::string&) {},
             [this](const std::string&, const std::string& question, std::function<void()> yes,
                    std::function<void()> no) {
                 questions.push_back(question);

@@ -18,6 +18,7 @@
 #include "capture_process.hpp"
 #include "capture_test_support.hpp"
 #include "live_view/start.hpp"
+#include "live_view/tests/window_port_of.hpp"
 #include "markers/marker_store.hpp"
 #include "peaks/peak_file.hpp"
 #include "scans/silence_marker.hpp"
@@ -96,7 +97,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
                                    session::member(state, &session::SharedState::reader_overruns));
     reader.start(state->audio_shm.current());
     tovu::ui::WorkerPool workers("tovu-test", 0);
-    live_view::start_live_view({info, state, view, markers, w->poster()}, workers);
+    live_view::start_live_view({info, state, view, markers, live_view::test::port_of(*w)}, workers);
     auto port = std::make_shared<scans::StoreMarkerPort>(markers);
     workers.spawn("silence_marker", [&](std::stop_token stop) {
         scans::run_silence_marker(

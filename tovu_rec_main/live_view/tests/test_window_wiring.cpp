@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "live_view/tests/live_view_test_support.hpp"
+#include "live_view/tests/window_port_of.hpp"
 #include "live_view/window_wiring.hpp"
 #include "markers/marker_store.hpp"
 #include "playback/playback.hpp"
@@ -24,9 +25,11 @@ class LiveViewWindow : public window::test::WindowFixture {
 protected:
     test_support::TimerRig rig;
 
+    live_view::LiveViewPort port() const { return live_view::test::port_of(*w); }
+
     std::unique_ptr<UiTimer> timer_with_window() {
         UiTimerContext c = rig.context();
-        c.sink = std::make_shared<WindowLiveViewSink>(w->poster(), rig.view);
+        c.sink = std::make_shared<WindowLiveViewSink>(port(), rig.view);
         return std::make_unique<UiTimer>(std::move(c), rig.now);
     }
     void tick(UiTimer& t, std::chrono::milliseconds step = 50ms) {
@@ -94,7 +97,7 @@ TEST_F(LiveViewWindow, TheTimersResultsReachTheWindow) {
 }
 
 TEST_F(LiveViewWindow, APlaybackIsFollowedAndEnds) {
-    WindowLiveViewSink sink(w->poster(), rig.view);
+    WindowLiveViewSink sink(port(), rig.view);
     w->view_model().set_view_start(0.0);
     w->view_model().set_total_samples(1000.0);
     rig.view->view_limit_frames.store(100000);
@@ -114,8 +117,8 @@ TEST_F(LiveViewWindow, APlaybackIsFollowedAndEnds) {
 TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
     tovu::test::TempDir dir;
     auto store = std::make_shared<rec::MarkerStore>(dir.path() / "marker", std::vector<settings::Marker>{}, 48000);
-    wire_view_callbacks(*w, rig.view, 48000, 200);
-    wire_marker_menu_callbacks(*w, rig.view, store);
+    wire_view_callbacks(port(), rig.view, 48000, 200);
+    wire_marker_menu_callbacks(port(), rig.view, store);
 
     w->view_model().invoke_on_zoom(120.0);
     EXPECT_EQ(rig.view->detail_zoom.load(), -1);
@@ -151,7 +154,7 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     };
     auto player =
         std::make_shared<playback::Playback>(rig.view, markers, home.path() / "session.raw", 44100, 2, change);
-    wire_playback_callbacks(*w, player, worker);
+    wire_playback_callbacks(port(), player, worker);
     EXPECT_EQ(w->playback_model().playback_volume(), 0.0);
 
     w->view_model().set_cursor_position(1000.0);
@@ -207,7 +210,7 @@ TEST_F(LiveViewWindow, APlaybackThatCannotBeHeardStopsThePlayHeadAndSaysWhy) {
         auto worker = std::make_shared<tovu::ui::SerialStrand>("tovu-test", tovu::ui::SerialStrand::Mode::Manual);
         auto player = std::make_shared<playback::Playback>(rig.view, std::make_shared<scans::MemoryMarkers>(), raw,
                                                            44100, 2, playback::SettingsChange{});
-        wire_playback_callbacks(*w, player, worker);
+        wire_playback_callbacks(port(), player, worker);
         auto t = timer_with_window();
         w->view_model().set_cursor_position(0.0);
         w->playback_model().invoke_on_play_from_cursor();
@@ -227,7 +230,7 @@ TEST_F(LiveViewWindow, APlaybackThatCannotBeHeardStopsThePlayHeadAndSaysWhy) {
 }
 
 TEST_F(LiveViewWindow, ScanStatusLines) {
-    WindowScanStatus status(w->poster());
+    WindowScanStatus status(port());
     status.silence_scan_busy();
     status.block_scan_busy();
     settle();

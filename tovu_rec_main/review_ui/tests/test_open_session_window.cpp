@@ -64,7 +64,7 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         auto& w = **created;
         w.window()->resize(1300, 900);
         w.show();
-        session::ConfirmDialog confirm(w);
+        session::ConfirmDialog confirm(w.confirm_model());
         tovu::ui::WorkerPool workers("test-pool", 2);
         bool flag = false, quit = false;
         OpenSessionSetup setup;
@@ -76,7 +76,7 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         setup.switching.quit = [&] { quit = true; };
         setup.workers = &workers;
         setup.root = root;
-        auto dialogs = install_open_session_dialog(w, confirm, std::move(setup));
+        auto dialogs = install_open_session_dialog(w.capture_model(), w.window(), confirm, std::move(setup));
 
         w.capture_model().invoke_on_open_past_session();
         ASSERT_NE(dialogs->window(), nullptr);

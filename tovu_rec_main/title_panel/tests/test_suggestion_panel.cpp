@@ -78,7 +78,7 @@ protected:
                                            return Strings{"Fehler", "Fehl"};
                                        }};
         panel = std::make_unique<SuggestionPanel>(
-            *w, editor, album, pool, strand,
+            port(), editor, album, pool, strand,
             [this](const std::string& list) {
                 ++list_reads;
                 return list == "Interpret" ? Strings{"Schmidt", "Schulz", "Meier", "Schneider"} : Strings{};
@@ -91,22 +91,23 @@ protected:
         WindowFixture::TearDown();
     }
     bool wait_for(const std::function<bool()>& cond) { return tovu::test::ui::process_until(cond); }
+    TitlePanelPort port() { return TitlePanelPort(w->title_model(), w->suggestion_model()); }
 };
 
 TEST_F(SuggestionPanelTest, SpellResultsGoToTheirFieldAndWithdrawOnlyTheirOwnSuggestions) {
-    show_field_suggestions(*w, SpellResult{SpellKind::Part, 2, {"Fehlr"}, {"Fehler"}, "Fehlr"});
+    show_field_suggestions(port(), SpellResult{SpellKind::Part, 2, {"Fehlr"}, {"Fehler"}, "Fehlr"});
     EXPECT_EQ(w->title_model().editor_parts_model()[2].errors, qs({"Fehlr"}));
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), 2);
     EXPECT_EQ(w->suggestion_model().spelling_word(), QStringLiteral("Fehlr"));
     EXPECT_EQ(w->suggestion_model().spelling_suggestions_model(), qs({"Fehler"}));
 
     // A clean album withdraws the album's suggestions only.
-    show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
+    show_field_suggestions(port(), SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), 2);
-    show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {"Albm"}, {"Album"}, "Albm"});
+    show_field_suggestions(port(), SpellResult{SpellKind::Album, 0, {"Albm"}, {"Album"}, "Albm"});
     EXPECT_EQ(w->title_model().album_spelling_errors_model(), qs({"Albm"}));
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), kAlbumField);
-    show_field_suggestions(*w, SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
+    show_field_suggestions(port(), SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
     EXPECT_EQ(w->suggestion_model().spelling_word(), QString());
     EXPECT_TRUE(w->suggestion_model().spelling_suggestions_model().isEmpty());
@@ -114,10 +115,10 @@ TEST_F(SuggestionPanelTest, SpellResultsGoToTheirFieldAndWithdrawOnlyTheirOwnSug
     // A row beyond the parts changes no row but still shows its suggestions;
     // a title text fills its list and leaves the display alone.
     const auto rows = w->title_model().editor_parts_model();
-    show_field_suggestions(*w, SpellResult{SpellKind::Part, 7, {"x"}, {"y"}, "x"});
+    show_field_suggestions(port(), SpellResult{SpellKind::Part, 7, {"x"}, {"y"}, "x"});
     EXPECT_EQ(w->title_model().editor_parts_model(), rows);
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), 7);
-    show_field_suggestions(*w, SpellResult{SpellKind::TitleText, 0, {"Tietel"}, {}, "Tietel"});
+    show_field_suggestions(port(), SpellResult{SpellKind::TitleText, 0, {"Tietel"}, {}, "Tietel"});
     EXPECT_EQ(w->title_model().editor_title_spelling_errors_model(), qs({"Tietel"}));
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), 7);
 }

@@ -1,0 +1,31 @@
+// What the list manager reaches of the window: the lists page's view model,
+// the settings pages' model (the title schema's list choices), the window
+// its file choosers open over, and a poster onto the UI thread.
+#pragma once
+
+#include "lists/lists_model.hpp"
+#include "settings_ui/settings_global.hpp"
+#include "window/window_port.hpp"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+namespace tovu::rec::lists {
+
+class ListsPort : public window::WindowPort<ListsPort> {
+public:
+    ListsPort() = default;
+    ListsPort(window::ListsModel& lists, window::SettingsGlobal& settings, QQuickWindow* window)
+        : WindowPort(&lists), lists_(&lists), settings_(&settings), window_(window) {}
+
+    window::ListsModel& lists_model() const { return *lists_; }
+    window::SettingsGlobal& settings() const { return *settings_; }
+    QQuickWindow* window() const { return window_.data(); }
+
+private:
+    window::ListsModel* lists_ = nullptr;
+    window::SettingsGlobal* settings_ = nullptr;
+    QPointer<QQuickWindow> window_;
+};
+
+}  // namespace tovu::rec::lists
