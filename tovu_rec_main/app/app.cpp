@@ -26,14 +26,13 @@
 #include "lists/list_wiring.hpp"
 #include "lists/lists_port.hpp"
 #include "lists/managed_lists.hpp"
+#include "live_view/install.hpp"
 #include "live_view/live_view_port.hpp"
-#include "live_view/render_worker.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
 #include "markers/marker_actions.hpp"
 #include "markers/marker_store.hpp"
 #include "markers/marker_text.hpp"
-#include "playback/playback.hpp"
 #include "review/session_switch.hpp"
 #include "review_ui/file_chooser.hpp"
 #include "review_ui/import_dialog.hpp"
@@ -250,11 +249,10 @@ struct App::Impl {
     live_view::ViewState& view() { return *state->view; }
     void open_session_model();
     void show_session_model_events();
-    void start_render_worker();
     live_view::LiveViewStart live_view_setup();
     live_view::LiveViewPort live_view_port() const;
+    live_view::LiveViewInstall live_view_install() const { return {live_view_port(), info, state, markers}; }
     void register_analysis_handlers();
-    void register_view_and_playback_handlers();
     void start_silence_scan();
     void start_boundary_conversion(std::optional<std::int32_t> only = std::nullopt);
     SessionFormat session_format() const { return info.format(); }
@@ -338,7 +336,7 @@ VoidResult App::Impl::start() {
     warm_spell_dictionary();
     start_capture_side();
     live_view::start_live_view(live_view_setup(), workers);
-    start_render_worker();
+    live_view::start_render_worker(live_view_install(), workers);
     register_handlers();
     start_test_mode();
     install_close_and_timers();
@@ -607,7 +605,13 @@ void App::Impl::register_handlers() {
     });
     register_analysis_handlers();
     register_misc_handlers();
-    register_view_and_playback_handlers();
+    // Wave views, marker menu and playback from the cursor.
+    live_view::install_view_and_playback(
+        live_view_install(), marker_port,
+        [m = model](std::function<void(settings::MainConfig&)> edit) {
+            if (m) m->change_settings(std::move(edit));
+        },
+        serial);
     show_live_block_scan_setting();
 }
 
@@ -819,19 +823,6 @@ void App::Impl::show_session_model_events() {
     };
     model->set_events(std::move(events));
     if (auto problem = work_folder_problem()) window->capture_model().set_save_problem_text(q(*problem));
-}
-
-void App::Impl::start_render_worker() {
-    live_view::RenderWorker r;
-    r.running = session::member(state, &session::SharedState::running);
-    r.frames = &view().scroller_frames;
-    r.live_view_start = &view().live_view_start;
-    r.live_view_span = &view().live_view_span;
-    r.markers = [store = markers] { return store->snapshot().list; };
-    r.show = [poster = live_view_port()](live_view::ViewAUpdate u) {
-        poster.post([u = std::move(u)](live_view::LiveViewPort& w) { live_view::apply_view_a_update(w, u); });
-    };
-    workers.spawn("tovu-render-a", [r, keep = state] { live_view::run_render_worker(r); });
 }
 
 ExportSession App::Impl::export_session() const {
@@ -1087,19 +1078,6 @@ void App::Impl::register_analysis_handlers() {
         log::info(kTarget, "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
         start_silence_scan();
     }
-}
-
-void App::Impl::register_view_and_playback_handlers() {
-    // Wave views, marker menu and playback from the cursor.
-    const live_view::LiveViewPort live = live_view_port();
-    live_view::wire_view_callbacks(live, state->view, info.sample_rate, info.work_samples_per_peak);
-    live_view::wire_marker_menu_callbacks(live, state->view, markers);
-    auto player =
-        std::make_shared<playback::Playback>(state->view, marker_port, info.paths.raw, info.sample_rate, info.channels,
-                                             [m = model](std::function<void(settings::MainConfig&)> edit) {
-                                                 if (m) m->change_settings(std::move(edit));
-                                             });
-    live_view::wire_playback_callbacks(live, player, serial);
 }
 
 void App::Impl::register_capture_handlers() {
