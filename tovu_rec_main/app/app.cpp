@@ -53,7 +53,7 @@
 #include "startup/startup.hpp"
 #include "startup/viewport_test.hpp"
 #include "startup/workers.hpp"
-#include "title_panel/folder_buttons.hpp"
+#include "title_panel/install.hpp"
 #include "title_panel/session_titles.hpp"
 #include "title_panel/suggestion_panel.hpp"
 #include "title_panel/title_editor.hpp"
@@ -925,34 +925,25 @@ void App::Impl::register_title_handlers() {
     // read for them) and shown on the UI thread.
     window->title_model().on_refresh_titles([this] { refresh_titles(std::nullopt); });
 
-    title_session = std::make_shared<title_panel::SessionTitles>(
-        model, info.sample_rate,
-        [this](title_panel::TitleSession::Status status, std::function<void()> then) {
-            refresh_titles(std::nullopt, std::move(then), status);
-        },
-        shown_titles);
-    // The session's album: the stored one, or the default template expanded
-    // for now; every title carries it.
-    {
-        std::string album = titles->copy().album;
-        if (trim_unicode_space(album).empty()) {
-            const auto to_all = settings::load_main_to_all().value_or(settings::default_main_to_all());
-            album = settings::expand_template_now(to_all.default_album_template);
-        }
-        title_session->set_album(album);
-        window->title_model().set_album_text(QString::fromStdString(album));
-    }
-    const title_panel::TitlePanelPort title_window(
+    title_panel::TitlePanelInstall panel_in;
+    panel_in.window = title_panel::TitlePanelPort(
         window->title_model(), window->suggestion_model(),
         [m = &window->marker_model()](int marker_id) { m->invoke_on_select_marker(marker_id); });
-    suggestion_panel = std::make_unique<title_panel::SuggestionPanel>(
-        title_window, editor_parts, title_session, workers, lists_strand,
-        [](const std::string& list) { return lists::load_list_entries(list); }, spelling::dictionary_functions());
-    title_editor = std::make_unique<title_panel::TitleEditorPanel>(
-        title_window, title_session, editor_parts, suggestion_panel.get(),
-        [](std::string_view text) { return spelling::find_spelling_errors(text); });
+    panel_in.model = model;
+    panel_in.sample_rate = info.sample_rate;
+    panel_in.rebuild_rows = [this](title_panel::TitleSession::Status status, std::function<void()> then) {
+        refresh_titles(std::nullopt, std::move(then), status);
+    };
+    panel_in.shown_titles = shown_titles;
+    panel_in.stored_album = titles->copy().album;
+    panel_in.editor_parts = editor_parts;
+    panel_in.lists_strand = lists_strand;
+    panel_in.session = [this] { return export_session(); };
+    title_panel::TitlePanel panel = title_panel::install(panel_in, workers);
+    title_session = std::move(panel.session);
+    suggestion_panel = std::move(panel.suggestions);
+    title_editor = std::move(panel.editor);
     title_view->set_editor_follower([this] { title_editor->titles_changed(); });
-    title_panel::wire_folder_buttons(title_window, workers, [this] { return export_session(); });
     title_export::TitleActionsSetup actions;
     actions.titles = [list = titles] { return list->copy(); };
     actions.shown_titles = [shown = shown_titles] { return *shown; };
