@@ -23,7 +23,7 @@
 // sox on first use and kept). x_cat is ours over cat (the goal: at most 1.6
 // on one thread, 1.2 on six, 1.15 for the silence search), x_reference the
 // reference's time over ours. Run on a quiet machine:
-//   bench_whole_file --benchmark_filter='/60/'
+//   bench_whole_file --benchmark_filter='minutes:60/'
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 #include <soxr.h>

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "exact_true_peak.hpp"
 #include "parallel.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/dsp/loudness.hpp"
@@ -195,21 +196,22 @@ Result<float> file_integrated_loudness(const std::filesystem::path& path, std::u
 Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads,
                              std::stop_token stop) {
     const std::uint32_t c = channels == 0 ? 1 : channels;
-    std::mutex m;
-    float peak = 0.0f;
-    // The frames before a slice prime its filter; a short file is one slice,
-    // measured as one meter measures it.
+    // The slices share the largest value found so far: a slice measures
+    // finely only where it can come near it.
+    std::atomic<float> peak{0.0f};
     const auto n = for_each_file_slice(
-        path, {c, kMeasureSliceFrames, dsp::TruePeakMeter::kHistoryFrames, 0, threads, stop}, [&](const FileSlice& s) {
-            dsp::TruePeakMeter meter(c, true, 1);
-            meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
-            meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
-            const float p = meter.peak();
-            std::lock_guard lock(m);
-            peak = std::max(peak, p);
+        path, {c, kMeasureSliceFrames, detail::kExactPeakLead, detail::kExactPeakTrail, threads, stop},
+        [&](const FileSlice& s) {
+            const std::size_t frames = s.samples.size() / c;
+            if (s.first_frame == 0 && s.frames < detail::kMinTruePeakFrames) {  // the whole file, too short to interpolate
+                detail::raise_floor(peak, sample_peak(s.samples));
+                return;
+            }
+            detail::exact_true_peak_of_stretch(s.samples.data(), c, s.first_frame - s.lead, frames, s.first_frame,
+                                               s.first_frame + s.frames, peak);
         });
     if (!n) return std::unexpected(n.error());
-    return peak;
+    return peak.load();
 }
 
 dsp::FrameFeatures slice_frame_features(const FileSlice& slice, std::uint32_t channels, std::uint32_t channel,

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "block_mean_squares.hpp"
 #include "clones.hpp"
+#include "exact_true_peak.hpp"
 #include "frame_carry.hpp"
 #include "parallel.hpp"
 
@@ -233,7 +235,7 @@ constexpr std::size_t kHistory = kTaps - 1;
 static_assert(kHistory == TruePeakMeter::kHistoryFrames);
 constexpr std::size_t kChunkFrames = 4096;
 constexpr std::size_t kChannelWork = kHistory + kChunkFrames;
-constexpr std::size_t kMinOversampleFrames = 32;
+constexpr std::size_t kMinOversampleFrames = detail::kMinTruePeakFrames;
 // The gain bound is a bound of exact arithmetic; a sum of 48 rounded
 // products may exceed it by a few units in the last place. The margin keeps
 // a skipped chunk from ever holding a larger value, so the result does not
@@ -334,49 +336,50 @@ const Interpolator& interpolator() {
 }
 
 // The folded sums of two runs of eight outputs, from block + i and block + i
-// + 8, each tap's coefficients loaded once for both.
-[[gnu::always_inline]] inline Lanes folded_peak16(const Interpolator& ip, const float* block, std::size_t i,
-                                                  Lanes best) {
+// + 8, over the folded taps From … 23, each tap's coefficients loaded once for
+// both: s, d and m of the first run, then of the second.
+struct Folded16 {
     Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
+};
+
+template <std::size_t From>
+[[gnu::always_inline]] inline Folded16 folded_sums16(const Interpolator& ip, const float* block, std::size_t i) {
+    Folded16 r;
 #pragma GCC unroll 24
-    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+    for (std::size_t j = From; j < kHalfTaps; ++j) {
         const Lanes gs = ip.sum_lanes[j], gd = ip.diff_lanes[j], gm = ip.mid_lanes[j];
         const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
         const Lanes a1 = load_lanes(block + i + kLanes - j), b1 = load_lanes(block + i + kLanes - kHistory + j);
         const Lanes u0 = a0 + b0, v0 = a0 - b0, u1 = a1 + b1, v1 = a1 - b1;
-        s0 += gs * u0;
-        d0 += gd * v0;
-        m0 += gm * u0;
-        s1 += gs * u1;
-        d1 += gd * v1;
-        m1 += gm * u1;
+        r.s0 += gs * u0;
+        r.d0 += gd * v0;
+        r.m0 += gm * u0;
+        r.s1 += gs * u1;
+        r.d1 += gd * v1;
+        r.m1 += gm * u1;
     }
-    best = max_lanes(abs_lanes(m0), best);
-    best = max_lanes(abs_lanes(m1), best);
-    best = max_lanes((abs_lanes(s0) + abs_lanes(d0)) * 0.5f, best);
-    return max_lanes((abs_lanes(s1) + abs_lanes(d1)) * 0.5f, best);
+    return r;
+}
+
+// Per output of the two runs, the larger magnitude of its phases.
+[[gnu::always_inline]] inline Lanes phase_peak(Lanes s, Lanes d, Lanes m) {
+    return max_lanes(abs_lanes(m), (abs_lanes(s) + abs_lanes(d)) * 0.5f);
+}
+
+// The largest magnitude of the interpolated values of two runs of eight
+// outputs, at least `best` (per lane).
+[[gnu::always_inline]] inline Lanes folded_peak16(const Interpolator& ip, const float* block, std::size_t i,
+                                                  Lanes best) {
+    const Folded16 f = folded_sums16<0>(ip, block, i);
+    best = max_lanes(phase_peak(f.s0, f.d0, f.m0), best);
+    return max_lanes(phase_peak(f.s1, f.d1, f.m1), best);
 }
 
 // The largest magnitude of the core sums (the central 24 taps of each phase)
 // of two runs of eight outputs, from block + i and block + i + 8.
 [[gnu::always_inline]] inline float core_peak16(const Interpolator& ip, const float* block, std::size_t i) {
-    Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
-#pragma GCC unroll 12
-    for (std::size_t j = kCoreFrom; j < kHalfTaps; ++j) {
-        const Lanes gs = ip.sum_lanes[j], gd = ip.diff_lanes[j], gm = ip.mid_lanes[j];
-        const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
-        const Lanes a1 = load_lanes(block + i + kLanes - j), b1 = load_lanes(block + i + kLanes - kHistory + j);
-        const Lanes u0 = a0 + b0, v0 = a0 - b0, u1 = a1 + b1, v1 = a1 - b1;
-        s0 += gs * u0;
-        d0 += gd * v0;
-        m0 += gm * u0;
-        s1 += gs * u1;
-        d1 += gd * v1;
-        m1 += gm * u1;
-    }
-    const Lanes m = max_lanes(abs_lanes(m0), abs_lanes(m1));
-    const Lanes ends = max_lanes(abs_lanes(s0) + abs_lanes(d0), abs_lanes(s1) + abs_lanes(d1)) * 0.5f;
-    return max_of_lanes(max_lanes(m, ends), 0.0f);
+    const Folded16 f = folded_sums16<kCoreFrom>(ip, block, i);
+    return max_of_lanes(max_lanes(phase_peak(f.s0, f.d0, f.m0), phase_peak(f.s1, f.d1, f.m1)), 0.0f);
 }
 
 // Largest magnitude of the three interpolated phases at the block positions
@@ -492,6 +495,132 @@ float filter_chunks(const float* x, std::size_t c, std::size_t frames, const flo
         results[slice] = peak;
     });
     return *std::max_element(results.begin(), results.end());
+}
+
+// The value between two samples: a Kaiser-windowed (β = 7.5) sinc of
+// 2·kRefineHalf taps, its cut-off at 0.96 of Nyquist (where a
+// very-high-quality resampler lets the band fade out, from 0.91 on; the
+// peaks of white noise hang on it: 0.955 reads them 0.09 dB low, 0.985 by
+// 0.3 dB high),
+// evaluated at kRefinePhases points per sample; each phase passes a
+// constant at unit gain.
+constexpr std::size_t kRefineHalf = 64;
+constexpr std::size_t kRefineTaps = 2 * kRefineHalf;
+constexpr std::size_t kRefinePhases = 32;
+static_assert(kRefineHalf - 1 == detail::kExactPeakLead && kRefineHalf == detail::kExactPeakTrail);
+
+struct Refiner {
+    // taps[m][j] weighs the sample j − (kRefineHalf − 1) frames from the left
+    // one, for the point m / kRefinePhases of the way to the right one.
+    std::array<std::array<float, kRefineTaps>, kRefinePhases + 1> taps{};
+};
+
+Refiner make_refiner() {
+    constexpr double kCutoff = 0.96;
+    constexpr double kBeta = 7.5;
+    const double i0_beta = bessel_i0(kBeta);
+    Refiner rf;
+    for (std::size_t m = 0; m <= kRefinePhases; ++m) {
+        std::array<double, kRefineTaps> h{};
+        double sum = 0.0;
+        for (std::size_t j = 0; j < kRefineTaps; ++j) {
+            // Time from the sample to the point, in samples.
+            const double t =
+                static_cast<double>(m) / kRefinePhases + static_cast<double>(kRefineHalf - 1) - static_cast<double>(j);
+            const double s = kCutoff * t;
+            const double sinc = std::fabs(s) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
+            const double r = t / static_cast<double>(kRefineHalf);
+            const double w = bessel_i0(kBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0_beta;
+            h[j] = sinc * w;
+            sum += h[j];
+        }
+        for (std::size_t j = 0; j < kRefineTaps; ++j) rf.taps[m][j] = static_cast<float>(h[j] / sum);
+    }
+    return rf;
+}
+
+const Refiner& refiner() {
+    static const Refiner rf = make_refiner();
+    return rf;
+}
+
+// The largest interpolated magnitude between at[0] and at[1] (both ends
+// included), from at[−63 … 64]. Computed alike wherever it is called.
+[[gnu::always_inline]] inline float refined_peak(const Refiner& rf, const float* at) {
+    const float* w = at - (kRefineHalf - 1);
+    float best = 0.0f;
+    for (std::size_t m = 0; m <= kRefinePhases; ++m) {
+        const float* g = rf.taps[m].data();
+        Lanes acc0{}, acc1{};
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kRefineTaps; j += 2 * kLanes) {
+            acc0 += load_lanes(g + j) * load_lanes(w + j);
+            acc1 += load_lanes(g + j + kLanes) * load_lanes(w + j + kLanes);
+        }
+        const Lanes acc = acc0 + acc1;
+        const float v = std::fabs(((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7])));
+        best = v > best ? v : best;
+    }
+    return best;
+}
+
+// Where the fourfold value comes within this factor of the largest value, the
+// place is measured finely. For full-band material the fourfold grid reads a
+// peak at most 1 − (π/8)²/2 of its height (0.92, a point of the grid lies
+// within an eighth of a sample of it); the rest leaves room for the two
+// filters' difference near Nyquist.
+constexpr float kRefineMargin = 0.8f;
+
+// One channel of one chunk: base[0 … len] the frames of the chunk and the
+// one after it, with kRefineHalf − 1 before and kRefineHalf after. Returns
+// the largest value found, at least `peak`.
+TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
+                                        float peak, std::atomic<float>& floor) {
+    const float* const start = base - (kRefineHalf - 1);
+    const std::size_t all = len + kRefineTaps - 1;
+    const float plain = abs_peak(start, all, 0.0f);
+    peak = std::max(peak, abs_peak(base, len, 0.0f));
+    detail::raise_floor(floor, peak);
+    float running = std::max(peak, floor.load(std::memory_order_relaxed));
+    // No value of the chunk can come near the largest so far.
+    if (plain * ip.gain_bound * kBoundMargin < kRefineMargin * running) return peak;
+    const float reach = reach_of(ip, plain);
+    // The fourfold outputs of the interval from frame t sit at block[t]:
+    // their windows end 24 frames on.
+    const float* const block = base + kHalfTaps;
+    const auto take = [&](std::size_t t, float fourfold) {
+        const float near = std::max({fourfold, std::fabs(base[t]), std::fabs(base[t + 1])});
+        if (!(near >= kRefineMargin * running)) return;
+        const float v = refined_peak(rf, base + t);
+        if (v > peak) {
+            peak = v;
+            detail::raise_floor(floor, v);
+        }
+        running = std::max(running, floor.load(std::memory_order_relaxed));
+    };
+    std::size_t i = 0;
+    for (; i + 2 * kLanes <= len; i += 2 * kLanes) {
+        const Lanes ends = max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + kLanes)));
+        const float samples = max_of_lanes(max_lanes(ends, abs_lanes(load_lanes(base + i + kLanes + 1))), 0.0f);
+        const float threshold = kRefineMargin * running;
+        if (samples < threshold && core_peak16(ip, block, i) + reach < threshold) continue;
+        const Folded16 f = folded_sums16<0>(ip, block, i);
+        const Lanes y0 = phase_peak(f.s0, f.d0, f.m0), y1 = phase_peak(f.s1, f.d1, f.m1);
+        for (std::size_t l = 0; l < kLanes; ++l) take(i + l, y0[l]);
+        for (std::size_t l = 0; l < kLanes; ++l) take(i + kLanes + l, y1[l]);
+    }
+    for (; i < len; ++i) {
+        float s = 0.0f, d = 0.0f, m = 0.0f;
+        for (std::size_t j = 0; j < kHalfTaps; ++j) {
+            const float a = block[i - j], b = block[i - kHistory + j];
+            const float u = a + b, v = a - b;
+            s += ip.sum[j] * u;
+            d += ip.diff[j] * v;
+            m += ip.mid[j] * u;
+        }
+        take(i, std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f));
+    }
+    return peak;
 }
 
 }  // namespace
@@ -610,6 +739,65 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     });
     return *std::max_element(peaks.begin(), peaks.end());
 }
+
+float exact_true_peak(std::span<const float> samples, unsigned channels, unsigned threads) {
+    const std::size_t c = channels == 0 ? 1 : channels;
+    const std::size_t frames = samples.size() / c;
+    if (frames < kMinOversampleFrames) return measure_true_peak(samples, channels, false, threads);
+    threads = detail::resolve_threads(threads);
+    // Stretches side by side, each measuring finely only near the largest
+    // value found by any; the samples of a partial last frame count as
+    // samples.
+    std::atomic<float> floor{abs_peak(samples.data() + frames * c, samples.size() - frames * c, 0.0f)};
+    const std::size_t chunks = (frames + kChunkFrames - 1) / kChunkFrames;
+    const std::size_t stretches = threads <= 1 ? 1 : std::clamp<std::size_t>(4 * std::size_t{threads}, 1, chunks);
+    detail::parallel_for(stretches, threads, [&](std::size_t s) {
+        const std::size_t from = chunks * s / stretches * kChunkFrames;
+        const std::size_t to = std::min(frames, chunks * (s + 1) / stretches * kChunkFrames);
+        detail::exact_true_peak_of_stretch(samples.data(), c, 0, frames, from, to, floor);
+    });
+    return floor.load();
+}
+
+namespace detail {
+
+float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint64_t x_first, std::size_t x_frames,
+                                 std::uint64_t from, std::uint64_t to, std::atomic<float>& floor) {
+    const std::size_t c = channels == 0 ? 1 : channels;
+    const Interpolator& ip = interpolator();
+    const Refiner& rf = refiner();
+    constexpr std::size_t kLead = kRefineHalf - 1;
+    const std::size_t stride = kLead + kChunkFrames + kRefineHalf;
+    std::vector<float> work(c * stride);
+    const std::uint64_t x_end = x_first + x_frames;
+    float peak = 0.0f;
+    for (std::uint64_t t0 = from; t0 < to; t0 += kChunkFrames) {
+        const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
+        // Frames t0 − 63 … t0 + len + 63 of every channel; silence where x
+        // holds none.
+        const std::uint64_t want_from = t0 - std::min<std::uint64_t>(t0, kLead);
+        const std::uint64_t want_to = t0 + len + kRefineHalf;
+        const std::uint64_t have_from = std::max(want_from, x_first), have_to = std::min(want_to, x_end);
+        const std::size_t front = static_cast<std::size_t>(kLead - (t0 - have_from));
+        const std::size_t used = static_cast<std::size_t>(kLead + len + kRefineHalf);
+        std::size_t got = 0;
+        if (have_to > have_from) {
+            got = static_cast<std::size_t>(have_to - have_from);
+            deinterleave(work.data() + front, stride, x + (have_from - x_first) * c, got, c);
+        } else {
+            got = 0;
+        }
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            float* w = work.data() + ch * stride;
+            std::fill(w, w + front, 0.0f);
+            std::fill(w + front + got, w + used, 0.0f);
+            peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, floor);
+        }
+    }
+    return peak;
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Integrated loudness

@@ -128,10 +128,11 @@ TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
     EXPECT_EQ(joined.pitch_steady, whole_frames.pitch_steady);
 }
 
-// The whole-file measurements equal one meter pushed with the file's frames,
-// bit for bit, on any number of threads and at any length: shorter than a
-// segment's warm-up, a whole number of segments, a partial last segment, a
-// torn last frame.
+// The whole-file measurements equal one meter pushed with the file's frames
+// (the true peak: one measurement of all of them), bit for bit, on any number
+// of threads and at any length: shorter than a segment's warm-up, a whole
+// number of segments, a partial last segment, a torn last frame; the loudest
+// moment straddling the border of two of the file's slices.
 TEST(FileSlices, FileMeasurementsEqualOneMeter) {
     test::TempDir dir;
     const std::uint32_t c = 2, rate = 48000;
@@ -141,11 +142,11 @@ TEST(FileSlices, FileMeasurementsEqualOneMeter) {
         std::vector<float> x = noise(c * frames, 23);
         // Loud stretches and quiet ones for the gates.
         for (std::size_t i = 0; i < x.size(); ++i) x[i] *= (i / 96'000) % 3 == 0 ? 0.001f : 1.0f;
+        if (frames > 131'073) x[131'071 * c] = x[131'072 * c] = 1.5f;
         const auto path = write_raw(dir, x, "\x01");
         dsp::IntegratedLoudnessMeter meter(c, rate);
         meter.push(x);
-        dsp::TruePeakMeter peak(c, true);
-        peak.push(x);
+        const float peak = dsp::exact_true_peak(x, c, 1);
         for (unsigned threads : {1u, 3u, 8u}) {
             SCOPED_TRACE(threads);
             const auto lufs = file_integrated_loudness(path, c, rate, threads);
@@ -153,7 +154,7 @@ TEST(FileSlices, FileMeasurementsEqualOneMeter) {
             EXPECT_EQ(*lufs, meter.lufs());
             const auto tp = file_true_peak(path, c, threads);
             ASSERT_TRUE(tp.has_value());
-            EXPECT_EQ(*tp, peak.peak());
+            EXPECT_EQ(*tp, peak);
         }
     }
     EXPECT_FALSE(file_integrated_loudness(dir.path() / "missing.raw", c, rate).has_value());

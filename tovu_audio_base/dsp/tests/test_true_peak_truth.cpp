@@ -1,10 +1,10 @@
 // The true peak against its definition's best estimate: the largest
 // magnitude after 16-fold upsampling by soxr at very high quality (linear
 // phase), on full-band material, where an interpolator that loses the band
-// near Nyquist reads low (24 taps per phase: by a third of a dB). A point of
-// white noise is interpolated to within a few hundredths of a dB; over an
-// hour, where many points come near the largest, the peak lies within 0.03 dB
-// (the whole-file benchmark measures it).
+// near Nyquist reads low (24 taps per phase: by a third of a dB), and so does
+// a fourfold grid, whose points can miss the top of a peak near Nyquist by
+// up to 0.7 dB (by 0.16 dB over an hour of white noise). The whole-file
+// benchmark measures an hour.
 #include <soxr.h>
 
 #include <gtest/gtest.h>
@@ -69,26 +69,28 @@ std::vector<float> sawtooth_chord(std::size_t frames, unsigned channels, unsigne
 
 }  // namespace
 
-TEST(TruePeak, FullBandMaterialWithinATenthOfADbOfTheSixteenfoldPeak) {
-#if defined(__SANITIZE_THREAD__)
+TEST(TruePeak, FullBandMaterialWithinFiveHundredthsOfADbOfTheSixteenfoldPeak) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     // Minutes of material oversampled sixteenfold: hours under the thread
-    // sanitizer, which sees the meters' threads in the other loudness tests.
-    GTEST_SKIP() << "a numeric check, too slow under the thread sanitizer";
+    // sanitizer, which sees the meters' threads in the other loudness tests,
+    // and more than the test's time under the address sanitizer.
+    GTEST_SKIP() << "a numeric check, too slow under the sanitizers";
 #endif
     const struct {
         const char* name;
         unsigned rate, channels;
         std::vector<float> x;
-        double tolerance_db;
     } cases[] = {
-        {"white noise at 48 kHz", 48000, 2, white_noise(48000 * 20, 2, 1), 0.1},
-        {"white noise at 44.1 kHz", 44100, 1, white_noise(44100 * 20, 1, 2), 0.1},
-        {"white noise, another seed", 48000, 2, white_noise(48000 * 20, 2, 3), 0.1},
-        {"sawtooth chord", 48000, 2, sawtooth_chord(48000 * 20, 2, 48000), 0.05},
+        {"white noise at 48 kHz", 48000, 2, white_noise(48000 * 20, 2, 1)},
+        {"white noise at 44.1 kHz", 44100, 1, white_noise(44100 * 20, 1, 2)},
+        {"white noise, another seed", 48000, 2, white_noise(48000 * 20, 2, 3)},
+        {"sawtooth chord", 48000, 2, sawtooth_chord(48000 * 20, 2, 48000)},
     };
     for (const auto& c : cases) {
         const double truth = db(sixteenfold_peak(c.x, c.channels, c.rate));
-        const double ours = db(tovu::dsp::measure_true_peak(c.x, c.channels, true));
-        EXPECT_NEAR(ours, truth, c.tolerance_db) << c.name;
+        const float ours = tovu::dsp::exact_true_peak(c.x, c.channels, 1);
+        EXPECT_NEAR(db(ours), truth, 0.05) << c.name;
+        // The stretches measured side by side find the same value.
+        EXPECT_EQ(tovu::dsp::exact_true_peak(c.x, c.channels, 8), ours) << c.name;
     }
 }

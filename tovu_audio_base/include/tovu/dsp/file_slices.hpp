@@ -60,9 +60,9 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
 Result<float> file_integrated_loudness(const std::filesystem::path& path, std::uint32_t channels,
                                        std::uint32_t sample_rate, unsigned threads = 0, std::stop_token stop = {});
 
-// The true peak (fourfold oversampled) of the whole frames of a raw file, as
-// a TruePeakMeter pushed with them gives it, bit for bit, measured slice by
-// slice on `threads` threads while the file is read.
+// The true peak of the whole frames of a raw file, as exact_true_peak gives
+// it for them, bit for bit, measured slice by slice on `threads` threads
+// while the file is read.
 Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads = 0,
                              std::stop_token stop = {});
 

@@ -5,7 +5,8 @@
 // over the channels); momentary_loudness_series turns those into 400 ms
 // momentary loudness values at a 100 ms step. IntegratedLoudnessMeter and
 // TruePeakMeter measure a whole recording block by block in constant memory;
-// integrated_loudness and measure_true_peak do the same for one buffer.
+// integrated_loudness and measure_true_peak do the same for one buffer, and
+// exact_true_peak measures a buffer's true peak more finely.
 #pragma once
 
 #include <array>
@@ -167,6 +168,17 @@ private:
 // filtered on `threads` threads.
 float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample,
                         unsigned threads = kAllCores);
+
+// The true peak of one buffer as a file's is read (file_true_peak): the
+// largest of the samples and of the values between them, measured finely
+// (32 points per sample of a long interpolator) wherever the meter's
+// fourfold values come near the largest, within a few hundredths of a dB of
+// 16-fold very-high-quality upsampling (the fourfold grid can miss the top of
+// a peak near Nyquist by 0.7 dB); silence is taken before the first frame and
+// after the last. A buffer shorter than 32 frames gives its sample peak.
+// Stretches of the buffer are measured on `threads` threads; the result does
+// not depend on them.
+float exact_true_peak(std::span<const float> samples, unsigned channels, unsigned threads = kAllCores);
 
 // Integrated loudness in LUFS of a stream of interleaved samples: gated
 // 400 ms blocks at a 100 ms step, every channel weighted 1.0. Samples may be

@@ -1,0 +1,42 @@
+// The true peak of a recording as a user reads it for a file or a buffer
+// (internal to the DSP code): the fourfold interpolation finds the places
+// that can come near the largest value, and a long windowed sinc evaluated
+// at 32 points per sample gives the value there.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace tovu::dsp::detail {
+
+// Frames the measurement of the stretch between two frames reads before the
+// first and after the second.
+inline constexpr std::size_t kExactPeakLead = 63;
+inline constexpr std::size_t kExactPeakTrail = 64;
+
+// A stream shorter than this is measured by its samples alone.
+inline constexpr std::size_t kMinTruePeakFrames = 32;
+
+// floor = max(floor, v), from any thread.
+inline void raise_floor(std::atomic<float>& floor, float v) {
+    float seen = floor.load(std::memory_order_relaxed);
+    while (v > seen && !floor.compare_exchange_weak(seen, v, std::memory_order_relaxed)) {
+    }
+}
+
+// The largest of the sample magnitudes of frames [from, to) and of the
+// interpolated magnitudes between frame t and t + 1 for t in [from, to), of
+// every channel; the interpolated values that cannot come near `floor` are
+// left out. Interleaved `x` holds the frames [x_first, x_first + x_frames)
+// of a stream of `channels` channels; it must hold every frame of the stream
+// within kExactPeakLead before `from` and kExactPeakTrail after `to`, and
+// frames it does not hold count as silence (before the stream's start,
+// after its end). `floor` is raised to the largest value found; measuring
+// stretches of one stream on several threads with one floor gives the
+// largest value of the stream whatever the order, as long as the floor
+// starts at 0 or at a value of the same stream.
+float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint64_t x_first, std::size_t x_frames,
+                                 std::uint64_t from, std::uint64_t to, std::atomic<float>& floor);
+
+}  // namespace tovu::dsp::detail
