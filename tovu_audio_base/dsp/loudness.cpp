@@ -196,6 +196,13 @@ constexpr std::size_t kLanes = 8;
     return a > m ? a : m;
 }
 
+// Whether any lane of a comparison's result is true.
+[[gnu::always_inline]] inline bool any_lane(IntLanes mask) {
+    typedef std::int64_t Quads __attribute__((vector_size(32)));
+    const Quads q = reinterpret_cast<Quads>(mask);
+    return ((q[0] | q[1]) | (q[2] | q[3])) != 0;
+}
+
 [[gnu::always_inline]] inline float max_of_lanes(Lanes v, float m) {
     for (std::size_t l = 0; l < kLanes; ++l) m = v[l] > m ? v[l] : m;
     return m;
@@ -274,10 +281,13 @@ struct Interpolator {
     // taps below kCoreFrom): how far an output can lie from its core sum,
     // per unit of the largest sample magnitude.
     float tail_bound = 0.0f;
+    // The same outside the central 12 taps (the folded taps below kNarrowFrom).
+    float narrow_tail_bound = 0.0f;
 };
 
 // The folded taps from here on are the 24 central ones.
 constexpr std::size_t kCoreFrom = kHalfTaps / 2;
+constexpr std::size_t kNarrowFrom = kHalfTaps - 6;
 
 // A 192-tap Kaiser-windowed (β = 7) sinc for fourfold oversampling, its
 // cut-off at 0.975 of the input's Nyquist frequency, split into its phases;
@@ -308,14 +318,16 @@ Interpolator make_interpolator() {
             g[j] = h[p + 4 * j];
             sum += g[j];
         }
-        float abs_sum = 0.0f, tail = 0.0f;
+        float abs_sum = 0.0f, tail = 0.0f, narrow = 0.0f;
         for (std::size_t j = 0; j < kTaps; ++j) {
             g[j] /= sum;
             abs_sum += std::fabs(g[j]);
             if (j < kCoreFrom || kHistory - j < kCoreFrom) tail += std::fabs(g[j]);
+            if (j < kNarrowFrom || kHistory - j < kNarrowFrom) narrow += std::fabs(g[j]);
         }
         ip.gain_bound = std::max(ip.gain_bound, abs_sum);
         ip.tail_bound = std::max(ip.tail_bound, tail);
+        ip.narrow_tail_bound = std::max(ip.narrow_tail_bound, narrow);
     }
     for (std::size_t j = 0; j < kHalfTaps; ++j) {
         ip.mid[j] = phases[1][j];
@@ -335,30 +347,35 @@ const Interpolator& interpolator() {
     return ip;
 }
 
-// The folded sums of two runs of eight outputs, from block + i and block + i
-// + 8, over the folded taps From … 23, each tap's coefficients loaded once for
-// both: s, d and m of the first run, then of the second.
+// The folded sums of a run of eight outputs from block + i, over the folded
+// taps From … 23.
+struct Folded8 {
+    Lanes s{}, d{}, m{};
+};
+
+template <std::size_t From>
+[[gnu::always_inline]] inline Folded8 folded_sums8(const Interpolator& ip, const float* block, std::size_t i) {
+    Folded8 r;
+#pragma GCC unroll 24
+    for (std::size_t j = From; j < kHalfTaps; ++j) {
+        const Lanes a = load_lanes(block + i - j), b = load_lanes(block + i - kHistory + j);
+        const Lanes u = a + b, v = a - b;
+        r.s += ip.sum_lanes[j] * u;
+        r.d += ip.diff_lanes[j] * v;
+        r.m += ip.mid_lanes[j] * u;
+    }
+    return r;
+}
+
+// The same for two runs of eight outputs, from block + i and block + i + 8.
 struct Folded16 {
     Lanes s0{}, d0{}, m0{}, s1{}, d1{}, m1{};
 };
 
 template <std::size_t From>
 [[gnu::always_inline]] inline Folded16 folded_sums16(const Interpolator& ip, const float* block, std::size_t i) {
-    Folded16 r;
-#pragma GCC unroll 24
-    for (std::size_t j = From; j < kHalfTaps; ++j) {
-        const Lanes gs = ip.sum_lanes[j], gd = ip.diff_lanes[j], gm = ip.mid_lanes[j];
-        const Lanes a0 = load_lanes(block + i - j), b0 = load_lanes(block + i - kHistory + j);
-        const Lanes a1 = load_lanes(block + i + kLanes - j), b1 = load_lanes(block + i + kLanes - kHistory + j);
-        const Lanes u0 = a0 + b0, v0 = a0 - b0, u1 = a1 + b1, v1 = a1 - b1;
-        r.s0 += gs * u0;
-        r.d0 += gd * v0;
-        r.m0 += gm * u0;
-        r.s1 += gs * u1;
-        r.d1 += gd * v1;
-        r.m1 += gm * u1;
-    }
-    return r;
+    const Folded8 a = folded_sums8<From>(ip, block, i), b = folded_sums8<From>(ip, block, i + kLanes);
+    return {a.s, a.d, a.m, b.s, b.d, b.m};
 }
 
 // Per output of the two runs, the larger magnitude of its phases.
@@ -417,8 +434,8 @@ TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* bl
 // exceeds `plain` in magnitude: the tails' bound, and room for the rounding
 // of the two sums (each of at most 48 rounded products, far below 2^−16 of
 // their magnitudes' sum).
-float reach_of(const Interpolator& ip, float plain) {
-    return (ip.tail_bound + ip.gain_bound * 0x1p-16f) * plain * kBoundMargin;
+float reach_of(const Interpolator& ip, float plain, bool narrow = false) {
+    return ((narrow ? ip.narrow_tail_bound : ip.tail_bound) + ip.gain_bound * 0x1p-16f) * plain * kBoundMargin;
 }
 
 // dst[ch·stride + i] = src[i·c + ch] for i < n and every channel ch: the
@@ -598,16 +615,28 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         }
         running = std::max(running, floor.load(std::memory_order_relaxed));
     };
+    // The threshold only rises: samples below it now never count.
+    const bool samples_may_count = plain >= kRefineMargin * running;
+    const float narrow_reach = reach_of(ip, plain, true);
+    // Whether a run of eight from i may hold a place near the threshold,
+    // by its sums over the folded taps From … 23.
+    const auto may_hold = [&]<std::size_t From>(std::size_t i, float r, Lanes threshold) {
+        const Folded8 f = folded_sums8<From>(ip, block, i);
+        Lanes near = phase_peak(f.s, f.d, f.m) + r;
+        if (samples_may_count)
+            near = max_lanes(max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + 1))), near);
+        return any_lane(near >= threshold);
+    };
     std::size_t i = 0;
-    for (; i + 2 * kLanes <= len; i += 2 * kLanes) {
-        const Lanes ends = max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + kLanes)));
-        const float samples = max_of_lanes(max_lanes(ends, abs_lanes(load_lanes(base + i + kLanes + 1))), 0.0f);
-        const float threshold = kRefineMargin * running;
-        if (samples < threshold && core_peak16(ip, block, i) + reach < threshold) continue;
-        const Folded16 f = folded_sums16<0>(ip, block, i);
-        const Lanes y0 = phase_peak(f.s0, f.d0, f.m0), y1 = phase_peak(f.s1, f.d1, f.m1);
-        for (std::size_t l = 0; l < kLanes; ++l) take(i + l, y0[l]);
-        for (std::size_t l = 0; l < kLanes; ++l) take(i + kLanes + l, y1[l]);
+    for (; i + kLanes <= len; i += kLanes) {
+        // The central 12 taps, then 24, then all: most runs of a recording
+        // lie well below its peak, even of dense noise.
+        const Lanes threshold = broadcast(kRefineMargin * running);
+        if (!may_hold.template operator()<kNarrowFrom>(i, narrow_reach, threshold)) continue;
+        if (!may_hold.template operator()<kCoreFrom>(i, reach, threshold)) continue;
+        const Folded8 f = folded_sums8<0>(ip, block, i);
+        const Lanes y = phase_peak(f.s, f.d, f.m);
+        for (std::size_t l = 0; l < kLanes; ++l) take(i + l, y[l]);
     }
     for (; i < len; ++i) {
         float s = 0.0f, d = 0.0f, m = 0.0f;
