@@ -94,9 +94,78 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     };
 
     const auto threads = static_cast<unsigned>(std::min<std::size_t>(detail::resolve_threads(o.threads), slice_count));
-    // Slice s is read into buffer s mod depth once slice s − depth is done:
-    // one buffer per thread at work, and two the reader fills ahead.
-    const std::size_t depth = std::min<std::size_t>(threads + 2, slice_count);
+    const auto read_slice = [&](std::size_t s, PageBuffer& buf) -> VoidResult {
+        const auto [first, end, from, to] = slice_at(s);
+        const std::size_t samples = static_cast<std::size_t>((to - from) * c);
+        try {
+            buf.reserve(samples);
+            const VoidResult got = read_all_at_fd(fd.get(), std::as_writable_bytes(std::span(buf.data.get(), samples)),
+                                                  from * frame_bytes);
+            if (!got) return std::unexpected(io_error(got.error().code(), path.string()));
+            return {};
+        } catch (const std::bad_alloc&) {
+            return std::unexpected(io_error(std::make_error_code(std::errc::not_enough_memory), path.string()));
+        }
+    };
+    const auto hand = [&](std::size_t s, const PageBuffer& buf) {
+        const auto [first, end, from, to] = slice_at(s);
+        const std::size_t samples = static_cast<std::size_t>((to - from) * c);
+        fn(FileSlice{s, first, end - first, std::span<const float>(buf.data.get(), samples), first - from});
+    };
+
+    if (threads > 1) {
+        // Each thread reads the slice it takes next into a buffer of its
+        // own and analyses it: the copying out of the page cache, which one
+        // reader thread does no faster than `cat`, is shared, and the slices
+        // are still taken up, and so read, in file order.
+        std::vector<PageBuffer> buffers(threads);
+        std::vector<std::size_t> free_buffers(threads);
+        for (std::size_t b = 0; b < threads; ++b) free_buffers[b] = b;
+        std::mutex m;
+        std::optional<BaseError> failure;
+        std::atomic<bool> ended{false};
+        std::atomic<std::size_t> handed{0};
+        detail::parallel_for(slice_count, threads, [&](std::size_t s) {
+            if (ended.load(std::memory_order_acquire) || o.stop.stop_requested()) {
+                ended.store(true, std::memory_order_release);
+                return;
+            }
+            std::size_t b = 0;
+            {
+                std::lock_guard lock(m);
+                b = free_buffers.back();
+                free_buffers.pop_back();
+            }
+            struct Give {
+                std::mutex& m;
+                std::vector<std::size_t>& free_buffers;
+                std::size_t b;
+                ~Give() {
+                    std::lock_guard lock(m);
+                    free_buffers.push_back(b);
+                }
+            } give{m, free_buffers, b};
+            if (const VoidResult got = read_slice(s, buffers[b]); !got) {
+                std::lock_guard lock(m);
+                if (!failure) failure = got.error();
+                ended.store(true, std::memory_order_release);
+                return;
+            }
+            handed.fetch_add(1, std::memory_order_relaxed);
+            try {
+                hand(s, buffers[b]);
+            } catch (...) {
+                ended.store(true, std::memory_order_release);
+                throw;
+            }
+        });
+        if (failure) return std::unexpected(*failure);
+        return handed.load();
+    }
+    // One thread: a reader thread of its own fills the buffers ahead of the
+    // analysis. Slice s is read into buffer s mod depth once slice s − depth
+    // is done: one buffer at work, and two the reader fills ahead.
+    const std::size_t depth = std::min<std::size_t>(3, slice_count);
     std::vector<PageBuffer> buffers(depth);
 
     // The slices read so far (in order), with kEnded once no more come
@@ -119,20 +188,9 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
                 if (got & kEnded) break;
             }
             if (o.stop.stop_requested()) break;
-            const auto [first, end, from, to] = slice_at(s);
-            PageBuffer& buf = buffers[s % depth];
-            const std::size_t samples = static_cast<std::size_t>((to - from) * c);
-            VoidResult got;
-            try {
-                buf.reserve(samples);
-                got = read_all_at_fd(fd.get(), std::as_writable_bytes(std::span(buf.data.get(), samples)),
-                                     from * frame_bytes);
-            } catch (const std::bad_alloc&) {
-                got = std::unexpected(io_error(std::make_error_code(std::errc::not_enough_memory), path.string()));
-            }
-            if (!got) {
+            if (const VoidResult got = read_slice(s, buffers[s % depth]); !got) {
                 std::lock_guard lock(failure_mutex);
-                failure = io_error(got.error().code(), path.string());
+                failure = got.error();
                 break;
             }
             read.store(s + 1, std::memory_order_release);
@@ -145,13 +203,10 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     detail::parallel_for(slice_count, threads, [&](std::size_t s) {
         const std::uint64_t r = await(read, [&](std::uint64_t v) { return (v & ~kEnded) > s || (v & kEnded); });
         if ((r & ~kEnded) <= s) return;
-        const auto [first, end, from, to] = slice_at(s);
-        const std::size_t samples = static_cast<std::size_t>((to - from) * c);
         std::atomic<std::uint64_t>& slot = done[s % depth];
         handed.fetch_add(1, std::memory_order_relaxed);
         try {
-            fn(FileSlice{s, first, end - first, std::span<const float>(buffers[s % depth].data.get(), samples),
-                         first - from});
+            hand(s, buffers[s % depth]);
         } catch (...) {
             slot.fetch_or(kEnded, std::memory_order_release);
             slot.notify_all();
@@ -203,7 +258,8 @@ Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t ch
         path, {c, kMeasureSliceFrames, detail::kExactPeakLead, detail::kExactPeakTrail, threads, stop},
         [&](const FileSlice& s) {
             const std::size_t frames = s.samples.size() / c;
-            if (s.first_frame == 0 && s.frames < detail::kMinTruePeakFrames) {  // the whole file, too short to interpolate
+            if (s.first_frame == 0 &&
+                s.frames < detail::kMinTruePeakFrames) {  // the whole file, too short to interpolate
                 detail::raise_floor(peak, sample_peak(s.samples));
                 return;
             }

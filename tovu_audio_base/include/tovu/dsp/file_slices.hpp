@@ -1,9 +1,11 @@
 // Whole-file analysis of a raw file of interleaved 32-bit floats (a
-// session.raw): the file is cut into slices of frames, read front to back by
-// a reader thread of its own into a fixed ring of buffers, while the
-// analysing threads work on the slices read before. Reading and computing
-// overlap on one thread as on many, the file is read once in order (as a
-// disk reads best), and memory does not grow with the file.
+// session.raw): the file is cut into slices of frames and read front to back
+// into a fixed set of buffers, on one thread by a reader thread of its own
+// while the slices read before are analysed, on more by the analysing
+// threads themselves, each reading its next slice while the others compute.
+// Reading and computing overlap on one thread as on many, the file is read
+// once in order (as a disk reads best), and memory does not grow with the
+// file.
 #pragma once
 
 #include <cstddef>
@@ -43,10 +45,13 @@ struct SliceOptions {
 // left out), in slices of `slice_frames`; fn runs once per slice, on up to
 // `threads` threads at once and in no particular order (it must be safe to
 // call from several threads), except that one thread runs the slices in file
-// order on the calling thread. The reader keeps up to `threads` + 2 slices
-// (with their lead and trail) in memory. Returns the number of slices handed
-// to fn (all of them unless stopped), or the error that stopped the reading
-// (fn has then run for the slices before it).
+// order on the calling thread. One thread: a reader thread keeps up to 3
+// slices (with their lead and trail) in memory, reading ahead of the
+// analysis; more: each thread reads the slice it takes next (the slices
+// taken up in file order), up to `threads` slices in memory. Returns the
+// number of slices handed to fn (all of them unless stopped), or the error
+// that stopped the reading (fn has then run for the slices before it, and on
+// more than one thread perhaps for some after it).
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& options,
                                         const std::function<void(const FileSlice&)>& fn);
 
