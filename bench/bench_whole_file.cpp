@@ -17,6 +17,8 @@
 //   BM_BlockAnalysis  the block scan's analysis of a file (analyse_raw_file
 //                   and its series); more threads must give the one-thread
 //                   result
+//   BM_BlockArithmetic  the same analysis of the file held in memory: its
+//                   arithmetic alone, against the same floor
 //
 // Arguments: minutes of material (10, 60, 180), threads where they matter,
 // and the material (0 music, 1 dense; see whole_file_material.hpp, made with
@@ -33,9 +35,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "scans/block_analysis.hpp"
 #include "scans/block_scan.hpp"
 #include "scans/silence_scan.hpp"
 #include "tovu/dsp/file_slices.hpp"
@@ -303,6 +307,38 @@ void BM_BlockAnalysis(benchmark::State& state) {
     }
 }
 
+// The block analysis's arithmetic alone: the file read into memory first,
+// then pushed in the pieces analyse_raw_file pushes. Where BM_BlockAnalysis
+// misses its goal, this row shows how much of its time is computing.
+void BM_BlockArithmetic(benchmark::State& state) {
+    const auto threads = static_cast<unsigned>(state.range(1));
+    const fs::path file = file_of(state, Material::Music);
+    if (file.empty()) return;
+    std::vector<float> x(fs::file_size(file) / sizeof(float));
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        x.resize(std::fread(x.data(), sizeof(float), x.size(), f));
+        std::fclose(f);
+    }
+    const std::size_t piece = kFileChannels * std::max<std::size_t>((std::size_t{1} << 20) / (4 * kFileChannels),
+                                                                    threads * 64 * dsp::kFrameHop);
+    for (auto _ : state) {
+        std::size_t values = 0;
+        const Rounds r = rounds(
+            file,
+            [&] {
+                scans::BlockAnalysis a(kFileRate, kFileChannels, true, threads);
+                for (std::size_t i = 0; i < x.size(); i += piece)
+                    a.push(std::span<const float>(x).subspan(i, std::min(piece, x.size() - i)));
+                a.finish();
+                a.update_series();
+                values = a.loudness().size();
+            },
+            [] { return -1.0; });
+        report(state, r, goal_for(threads));
+        state.counters["loudness_values"] = static_cast<double>(values);
+    }
+}
+
 void minutes_threads_material(benchmark::internal::Benchmark* b) {
     b->ArgNames({"minutes", "threads", "material"});
     for (int minutes : {10, 60, 180})
@@ -327,6 +363,7 @@ BENCHMARK(BM_Silence)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockAnalysis)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockArithmetic)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
