@@ -515,12 +515,11 @@ float filter_chunks(const float* x, std::size_t c, std::size_t frames, const flo
 }
 
 // The value between two samples: a Kaiser-windowed (β = 7.5) sinc of
-// 2·kRefineHalf taps, its cut-off at 0.96 of Nyquist (where a
-// very-high-quality resampler lets the band fade out, from 0.91 on; the
-// peaks of white noise hang on it: 0.955 reads them 0.09 dB low, 0.985 by
-// 0.3 dB high),
-// evaluated at kRefinePhases points per sample; each phase passes a
-// constant at unit gain.
+// 2·kRefineHalf taps, its cut-off at 0.96 of Nyquist (within the band where
+// a very-high-quality resampler lets the signal fade out, from about 0.91
+// on; the peaks of white noise hang on it: a cut-off of 0.956 read them up to
+// 0.09 dB low, 0.985 up to 0.4 dB high), evaluated at kRefinePhases points
+// per sample; each phase passes a constant at unit gain.
 constexpr std::size_t kRefineHalf = 64;
 constexpr std::size_t kRefineTaps = 2 * kRefineHalf;
 constexpr std::size_t kRefinePhases = 32;
