@@ -618,8 +618,10 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     const bool samples_may_count = plain >= kRefineMargin * running;
     const float narrow_reach = reach_of(ip, plain, true);
     // Whether a run of eight from i may hold a place near the threshold,
-    // by its sums over the folded taps From … 23.
-    const auto may_hold = [&]<std::size_t From>(std::size_t i, float r, Lanes threshold) {
+    // by its sums over the folded taps From … 23. Inlined, and given no
+    // vectors: the AVX2 clone must not call a plain helper with them.
+    const auto may_hold = [&]<std::size_t From>(std::size_t i, float r, float t) __attribute__((always_inline)) {
+        const Lanes threshold = broadcast(t);
         const Folded8 f = folded_sums8<From>(ip, block, i);
         Lanes near = phase_peak(f.s, f.d, f.m) + r;
         if (samples_may_count)
@@ -630,7 +632,7 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     for (; i + kLanes <= len; i += kLanes) {
         // The central 12 taps, then 24, then all: most runs of a recording
         // lie well below its peak, even of dense noise.
-        const Lanes threshold = broadcast(kRefineMargin * running);
+        const float threshold = kRefineMargin * running;
         if (!may_hold.template operator()<kNarrowFrom>(i, narrow_reach, threshold)) continue;
         if (!may_hold.template operator()<kCoreFrom>(i, reach, threshold)) continue;
         const Folded8 f = folded_sums8<0>(ip, block, i);
