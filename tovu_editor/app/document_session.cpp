@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
+#include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -39,7 +42,98 @@ std::optional<std::uint64_t> memory_need(const fs::path& path) {
     return size * factor;
 }
 
+// The file may be loaded without asking first: its need is unknown or
+// at most half of the memory available (else the operator is asked, or it
+// is refused when it does not fit).
+bool loads_without_asking(const MemoryCheck& check) {
+    return !check.need || !check.available || *check.need <= *check.available / 2;
+}
+
+MemoryCheck check_memory(const fs::path& path, std::uint64_t batch) {
+    MemoryCheck check{path, memory_need(path), std::nullopt, batch};
+    if (check.need) check.available = mem_available_bytes();
+    return check;
+}
+
 }  // namespace
+
+fs::path document_path(const fs::path& given) {
+    // A document is known by its absolute path: a relative one would mean
+    // another file from another folder (in a recovery record, for one), and
+    // two spellings of one file would become two documents with one lock.
+    std::error_code ec;
+    const fs::path absolute = given.empty() ? given : fs::absolute(given, ec);
+    return ec ? given : absolute.lexically_normal();
+}
+
+struct EarlyLoad::Shared {
+    std::mutex mutex;
+    std::optional<MemoryCheck> check;
+    std::shared_ptr<JobChannel> load;
+    bool dropped = false;  // nobody takes the load over any more
+    // Where the check goes once it is there.
+    bool handed = false;
+    std::shared_ptr<MemoryChecks> checks;
+    std::shared_ptr<std::optional<MemoryCheck>> slot;
+    std::uint64_t batch = 0;
+
+    void deliver_locked() {
+        if (!check || !slot) return;
+        MemoryCheck c = *check;
+        c.batch = batch;
+        std::lock_guard lock(checks->mutex);
+        *slot = std::move(c);
+        slot.reset();
+        checks.reset();
+    }
+};
+
+EarlyLoad::EarlyLoad(fs::path path) : path_(std::move(path)), shared_(std::make_shared<Shared>()) {}
+
+std::shared_ptr<EarlyLoad> EarlyLoad::start(ui::WorkerPool& pool, const fs::path& given) {
+    std::shared_ptr<EarlyLoad> self(new EarlyLoad(document_path(given)));
+    pool.post([&pool, shared = self->shared_, path = self->path_](std::stop_token) {
+        MemoryCheck check = check_memory(path, 0);
+        std::lock_guard lock(shared->mutex);
+        if (!shared->dropped && loads_without_asking(check)) {
+            try {
+                shared->load = start_load(pool, path);
+            } catch (const std::system_error&) {
+                // No thread now: the documents area starts the load itself.
+            }
+        }
+        shared->check = std::move(check);
+        shared->deliver_locked();
+    });
+    return self;
+}
+
+EarlyLoad::~EarlyLoad() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->dropped = true;
+    if (shared_->load) shared_->load->cancel();
+}
+
+bool EarlyLoad::hand_check_to(std::shared_ptr<MemoryChecks> checks, std::shared_ptr<std::optional<MemoryCheck>> slot,
+                              std::uint64_t batch) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->handed) return false;
+    shared_->handed = true;
+    shared_->checks = std::move(checks);
+    shared_->slot = std::move(slot);
+    shared_->batch = batch;
+    shared_->deliver_locked();
+    return true;
+}
+
+std::shared_ptr<JobChannel> EarlyLoad::take_load() {
+    std::lock_guard lock(shared_->mutex);
+    return std::exchange(shared_->load, nullptr);
+}
+
+void DocumentSession::take_over_early_load(std::shared_ptr<EarlyLoad> load) {
+    early_load_ = std::move(load);
+}
 
 bool DocumentSession::activate_if_open(const fs::path& path) {
     for (std::size_t i = 0; i < documents.size(); ++i) {
@@ -64,12 +158,7 @@ void DocumentSession::open_paths(const std::vector<fs::path>& paths) {
 }
 
 void DocumentSession::open_in_batch(const fs::path& given, std::uint64_t batch) {
-    // A document is known by its absolute path: a relative one would mean
-    // another file from another folder (in a recovery record, for one), and
-    // two spellings of one file would become two documents with one lock.
-    std::error_code ec;
-    const fs::path absolute = given.empty() ? given : fs::absolute(given, ec);
-    const fs::path path = ec ? given : absolute.lexically_normal();
+    const fs::path path = document_path(given);
     if (activate_if_open(path)) {
         settle_open(batch);
         return;
@@ -79,9 +168,12 @@ void DocumentSession::open_in_batch(const fs::path& given, std::uint64_t batch) 
         std::lock_guard lock(memory_checks_->mutex);
         memory_checks_->pending.push_back(slot);
     }
+    // The file weighed since the start has its check made already (or
+    // under way).
+    if (early_load_ && same_path(early_load_->path(), path) && early_load_->hand_check_to(memory_checks_, slot, batch))
+        return;
     pool_.post([checks = memory_checks_, slot, path, batch](std::stop_token) {
-        MemoryCheck check{path, memory_need(path), std::nullopt, batch};
-        if (check.need) check.available = mem_available_bytes();
+        MemoryCheck check = check_memory(path, batch);
         std::lock_guard lock(checks->mutex);
         *slot = std::move(check);
     });
@@ -177,7 +269,12 @@ void DocumentSession::start_next_load() {
     QueuedLoad next = std::move(load_queue.front());
     load_queue.pop_front();
     show_progress(fmt::format("Lade {} …", next.path.string()), true);
-    job_ = RunningJob::of(RunningJob::Kind::Load, load_job_starter(pool_, next.path), true);
+    // The file read since the start goes on where it is.
+    std::shared_ptr<JobChannel> channel;
+    if (early_load_ && same_path(early_load_->path(), next.path))
+        channel = std::exchange(early_load_, nullptr)->take_load();
+    if (!channel) channel = load_job_starter(pool_, next.path);
+    job_ = RunningJob::of(RunningJob::Kind::Load, std::move(channel), true);
     job_->loading_path = next.path;
     job_->batch = next.batch;
 }

@@ -27,6 +27,9 @@ public:
     // a message lists every refused file with its cause once the last of
     // the request has been settled.
     void open_paths(const std::vector<std::filesystem::path>& paths);
+    // The file checked and read since the program's start: opening its path
+    // takes its check and its load over. Before the first open.
+    void take_over_early_load(std::shared_ptr<EarlyLoad> load);
     void enqueue_load(const std::filesystem::path& path, std::uint64_t batch = 0);
     void start_next_load();
     // Closes the document (nothing when it is no longer open).

@@ -31,10 +31,19 @@ void fill_window(EditorWindow& w, const settings::EditorConfig& c, const std::ve
     w.monitor_volume.set(c.monitor_volume_db);
 }
 
+EditorHead start_editor_head(const std::vector<std::string>& args) {
+    EditorHead head;
+    head.pool = std::make_unique<ui::WorkerPool>("tovu-editor");
+    if (!args.empty()) head.first_file = EarlyLoad::start(*head.pool, args.front());
+    return head;
+}
+
 Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<std::string>& args,
-                                                            std::function<void()> end) {
+                                                            std::function<void()> end, EditorHead head) {
+    if (!head.pool) head = start_editor_head(args);
     std::unique_ptr<EditorProgram> self(new EditorProgram());
     self->end_ = std::move(end);
+    self->pool_ = std::move(head.pool);
 
     std::optional<std::string> warning;
     auto loaded = settings::load_editor_config();
@@ -53,12 +62,12 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
     QmlEditorWindow& window = self->host_->port();
     fill_window(window, record, audio::list_output_device_labels());
 
-    self->pool_ = std::make_unique<ui::WorkerPool>("tovu-editor");
     self->app_ = std::make_unique<EditorApp>(window, record, self->store_, *self->pool_);
     EditorApp& app = *self->app_;
     app.monitor_gain = monitor_gain_from_db(record.monitor_volume_db);
     app.player.state->set_volume(std::max(app.monitor_gain, 0.0f));
     if (warning) window.status_text.set(*warning);
+    if (head.first_file) app.take_over_early_load(std::move(head.first_file));
     sweep_stale_undo_folders();
     app.offer_recovery(scan_recovery_folder());
     app.open_paths(std::vector<fs::path>(args.begin(), args.end()));
@@ -79,20 +88,27 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
         program->app_->open_paths(std::vector<fs::path>(paths.begin(), paths.end()));
     });
     self->ticks_.setInterval(50);
-    QObject::connect(&self->ticks_, &QTimer::timeout, [program] {
-        program->app_->tick();
-        const std::string& status = program->host_->port().status_text.get();
-        if (status != program->logged_status_) {
-            program->logged_status_ = status;
-            if (!status.empty()) log::info("tovu_editor", "{}", status);
-        }
-        // An answer to the quit question (or the last save of its chain) ended the program.
-        if (program->app_->quit_requested()) program->end_program();
-    });
+    QObject::connect(&self->ticks_, &QTimer::timeout, [program] { program->tick(); });
     self->requests_.start();
     self->ticks_.start();
+    // The first tick comes as soon as the event loop runs, before the
+    // window's first frame: a file read since the start shows in it.
+    QTimer::singleShot(0, &self->ticks_, [program] {
+        if (program->ticks_.isActive()) program->tick();
+    });
     self->stored_state_ = record.window_state;
     return self;
+}
+
+void EditorProgram::tick() {
+    app_->tick();
+    const std::string& status = host_->port().status_text.get();
+    if (status != logged_status_) {
+        logged_status_ = status;
+        if (!status.empty()) log::info("tovu_editor", "{}", status);
+    }
+    // An answer to the quit question (or the last save of its chain) ended the program.
+    if (app_->quit_requested()) end_program();
 }
 
 EditorProgram::~EditorProgram() {

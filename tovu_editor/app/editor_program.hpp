@@ -1,6 +1,6 @@
 // The running editor after the single-instance claim: settings, the window,
 // the application, the recovery offer, the paths of the command line, the
-// two timers (300 ms open requests, 50 ms tick) and the window's close
+// two timers (300 ms open requests, 50 ms tick, the first tick at once) and the window's close
 // request. main() runs it on the Qt event loop; tests drive it in-process.
 #pragma once
 
@@ -27,13 +27,24 @@ void fill_window(EditorWindow& w, const settings::EditorConfig& c, const std::ve
 // refuse after the program has decided to end.
 void leave_event_loop();
 
+// What the program starts before Qt does: its worker pool and the check and
+// load of the first file of the command line, so that the file is read
+// while the window is built.
+struct EditorHead {
+    std::unique_ptr<ui::WorkerPool> pool;
+    std::shared_ptr<EarlyLoad> first_file;  // none without a path
+};
+// Needs no Qt; main() calls it before the QGuiApplication exists.
+EditorHead start_editor_head(const std::vector<std::string>& args);
+
 class EditorProgram {
 public:
     // Needs the QGuiApplication. `end` runs once when the program has ended
     // (the window closed or the quit question answered); main() ends the
-    // event loop there.
-    static Result<std::unique_ptr<EditorProgram>> start(const std::vector<std::string>& args,
-                                                        std::function<void()> end);
+    // event loop there. `head` is what start_editor_head(args) began (made
+    // here when not given).
+    static Result<std::unique_ptr<EditorProgram>> start(const std::vector<std::string>& args, std::function<void()> end,
+                                                        EditorHead head = {});
     ~EditorProgram();
     EditorProgram(const EditorProgram&) = delete;
     EditorProgram& operator=(const EditorProgram&) = delete;
@@ -52,6 +63,7 @@ public:
 
 private:
     EditorProgram() = default;
+    void tick();
     void end_program();
     void close_window();
 

@@ -110,6 +110,53 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 // "{} MiB" below 1 GiB, "{:.1} GiB" with a decimal comma from there.
 std::string format_mem_size(std::uint64_t bytes);
 
+// A file's memory need and the memory available, weighed on a worker.
+struct MemoryCheck {
+    std::filesystem::path path;
+    std::optional<std::uint64_t> need;
+    std::optional<std::uint64_t> available;
+    std::uint64_t batch = 0;
+};
+// Checks posted in order; their results are taken in the same order.
+struct MemoryChecks {
+    std::mutex mutex;
+    std::deque<std::shared_ptr<std::optional<MemoryCheck>>> pending;
+};
+
+// A file that is weighed and read from the program's start on, before the
+// window exists (the first file of the command line): its memory check runs
+// on a worker at once and, when the check lets the file load without asking,
+// its load starts right after it. The documents area takes the check's
+// result and the running load over when it opens that file, in place of a
+// check and a load of its own; what it never takes over is cancelled.
+class EarlyLoad {
+public:
+    // `given` is made absolute and normal as an opened path is.
+    static std::shared_ptr<EarlyLoad> start(ui::WorkerPool& pool, const std::filesystem::path& given);
+    ~EarlyLoad();
+    EarlyLoad(const EarlyLoad&) = delete;
+    EarlyLoad& operator=(const EarlyLoad&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The check's result goes into `slot` (under the checks' mutex) as soon
+    // as it is there, with `batch`. Only once: false afterwards.
+    bool hand_check_to(std::shared_ptr<MemoryChecks> checks, std::shared_ptr<std::optional<MemoryCheck>> slot,
+                       std::uint64_t batch);
+    // The load started after the check; nothing when the check did not let
+    // it start (or before the check's result is there).
+    std::shared_ptr<JobChannel> take_load();
+
+private:
+    struct Shared;
+    explicit EarlyLoad(std::filesystem::path path);
+    std::filesystem::path path_;
+    std::shared_ptr<Shared> shared_;
+};
+
+// A path as the editor opens it: absolute (against the working folder) and
+// in normal form.
+std::filesystem::path document_path(const std::filesystem::path& given);
+
 class EditorState {
 public:
     EditorState(EditorWindow& window, settings::EditorConfig config, std::shared_ptr<EditorSettingsStore> store,
@@ -255,13 +302,6 @@ protected:
         std::shared_ptr<std::atomic<bool>> discarded = std::make_shared<std::atomic<bool>>(false);
     };
 
-    // A file's memory need and the memory available, weighed on a worker.
-    struct MemoryCheck {
-        std::filesystem::path path;
-        std::optional<std::uint64_t> need;
-        std::optional<std::uint64_t> available;
-        std::uint64_t batch = 0;
-    };
     void publish_progress_lines();
 
     EditorWindow& window_;
@@ -285,12 +325,10 @@ protected:
     bool window_gone_ = false;
     std::thread::id ui_thread_ = std::this_thread::get_id();
     std::shared_ptr<FileChooser> chooser_;
-    // Checks posted in order; their results are taken in the same order.
-    struct MemoryChecks {
-        std::mutex mutex;
-        std::deque<std::shared_ptr<std::optional<MemoryCheck>>> pending;
-    };
     std::shared_ptr<MemoryChecks> memory_checks_ = std::make_shared<MemoryChecks>();
+    // The first file of the command line, checked and read since the
+    // program's start, until the documents area opens it.
+    std::shared_ptr<EarlyLoad> early_load_;
     // The metadata of the active document's file, read on a worker.
     struct DiskCheck {
         std::uint64_t recovery_id = 0;

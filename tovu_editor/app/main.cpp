@@ -1,8 +1,9 @@
 // tovu_editor: one editor per user. A start while another editor runs hands
 // its paths over and ends without a window. Everything logged goes to the
-// console and to tovu_editor.log in the work folder's logs. The running editor takes its
-// settings, builds its window, offers what a crashed run left and opens its
-// paths; then it runs on the Qt event loop. SIGTERM and SIGINT end the program
+// console and to tovu_editor.log in the work folder's logs. The running editor
+// starts reading its first path before Qt starts, takes its settings, builds
+// its window, offers what a crashed run left and opens its paths; then it
+// runs on the Qt event loop. SIGTERM and SIGINT end the program
 // without asking (unsaved work stays as recovery snapshots for the next
 // start); closing the window asks about unsaved work first.
 #include <QGuiApplication>
@@ -34,16 +35,20 @@ int main(int argc, char** argv) {
     InstanceClaim claim = claim_instance_or_hand_over(args, std::filesystem::current_path());
     if (claim.kind == InstanceClaim::Kind::HandedOver) return 0;
 
-    QGuiApplication qt(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
     // A signal ends the program without asking; one that arrives during
-    // the start-up waits in the pipe for the event loop.
+    // the start-up (the first file is read from here on) waits in the pipe
+    // for the event loop.
     auto stop_signals = ui::TerminationSignals::install();
     if (!stop_signals)
         log::error("tovu_editor", "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}",
                    stop_signals.error().message());
 
-    auto program = EditorProgram::start(args, leave_event_loop);
+    // The first file is read while Qt starts and the window is built.
+    EditorHead head = start_editor_head(args);
+    QGuiApplication qt(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    auto program = EditorProgram::start(args, leave_event_loop, std::move(head));
     if (!program) {
         std::fprintf(stderr, "Fenster konnte nicht erstellt werden: %s\n", program.error().to_string().c_str());
         return 1;
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
     if (stop_signals) (*stop_signals)->watch([p = program->get()] { p->terminate(); });
     (*program)->show();
     const int loop = QGuiApplication::exec();
+    // The watch ends before the application object goes.
+    if (stop_signals) (*stop_signals)->unwatch();
     if (loop != 0) {
         std::fprintf(stderr, "Event-Loop fehlgeschlagen: Rückgabewert %d\n", loop);
         return 1;
