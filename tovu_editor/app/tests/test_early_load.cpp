@@ -40,7 +40,7 @@ TEST_F(EarlyLoads, OpeningTheFileTakesItsLoadOverAndOtherFilesLoadAsBefore) {
 TEST_F(EarlyLoads, AFileTooLargeToLoadWithoutAskingIsNotReadEarly) {
     // Far more than any memory: the check refuses it.
     const fs::path huge = make_wav("huge.wav", 0.5f);
-    fs::resize_file(huge, std::uintmax_t{1} << 42);
+    fs::resize_file(huge, std::uintmax_t{1} << 40);
     const auto early = EarlyLoad::start(pool_, huge);
     auto checks = std::make_shared<MemoryChecks>();
     auto slot = std::make_shared<std::optional<MemoryCheck>>();
