@@ -23,13 +23,13 @@
 #include "close/discard.hpp"
 #include "export/title_actions.hpp"
 #include "export/title_wav.hpp"
-#include "lists/list_wiring.hpp"
+#include "lists/install.hpp"
 #include "lists/lists_port.hpp"
-#include "lists/managed_lists.hpp"
 #include "live_view/install.hpp"
 #include "live_view/live_view_port.hpp"
 #include "live_view/start.hpp"
 #include "live_view/window_wiring.hpp"
+#include "markers/install.hpp"
 #include "markers/marker_actions.hpp"
 #include "markers/marker_store.hpp"
 #include "markers/marker_text.hpp"
@@ -38,16 +38,11 @@
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "run_state/shared_state.hpp"
-#include "scans/block_scan.hpp"
-#include "scans/boundary_conversion.hpp"
-#include "scans/conversion_gate.hpp"
-#include "scans/silence_marker.hpp"
-#include "scans/silence_scan.hpp"
-#include "scans/store_marker_port.hpp"
+#include "scans/install.hpp"
+#include "session_model/install.hpp"
 #include "session_model/session_model.hpp"
 #include "settings_form/settings_form.hpp"
-#include "settings_ui/about_panel.hpp"
-#include "settings_ui/settings_panel.hpp"
+#include "settings_ui/install.hpp"
 #include "settings_ui/settings_port.hpp"
 #include "spelling/spell_checker.hpp"
 #include "startup/startup.hpp"
@@ -80,8 +75,8 @@
 #include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
-#include "window_state/live_scan_setting.hpp"
 #include "window_state/ui_timers.hpp"
+#include "window_state/view_switches.hpp"
 #include "window_state/window_state.hpp"
 #include "wizard_ui/setup_wizard_window.hpp"
 
@@ -126,6 +121,8 @@ void prepare_raw_file(const fs::path& raw) {
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
 }
 
+std::optional<std::string> work_folder_problem();
+
 // One more line of the window's notices (what the start found and did
 // about it).
 void add_notice_line(MainWindow& w, std::string_view line) {
@@ -133,14 +130,6 @@ void add_notice_line(MainWindow& w, std::string_view line) {
     if (!text.isEmpty()) text += QLatin1Char('\n');
     w.capture_model().set_notice_text(text + q(line));
 }
-
-// The block-boundary conversion's title steps: the session model's titles
-// follow the converted Start and End markers by themselves.
-class TitlesFollowTheModel final : public scans::TitleHooks {
-public:
-    void add_title_for_start_marker(std::uint64_t, std::uint64_t) override {}
-    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>>) override {}
-};
 
 // Title rows built away from the window, to be shown there afterwards.
 struct CollectedTitleRows final : TitleView {
@@ -169,8 +158,7 @@ struct App::Impl {
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
-    std::unique_ptr<settings_ui::SettingsPanel> settings_panel;
-    std::unique_ptr<settings_ui::AboutPanel> about_panel;
+    settings_ui::Panels settings_pages;
     std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
     std::unique_ptr<capture::ShmReader> reader;
     std::unique_ptr<capture::CaptureMonitor> monitor;
@@ -234,40 +222,39 @@ struct App::Impl {
         return all;
     }
     void register_handlers();
-    void show_live_block_scan_setting();
-    void store_live_block_scan(bool on);
     void start_test_mode();
     void start_capture_side();
     void start_capture_control();
     void register_capture_handlers();
-    void register_misc_handlers();
     void install_close_and_timers();
     review_ui::OpenSessionSetup open_session_setup();
     void save_window_state();
     void request_quit(bool discard);
     bool session_may_be_deleted() const;
     live_view::ViewState& view() { return *state->view; }
-    void open_session_model();
-    void show_session_model_events();
+    void open_session_model() {
+        OpenedSession opened = open_session_model_for(info);
+        model = opened.model;
+        markers = opened.markers;
+        titles = opened.titles;
+    }
     live_view::LiveViewStart live_view_setup();
     live_view::LiveViewPort live_view_port() const;
     live_view::LiveViewInstall live_view_install() const { return {live_view_port(), info, state, markers}; }
-    void register_analysis_handlers();
-    void start_silence_scan();
-    void start_boundary_conversion(std::optional<std::int32_t> only = std::nullopt);
     SessionFormat session_format() const { return info.format(); }
     std::shared_ptr<scans::MarkerPort> marker_port;
-    std::shared_ptr<scans::ScanStatusSink> scan_status;
-    std::shared_ptr<scans::ConversionGate> conversion = std::make_shared<scans::ConversionGate>();
+    session::ViewSwitchesInstall view_switches() {
+        return {&window->capture_model(), &window->view_model(), state->view,
+                [m = model](std::function<void(settings::MainConfig&)> edit) { m->change_settings(std::move(edit)); }};
+    }
     // Settings files (main_config.json) and playback work, one after the other.
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
-    void register_marker_handlers();
     void register_title_handlers();
     // Rebuilds the title rows; `status_after`, when given, is shown in place
     // of the row count; `then` runs once the rows are shown. Any thread.
     void refresh_titles(std::optional<std::string> status_after, std::function<void()> then = {},
                         title_panel::TitleSession::Status status = title_panel::TitleSession::Status::Count);
-    ExportSession export_session() const;
+    ExportSession export_session() const { return export_session_of(info, markers); }
     void shutdown();
 };
 
@@ -587,24 +574,38 @@ void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
     open_session = review_ui::install_open_session_dialog(window->capture_model(), window->window(), *confirm,
                                                           open_session_setup());
-    const settings_ui::SettingsPort settings_window(window->settings(), window->daytime_model(), window->window());
-    settings_panel = settings_ui::SettingsPanel::install(
-        settings_window, {model, chooser(), serial, &workers, [this](const std::string& export_dir) {
-                              info.paths.export_dir = expand_tilde(export_dir);
-                              log::info(kTarget, "Export-Ordner der laufenden Sitzung: {}",
-                                        info.paths.export_dir.string());
-                          }});
-    about_panel = settings_ui::AboutPanel::install(settings_window, workers, network);
+    settings_pages = settings_ui::install(
+        settings_ui::SettingsPort(window->settings(), window->daytime_model(), window->window()),
+        {model, chooser(), serial, &workers,
+         [this](const std::string& export_dir) {
+             info.paths.export_dir = expand_tilde(export_dir);
+             log::info(kTarget, "Export-Ordner der laufenden Sitzung: {}", info.paths.export_dir.string());
+         }},
+        workers, network);
     register_capture_handlers();
-    register_marker_handlers();
+    // The markers and the model's news in the window, through the window's
+    // two views of the marker and title code.
+    title_view = std::make_unique<WindowTitleView>(*window);
+    marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
+        refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
+        title_view->sync_title_editor();
+    });
+    show_session_model_events({SessionModelPort(window->title_model(), window->capture_model()), model, titles,
+                               title_view.get(), info.sample_rate, shown_titles, [] { return work_folder_problem(); }});
+    marker_actions = install_marker_handlers({&window->marker_model(), markers, marker_view, state->view,
+                                              info.sample_rate, info.paths.raw, info.format().channels});
     markers->publish();
     register_title_handlers();
     // What a killed run left of its title files goes, away from the UI thread.
     workers.spawn("tovu-stale-files", [session = export_session(), list = titles->copy().tracks] {
         title_export::remove_stale_title_files(session, list);
     });
-    register_analysis_handlers();
-    register_misc_handlers();
+    marker_port = scans::install(
+        {&window->capture_model(), &window->marker_model(), markers, state,
+         std::make_shared<live_view::WindowScanStatus>(live_view_port()), info.paths.raw, session_format(),
+         info.connected_at_start, [this] { live_view::start_live_block_scan(live_view_setup(), workers); }},
+        workers);
+    session::install_view_switches(view_switches());
     // Wave views, marker menu and playback from the cursor.
     live_view::install_view_and_playback(
         live_view_install(), marker_port,
@@ -612,20 +613,7 @@ void App::Impl::register_handlers() {
             if (m) m->change_settings(std::move(edit));
         },
         serial);
-    show_live_block_scan_setting();
-}
-
-// The live block scan's check box, from the main settings (once from its old
-// place in the capture settings).
-void App::Impl::show_live_block_scan_setting() {
-    const auto live = session::load_live_block_scan();
-    view().live_block_scan.store(live.on);
-    window->capture_model().set_live_block_scan_enabled(live.on);
-    if (live.from_old_place) store_live_block_scan(live.on);
-}
-
-void App::Impl::store_live_block_scan(bool on) {
-    model->change_settings([on](settings::MainConfig& c) { c.block_live_scan = on; });
+    session::show_live_block_scan_setting(view_switches());
 }
 
 // The automated viewport run of the test mode, when asked for.
@@ -795,100 +783,6 @@ void App::Impl::start_capture_control() {
     control = std::make_unique<capture::CaptureControl>(std::move(c));
 }
 
-void App::Impl::open_session_model() {
-    model = SessionModel::open({info.paths.marker_dir, info.paths.track_list, info.format()});
-    markers = model->markers();
-    titles = model->titles();
-}
-
-// The model's news, shown on the UI thread: title rows rebuilt (or only their
-// times), and the save problem until a save succeeds.
-void App::Impl::show_session_model_events() {
-    const window::Poster poster = window->poster();
-    SessionEvents events;
-    events.titles_changed = [poster, this](bool rows) {
-        poster.post([this, rows](MainWindow& w) {
-            if (rows) {
-                w.title_model().invoke_on_refresh_titles();
-                return;
-            }
-            refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
-            title_view->sync_title_editor();
-        });
-    };
-    // A work folder that is no folder is the cause of every failed save there.
-    events.save_problem = [poster](const std::string& text) {
-        const std::string shown = text.empty() ? text : work_folder_problem().value_or(text);
-        poster.post([t = QString::fromStdString(shown)](MainWindow& w) { w.capture_model().set_save_problem_text(t); });
-    };
-    model->set_events(std::move(events));
-    if (auto problem = work_folder_problem()) window->capture_model().set_save_problem_text(q(*problem));
-}
-
-ExportSession App::Impl::export_session() const {
-    ExportSession e;
-    e.raw_path = info.paths.raw;
-    e.export_dir = info.paths.export_dir;
-    e.session_dir = info.paths.session_dir;
-    e.markers = markers;
-    if (info.review_file_time) {
-        // The reviewed recording's local time of its last change.
-        e.naming_time = settings::to_local_time(std::chrono::file_clock::to_sys(*info.review_file_time));
-    }
-    e.channels = info.channels;
-    e.sample_rate = info.sample_rate;
-    return e;
-}
-
-void App::Impl::register_marker_handlers() {
-    title_view = std::make_unique<WindowTitleView>(*window);
-    marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
-        refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
-        title_view->sync_title_editor();
-    });
-    markers->set_view(marker_view);
-    show_session_model_events();
-    MarkerActionsSetup setup;
-    setup.store = markers;
-    setup.sample_rate = info.sample_rate;
-    setup.view.live_view_start = &view().live_view_start;
-    setup.view.live_view_span = &view().live_view_span;
-    setup.view.live_sample_limit = &view().total_frames;
-    setup.view.view_start_request = &view().view_start_frame;
-    setup.window = marker_view;
-    setup.raw_path = info.paths.raw;
-    setup.channels = info.format().channels;
-    marker_actions = MarkerActions::create(std::move(setup));
-
-    MainWindow& w = *window;
-    const std::shared_ptr<MarkerActions> a = marker_actions;
-    using P = SamplePosition;
-    w.marker_model().on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(P::from_window(pos)); });
-    w.marker_model().on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(P::from_window(pos)); });
-    w.marker_model().on_add_pause_start_marker(
-        [a](std::int64_t pos) { a->add_pause_start_marker(P::from_window(pos)); });
-    w.marker_model().on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(P::from_window(pos)); });
-    w.marker_model().on_add_custom_marker(
-        [a](std::int64_t pos, QString label) { a->add_custom_marker(P::from_window(pos), label.toStdString()); });
-    w.marker_model().on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(P::from_window(pos)); });
-    w.marker_model().on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
-    w.marker_model().on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, P::from_window(pos)); });
-    w.marker_model().on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
-    w.marker_model().on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
-    w.marker_model().on_delete_marker([a](int id) { a->delete_marker(id); });
-    w.marker_model().on_change_marker_type([a](int id, int type) { a->change_marker_type(id, type); });
-    w.marker_model().on_select_marker([a](int id) { a->select_marker(id); });
-    w.marker_model().on_set_marker_label([a](int id, QString text) { a->set_marker_label(id, text.toStdString()); });
-    w.marker_model().on_next_marker([a] { a->next_marker(); });
-    w.marker_model().on_prev_marker([a] { a->prev_marker(); });
-    w.marker_model().on_undo_marker_action([a] { a->undo(); });
-    w.marker_model().on_delete_all_markers([a] { a->delete_all_markers(); });
-    w.marker_model().on_remove_marker_at_row([a](int row) { a->remove_marker_at_row(row); });
-    w.marker_model().on_snap_marker_to_pause([a](int id) { a->snap_marker_to_pause(id); });
-    w.marker_model().on_step_block_boundary([a](bool forward) { a->step_block_boundary(forward); });
-    w.marker_model().on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
-}
-
 // Rebuilds the title rows on the disk thread from a copy of the list and
 // shows them with that copy, which names the title behind each row.
 void App::Impl::refresh_titles(std::optional<std::string> status_after, std::function<void()> then,
@@ -985,18 +879,8 @@ void App::Impl::register_title_handlers() {
     else
         refresh_titles(model->open_notice());
 
-    const lists::ListsPort lists_window(window->lists_model(), window->settings(), window->window());
-    lists::wire_list_management(
-        lists_window, lists_strand, lists::make_dialog_file_chooser(lists_window),
-        [m = model](const std::string& old_name, const std::string& new_name) {
-            m->change_settings([old_name, new_name](settings::MainConfig& c) {
-                lists::rename_list_references(c.title_schema, old_name, new_name);
-            });
-        },
-        [this](const std::string& title, const std::string& question, std::function<void()> yes,
-               std::function<void()> no) {
-            confirm->open_with_cancel(title, question, "Verwerfen", "Abbrechen", std::move(yes), std::move(no));
-        });
+    lists::install(lists::ListsPort(window->lists_model(), window->settings(), window->window()), lists_strand, model,
+                   *confirm);
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {
@@ -1008,67 +892,6 @@ live_view::LiveViewPort App::Impl::live_view_port() const {
     return live_view::LiveViewPort({&w.capture_model(), &w.view_model(), &w.wave_a_model(), &w.wave_b_model(),
                                     &w.wave_c_model(), &w.playback_model(), &w.marker_model(), &w.title_model(),
                                     &w.meter_model()});
-}
-
-void App::Impl::start_silence_scan() {
-    scan_status->silence_scan_busy();
-    scans::SilenceScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
-    workers.spawn("tovu-silence", [c](std::stop_token stop) { scans::run_silence_scan(c, stop); });
-}
-
-// Every block boundary ("Alle → Titel"), or only the marker the window
-// names ("→ Titelgrenze").
-void App::Impl::start_boundary_conversion(std::optional<std::int32_t> only) {
-    std::vector<std::uint64_t> ids = scans::boundary_marker_ids(*marker_port->snapshot());
-    if (only) {
-        const auto snapshot = markers->snapshot();
-        std::erase_if(ids, [&](std::uint64_t id) {
-            return std::none_of(snapshot.markers().begin(), snapshot.markers().end(),
-                                [&](const settings::Marker& m) { return m.id == id && marker_matches(m, *only); });
-        });
-        if (ids.empty()) return;
-    }
-    if (!conversion->try_begin()) return;
-    scan_status->conversion_busy(true);
-    auto hooks = std::make_shared<TitlesFollowTheModel>();
-    workers.spawn("tovu-convert", [ids, raw = info.paths.raw, port = marker_port, format = session_format(), hooks,
-                                   status = scan_status, gate = conversion](std::stop_token stop) {
-        scans::convert_block_boundaries(ids, raw, *port, format, *hooks, *status, stop);
-        status->conversion_busy(false);
-        gate->finish();
-    });
-}
-
-void App::Impl::register_analysis_handlers() {
-    marker_port = std::make_shared<scans::StoreMarkerPort>(markers);
-    scan_status = std::make_shared<live_view::WindowScanStatus>(live_view_port());
-    // Silence detection over the whole raw file.
-    window->capture_model().on_detect_silence([this] {
-        marker_port->push_undo();
-        start_silence_scan();
-    });
-    // Blocks and their conversion into title markers.
-    window->capture_model().on_detect_blocks([this] {
-        marker_port->push_undo();
-        scan_status->block_scan_busy();
-        scans::BlockScanContext c{info.paths.raw, marker_port, scan_status, session_format()};
-        workers.spawn("tovu-blocks", [c](std::stop_token stop) { scans::run_block_scan(c, stop); });
-    });
-    window->marker_model().on_convert_block_boundaries([this] { start_boundary_conversion(); });
-    window->marker_model().on_convert_block_boundary([this](std::int32_t id) { start_boundary_conversion(id); });
-    // Live block scan, live silence markers, and after a recovery the
-    // silence scan of what was recorded meanwhile.
-    live_view::start_live_block_scan(live_view_setup(), workers);
-    workers.spawn(
-        "tovu-silence-live",
-        [st = scans::new_silence_marker_state(
-             session::member(state, &session::SharedState::chunk_buffer),
-             std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().total_frames), marker_port,
-             session_format())](std::stop_token stop) mutable { scans::run_silence_marker(std::move(st), stop); });
-    if (info.connected_at_start) {
-        log::info(kTarget, "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
-        start_silence_scan();
-    }
 }
 
 void App::Impl::register_capture_handlers() {
@@ -1104,30 +927,6 @@ void App::Impl::register_capture_handlers() {
                                        : "Soll die aktuelle Aufnahme gelöscht werden?\n"
                                          "Alle Aufnahmedaten gehen unwiderruflich verloren.";
         confirm->open("Aufräumen", text, "Löschen", [ctl, pid, alive] { ctl->request_delete(pid, alive); });
-    });
-}
-
-void App::Impl::register_misc_handlers() {
-    MainWindow& w = *window;
-    w.capture_model().on_request_device_change(
-        [] { log::info("tovu_rec_main::callbacks::misc", "Gerätewechsel angefordert"); });
-    w.capture_model().on_request_manual_refresh(
-        [] { log::info("tovu_rec_main::callbacks::misc", "Manuelle Aktualisierung angefordert"); });
-    w.view_model().on_misc_toggle([this] {
-        const bool now = !view().overview_enabled.load();
-        view().overview_enabled.store(now);
-        window->view_model().set_wave_view_b_shown(now);
-    });
-    // The window has flipped its scale button already; the program flips its
-    // own flag and shows that.
-    w.view_model().on_view_toggle([this] {
-        const bool now = !view().db_scale.load();
-        view().db_scale.store(now);
-        window->view_model().set_wave_scale_db(now);
-    });
-    w.capture_model().on_set_live_block_scan([this](bool on) {
-        view().live_block_scan.store(on);
-        store_live_block_scan(on);
     });
 }
 

@@ -1,0 +1,113 @@
+#include "scans/install.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+#include "markers/marker_text.hpp"
+#include "scans/block_scan.hpp"
+#include "scans/boundary_conversion.hpp"
+#include "scans/conversion_gate.hpp"
+#include "scans/silence_marker.hpp"
+#include "scans/silence_scan.hpp"
+#include "scans/store_marker_port.hpp"
+#include "tovu/core/log.hpp"
+#include "tovu/ui/worker_pool.hpp"
+
+namespace tovu::rec::scans {
+
+namespace {
+
+// The block-boundary conversion's title steps: the session model's titles
+// follow the converted Start and End markers by themselves.
+class TitlesFollowTheModel final : public TitleHooks {
+public:
+    void add_title_for_start_marker(std::uint64_t, std::uint64_t) override {}
+    void sync_titles_with_markers(std::optional<std::pair<std::uint64_t, std::uint64_t>>) override {}
+};
+
+// What the callbacks share; the pool outlives the window and its callbacks.
+struct Analysis {
+    std::shared_ptr<MarkerStore> markers;
+    std::shared_ptr<MarkerPort> marker_port;
+    std::shared_ptr<ScanStatusSink> status;
+    std::shared_ptr<ConversionGate> conversion = std::make_shared<ConversionGate>();
+    std::filesystem::path raw;
+    SessionFormat format;
+    tovu::ui::WorkerPool* workers = nullptr;
+};
+
+void start_silence_scan(const Analysis& a) {
+    a.status->silence_scan_busy();
+    SilenceScanContext c{a.raw, a.marker_port, a.status, a.format};
+    a.workers->spawn("tovu-silence", [c](std::stop_token stop) { run_silence_scan(c, stop); });
+}
+
+// Every block boundary ("Alle → Titel"), or only the marker the window
+// names ("→ Titelgrenze").
+void start_boundary_conversion(const Analysis& a, std::optional<std::int32_t> only = std::nullopt) {
+    std::vector<std::uint64_t> ids = boundary_marker_ids(*a.marker_port->snapshot());
+    if (only) {
+        const auto snapshot = a.markers->snapshot();
+        std::erase_if(ids, [&](std::uint64_t id) {
+            return std::none_of(snapshot.markers().begin(), snapshot.markers().end(),
+                                [&](const settings::Marker& m) { return m.id == id && marker_matches(m, *only); });
+        });
+        if (ids.empty()) return;
+    }
+    if (!a.conversion->try_begin()) return;
+    a.status->conversion_busy(true);
+    auto hooks = std::make_shared<TitlesFollowTheModel>();
+    a.workers->spawn("tovu-convert", [ids, raw = a.raw, port = a.marker_port, format = a.format, hooks,
+                                      status = a.status, gate = a.conversion](std::stop_token stop) {
+        convert_block_boundaries(ids, raw, *port, format, *hooks, *status, stop);
+        status->conversion_busy(false);
+        gate->finish();
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerPool& workers) {
+    auto a = std::make_shared<Analysis>();
+    a->markers = in.markers;
+    a->marker_port = std::make_shared<StoreMarkerPort>(in.markers);
+    a->status = in.status;
+    a->raw = in.raw;
+    a->format = in.format;
+    a->workers = &workers;
+    // Silence detection over the whole raw file.
+    in.capture_model->on_detect_silence([a] {
+        a->marker_port->push_undo();
+        start_silence_scan(*a);
+    });
+    // Blocks and their conversion into title markers.
+    in.capture_model->on_detect_blocks([a] {
+        a->marker_port->push_undo();
+        a->status->block_scan_busy();
+        BlockScanContext c{a->raw, a->marker_port, a->status, a->format};
+        a->workers->spawn("tovu-blocks", [c](std::stop_token stop) { run_block_scan(c, stop); });
+    });
+    in.marker_model->on_convert_block_boundaries([a] { start_boundary_conversion(*a); });
+    in.marker_model->on_convert_block_boundary([a](std::int32_t id) { start_boundary_conversion(*a, id); });
+    // Live block scan, live silence markers, and after a recovery the
+    // silence scan of what was recorded meanwhile.
+    in.start_live_block_scan();
+    workers.spawn(
+        "tovu-silence-live",
+        [st = new_silence_marker_state(
+             session::member(in.state, &session::SharedState::chunk_buffer),
+             std::shared_ptr<const std::atomic<std::uint64_t>>(in.state->view, &in.state->view->total_frames),
+             a->marker_port, a->format)](std::stop_token stop) mutable { run_silence_marker(std::move(st), stop); });
+    if (in.joined_recording) {
+        log::info("tovu_rec_main", "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
+        start_silence_scan(*a);
+    }
+    return a->marker_port;
+}
+
+}  // namespace tovu::rec::scans
