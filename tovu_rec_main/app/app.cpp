@@ -13,11 +13,8 @@
 #include <thread>
 
 #include "app/window_views.hpp"
-#include "capture/capture_control.hpp"
-#include "capture/capture_monitor.hpp"
+#include "capture/install.hpp"
 #include "capture/process.hpp"
-#include "capture/shm_reader.hpp"
-#include "capture/status_line.hpp"
 #include "close/close_request.hpp"
 #include "close/confirm.hpp"
 #include "close/discard.hpp"
@@ -159,12 +156,8 @@ struct App::Impl {
     std::unique_ptr<session::ConfirmDialog> confirm;
     std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
     settings_ui::Panels settings_pages;
-    std::shared_ptr<capture::CaptureLink> link = std::make_shared<capture::CaptureLink>();
-    std::unique_ptr<capture::ShmReader> reader;
-    std::unique_ptr<capture::CaptureMonitor> monitor;
-    // The capture's flags and status text in the window (UI thread only).
-    std::shared_ptr<capture::CaptureStatusLine> capture_status = std::make_shared<capture::CaptureStatusLine>();
-    std::unique_ptr<capture::CaptureControl> control;
+    // The reader, monitor and control of the capture.
+    capture::CaptureSide capture_side;
     std::unique_ptr<QObject> close_filter;
     std::unique_ptr<session::UiTimers> timers;
     std::shared_ptr<const audio::ShmMapping> published_ring;
@@ -223,9 +216,6 @@ struct App::Impl {
     }
     void register_handlers();
     void start_test_mode();
-    void start_capture_side();
-    void start_capture_control();
-    void register_capture_handlers();
     void install_close_and_timers();
     review_ui::OpenSessionSetup open_session_setup();
     void save_window_state();
@@ -241,6 +231,7 @@ struct App::Impl {
     live_view::LiveViewStart live_view_setup();
     live_view::LiveViewPort live_view_port() const;
     live_view::LiveViewInstall live_view_install() const { return {live_view_port(), info, state, markers}; }
+    capture::CapturePort capture_port() const;
     SessionFormat session_format() const { return info.format(); }
     std::shared_ptr<scans::MarkerPort> marker_port;
     session::ViewSwitchesInstall view_switches() {
@@ -321,7 +312,8 @@ VoidResult App::Impl::start() {
     prepare_session_files();
     show_files_set_aside();
     warm_spell_dictionary();
-    start_capture_side();
+    capture_side =
+        capture::start_capture_side({capture_port(), info, state, model, markers, options.verazed_program}, workers);
     live_view::start_live_view(live_view_setup(), workers);
     live_view::start_render_worker(live_view_install(), workers);
     register_handlers();
@@ -582,7 +574,10 @@ void App::Impl::register_handlers() {
              log::info(kTarget, "Export-Ordner der laufenden Sitzung: {}", info.paths.export_dir.string());
          }},
         workers, network);
-    register_capture_handlers();
+    capture::install_capture_handlers(
+        capture_side, capture_port(), state,
+        [this](const std::string& title, const std::string& question, const std::string& yes_label,
+               std::function<void()> yes) { confirm->open(title, question, yes_label, std::move(yes)); });
     // The markers and the model's news in the window, through the window's
     // two views of the marker and title code.
     title_view = std::make_unique<WindowTitleView>(*window);
@@ -672,116 +667,7 @@ std::optional<std::string> work_folder_problem() {
         dir.string());
 }
 
-void show_capture_status(MainWindow& w, const capture::StatusShown& shown) {
-    w.capture_model().set_verazed_connected(shown.flags.connected);
-    w.capture_model().set_recording(shown.flags.recording);
-    if (shown.text) w.capture_model().set_verazed_status_text(QString::fromStdString(*shown.text));
-}
-
 }  // namespace
-
-void App::Impl::start_capture_side() {
-    // The reader follows the current ring in every mode.
-    reader = std::make_unique<capture::ShmReader>(session::member(state, &session::SharedState::chunk_buffer),
-                                                  session::member(state, &session::SharedState::reader_overruns));
-    reader->start(state->audio_shm.current());
-
-    // The capture monitor (not in review mode).
-    if (info.live) {
-        capture::CaptureMonitor::Context m;
-        m.state = state;
-        m.link = link;
-        m.shm_name = info.shm_name;
-        m.report = [poster = window->poster(), status = capture_status](const capture::MonitorUpdate& u) {
-            poster.post([u, status](MainWindow& w) {
-                show_capture_status(
-                    w, status->from_monitor({u.connected, u.recording, u.input_fault, u.input_device}, u.broke_off_at));
-                w.meter_model().set_meter_a_left(u.overall_peak);
-                w.meter_model().set_meter_d_left(u.left_recent_peak);
-                w.meter_model().set_meter_e_left(u.left_peak);
-                w.meter_model().set_meter_b_left(u.left_momentary);
-                w.meter_model().set_meter_c_left(u.left_short_term);
-                w.meter_model().set_meter_stereo(u.stereo);
-                if (u.stereo) {
-                    w.meter_model().set_meter_d_right(u.right_recent_peak);
-                    w.meter_model().set_meter_e_right(u.right_peak);
-                    w.meter_model().set_meter_b_right(u.right_momentary);
-                    w.meter_model().set_meter_c_right(u.right_short_term);
-                }
-            });
-        };
-        monitor = std::make_unique<capture::CaptureMonitor>(std::move(m), *reader);
-        workers.spawn("tovu-monitor", [mon = monitor.get()] { mon->run(); });
-    }
-
-    start_capture_control();
-    // What the start-up could not do as usual, or which session it continues
-    // beside a running capture (its state as the memory says).
-    if (!info.startup_notice.empty()) {
-        capture::StatusReport report = capture::StatusReport::text(info.startup_notice);
-        if (info.mode == session::StartMode::Recovery) {
-            report.connected = true;
-            report.recording = state->audio_shm.with(
-                [](const audio::ShmMapping& m) { return audio::read_audio_shm_status(m).recording; });
-        }
-        show_capture_status(*window, capture_status->from_report(report));
-    }
-}
-
-// The capture control: starting, arming, stopping and deleting recordings
-// on its own strand, reporting back to the window.
-void App::Impl::start_capture_control() {
-    capture::CaptureControl::Context c;
-    c.state = state;
-    c.link = link;
-    c.shm_name = info.shm_name;
-    c.program = options.verazed_program.value_or(capture::program_path_beside_self(capture::kVerazedProgram));
-    c.files = capture::RecordingFiles{info.paths.raw, info.paths.marker_dir, info.paths.peak_dir};
-    const window::Poster poster = window->poster();
-    c.report = [poster, status = capture_status](capture::StatusReport r) {
-        poster.post([r = std::move(r), status](MainWindow& w) { show_capture_status(w, status->from_report(r)); });
-    };
-    c.total_frames = [v = state->view] { return v->total_frames.load(); };
-    c.add_stop_marker = [store = markers](std::uint64_t position) {
-        add_marker(*store, settings::MarkerType::Undetermined, position);
-    };
-    c.clear_markers = [store = markers] {
-        ChangeOptions o;
-        o.record_undo = false;
-        o.save = false;
-        store->change([](std::vector<settings::Marker>& list) { list.clear(); }, o);
-    };
-    c.stamp_started_at = [m = model] { m->change_session_record(tovu::settings::stamp_started_at); };
-    c.begin_new_session = [m = model] {
-        m->change_titles([](settings::TrackList& list) { list.tracks.clear(); });
-        m->change_session_record(tovu::settings::stamp_started_at);
-        // Applied before the window rebuilds its title rows (this runs on the
-        // capture control's worker, never on the UI thread).
-        m->flush();
-    };
-    c.recording_deleted = [poster, status = capture_status] {
-        poster.post([status](MainWindow& w) {
-            // The titles of the deleted recording went with it.
-            w.title_model().set_title_editor_index(-1);
-            w.title_model().invoke_on_refresh_titles();
-            w.wave_a_model().set_wave_a_extra(QImage());
-            w.wave_b_model().set_wave_b_extra(QImage());
-            w.wave_c_model().set_wave_c_extra(QImage());
-            w.capture_model().set_recording_length_frames(0);
-            w.capture_model().set_position_text(QStringLiteral("0:00"));
-            w.wave_c_model().clear_lanes();
-            w.wave_a_model().clear_lanes();
-            w.wave_b_model().clear_lanes();
-            w.wave_c_model().markers_model()->replace(0, {}, {}, {}, {});
-            w.wave_c_model().set_bands({}, {}, {});
-            w.wave_b_model().set_bands({}, {}, {});
-            w.wave_b_model().set_marks({}, {});
-            show_capture_status(
-                w, status->from_report(capture::StatusReport::set(false, false, capture::status::kDeleted)));
-        });
-    };
-    control = std::make_unique<capture::CaptureControl>(std::move(c));
-}
 
 // Rebuilds the title rows on the disk thread from a copy of the list and
 // shows them with that copy, which names the title behind each row.
@@ -887,47 +773,17 @@ live_view::LiveViewStart App::Impl::live_view_setup() {
     return live_view::LiveViewStart{info, state, state->view, markers, live_view_port()};
 }
 
+capture::CapturePort App::Impl::capture_port() const {
+    MainWindow& w = *window;
+    return capture::CapturePort({&w.capture_model(), &w.meter_model(), &w.title_model(), &w.wave_a_model(),
+                                 &w.wave_b_model(), &w.wave_c_model()});
+}
+
 live_view::LiveViewPort App::Impl::live_view_port() const {
     MainWindow& w = *window;
     return live_view::LiveViewPort({&w.capture_model(), &w.view_model(), &w.wave_a_model(), &w.wave_b_model(),
                                     &w.wave_c_model(), &w.playback_model(), &w.marker_model(), &w.title_model(),
                                     &w.meter_model()});
-}
-
-void App::Impl::register_capture_handlers() {
-    MainWindow& w = *window;
-    capture::CaptureControl* ctl = control.get();
-    w.capture_model().on_start_recording([ctl] { ctl->request_start(); });
-    w.capture_model().on_start_verazed_idle([ctl] { ctl->request_idle(); });
-    w.capture_model().on_arm_recording([ctl] { ctl->request_arm(); });
-    w.capture_model().on_stop_recording([ctl] { ctl->request_stop(); });
-    w.capture_model().on_stop_background_program([this, ctl] {
-        // The capture this run started or joined; else the one that holds the
-        // work folder's lock (in review mode no capture is joined).
-        std::int32_t pid = state->verazed_pid.load();
-        if (!capture::verazed_is_alive(pid)) pid = capture::running_capture_pid().value_or(-1);
-        if (!capture::verazed_is_alive(pid)) {
-            log::info("tovu_rec_main::callbacks::verazed", "Hintergrundprogramm beenden: kein Prozess aktiv");
-            show_capture_status(*window, capture_status->from_report(
-                                             capture::StatusReport::set(false, false, capture::status::kNotActive)));
-            return;
-        }
-        confirm->open("Hintergrundprogramm beenden",
-                      "Soll das Hintergrundprogramm beendet werden?\nDie Aufnahme wird gestoppt, die bisherige "
-                      "Aufnahmedatei bleibt erhalten.",
-                      "Hintergrundprogramm beenden", [ctl, pid] { ctl->request_end_background(pid); });
-    });
-    w.capture_model().on_delete_recording([this, ctl] {
-        // As above: a capture started on its own is ended with the recording.
-        std::int32_t pid = state->verazed_pid.load();
-        if (!capture::verazed_is_alive(pid)) pid = capture::running_capture_pid().value_or(-1);
-        const bool alive = capture::verazed_is_alive(pid);
-        const std::string text = alive ? "Soll tovu_verazed beendet und die aktuelle Aufnahme gelöscht werden?\n"
-                                         "Alle Aufnahmedaten gehen unwiderruflich verloren."
-                                       : "Soll die aktuelle Aufnahme gelöscht werden?\n"
-                                         "Alle Aufnahmedaten gehen unwiderruflich verloren.";
-        confirm->open("Aufräumen", text, "Löschen", [ctl, pid, alive] { ctl->request_delete(pid, alive); });
-    });
 }
 
 void App::Impl::install_close_and_timers() {
@@ -957,13 +813,13 @@ void App::Impl::shutdown() {
     // Every thread ends.
     if (timers) timers->stop();
     state->running.store(false);
-    if (control) control->shutdown();
+    capture_side.end_control();
     workers.stop_and_join(std::chrono::hours(24));
     // A check waiting for a server that does not answer ends on the stop;
     // an install under way is left to end by itself, nothing local waits.
     if (!network.stop_and_join(std::chrono::seconds(5)))
         log::warn(kTarget, "Update-Auftrag läuft beim Beenden noch – wird nicht abgewartet");
-    if (reader) reader->stop();
+    capture_side.stop_reader();
     // The stand-by ring of this run goes; a capture's memory stays.
     if (published_ring) audio::unlink_shm_if_still_ours(*published_ring);
     serial->flush();
@@ -1034,7 +890,7 @@ session::SharedState& App::state() {
 }
 
 capture::CaptureControl& App::capture_control() {
-    return *impl_->control;
+    return *impl_->capture_side.control;
 }
 
 MarkerStore& App::markers() {
