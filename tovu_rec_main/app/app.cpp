@@ -15,9 +15,8 @@
 #include "app/window_views.hpp"
 #include "capture/install.hpp"
 #include "capture/process.hpp"
-#include "close/close_request.hpp"
 #include "close/confirm.hpp"
-#include "close/discard.hpp"
+#include "close/install.hpp"
 #include "export/title_actions.hpp"
 #include "export/title_wav.hpp"
 #include "lists/install.hpp"
@@ -35,6 +34,7 @@
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "run_state/shared_state.hpp"
+#include "run_state/work_folder.hpp"
 #include "scans/install.hpp"
 #include "session_model/install.hpp"
 #include "session_model/session_model.hpp"
@@ -72,7 +72,7 @@
 #include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
-#include "window_state/ui_timers.hpp"
+#include "window_state/install.hpp"
 #include "window_state/view_switches.hpp"
 #include "window_state/window_state.hpp"
 #include "wizard_ui/setup_wizard_window.hpp"
@@ -118,8 +118,6 @@ void prepare_raw_file(const fs::path& raw) {
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
 }
 
-std::optional<std::string> work_folder_problem();
-
 // One more line of the window's notices (what the start found and did
 // about it).
 void add_notice_line(MainWindow& w, std::string_view line) {
@@ -158,8 +156,7 @@ struct App::Impl {
     settings_ui::Panels settings_pages;
     // The reader, monitor and control of the capture.
     capture::CaptureSide capture_side;
-    std::unique_ptr<QObject> close_filter;
-    std::unique_ptr<session::UiTimers> timers;
+    session::CloseAndTimers close_and_timers;
     std::shared_ptr<const audio::ShmMapping> published_ring;
 
     // The session's state (markers, titles, settings, session record) and
@@ -218,9 +215,12 @@ struct App::Impl {
     void start_test_mode();
     void install_close_and_timers();
     review_ui::OpenSessionSetup open_session_setup();
-    void save_window_state();
+    session::WindowStateInstall window_state_install() const {
+        if (!window) return {};
+        return {window->window(), &window->view_model(), model};
+    }
     void request_quit(bool discard);
-    bool session_may_be_deleted() const;
+    bool session_may_be_deleted() const { return session::session_may_be_deleted(info, markers.get(), titles.get()); }
     live_view::ViewState& view() { return *state->view; }
     void open_session_model() {
         OpenedSession opened = open_session_model_for(info);
@@ -249,14 +249,6 @@ struct App::Impl {
     void shutdown();
 };
 
-// Only the session this run began, with no markers and no titles, may be
-// deleted as empty; a reviewed or recovered one never is.
-bool App::Impl::session_may_be_deleted() const {
-    if (info.mode != session::StartMode::Fresh || !info.live) return false;
-    if (markers && !markers->snapshot().markers().empty()) return false;
-    return !titles || titles->copy().tracks.empty();
-}
-
 void App::Impl::request_quit(bool discard) {
     if (discard && session_may_be_deleted()) state->discard_session.store(true);
     quit = true;
@@ -282,14 +274,6 @@ review_ui::OpenSessionSetup App::Impl::open_session_setup() {
     setup.chooser = chooser();
     setup.workers = &workers;
     return setup;
-}
-
-void App::Impl::save_window_state() {
-    if (!window || window->window() == nullptr) return;
-    const auto record = session::window_state_record(
-        session::read_geometry(*window->window(), window->view_model().right_panel_width_value()));
-    if (!record) return;
-    if (model) model->change_settings([st = *record](settings::MainConfig& c) { c.window_state = st; });
 }
 
 // The start-up, step by step.
@@ -586,7 +570,7 @@ void App::Impl::register_handlers() {
         title_view->sync_title_editor();
     });
     show_session_model_events({SessionModelPort(window->title_model(), window->capture_model()), model, titles,
-                               title_view.get(), info.sample_rate, shown_titles, [] { return work_folder_problem(); }});
+                               title_view.get(), info.sample_rate, shown_titles, session::work_folder_problem});
     marker_actions = install_marker_handlers({&window->marker_model(), markers, marker_view, state->view,
                                               info.sample_rate, info.paths.raw, info.format().channels});
     markers->publish();
@@ -651,23 +635,6 @@ VoidResult App::Impl::create_window() {
     }
     return {};
 }
-
-namespace {
-
-// The work folder exists as something other than a folder: settings, the
-// session record and the capture's lock cannot be kept there.
-std::optional<std::string> work_folder_problem() {
-    std::error_code ec;
-    const fs::path dir = work_dir();
-    const auto st = fs::status(dir, ec);
-    if (ec || !fs::exists(st) || fs::is_directory(st)) return std::nullopt;
-    return fmt::format(
-        "Der Arbeitsordner {} ist kein Ordner – Einstellungen und Sitzung werden nicht gespeichert. "
-        "Die Datei dort umbenennen oder entfernen.",
-        dir.string());
-}
-
-}  // namespace
 
 // Rebuilds the title rows on the disk thread from a copy of the list and
 // shows them with that copy, which names the title behind each row.
@@ -787,31 +754,19 @@ live_view::LiveViewPort App::Impl::live_view_port() const {
 }
 
 void App::Impl::install_close_and_timers() {
-    session::CloseContext ctx;
-    ctx.window = window->window();
-    ctx.capture = &window->capture_model();
-    ctx.confirm = confirm.get();
-    ctx.raw = info.paths.raw;
-    ctx.session_dir = info.paths.session_dir;
-    ctx.save_state = [this] {
-        save_window_state();
-        if (model) model->save_titles();
-    };
-    ctx.may_offer_deletion = [this] { return session_may_be_deleted(); };
-    ctx.quit = [this](bool discard) { request_quit(discard); };
-    close_filter = session::install_close_handler(std::move(ctx));
-    timers = std::make_unique<session::UiTimers>(
-        window->window(), [this] { save_window_state(); }, nullptr);
+    close_and_timers = session::install_close_and_timers(
+        {&window->capture_model(), confirm.get(), info.paths, window_state_install(),
+         [this] { return session_may_be_deleted(); }, [this](bool discard) { request_quit(discard); }});
 }
 
 void App::Impl::shutdown() {
     if (shut_down) return;
     shut_down = true;
     // Window state and title list.
-    save_window_state();
+    session::save_window_state(window_state_install());
     if (model && !state->discard_session.load()) model->save_titles();
     // Every thread ends.
-    if (timers) timers->stop();
+    close_and_timers.stop_timers();
     state->running.store(false);
     capture_side.end_control();
     workers.stop_and_join(std::chrono::hours(24));
@@ -832,8 +787,7 @@ void App::Impl::shutdown() {
     }
     (void)settings::watch_settings_files_set_aside({});
     // The empty session.
-    if (state->discard_session.load())
-        session::discard_empty_session(info.paths, state->verazed_pid.load(), info.shm_name);
+    session::discard_session_if_asked(info, *state);
     log::info(kTarget, "tovu_rec_main beendet");
 }
 

@@ -1,0 +1,46 @@
+#include "close/install.hpp"
+
+#include <utility>
+
+#include "close/close_request.hpp"
+#include "close/discard.hpp"
+#include "markers/marker_store.hpp"
+#include "session_model/session_model.hpp"
+#include "titles/title_list.hpp"
+
+namespace tovu::rec::session {
+
+bool session_may_be_deleted(const SessionInfo& info, const MarkerStore* markers, const TitleList* titles) {
+    if (info.mode != StartMode::Fresh || !info.live) return false;
+    if (markers != nullptr && !markers->snapshot().markers().empty()) return false;
+    return titles == nullptr || titles->copy().tracks.empty();
+}
+
+void CloseAndTimers::stop_timers() {
+    if (timers) timers->stop();
+}
+
+CloseAndTimers install_close_and_timers(const CloseInstall& in) {
+    CloseContext ctx;
+    ctx.window = in.window_state.window.data();
+    ctx.capture = in.capture;
+    ctx.confirm = in.confirm;
+    ctx.raw = in.paths.raw;
+    ctx.session_dir = in.paths.session_dir;
+    ctx.save_state = [ws = in.window_state] {
+        save_window_state(ws);
+        if (ws.model) ws.model->save_titles();
+    };
+    ctx.may_offer_deletion = in.may_offer_deletion;
+    ctx.quit = in.quit;
+    CloseAndTimers out;
+    out.close_filter = install_close_handler(std::move(ctx));
+    out.timers = install_ui_timers(in.window_state);
+    return out;
+}
+
+void discard_session_if_asked(const SessionInfo& info, const SharedState& state) {
+    if (state.discard_session.load()) discard_empty_session(info.paths, state.verazed_pid.load(), info.shm_name);
+}
+
+}  // namespace tovu::rec::session

@@ -1,0 +1,57 @@
+// The end of a run as the main window wires it: the close handler on the
+// window with its question about an empty session, the UI timers, and the
+// shutdown's last step, discarding an empty session. UI thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+
+#include "run_state/session_info.hpp"
+#include "run_state/shared_state.hpp"
+#include "window_state/install.hpp"
+#include "window_state/ui_timers.hpp"
+
+namespace tovu::rec {
+class MarkerStore;
+class TitleList;
+}  // namespace tovu::rec
+namespace tovu::rec::window {
+class CaptureModel;
+}
+
+namespace tovu::rec::session {
+
+class ConfirmDialog;
+
+// Only the session this run began, with no markers and no titles, may be
+// deleted as empty; a reviewed or recovered one never is.
+bool session_may_be_deleted(const SessionInfo& info, const MarkerStore* markers, const TitleList* titles);
+
+struct CloseInstall {
+    // Tells whether a recording runs.
+    const window::CaptureModel* capture = nullptr;
+    ConfirmDialog* confirm = nullptr;
+    SessionPaths paths;
+    // The window, and what a close request and the timers save of it.
+    WindowStateInstall window_state;
+    std::function<bool()> may_offer_deletion;
+    // Ends the event loop; true when the session is to be deleted.
+    std::function<void(bool discard)> quit;
+};
+
+// What the close keeps; it must live as long as the window.
+struct CloseAndTimers {
+    std::unique_ptr<QObject> close_filter;
+    std::unique_ptr<UiTimers> timers;
+
+    void stop_timers();
+};
+
+CloseAndTimers install_close_and_timers(const CloseInstall& in);
+
+// The shutdown's last step: the empty session goes when the operator chose so.
+void discard_session_if_asked(const SessionInfo& info, const SharedState& state);
+
+}  // namespace tovu::rec::session
