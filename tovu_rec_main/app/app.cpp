@@ -1,13 +1,7 @@
 #include "app/app.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <future>
 #include <span>
 #include <stop_token>
 #include <thread>
@@ -32,6 +26,7 @@
 #include "review/session_switch.hpp"
 #include "review_ui/file_chooser.hpp"
 #include "review_ui/import_dialog.hpp"
+#include "review_ui/install.hpp"
 #include "review_ui/open_session_dialog.hpp"
 #include "run_state/shared_state.hpp"
 #include "run_state/work_folder.hpp"
@@ -41,7 +36,9 @@
 #include "settings_form/settings_form.hpp"
 #include "settings_ui/install.hpp"
 #include "settings_ui/settings_port.hpp"
+#include "spelling/install.hpp"
 #include "spelling/spell_checker.hpp"
+#include "startup/install.hpp"
 #include "startup/startup.hpp"
 #include "startup/viewport_test.hpp"
 #include "startup/workers.hpp"
@@ -55,7 +52,6 @@
 #include "titles/title_model.hpp"
 #include "tovu/audio/alsa_device.hpp"
 #include "tovu/audio/audio_shm.hpp"
-#include "tovu/core/desktop.hpp"
 #include "tovu/core/early_log.hpp"
 #include "tovu/core/file_logger.hpp"
 #include "tovu/core/files.hpp"
@@ -73,13 +69,13 @@
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 #include "window_state/install.hpp"
+#include "window_state/start_geometry.hpp"
 #include "window_state/view_switches.hpp"
 #include "window_state/window_state.hpp"
+#include "wizard_ui/install.hpp"
 #include "wizard_ui/setup_wizard_window.hpp"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -91,40 +87,6 @@ using window::MainWindow;
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main";
-constexpr std::string_view kProgram = "tovu_rec_main";
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::vector<std::byte> program_icon() {
-    QFile file(QStringLiteral(":/tovu_rec_main/assets/tovu_rec_main.png"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray data = file.readAll();
-    std::vector<std::byte> out(static_cast<std::size_t>(data.size()));
-    std::memcpy(out.data(), data.constData(), out.size());
-    return out;
-}
-
-// The raw file exists (created empty when missing) so that the peak builders
-// and the close question find it.
-void prepare_raw_file(const fs::path& raw) {
-    (void)create_dir_all(raw.parent_path());
-    const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        log::warn(kTarget, "Rohdaten-Datei anlegen fehlgeschlagen ({}): {}", raw.string(), std::strerror(errno));
-    else
-        ::close(fd);
-    log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());
-}
-
-// One more line of the window's notices (what the start found and did
-// about it).
-void add_notice_line(MainWindow& w, std::string_view line) {
-    QString text = w.capture_model().notice_text();
-    if (!text.isEmpty()) text += QLatin1Char('\n');
-    w.capture_model().set_notice_text(text + q(line));
-}
 
 // Title rows built away from the window, to be shown there afterwards.
 struct CollectedTitleRows final : TitleView {
@@ -182,39 +144,26 @@ struct App::Impl {
     QEventLoop* loop = nullptr;
     bool quit = false;
     bool shut_down = false;
-    // Why the file given for review could not be opened (the window says it).
-    std::optional<std::string> review_failure;
-    // The opening was stopped (the window closed): the program ends.
-    bool review_cancelled = false;
-    // The file or folder given for review.
-    std::optional<fs::path> review_path;
+    // The file given for review, and how its opening went.
+    review_ui::ReviewStart review;
+    // The settings files set aside before this start (the loads of the
+    // process before it are not its business).
+    std::size_t set_aside_before = 0;
 
     // ---- steps of the start-up ----
     VoidResult start();
-    session::CommandLine read_command_line();
-    VoidResult load_settings_and_start_logger();
-    VoidResult decide_mode_and_session(const session::CommandLine& command_line);
     Result<review::ReviewTarget> open_review_in_window(const fs::path& path);
     VoidResult start_without_session();
     void show_window();
-    VoidResult install_desktop_entry_and_run_first_start();
-    std::shared_ptr<review_ui::FileChooser> chooser();
-    VoidResult create_window();
-    void prepare_session_files();
-    void warm_spell_dictionary();
-    void show_files_set_aside();
-    // The settings files set aside by this start (the loads of the process
-    // before it are not its business).
-    std::size_t set_aside_before = 0;
-    std::vector<settings::SetAsideFile> settings_set_aside() const {
-        auto all = settings::settings_files_set_aside();
-        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(set_aside_before, all.size())));
-        return all;
+    std::shared_ptr<review_ui::FileChooser> chooser() {
+        if (!options.chooser) options.chooser = review_ui::make_quick_file_chooser();
+        return options.chooser;
     }
+    VoidResult create_window();
+    session::StartPort start_port() const { return {window->capture_model(), window->window()}; }
+    std::unique_ptr<review_ui::OpenSessionDialogs> install_session_opening();
     void register_handlers();
-    void start_test_mode();
     void install_close_and_timers();
-    review_ui::OpenSessionSetup open_session_setup();
     session::WindowStateInstall window_state_install() const {
         if (!window) return {};
         return {window->window(), &window->view_model(), model};
@@ -249,307 +198,118 @@ struct App::Impl {
     void shutdown();
 };
 
+// The start-up, step by step.
+VoidResult App::Impl::start() {
+    workers.on_spawn_failure(session::spawn_failed);
+    set_aside_before = settings::settings_files_set_aside().size();
+    const session::CommandLine command_line = session::read_command_line(options.args);
+    if (command_line.review_path) review.path = fs::path(*command_line.review_path);
+    auto logged = session::load_settings_and_start_logger(options.install_logger);
+    if (!logged) return std::unexpected(logged.error());
+    early_log = std::move(*logged);
+    // The first-start setup before the session is chosen: the session goes
+    // into the folders the operator chose there.
+    if (auto first = wizard_ui::install_desktop_entry_and_run_first_start(
+            {set_aside_before, chooser(), &workers, options.wizard_shown});
+        !first)
+        return first;
+    auto chosen = session::decide_mode_and_session(
+        command_line,
+        {early_log, review_ui::import_dialog_asker(), [this](const fs::path& p) { return open_review_in_window(p); }},
+        *state);
+    if (!chosen) {
+        if (!review.failure) return std::unexpected(chosen.error());
+        return start_without_session();
+    }
+    info = chosen->info;
+    published_ring = chosen->published_ring;
+    // The owner of main_config.json from here on.
+    open_session_model();
+    if (auto created = create_window(); !created) return created;
+    session::prepare_session_files(info, [this] { model->change_session_record(tovu::settings::stamp_started_at); });
+    session::show_files_set_aside(start_port(),
+                                  {set_aside_before, model->markers_set_aside().size(), info.paths.marker_dir});
+    spelling::start_dictionary_warm_up(workers, session::notice_from_any_thread(start_port()));
+    capture_side =
+        capture::start_capture_side({capture_port(), info, state, model, markers, options.verazed_program}, workers);
+    live_view::start_live_view(live_view_setup(), workers);
+    live_view::start_render_worker(live_view_install(), workers);
+    register_handlers();
+    session::start_test_mode(info, state, start_port(), workers, [this] { request_quit(false); });
+    install_close_and_timers();
+    return {};
+}
+
+// A review opens its window first; the opening runs while the window shows it.
+Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& path) {
+    if (auto created = create_window(); !created) return std::unexpected(created.error());
+    return review_ui::open_review_in_window(
+        path, start_port(), [this] { window->show(); }, review);
+}
+
+// A review that could not be opened: the window stays with the reason and
+// offers "Session öffnen…"; no session is opened or changed, nothing records.
+VoidResult App::Impl::start_without_session() {
+    info = review_ui::no_session_info();
+    if (auto created = create_window(); !created) return created;
+    review_ui::show_no_session(window->capture_model());
+    confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
+    open_session = install_session_opening();
+    install_close_and_timers();
+    if (review.cancelled) {
+        quit = true;
+        return {};
+    }
+    review_ui::offer_other_session(*confirm, *open_session, *review.failure);
+    return {};
+}
+
+void App::Impl::show_window() {
+    review_ui::show_window(window->window(), [this] { window->show(); });
+}
+
+VoidResult App::Impl::create_window() {
+    // A review opens its window before the session is known.
+    if (window) {
+        window->capture_model().set_sample_rate(static_cast<int>(info.sample_rate));
+        return {};
+    }
+    auto created = MainWindow::create();
+    if (!created) {
+        log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message());
+        return std::unexpected(created.error());
+    }
+    window = std::move(*created);
+    // The rate of the session (or of the reviewed file), for playback from the cursor.
+    window->capture_model().set_sample_rate(static_cast<int>(info.sample_rate));
+    MainWindow* w = window.get();
+    session::restore_window_state({w->window(), [w](double px) { w->view_model().set_right_panel_width_value(px); },
+                                   [w](bool maximized) { w->show_maximized_at_start(maximized); },
+                                   [w](QSize wanted) { w->resize_to_start_size(wanted); }});
+    return {};
+}
+
+// "Session öffnen…" for the session running now.
+std::unique_ptr<review_ui::OpenSessionDialogs> App::Impl::install_session_opening() {
+    std::optional<fs::path> reviewed;
+    if (info.mode == session::StartMode::Review && !review.failure) reviewed = review.path;
+    return review_ui::install_session_opening(
+        {start_port(), info, reviewed, [this] { return session_may_be_deleted(); }, state,
+         [this] { request_quit(false); }, options.instance_program, chooser(), &workers},
+        *confirm);
+}
+
 void App::Impl::request_quit(bool discard) {
     if (discard && session_may_be_deleted()) state->discard_session.store(true);
     quit = true;
     if (loop != nullptr) loop->quit();
 }
 
-// "Session öffnen…": another session opens in a new instance; this one ends
-// through its normal exit path (discarding an empty session when asked to).
-review_ui::OpenSessionSetup App::Impl::open_session_setup() {
-    review_ui::OpenSessionSetup setup;
-    setup.switching.raw_path = info.paths.raw;
-    setup.switching.session_dir = info.paths.session_dir;
-    if (info.mode == session::StartMode::Review && !review_failure) setup.switching.reviewed = review_path;
-    setup.switching.may_offer_deletion = [this] { return session_may_be_deleted(); };
-    setup.switching.delete_session_on_exit = [this] {
-        if (session_may_be_deleted()) state->discard_session.store(true);
-    };
-    setup.switching.quit = [this] { request_quit(false); };
-    setup.switching.program = options.instance_program;
-    setup.switching.report_failure = [this](const std::string& text) {
-        if (window) window->capture_model().set_verazed_status_text(q(text));
-    };
-    setup.chooser = chooser();
-    setup.workers = &workers;
-    return setup;
-}
-
-// The start-up, step by step.
-VoidResult App::Impl::start() {
-    workers.on_spawn_failure(session::spawn_failed);
-    set_aside_before = settings::settings_files_set_aside().size();
-    const session::CommandLine command_line = read_command_line();
-    if (command_line.review_path) review_path = fs::path(*command_line.review_path);
-    if (auto logged = load_settings_and_start_logger(); !logged) return logged;
-    // The first-start setup before the session is chosen: the session goes
-    // into the folders the operator chose there.
-    if (auto first = install_desktop_entry_and_run_first_start(); !first) return first;
-    if (auto decided = decide_mode_and_session(command_line); !decided) {
-        if (!review_failure) return decided;
-        return start_without_session();
-    }
-    // The owner of main_config.json from here on.
-    open_session_model();
-    if (auto created = create_window(); !created) return created;
-    prepare_session_files();
-    show_files_set_aside();
-    warm_spell_dictionary();
-    capture_side =
-        capture::start_capture_side({capture_port(), info, state, model, markers, options.verazed_program}, workers);
-    live_view::start_live_view(live_view_setup(), workers);
-    live_view::start_render_worker(live_view_install(), workers);
-    register_handlers();
-    start_test_mode();
-    install_close_and_timers();
-    return {};
-}
-
-session::CommandLine App::Impl::read_command_line() {
-    const session::CommandLine cl = session::parse_command_line(options.args);
-    if (cl.test_mode) {
-        std::printf("TEST-MODUS: %llu Sekunden automatisierte Viewport-Simulation\n",
-                    static_cast<unsigned long long>(cl.test_secs));
-        std::fflush(stdout);
-    }
-    return cl;
-}
-
-// The logger starts in the work folder's logs (the recording folder may not
-// be the operator's choice yet: the first-start assistant comes later) and
-// moves into the session folder with what it wrote so far; then the main
-// settings are loaded once early (a missing file is created).
-VoidResult App::Impl::load_settings_and_start_logger() {
-    // The logger first, so that what loading the settings finds (a broken
-    // file set aside, values brought into range) reaches the log file.
-    if (options.install_logger) {
-        auto installed = install_logger(kProgram, work_dir() / "logs");
-        if (!installed)
-            return std::unexpected(
-                BaseError::config("Logger-Initialisierung fehlgeschlagen: " + installed.error().to_string()));
-        early_log = std::move(*installed);
-    }
-    log::info(kTarget, "tovu_rec_main gestartet");
-    (void)settings::load_main_config();
-    audio::install_alsa_log_handler();
-    log::info(kTarget, "Konfiguration geladen");
-    QGuiApplication::setDesktopFileName(q(kProgram));
-    return {};
-}
-
-// Review, recovery or a fresh start; the session folder and the audio ring.
-VoidResult App::Impl::decide_mode_and_session(const session::CommandLine& command_line) {
-    session::StartupInputs inputs{command_line, audio::audio_shm_name(), review_ui::import_dialog_asker(), {}, {}};
-    if (early_log)
-        inputs.move_log = [log = early_log](const fs::path& dir) { return carry_into_session_log(*log, dir); };
-    inputs.open_review = [this](const fs::path& path) { return open_review_in_window(path); };
-    auto prepared = session::prepare_session(inputs);
-    if (!prepared) return std::unexpected(prepared.error());
-    info = prepared->info;
-    state->audio_shm.replace(prepared->shm);
-    published_ring = prepared->published_ring;
-    if (info.mode == session::StartMode::Recovery) {
-        // The capture that is recording: joined, so that it can be stopped and
-        // is never given a second one beside it.
-        if (auto pid = capture::running_capture_pid()) {
-            state->verazed_pid.store(*pid);
-            log::info(kTarget, "Recovery: laufendes tovu_verazed (PID {}) übernommen", *pid);
-        }
-    }
-    return {};
-}
-
-// The window comes up first and says what is being opened and how far the
-// conversion got; the opening runs on a worker while the window stays
-// responsive. Closing the window (a signal closes it too) stops it at once,
-// a decoder included. A file that cannot be opened is said in the window,
-// and the program stays.
-Result<review::ReviewTarget> App::Impl::open_review_in_window(const fs::path& path) {
-    if (auto created = create_window(); !created) return std::unexpected(created.error());
-    const QString idle_status = window->capture_model().verazed_status_text();
-    const std::string name = to_utf8_lossy(path.filename().native());
-    window->capture_model().set_verazed_status_text(q(fmt::format("Öffne „{}“ …", name)));
-    show_window();
-
-    std::stop_source stop;
-    QQuickWindow* shown = window->window();
-    const QMetaObject::Connection closed =
-        QObject::connect(shown, &QWindow::visibleChanged, shown, [stop](bool visible) mutable {
-            if (!visible) stop.request_stop();
-        });
-    const window::Poster poster = window->poster();
-    review::ReviewOpening how;
-    how.stop = stop.get_token();
-    // Progress that arrives after the opening ended is not shown.
-    auto opening = std::make_shared<std::atomic<bool>>(true);
-    how.progress = [poster, name, opening](std::uint64_t frames, std::uint32_t rate) {
-        const std::uint64_t secs = frames / std::max<std::uint32_t>(rate, 1);
-        poster.post([opening, text = q(fmt::format("Öffne „{}“ … {}:{:02} gelesen", name, secs / 60, secs % 60))](
-                        MainWindow& w) {
-            if (opening->load()) w.capture_model().set_verazed_status_text(text);
-        });
-    };
-    // The question for a foreign raw file's format is asked on the UI thread.
-    how.ask = [poster, token = stop.get_token()](const fs::path& p) -> std::optional<review::RawImportParams> {
-        auto answer = std::make_shared<std::promise<std::optional<review::RawImportParams>>>();
-        auto future = answer->get_future();
-        const bool posted = poster.post([answer = std::move(answer), p, token](MainWindow&) {
-            answer->set_value(token.stop_requested() ? std::nullopt : review_ui::import_dialog_asker()(p));
-        });
-        if (!posted) return std::nullopt;
-        try {
-            return future.get();
-        } catch (const std::future_error&) {
-            return std::nullopt;  // the question was dropped unasked
-        }
-    };
-
-    Result<review::ReviewTarget> opened = std::unexpected(BaseError::io("Öffnen abgebrochen"));
-    std::atomic<bool> done{false};
-    {
-        std::jthread worker([&] {
-            opened = review::open_for_review(path, how);
-            done.store(true);
-            poster.post([](MainWindow&) {});  // wakes the loop below
-        });
-        while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    opening->store(false);
-    QObject::disconnect(closed);
-    if (stop.stop_requested()) {
-        log::info(kTarget, "Öffnen von {} abgebrochen", to_utf8_lossy(path.native()));
-        review_cancelled = true;
-        review_failure = "Öffnen abgebrochen";
-        return std::unexpected(BaseError::io("Öffnen abgebrochen"));
-    }
-    if (opened)
-        window->capture_model().set_verazed_status_text(idle_status);
-    else
-        review_failure = opened.error().message();
-    return opened;
-}
-
-// A review that could not be opened: the window stays with the reason and
-// offers "Session öffnen…"; no session is opened or changed, nothing records.
-VoidResult App::Impl::start_without_session() {
-    log::info(kTarget, "Kein Review geöffnet – das Fenster nennt den Grund");
-    info = session::SessionInfo{};
-    info.mode = session::StartMode::Review;
-    info.live = false;
-    info.shm_name = audio::audio_shm_name();
-    if (auto created = create_window(); !created) return created;
-    window->capture_model().set_verazed_connected(false);
-    window->capture_model().set_recording(false);
-    window->capture_model().set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
-    confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
-    open_session = review_ui::install_open_session_dialog(window->capture_model(), window->window(), *confirm,
-                                                          open_session_setup());
-    install_close_and_timers();
-    if (review_cancelled) {
-        quit = true;
-        return {};
-    }
-    // The reason in full, with the way to another session.
-    confirm->open_with_cancel("Datei kann nicht geöffnet werden", *review_failure, "Session öffnen…", "Schließen",
-                              [this] { open_session->open(); }, {});
-    return {};
-}
-
-// Shows the window; the instance that started this one ends once it is up.
-void App::Impl::show_window() {
-    QQuickWindow* shown = window->window();
-    if (shown != nullptr)
-        QObject::connect(
-            shown, &QQuickWindow::frameSwapped, shown, [] { review::announce_window_up(); }, Qt::SingleShotConnection);
-    window->show();
-}
-
-std::shared_ptr<review_ui::FileChooser> App::Impl::chooser() {
-    if (!options.chooser) options.chooser = review_ui::make_quick_file_chooser();
-    return options.chooser;
-}
-
-// The desktop entry; on the first start (setup not done) the setup wizard
-// runs before the main window. Finished or closed, the start goes on.
-VoidResult App::Impl::install_desktop_entry_and_run_first_start() {
-    const std::vector<std::byte> icon = program_icon();
-    (void)install_desktop_entry(kProgram, icon, "Audio-Bearbeitung und Export");
-    if (settings::load_main_config().value_or(settings::default_main_config()).setup_done) return {};
-    // A main_config.json that could not be read was set aside: the program
-    // was set up before, so this is no first start (the window says what
-    // was set aside).
-    const auto aside = settings_set_aside();
-    if (std::ranges::any_of(aside, [](const auto& f) { return f.file == work_dir() / "main_config.json"; })) {
-        log::warn(kTarget, "main_config.json war nicht lesbar – kein Erststart, Setup-Assistent entfällt");
-        if (auto marked = settings::update_main_config([](settings::MainConfig& c) { c.setup_done = true; }); !marked)
-            log::error(kTarget, "MainConfig konnte nicht gespeichert werden: {}", marked.error().to_string());
-        return {};
-    }
-    log::info(kTarget, "Erststart erkannt – starte Setup-Assistent");
-    wizard_ui::WizardSetup setup;
-    setup.chooser = chooser();
-    // No session model runs yet: the wizard writes main_config.json itself.
-    setup.main_config = settings_form::file_main_config_writer();
-    setup.workers = &workers;
-    setup.shown = options.wizard_shown;
-    switch (wizard_ui::run_setup_wizard(setup)) {
-        case wizard_ui::WizardEnd::Finished:
-            log::info(kTarget, "Setup abgeschlossen – starte Main");
-            break;
-        case wizard_ui::WizardEnd::Closed:
-            log::warn(kTarget, "Setup-Assistent wurde abgebrochen");
-            break;
-        case wizard_ui::WizardEnd::NoWindow:
-            return std::unexpected(BaseError::config("SetupWizard konnte nicht erstellt werden"));
-    }
-    return {};
-}
-
-// The raw file exists, and a session that has recorded nothing yet is
-// stamped as starting now.
-void App::Impl::prepare_session_files() {
-    prepare_raw_file(info.paths.raw);
-    if (!info.live) return;
-    std::error_code ec;
-    const auto size = fs::file_size(info.paths.raw, ec);
-    if (ec || size == 0) model->change_session_record(tovu::settings::stamp_started_at);
-}
-
-// What could not be read and was set aside, said in the window with where
-// it went: what the start found, and each settings file a later load of the
-// run sets aside (the title list is said where the title count goes).
-void App::Impl::show_files_set_aside() {
-    const auto line = [](const settings::SetAsideFile& f) {
-        return fmt::format("{} nicht lesbar – beiseitegelegt als {}", f.file.filename().string(), f.aside.string());
-    };
-    const auto before =
-        settings::watch_settings_files_set_aside([poster = window->poster(), line](const settings::SetAsideFile& f) {
-            poster.post([text = line(f)](MainWindow& w) { add_notice_line(w, text); });
-        });
-    for (std::size_t i = std::min(set_aside_before, before.size()); i < before.size(); ++i)
-        add_notice_line(*window, line(before[i]));
-    if (const auto& markers_aside = model->markers_set_aside(); !markers_aside.empty())
-        add_notice_line(*window, fmt::format("{} Marker-Datei(en) nicht lesbar – beiseitegelegt in {} (Endung .broken)",
-                                             markers_aside.size(), info.paths.marker_dir.string()));
-}
-
-// The spelling dictionary is built first, away from the UI thread; when it
-// cannot be built, the window says that spell checking is off.
-void App::Impl::warm_spell_dictionary() {
-    workers.spawn("tovu-spell-warm", [poster = window->poster()] {
-        spelling::warm_spell_dictionary();
-        if (!spelling::spell_checking_available())
-            poster.post([](MainWindow& w) { add_notice_line(w, spelling::kSpellCheckingOffText); });
-    });
-}
-
 // Every window callback gets its handler; the markers loaded from the
 // session's folder appear.
 void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
-    open_session = review_ui::install_open_session_dialog(window->capture_model(), window->window(), *confirm,
-                                                          open_session_setup());
+    open_session = install_session_opening();
     settings_pages = settings_ui::install(
         settings_ui::SettingsPort(window->settings(), window->daytime_model(), window->window()),
         {model, chooser(), serial, &workers,
@@ -593,47 +353,6 @@ void App::Impl::register_handlers() {
         },
         serial);
     session::show_live_block_scan_setting(view_switches());
-}
-
-// The automated viewport run of the test mode, when asked for.
-void App::Impl::start_test_mode() {
-    if (!info.test_mode) return;
-    session::ViewportTest t;
-    t.running = session::member(state, &session::SharedState::running);
-    t.view_limit_frames = std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &view().view_limit_frames);
-    t.view_start_frame = std::shared_ptr<std::atomic<std::uint64_t>>(state->view, &view().view_start_frame);
-    t.test_secs = info.test_secs;
-    t.sample_rate = info.sample_rate;
-    t.quit = [this, poster = window->poster()] { poster.post([this](MainWindow&) { request_quit(false); }); };
-    workers.spawn("tovu-viewport", [t] { session::run_viewport_test(t); });
-}
-
-VoidResult App::Impl::create_window() {
-    // A review opens its window before the session is known.
-    if (window) {
-        window->capture_model().set_sample_rate(static_cast<int>(info.sample_rate));
-        return {};
-    }
-    auto created = MainWindow::create();
-    if (!created) {
-        log::error(kTarget, "Hauptfenster konnte nicht erstellt werden: {}", created.error().message());
-        return std::unexpected(created.error());
-    }
-    window = std::move(*created);
-    // The rate of the session (or of the reviewed file), for playback from the cursor.
-    window->capture_model().set_sample_rate(static_cast<int>(info.sample_rate));
-    if (auto saved = session::load_window_state()) {
-        log::info(kTarget, "Fensterzustand geladen: {}x{} @ ({},{}), Panel {}px", saved->width, saved->height, saved->x,
-                  saved->y, saved->right_panel_width);
-        session::apply_window_state(*window->window(), *saved,
-                                    [w = window.get()](double px) { w->view_model().set_right_panel_width_value(px); });
-        window->show_maximized_at_start(saved->maximized);
-    } else {
-        log::info(kTarget, "Kein gespeicherter Fensterzustand vorhanden – setze Default-Größe");
-        const double s = session::pixel_scale(*window->window());
-        window->resize_to_start_size(QSize(static_cast<int>(1300 / s), static_cast<int>(760 / s)));
-    }
-    return {};
 }
 
 // Rebuilds the title rows on the disk thread from a copy of the list and

@@ -1,0 +1,27 @@
+// What the start-up reaches of the window: the capture region's view model
+// (status line and notices), the window itself (to follow its closing) and a
+// poster onto the UI thread.
+#pragma once
+
+#include "live_view/capture_model.hpp"
+#include "window/window_port.hpp"
+
+class QQuickWindow;
+
+namespace tovu::rec::session {
+
+class StartPort : public window::WindowPort<StartPort> {
+public:
+    StartPort() = default;
+    StartPort(window::CaptureModel& capture, QQuickWindow* window)
+        : WindowPort(&capture), capture_(&capture), window_(window) {}
+
+    window::CaptureModel& capture_model() const { return *capture_; }
+    QQuickWindow* window() const { return window_; }
+
+private:
+    window::CaptureModel* capture_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+}  // namespace tovu::rec::session
