@@ -65,7 +65,6 @@
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu/ui/serial_strand.hpp"
-#include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 #include "window_state/install.hpp"
@@ -583,34 +582,16 @@ int run_main(int argc, char** argv) {
     AppOptions options;
     options.args = std::move(args);
     // SIGTERM and SIGINT end the program through its event loop and the
-    // normal shutdown; one that arrives during the start-up ends a window
-    // the start-up shows and waits for the start-up.
-    App* running = nullptr;
-    bool signalled = false;
-    auto stop_signals = tovu::ui::TerminationSignals::install();
-    if (stop_signals)
-        (*stop_signals)->watch([&running, &signalled] {
-            log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
-            signalled = true;
-            if (running != nullptr) {
-                running->request_quit();
-                return;
-            }
-            // A window of the start-up (the first-start wizard, the raw-import
-            // question) is closed, so that the start-up ends and the program
-            // with it.
-            for (QWindow* window : QGuiApplication::topLevelWindows())
-                if (window->isVisible()) window->close();
-        });
-    else
-        log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());
+    // normal shutdown, during the start-up too.
+    session::TerminationEnd end;
+    const auto stop_signals = session::end_on_termination_signals(end);
     auto app = App::start(std::move(options));
     if (!app) {
         std::fprintf(stderr, "%s\n", app.error().to_string().c_str());
         return 1;
     }
-    running = app->get();
-    if (signalled) running->request_quit();
+    end.quit = [running = app->get()] { running->request_quit(); };
+    if (end.signalled) (*app)->request_quit();
     (*app)->run_event_loop();
     (*app)->shutdown();
     return 0;

@@ -18,10 +18,12 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/settings/rec_main.hpp"
+#include "tovu/ui/termination_signals.hpp"
 #include "tovu/ui/worker_pool.hpp"
 
 #include <QGuiApplication>
 #include <QString>
+#include <QWindow>
 
 namespace tovu::rec::session {
 
@@ -155,6 +157,28 @@ void start_test_mode(const SessionInfo& info, const std::shared_ptr<SharedState>
     t.sample_rate = info.sample_rate;
     t.quit = [poster = window.poster(), quit = std::move(quit)] { poster.post([quit](StartPort&) { quit(); }); };
     workers.spawn("tovu-viewport", [t] { run_viewport_test(t); });
+}
+
+std::unique_ptr<tovu::ui::TerminationSignals> end_on_termination_signals(TerminationEnd& end) {
+    auto stop_signals = tovu::ui::TerminationSignals::install();
+    if (!stop_signals) {
+        log::error(kTarget, "Signalbehandlung (SIGTERM/SIGINT) nicht eingerichtet: {}", stop_signals.error().message());
+        return nullptr;
+    }
+    (*stop_signals)->watch([&end] {
+        log::info(kTarget, "Beenden-Signal empfangen – tovu_rec_main wird beendet");
+        end.signalled = true;
+        if (end.quit) {
+            end.quit();
+            return;
+        }
+        // A window of the start-up (the first-start wizard, the raw-import
+        // question) is closed, so that the start-up ends and the program
+        // with it.
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible()) window->close();
+    });
+    return std::move(*stop_signals);
 }
 
 }  // namespace tovu::rec::session

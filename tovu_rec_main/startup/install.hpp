@@ -17,6 +17,7 @@
 #include "startup/startup.hpp"
 #include "tovu/core/error.hpp"
 #include "tovu/settings/settings_file.hpp"
+#include "tovu/ui/termination_signals.hpp"
 
 namespace tovu {
 class EarlyLog;
@@ -86,5 +87,17 @@ void show_files_set_aside(const StartPort& window, const SetAsideShown& found);
 // its end `quit` runs on the UI thread.
 void start_test_mode(const SessionInfo& info, const std::shared_ptr<SharedState>& state, const StartPort& window,
                      tovu::ui::WorkerPool& workers, std::function<void()> quit);
+
+// SIGTERM and SIGINT end the program through its event loop and the normal
+// shutdown: through `quit` once it is set; before that (during the start-up)
+// a window the start-up shows is closed, so that the start-up ends and the
+// program with it, and `signalled` tells the program to end once it runs.
+struct TerminationEnd {
+    bool signalled = false;
+    std::function<void()> quit;
+};
+// The watch on the signals (kept for the run; none when it could not be set
+// up, which is logged). `end` must outlive it.
+std::unique_ptr<tovu::ui::TerminationSignals> end_on_termination_signals(TerminationEnd& end);
 
 }  // namespace tovu::rec::session
