@@ -399,6 +399,20 @@ template <std::size_t From>
     return max_of_lanes(max_lanes(phase_peak(f.s0, f.d0, f.m0), phase_peak(f.s1, f.d1, f.m1)), 0.0f);
 }
 
+// The largest of the four interpolated values between output i − 1 and i,
+// one output at a time (the tail of a block the lanes do not fill).
+[[gnu::always_inline]] inline float scalar_phase_peak(const Interpolator& ip, const float* block, std::size_t i) {
+    float s = 0.0f, d = 0.0f, m = 0.0f;
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        const float a = block[i - j], b = block[i - kHistory + j];
+        const float u = a + b, v = a - b;
+        s += ip.sum[j] * u;
+        d += ip.diff[j] * v;
+        m += ip.mid[j] * u;
+    }
+    return std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f);
+}
+
 // Largest magnitude of the three interpolated phases at the block positions
 // 0 … len − 1 that exceed `floor` (`floor` itself when none does);
 // block[−47 … −1] holds the history. An output lies within `reach` of its
@@ -415,18 +429,7 @@ TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* bl
         if (core_peak16(ip, block, i) + reach < peak) continue;
         peak = max_of_lanes(folded_peak16(ip, block, i, Lanes{}), peak);
     }
-    for (; i < len; ++i) {
-        float s = 0.0f, d = 0.0f, m = 0.0f;
-        for (std::size_t j = 0; j < kHalfTaps; ++j) {
-            const float a = block[i - j], b = block[i - kHistory + j];
-            const float u = a + b, v = a - b;
-            s += ip.sum[j] * u;
-            d += ip.diff[j] * v;
-            m += ip.mid[j] * u;
-        }
-        const float y = std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f);
-        if (y > peak) peak = y;
-    }
+    for (; i < len; ++i) peak = std::max(peak, scalar_phase_peak(ip, block, i));
     return peak;
 }
 
@@ -639,17 +642,7 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         const Lanes y = phase_peak(f.s, f.d, f.m);
         for (std::size_t l = 0; l < kLanes; ++l) take(i + l, y[l]);
     }
-    for (; i < len; ++i) {
-        float s = 0.0f, d = 0.0f, m = 0.0f;
-        for (std::size_t j = 0; j < kHalfTaps; ++j) {
-            const float a = block[i - j], b = block[i - kHistory + j];
-            const float u = a + b, v = a - b;
-            s += ip.sum[j] * u;
-            d += ip.diff[j] * v;
-            m += ip.mid[j] * u;
-        }
-        take(i, std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f));
-    }
+    for (; i < len; ++i) take(i, scalar_phase_peak(ip, block, i));
     return peak;
 }
 
