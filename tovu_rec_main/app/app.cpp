@@ -1,17 +1,11 @@
 #include "app/app.hpp"
 
-#include <atomic>
 #include <cstdio>
-#include <span>
-#include <stop_token>
-#include <thread>
 
 #include "app/window_views.hpp"
 #include "capture/install.hpp"
-#include "capture/process.hpp"
 #include "close/confirm.hpp"
 #include "close/install.hpp"
-#include "export/title_actions.hpp"
 #include "export/title_wav.hpp"
 #include "lists/install.hpp"
 #include "lists/lists_port.hpp"
@@ -22,57 +16,37 @@
 #include "markers/install.hpp"
 #include "markers/marker_actions.hpp"
 #include "markers/marker_store.hpp"
-#include "markers/marker_text.hpp"
 #include "review/session_switch.hpp"
 #include "review_ui/file_chooser.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "review_ui/install.hpp"
-#include "review_ui/open_session_dialog.hpp"
 #include "run_state/shared_state.hpp"
 #include "run_state/work_folder.hpp"
 #include "scans/install.hpp"
 #include "session_model/install.hpp"
 #include "session_model/session_model.hpp"
-#include "settings_form/settings_form.hpp"
 #include "settings_ui/install.hpp"
 #include "settings_ui/settings_port.hpp"
 #include "spelling/install.hpp"
-#include "spelling/spell_checker.hpp"
 #include "startup/install.hpp"
-#include "startup/startup.hpp"
-#include "startup/viewport_test.hpp"
 #include "startup/workers.hpp"
 #include "title_panel/install.hpp"
-#include "title_panel/session_titles.hpp"
-#include "title_panel/suggestion_panel.hpp"
-#include "title_panel/title_editor.hpp"
-#include "title_panel/title_panel_port.hpp"
-#include "title_panel/title_session.hpp"
 #include "titles/title_list.hpp"
 #include "titles/title_model.hpp"
-#include "tovu/audio/alsa_device.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/early_log.hpp"
-#include "tovu/core/file_logger.hpp"
-#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
-#include "tovu/core/text.hpp"
-#include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/settings_file.hpp"
-#include "tovu/settings/shared.hpp"
 #include "tovu/settings/tracklist.hpp"
-#include "tovu/settings/verazed.hpp"
 #include "tovu/ui/serial_strand.hpp"
 #include "tovu/ui/worker_pool.hpp"
 #include "window/main_window.hpp"
 #include "window_state/install.hpp"
 #include "window_state/start_geometry.hpp"
 #include "window_state/view_switches.hpp"
-#include "window_state/window_state.hpp"
 #include "wizard_ui/install.hpp"
-#include "wizard_ui/setup_wizard_window.hpp"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -87,26 +61,14 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main";
 
-// Title rows built away from the window, to be shown there afterwards.
-struct CollectedTitleRows final : TitleView {
-    std::vector<TitleRow> rows;
-    std::string status;
-    void set_title_rows(std::vector<TitleRow> r) override { rows = std::move(r); }
-    std::vector<TitleRow> title_rows() override { return rows; }
-    void set_title_row(std::size_t index, const TitleRow& row) override {
-        if (index < rows.size()) rows[index] = row;
-    }
-    void set_title_status_text(const std::string& text) override { status = text; }
-    void sync_title_editor() override {}
-};
-
 }  // namespace
 
 struct App::Impl {
     AppOptions options;
     session::SessionInfo info;
     std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
-    std::unique_ptr<tovu::ui::SerialStrand> disk = std::make_unique<tovu::ui::SerialStrand>("tovu-disk");
+    // The title rows are built here.
+    std::shared_ptr<tovu::ui::SerialStrand> disk = std::make_shared<tovu::ui::SerialStrand>("tovu-disk");
     tovu::ui::WorkerPool workers{"tovu-pool", 2};
     // Update checks and installs: a release server that does not answer
     // holds up only these, never local work.
@@ -128,14 +90,10 @@ struct App::Impl {
     std::shared_ptr<WindowMarkerView> marker_view;
     std::unique_ptr<WindowTitleView> title_view;
     std::shared_ptr<MarkerActions> marker_actions;
-    // Title panel: the editor's part texts, typing aids, title actions, lists.
-    std::shared_ptr<title_panel::EditorParts> editor_parts = std::make_shared<title_panel::EditorParts>();
-    std::shared_ptr<title_panel::SessionTitles> title_session;
+    // Title panel: rows, typing aids, title editor, title actions.
+    title_panel::TitlePanel title_panel_parts;
     // The title list as the title rows show it (UI thread only).
     std::shared_ptr<settings::TrackList> shown_titles = std::make_shared<settings::TrackList>();
-    std::unique_ptr<title_panel::SuggestionPanel> suggestion_panel;
-    std::unique_ptr<title_panel::TitleEditorPanel> title_editor;
-    std::unique_ptr<title_export::TitleActions> title_actions;
     std::shared_ptr<tovu::ui::SerialStrand> lists_strand = std::make_shared<tovu::ui::SerialStrand>("tovu-lists");
 
     // The log of the start, until it is carried into the session folder.
@@ -189,10 +147,6 @@ struct App::Impl {
     // Settings files (main_config.json) and playback work, one after the other.
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_title_handlers();
-    // Rebuilds the title rows; `status_after`, when given, is shown in place
-    // of the row count; `then` runs once the rows are shown. Any thread.
-    void refresh_titles(std::optional<std::string> status_after, std::function<void()> then = {},
-                        title_panel::TitleSession::Status status = title_panel::TitleSession::Status::Count);
     ExportSession export_session() const { return export_session_of(info, markers); }
     void shutdown();
 };
@@ -334,6 +288,8 @@ void App::Impl::register_handlers() {
                                               info.sample_rate, info.paths.raw, info.format().channels});
     markers->publish();
     register_title_handlers();
+    lists::install(lists::ListsPort(window->lists_model(), window->settings(), window->window()), lists_strand, model,
+                   *confirm);
     // What a killed run left of its title files goes, away from the UI thread.
     workers.spawn("tovu-stale-files", [session = export_session(), list = titles->copy().tracks] {
         title_export::remove_stale_title_files(session, list);
@@ -354,104 +310,30 @@ void App::Impl::register_handlers() {
     session::show_live_block_scan_setting(view_switches());
 }
 
-// Rebuilds the title rows on the disk thread from a copy of the list and
-// shows them with that copy, which names the title behind each row.
-void App::Impl::refresh_titles(std::optional<std::string> status_after, std::function<void()> then,
-                               title_panel::TitleSession::Status status) {
-    disk->post([list = titles, rate = info.sample_rate, session = export_session(), poster = window->poster(),
-                view = title_view.get(), shown = shown_titles, status_after = std::move(status_after),
-                then = std::move(then), status] {
-        CollectedTitleRows collected;
-        TitleList copy(list->copy());
-        refresh_title_model(collected, copy, rate, session);
-        std::optional<std::string> text;
-        if (status_after)
-            text = *status_after;
-        else if (status == title_panel::TitleSession::Status::Count)
-            text = std::move(collected.status);
-        // A count is no failure; a result passed on keeps its colour.
-        const bool count = !status_after && text.has_value();
-        poster.post([view, shown, rows = std::move(collected.rows), listed = copy.copy(), text = std::move(text), then,
-                     count](MainWindow& w) mutable {
-            view->set_title_rows(std::move(rows));
-            *shown = std::move(listed);
-            if (text) view->set_title_status_text(*text);
-            if (count) w.title_model().set_title_status_ok(true);
-            // What the change's sender does first: it knows where its title went.
-            if (then) then();
-            view->sync_title_editor();
-        });
-    });
-}
-
 void App::Impl::register_title_handlers() {
-    // The title rows follow the title list whenever the marker code changed it.
-    // The rows are built on the disk thread (settings and exported files are
-    // read for them) and shown on the UI thread.
-    window->title_model().on_refresh_titles([this] { refresh_titles(std::nullopt); });
-
-    title_panel::TitlePanelInstall panel_in;
-    panel_in.window = title_panel::TitlePanelPort(
+    title_panel::TitlePanelInstall in;
+    in.window = title_panel::TitlePanelPort(
         window->title_model(), window->suggestion_model(),
         [m = &window->marker_model()](int marker_id) { m->invoke_on_select_marker(marker_id); });
-    panel_in.model = model;
-    panel_in.sample_rate = info.sample_rate;
-    panel_in.rebuild_rows = [this](title_panel::TitleSession::Status status, std::function<void()> then) {
-        refresh_titles(std::nullopt, std::move(then), status);
-    };
-    panel_in.shown_titles = shown_titles;
-    panel_in.stored_album = titles->copy().album;
-    panel_in.editor_parts = editor_parts;
-    panel_in.lists_strand = lists_strand;
-    panel_in.session = [this] { return export_session(); };
-    title_panel::TitlePanel panel = title_panel::install(panel_in, workers);
-    title_session = std::move(panel.session);
-    suggestion_panel = std::move(panel.suggestions);
-    title_editor = std::move(panel.editor);
-    title_view->set_editor_follower([this] { title_editor->titles_changed(); });
-    title_export::TitleActionsSetup actions;
-    actions.titles = [list = titles] { return list->copy(); };
-    actions.shown_titles = [shown = shown_titles] { return *shown; };
-    actions.ensure_track_number = [this](const TitleIdentity& title, std::uint32_t number) {
-        title_session->change_titles(
-            [title, number](settings::TrackList& l) {
-                const auto i = find_title(l.tracks, title);
-                if (i && l.tracks[*i].track_number == 0) l.tracks[*i].track_number = number;
-            },
-            {}, title_panel::TitleSession::Status::Keep);
-    };
-    actions.session = [this] { return export_session(); };
-    actions.refresh_titles_then = [this](std::string status) { refresh_titles(std::move(status)); };
-    actions.choose_full_dir = [this](std::function<void(Result<fs::path>)> chosen) {
+    in.rows = title_view.get();
+    in.model = model;
+    in.titles = titles;
+    in.sample_rate = info.sample_rate;
+    in.shown_titles = shown_titles;
+    in.disk = disk;
+    in.lists_strand = lists_strand;
+    in.session = [this] { return export_session(); };
+    in.choose_full_dir = [this](std::function<void(Result<fs::path>)> chosen) {
         chooser()->choose_folder(window->window(), "Komplettexport-Zielordner wählen", {}, std::move(chosen));
     };
-    // Kept in main_config.json through its owner and shown on the settings
-    // page, so that its "Speichern" keeps it too.
-    actions.keep_full_dir = [this](const fs::path& folder) {
-        const std::string text = to_utf8_lossy(folder.native());
-        model->change_settings([text](settings::MainConfig& c) { c.external_export_full_dir = text; },
-                               [text](const VoidResult& saved) {
-                                   if (!saved)
-                                       log::warn(kTarget, "Komplettexport-Ordner speichern fehlgeschlagen: {}",
-                                                 saved.error().to_string());
-                               });
-        window::SettingsForm form = window->settings_data();
-        form.external_export_full_dir = QString::fromStdString(text);
-        window->set_settings_data(form);
+    in.show_full_dir = [w = window.get()](const std::string& folder) {
+        window::SettingsForm form = w->settings_data();
+        form.external_export_full_dir = QString::fromStdString(folder);
+        w->set_settings_data(form);
     };
-    title_actions = std::make_unique<title_export::TitleActions>(title_export::TitleActionsPort(window->title_model()),
-                                                                 workers, std::move(actions));
-    // The album's flagged words come from the spell worker, so the start never
-    // waits for the dictionary.
-    suggestion_panel->request_spelling(spelling::SpellKind::Album, 0, window->title_model().album_text().toStdString());
-    // A title list that could not be read is said where the title count goes.
-    if (model->open_notice().empty())
-        window->title_model().invoke_on_refresh_titles();
-    else
-        refresh_titles(model->open_notice());
-
-    lists::install(lists::ListsPort(window->lists_model(), window->settings(), window->window()), lists_strand, model,
-                   *confirm);
+    in.open_notice = model->open_notice();
+    title_panel_parts = title_panel::install(in, workers);
+    title_view->set_editor_follower([e = title_panel_parts.editor.get()] { e->titles_changed(); });
 }
 
 live_view::LiveViewStart App::Impl::live_view_setup() {
