@@ -112,18 +112,29 @@ void UiTimer::check_health(Clock::time_point now) {
     // A counter below the baseline belongs to another capture's memory: its
     // count starts there.
     if (!overrun_baseline_ || s.overruns < *overrun_baseline_) overrun_baseline_ = s.overruns;
+    // Losses count from the deleted recording's on; a count below that
+    // belongs to another capture's memory, which counts from 0.
+    if (take_loss_baseline_) {
+        loss_baseline_ = {s.write_errors, s.stalls, s.short_seconds};
+        take_loss_baseline_ = false;
+    }
+    const auto since_baseline = [](std::uint32_t count, std::uint32_t& baseline) {
+        if (count < baseline) baseline = 0;
+        return count - baseline;
+    };
+    const std::uint32_t write_errors = since_baseline(s.write_errors, loss_baseline_.write_errors);
     HealthCounters h;
-    h.write_errors = s.write_errors;
+    h.write_errors = write_errors;
     // While recording, a failing raw file counts errors with every block it
     // cannot take: a count that stood still since the last check means the
     // file takes data again. Another capture's memory starts its own count.
     // That stays true after a stop, until the count moves again.
-    if (resumed_at_errors_ != s.write_errors) resumed_at_errors_.reset();
-    if (s.recording && s.write_errors != 0 && last_write_errors_ == s.write_errors) resumed_at_errors_ = s.write_errors;
-    h.writing_resumed = s.write_errors != 0 && resumed_at_errors_ == s.write_errors;
-    last_write_errors_ = s.write_errors;
-    h.stalls = s.stalls;
-    h.short_seconds = s.short_seconds;
+    if (resumed_at_errors_ != write_errors) resumed_at_errors_.reset();
+    if (s.recording && write_errors != 0 && last_write_errors_ == write_errors) resumed_at_errors_ = write_errors;
+    h.writing_resumed = write_errors != 0 && resumed_at_errors_ == write_errors;
+    last_write_errors_ = write_errors;
+    h.stalls = since_baseline(s.stalls, loss_baseline_.stalls);
+    h.short_seconds = since_baseline(s.short_seconds, loss_baseline_.short_seconds);
     h.input_missing = s.input_missing;
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording;
@@ -150,8 +161,10 @@ void UiTimer::check_health(Clock::time_point now) {
 void UiTimer::cleanup_reset(std::uint64_t epoch) {
     seen_epoch_ = epoch;
     overview_.reset();
-    // A new capture or a deleted recording: overruns count from the next check.
+    // A new capture or a deleted recording: overruns and losses count from
+    // the next check.
     overrun_baseline_.reset();
+    take_loss_baseline_ = true;
     last_write_errors_.reset();
     resumed_at_errors_.reset();
     reset_pending_ = true;

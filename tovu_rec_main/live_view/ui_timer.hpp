@@ -106,6 +106,12 @@ private:
     std::optional<std::uint32_t> overrun_baseline_;
     std::optional<std::uint32_t> last_write_errors_;  // write errors seen at the last check
     std::optional<std::uint32_t> resumed_at_errors_;  // the count at which writing was seen working again
+    // What the capture's memory had counted of losses when the recording was
+    // deleted: they were the deleted recording's and are not shown.
+    struct LossCounts {
+        std::uint32_t write_errors = 0, stalls = 0, short_seconds = 0;
+    } loss_baseline_;
+    bool take_loss_baseline_ = false;
     Clock::time_point last_detail_post_;
     Clock::time_point last_overview_post_;
     Clock::time_point last_health_check_;

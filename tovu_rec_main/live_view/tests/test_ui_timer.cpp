@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "live_view/tests/live_view_test_support.hpp"
 #include "live_view/view_math.hpp"
 #include "live_view/view_navigation.hpp"
@@ -164,6 +166,45 @@ TEST(UiTimer, OverrunBaselineStartsOverWithANewCaptureOrADeletedRecording) {
     audio::shm_store(h.overrun_count, 1u);
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(), "");
+}
+
+TEST(UiTimer, LossesOfADeletedRecordingAreNotShownForTheNextOne) {
+    TimerRig rig;
+    audio::AudioShmHeader& h = rig.header();
+    rig.free_bytes = 10ull << 30;
+    const auto gaps = [](int n) {
+        return fmt::format(
+            "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
+            "Systemlast prüfen.",
+            n);
+    };
+    const std::string one_short =
+        "Das Eingabegerät lieferte in einer Sekunde zu wenig Samples – dort fehlt Audio in der Aufnahme! "
+        "Gerät/Treiber und Systemlast prüfen.";
+    // A continued session: what the capture counted before this start is
+    // the recording's, and said.
+    audio::shm_store(h.gap_count, 3u);
+    audio::shm_store(h.short_seconds, 2u);
+    UiTimer t = rig.timer();
+    rig.advance(t, 2s);
+    ASSERT_EQ(rig.sink->health.size(), 1u);
+    EXPECT_EQ(rig.sink->health.back(), gaps(3));
+    // "Aufräumen": the recording with those gaps is gone, the banner too; a
+    // new gap in the same memory counts from there.
+    rig.epoch->fetch_add(1);
+    rig.advance(t, 2s);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
+    audio::shm_store(h.gap_count, 4u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), gaps(1));
+    // A new capture's memory counts from 0: its first losses are all shown.
+    rig.epoch->fetch_add(1);
+    rig.advance(t, 2s);
+    audio::shm_store(h.gap_count, 0u);
+    audio::shm_store(h.short_seconds, 1u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), one_short);
 }
 
 TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {
