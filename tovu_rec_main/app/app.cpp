@@ -213,7 +213,9 @@ VoidResult App::Impl::start_without_session() {
         quit = true;
         return {};
     }
-    review_ui::offer_other_session(*confirm, *open_session, *review.failure);
+    // Without a session the window has nothing to offer but another one:
+    // "Schließen" ends the program.
+    review_ui::offer_other_session(*confirm, *open_session, *review.failure, [this] { request_quit(false); });
     return {};
 }
 

@@ -119,9 +119,11 @@ void show_no_session(window::CaptureModel& capture) {
     capture.set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
 }
 
-void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason) {
-    confirm.open_with_cancel("Datei kann nicht geöffnet werden", reason, "Session öffnen…", "Schließen",
-                             [dialogs = &open_session] { dialogs->open(); }, {});
+void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason,
+                         std::function<void()> close) {
+    confirm.open_with_cancel(
+        "Datei kann nicht geöffnet werden", reason, "Session öffnen…", "Schließen",
+        [dialogs = &open_session] { dialogs->open(); }, std::move(close));
 }
 
 std::unique_ptr<OpenSessionDialogs> install_session_opening(const SessionOpeningInstall& in,

@@ -52,8 +52,10 @@ Result<review::ReviewTarget> open_review_in_window(const std::filesystem::path& 
 session::SessionInfo no_session_info();
 // The window's capture region without a session.
 void show_no_session(window::CaptureModel& capture);
-// The reason in full, with the way to another session.
-void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason);
+// The reason in full, with the way to another session; "Schließen" runs
+// `close` (the window has nothing else to show).
+void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason,
+                         std::function<void()> close);
 
 struct SessionOpeningInstall {
     session::StartPort window;

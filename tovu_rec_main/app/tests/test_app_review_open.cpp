@@ -97,6 +97,17 @@ TEST_F(ReviewOpen, AFileThatCannotBeOpenedIsSaidInTheWindowAndTheProgramStays) {
     }
 }
 
+// Closing the reason ends the program: a window without a session has
+// nothing else to show (its settings and buttons have no session to act on).
+TEST_F(ReviewOpen, ClosingTheReasonEndsTheProgram) {
+    start_review(home.path() / "gibt es nicht.wav");
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
+    EXPECT_FALSE(app->quit_requested());
+    click("confirm_cancel_button");
+    EXPECT_TRUE(process_until([&] { return app->quit_requested(); }));
+}
+
 // A WAV whose header promises more than the file holds opens at its real
 // length, and the window says so.
 TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
