@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "scans/raw_reader.hpp"
 #include "tovu/core/log.hpp"
@@ -15,8 +18,9 @@ namespace tovu::rec::scans {
 namespace {
 
 constexpr const char* kTarget = "tovu_rec_main::silence_scan";
-// Bytes read at a time; the scan keeps no more than this.
-constexpr std::size_t kReadPiece = 1 << 20;
+// Bytes of a slice (rounded up to whole windows); the scan keeps two of
+// them.
+constexpr std::size_t kReadPiece = 1 << 18;
 
 // The hot loop compiled for AVX2 and for any x86-64 processor; the thread
 // sanitizer's builds get the plain one (its runtime is not ready when the
@@ -151,47 +155,79 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
     const std::uint64_t w = silence_window_len(format.sample_rate);
     const std::size_t channels = channels_of(format);
     const double threshold = s.threshold;
-    SilenceTracker tracker;
-    std::uint64_t position = 0;                 // first frame of the current window
-    std::uint64_t filled = 0;                   // frames of it seen so far
-    std::vector<double> energy(channels, 0.0);  // their sums of squares, per channel
-
-    auto report = [&](const std::optional<SilenceRegion>& r) {
-        if (r && r->start < r->end) found(*r);
-    };
     // Quiet only when every channel is.
-    auto quiet = [&](std::uint64_t n) {
+    const auto quiet = [&](const std::vector<double>& energy, std::uint64_t n) {
         for (const double sum : energy)
             if (!(std::sqrt(sum / static_cast<double>(n)) <= threshold)) return false;
         return true;
     };
 
-    // Read ahead on a thread of its own while the windows are measured here.
+    // What a slice gives the region rule: per whole window whether it is
+    // quiet and, at the end of the file, the frames after the last whole
+    // window and whether they are loud.
+    struct Windows {
+        std::uint64_t first_frame = 0;
+        std::vector<unsigned char> quiet;
+        std::uint64_t rest = 0;
+        bool rest_loud = false;
+    };
+    std::mutex m;
+    std::map<std::size_t, Windows> waiting;  // slices measured before one that comes earlier
+    std::size_t next = 0;                    // the slice the rule takes next
+    SilenceTracker tracker;
+    const auto take = [&](const Windows& ws) {
+        std::uint64_t position = ws.first_frame;
+        for (const unsigned char q : ws.quiet) {
+            if (const auto r = tracker.feed(q != 0, position, w, s); r && r->start < r->end) found(*r);
+            position += w;
+        }
+        // A loud remainder shorter than a window still ends a silence; a
+        // silence running into the end of the file is not marked.
+        if (ws.rest > 0 && tracker.in_silence() && ws.rest_loud)
+            if (const auto r = tracker.feed(false, position, ws.rest, s); r && r->start < r->end) found(*r);
+    };
+
+    // Slices of whole windows, so that every window is measured in one
+    // piece: two threads each read a slice and measure its windows while
+    // the other does the same with the next, as fast as one thread copies
+    // and measures alone, and the rule takes the slices' windows in order.
+    const std::uint64_t target = std::max<std::uint64_t>(kReadPiece / (4 * channels), 64);
+    const std::uint64_t slice_frames = (target + w - 1) / w * w;
     const auto read = dsp::for_each_file_slice(
-        raw, {static_cast<std::uint32_t>(channels), kReadPiece / (4 * channels), 0, 0, 1, stop},
-        [&](const dsp::FileSlice& slice) {
-            const float* frames = slice.samples.data();
-            const std::size_t count = static_cast<std::size_t>(slice.frames);
-            std::size_t f = 0;
-            while (f < count) {
-                const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(w - filled, count - f));
-                add_channel_energies(frames + f * channels, k, channels, energy.data());
-                filled += k;
-                f += k;
-                if (filled < w) break;
-                report(tracker.feed(quiet(w), position, w, s));
-                position += w;
-                filled = 0;
+        raw, {static_cast<std::uint32_t>(channels), slice_frames, 0, 0, 2, stop}, [&](const dsp::FileSlice& slice) {
+            Windows ws;
+            ws.first_frame = slice.first_frame;
+            const std::uint64_t whole = slice.frames / w;
+            ws.quiet.resize(static_cast<std::size_t>(whole));
+            std::vector<double> energy(channels, 0.0);
+            const float* x = slice.samples.data();
+            for (std::size_t k = 0; k < ws.quiet.size(); ++k, x += w * channels) {
                 std::fill(energy.begin(), energy.end(), 0.0);
+                add_channel_energies(x, static_cast<std::size_t>(w), channels, energy.data());
+                ws.quiet[k] = quiet(energy, w) ? 1 : 0;
+            }
+            ws.rest = slice.frames - whole * w;
+            if (ws.rest > 0) {
+                std::fill(energy.begin(), energy.end(), 0.0);
+                add_channel_energies(x, static_cast<std::size_t>(ws.rest), channels, energy.data());
+                ws.rest_loud = !quiet(energy, ws.rest);
+            }
+            std::lock_guard lock(m);
+            if (slice.index != next) {
+                waiting.emplace(slice.index, std::move(ws));
+                return;
+            }
+            take(ws);
+            ++next;
+            for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(next)) {
+                take(it->second);
+                waiting.erase(it);
+                ++next;
             }
         });
     // A read error ends the scan where it happened; the regions found before
-    // stay.
-    if (!read) return position > 0 || filled > 0;
-    if (stop.stop_requested()) return true;
-    // A loud remainder shorter than a window still ends a silence; a silence
-    // running into the end of the file is not marked.
-    if (filled > 0 && tracker.in_silence() && !quiet(filled)) report(tracker.feed(false, position, filled, s));
+    // it stay.
+    if (!read) return next > 0;
     return true;
 }
 

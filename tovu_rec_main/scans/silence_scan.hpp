@@ -75,11 +75,12 @@ bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t 
                         std::uint64_t tolerance);
 
 // Runs the region rule over the channels of a raw file in the session's
-// format and calls `found` for each region with start < end. The file is
-// read front to back on a thread of its own while the windows are measured;
-// memory does not grow with the file. Ends early, without the regions still
-// to come, when `stop` is requested. Returns false when the file cannot be
-// opened (or not read from its start).
+// format and calls `found` for each region with start < end, in file order,
+// one call at a time, perhaps on another thread than the caller's. The file
+// is read and its windows measured in slices on two threads, each reading
+// its slice while the other measures; memory does not grow with the file.
+// Ends early, without the regions still to come, when `stop` is requested.
+// Returns false when the file cannot be opened (or not read from its start).
 bool find_silences(const std::filesystem::path& raw, const SilenceSettings& settings, const SessionFormat& format,
                    const std::function<void(const SilenceRegion&)>& found, std::stop_token stop = {});
 
