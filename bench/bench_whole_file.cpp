@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -308,8 +309,9 @@ void BM_BlockAnalysis(benchmark::State& state) {
 }
 
 // The block analysis's arithmetic alone: the file read into memory first,
-// then pushed in the pieces analyse_raw_file pushes. Where BM_BlockAnalysis
-// misses its goal, this row shows how much of its time is computing.
+// then analysed in the slices analyse_raw_file takes from the file. Where
+// BM_BlockAnalysis misses its goal, this row shows how much of its time is
+// computing.
 void BM_BlockArithmetic(benchmark::State& state) {
     const auto threads = static_cast<unsigned>(state.range(1));
     const fs::path file = file_of(state, Material::Music);
@@ -319,16 +321,19 @@ void BM_BlockArithmetic(benchmark::State& state) {
         x.resize(std::fread(x.data(), sizeof(float), x.size(), f));
         std::fclose(f);
     }
-    const std::size_t piece = kFileChannels * std::max<std::size_t>((std::size_t{1} << 20) / (4 * kFileChannels),
-                                                                    threads * 64 * dsp::kFrameHop);
+    dsp::SliceOptions options;
+    options.threads = threads;
     for (auto _ : state) {
         std::size_t values = 0;
         const Rounds r = rounds(
             file,
             [&] {
                 scans::BlockAnalysis a(kFileRate, kFileChannels, true, threads);
-                for (std::size_t i = 0; i < x.size(); i += piece)
-                    a.push(std::span<const float>(x).subspan(i, std::min(piece, x.size() - i)));
+                (void)a.push_slices(
+                    [&](const dsp::SliceOptions& o, const std::function<void(const dsp::FileSlice&)>& fn) {
+                        return Result<std::size_t>(dsp::for_each_slice(x, o, fn));
+                    },
+                    options);
                 a.finish();
                 a.update_series();
                 values = a.loudness().size();

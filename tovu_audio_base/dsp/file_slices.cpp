@@ -67,7 +67,56 @@ std::uint64_t await(std::atomic<std::uint64_t>& word, Ready ready) {
     }
 }
 
+// The slices of a number of frames: `slice_frames` each (at least 64), a short
+// rest joined to the last one.
+struct Slicing {
+    Slicing(std::uint64_t frames, const SliceOptions& o)
+        : total(frames),
+          per_slice(std::max<std::uint64_t>(o.slice_frames, 64)),
+          lead(o.lead_frames),
+          trail(o.trail_frames) {
+        std::uint64_t n = total / per_slice;
+        if (total % per_slice >= per_slice / 2 || n == 0) ++n;
+        count = static_cast<std::size_t>(n);
+    }
+
+    // The slice's first frame and end, and the frames it comes with (lead
+    // and trail included).
+    std::array<std::uint64_t, 4> at(std::size_t s) const {
+        const std::uint64_t first = s * per_slice;
+        const std::uint64_t end = s + 1 == count ? total : first + per_slice;
+        const std::uint64_t from = first - std::min(first, lead);
+        const std::uint64_t to = std::min(total, end + trail);
+        return {first, end, from, to};
+    }
+
+    std::uint64_t total, per_slice, lead, trail;
+    std::size_t count = 0;
+};
+
 }  // namespace
+
+std::size_t for_each_slice(std::span<const float> samples, const SliceOptions& o,
+                           const std::function<void(const FileSlice&)>& fn) {
+    const std::uint64_t c = o.channels == 0 ? 1 : o.channels;
+    const std::uint64_t total = samples.size() / c;
+    if (total == 0) return 0;
+    const Slicing slicing(total, o);
+    std::atomic<bool> ended{false};
+    std::atomic<std::size_t> handed{0};
+    detail::parallel_for(slicing.count, o.threads, [&](std::size_t s) {
+        if (ended.load(std::memory_order_acquire) || o.stop.stop_requested()) {
+            ended.store(true, std::memory_order_release);
+            return;
+        }
+        handed.fetch_add(1, std::memory_order_relaxed);
+        const auto [first, end, from, to] = slicing.at(s);
+        fn(FileSlice{s, first, end - first,
+                     samples.subspan(static_cast<std::size_t>(from * c), static_cast<std::size_t>((to - from) * c)),
+                     first - from});
+    });
+    return handed.load();
+}
 
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& o,
                                         const std::function<void(const FileSlice&)>& fn) {
@@ -80,18 +129,10 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     const std::uint64_t c = o.channels == 0 ? 1 : o.channels;
     const std::uint64_t frame_bytes = c * sizeof(float);
     const std::uint64_t total = static_cast<std::uint64_t>(st.st_size) / frame_bytes;
-    const std::uint64_t per_slice = std::max<std::uint64_t>(o.slice_frames, 64);
-    std::uint64_t count = total / per_slice;
-    if (total % per_slice >= per_slice / 2 || count == 0) ++count;  // a short rest is joined to the last slice
     if (total == 0) return std::size_t{0};
-    const auto slice_count = static_cast<std::size_t>(count);
-    const auto slice_at = [&](std::size_t s) {
-        const std::uint64_t first = s * per_slice;
-        const std::uint64_t end = s + 1 == slice_count ? total : first + per_slice;
-        const std::uint64_t from = first - std::min(first, o.lead_frames);
-        const std::uint64_t to = std::min(total, end + o.trail_frames);
-        return std::array<std::uint64_t, 4>{first, end, from, to};
-    };
+    const Slicing slicing(total, o);
+    const std::size_t slice_count = slicing.count;
+    const auto slice_at = [&](std::size_t s) { return slicing.at(s); };
 
     const auto threads = static_cast<unsigned>(std::min<std::size_t>(detail::resolve_threads(o.threads), slice_count));
     const auto read_slice = [&](std::size_t s, PageBuffer& buf) -> VoidResult {

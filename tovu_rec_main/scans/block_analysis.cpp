@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "scans/raw_reader.hpp"
 
@@ -29,6 +31,30 @@ TOVU_MEAN_CLONES void stereo_mean(const float* x, std::size_t n, float* out) {
         std::memcpy(out + f, &mean, sizeof mean);
     }
     for (; f < n; ++f) out[f] = (x[2 * f] + x[2 * f + 1]) * 0.5f;
+}
+
+// The mean of the `c` channels of `n` frames (c > 1). The mean of equal
+// channels is that channel, bit for bit.
+void channel_mean(const float* x, std::size_t n, std::size_t c, float* out) {
+    if (c == 2) {
+        stereo_mean(x, n, out);
+        return;
+    }
+    const float count = static_cast<float>(c);
+    for (std::size_t f = 0; f < n; ++f) {
+        float sum = 0.0f;
+        for (std::size_t ch = 0; ch < c; ++ch) sum += x[f * c + ch];
+        out[f] = sum / count;
+    }
+}
+
+// Leaves of the frames `skip` … `skip` + `keep` − 1 (as many as there are).
+void keep_frames(dsp::FrameFeatures& f, std::size_t skip, std::size_t keep) {
+    auto cut = [&](auto& v) {
+        v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(skip, v.size())));
+        if (v.size() > keep) v.resize(keep);
+    };
+    cut(f.rms), cut(f.zcr), cut(f.spectral_flux), cut(f.pitch_hz), cut(f.pitch_steady);
 }
 
 }  // namespace
@@ -59,24 +85,101 @@ void BlockAnalysis::push(std::span<const float> frames) {
     frames_ += n;
     meter_.push(frames);
     ms20_.push(frames);
+    const std::span<const double> means = ms20_.mean_squares();
+    means_.insert(means_.end(), means.begin(), means.end());
+    ms20_.drop_first(means.size());
     if (c == 1) {
         analyzer_.push(frames);
     } else {
-        // The mean of equal channels is that channel, bit for bit.
         mean_.resize(n);
-        if (c == 2) {
-            stereo_mean(frames.data(), n, mean_.data());
-        } else {
-            const float count = static_cast<float>(c);
-            for (std::size_t f = 0; f < n; ++f) {
-                float sum = 0.0f;
-                for (std::size_t ch = 0; ch < c; ++ch) sum += frames[f * c + ch];
-                mean_[f] = sum / count;
-            }
-        }
+        channel_mean(frames.data(), n, c, mean_.data());
         analyzer_.push(mean_);
     }
     if (incremental_) frame_history_.append(analyzer_.take_features());
+}
+
+Result<std::size_t> BlockAnalysis::push_slices(const SliceSource& for_each, dsp::SliceOptions o) {
+    const std::uint64_t c = channels_;
+    const std::uint64_t segment = std::max<std::uint64_t>(meter_.segment_frames(), 1);
+    const std::uint64_t warm = meter_.warm_up_frames();
+    const std::uint64_t block = ms20_.block_len();
+    const std::uint64_t hop = dsp::kFrameHop;
+    const std::uint64_t len = dsp::kFrameLen;
+    // Slices of whole segments, as many as the meter filters side by side
+    // (twelve channels' worth), at least 64 frames; with the warm-up before
+    // a slice or the frame that primes its first frame, and the frames that
+    // complete its last frame and 20 ms block.
+    o.channels = channels_;
+    o.slice_frames = segment * std::max<std::uint64_t>((12 + c - 1) / c, (64 + segment - 1) / segment);
+    o.lead_frames = std::max(warm, len);
+    o.trail_frames = std::max(len, block);
+
+    // What a slice adds to the series.
+    struct Values {
+        std::vector<double> sums;  // the meter's, of the slice's segments
+        std::uint64_t frames = 0;
+        std::vector<double> means;  // 20 ms mean squares
+        dsp::FrameFeatures features;
+    };
+    std::mutex m;
+    std::map<std::size_t, Values> waiting;  // slices analysed before one that comes earlier
+    std::size_t next = 0;                   // the slice taken next
+    const auto take = [&](const Values& v) {
+        meter_.take_stretch_sums(v.sums, v.frames);
+        means_.insert(means_.end(), v.means.begin(), v.means.end());
+        frame_history_.append(v.features);
+        frames_ += v.frames;
+    };
+    return for_each(o, [&](const dsp::FileSlice& s) {
+        const std::uint64_t from = s.first_frame - s.lead;  // the first frame of s.samples
+        const std::uint64_t to = from + s.samples.size() / c;
+        const std::uint64_t first = s.first_frame;
+        const std::uint64_t end = first + s.frames;
+        const auto frames = [&](std::uint64_t a, std::uint64_t b) {
+            return s.samples.subspan(static_cast<std::size_t>((a - from) * c), static_cast<std::size_t>((b - a) * c));
+        };
+        Values v;
+        v.frames = s.frames;
+        v.sums = meter_.stretch_sums(frames(first - std::min(first, warm), end), first);
+        // The 20 ms blocks that start in the slice, each whole in one push.
+        const std::uint64_t b0 = (first + block - 1) / block * block;
+        const std::uint64_t b1 = std::min((end + block - 1) / block, to / block) * block;
+        if (b1 > b0) {
+            dsp::MeanSquareBlocks ms(rate_, channels_);
+            ms.push(frames(b0, b1));
+            v.means = std::move(ms).take_mean_squares();
+        }
+        // The frames that start in the slice, after the one before them.
+        const std::uint64_t j0 = (first + hop - 1) / hop;
+        const std::uint64_t j1 = (end + hop - 1) / hop;
+        const std::uint64_t a = (j0 > 0 ? j0 - 1 : 0) * hop;
+        const std::uint64_t b = std::min(to, (j1 > 0 ? j1 - 1 : 0) * hop + len);
+        if (j1 > j0 && b > a) {
+            dsp::FrameAnalyzer an(rate_, 1);
+            const std::span<const float> x = frames(a, b);
+            if (c == 1) {
+                an.push(x);
+            } else {
+                std::vector<float> mean(static_cast<std::size_t>(b - a));
+                channel_mean(x.data(), mean.size(), c, mean.data());
+                an.push(mean);
+            }
+            v.features = an.take_features();
+            keep_frames(v.features, j0 > 0 ? 1 : 0, static_cast<std::size_t>(j1 - j0));
+        }
+        std::lock_guard lock(m);
+        if (s.index != next) {
+            waiting.emplace(s.index, std::move(v));
+            return;
+        }
+        take(v);
+        ++next;
+        for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(next)) {
+            take(it->second);
+            waiting.erase(it);
+            ++next;
+        }
+    });
 }
 
 void BlockAnalysis::finish() {
@@ -91,8 +194,8 @@ void BlockAnalysis::update_series() {
         const std::size_t blocks = meter_.step_mean_squares().size();
         loudness_ = blocks >= 4 ? dsp::momentary_loudness_series(meter_.step_mean_squares(), 0, blocks - 4)
                                 : std::vector<float>{};
-        const std::size_t means = ms20_.mean_squares().size();
-        envelope_.values = means >= 2 ? dsp::envelope_db(ms20_.mean_squares(), 0, means - 2) : std::vector<float>{};
+        const std::size_t means = means_.size();
+        envelope_.values = means >= 2 ? dsp::envelope_db(means_, 0, means - 2) : std::vector<float>{};
         return;
     }
     // Only the new values are made; of the meters' lists only the entries
@@ -110,7 +213,7 @@ void BlockAnalysis::update_series() {
         meter_.drop_first_steps(drop);
         blocks_dropped_ += drop;
     }
-    const auto means = ms20_.mean_squares();
+    const std::span<const double> means = means_;
     const std::uint64_t all_means = means_dropped_ + means.size();
     const std::uint64_t env = all_means >= 2 ? all_means - 1 : 0;
     const std::uint64_t have = envelope_history_.size();
@@ -120,7 +223,7 @@ void BlockAnalysis::update_series() {
     }
     if (means.size() > 1) {
         const std::size_t drop = means.size() - 1;
-        ms20_.drop_first(drop);
+        means_.erase(means_.begin(), means_.begin() + static_cast<std::ptrdiff_t>(drop));
         means_dropped_ += drop;
     }
 }

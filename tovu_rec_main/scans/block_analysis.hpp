@@ -17,14 +17,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "scans/analysis_history.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/dsp/boundary.hpp"
 #include "tovu/dsp/classify.hpp"
 #include "tovu/dsp/envelope.hpp"
+#include "tovu/dsp/file_slices.hpp"
 #include "tovu/dsp/loudness.hpp"
 #include "tovu/dsp/segment.hpp"
 
@@ -43,6 +46,20 @@ public:
     // Feeds whole interleaved frames to the meter, the 20 ms series and the
     // analyzer, in that order.
     void push(std::span<const float> frames);
+
+    // A whole recording at once, for an incremental analysis that nothing
+    // was pushed to: `for_each` hands its frames over in the slices of
+    // `options` (for_each_file_slice for a file, for_each_slice for frames in
+    // memory, with their threads and stop token set), and every slice is
+    // analysed on its own, on whichever thread it comes: its K-weighting from
+    // the filter's warm-up before it, its 20 ms blocks and frames (those that
+    // start in it) from the frames around it. The slices' values are taken in
+    // order, so the series are those of pushing the frames, and the same on
+    // any number of threads. Ends with the slices handed over (all unless
+    // reading failed or was stopped); gives what for_each gives.
+    using SliceSource = std::function<Result<std::size_t>(const dsp::SliceOptions& options,
+                                                          const std::function<void(const dsp::FileSlice&)>& fn)>;
+    Result<std::size_t> push_slices(const SliceSource& for_each, dsp::SliceOptions options);
 
     // Brings the loudness series and the envelope up to the audio pushed
     // (the loudness series up to the meter's last whole segment, about 2 s,
@@ -100,6 +117,7 @@ private:
     float fps_;
     dsp::IntegratedLoudnessMeter meter_;  // its 100 ms steps
     dsp::MeanSquareBlocks ms20_;
+    std::vector<double> means_;  // its 20 ms mean squares, from the first not yet dropped
     dsp::FrameAnalyzer analyzer_;
     std::uint64_t frames_ = 0;
     std::vector<float> mean_;  // the channels' mean of the frames pushed last

@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kTarget = "tovu_rec_main::block_scan";
 constexpr std::size_t kLivePiece = 256 * 1024;
-constexpr std::size_t kOfflinePiece = 1 << 20;
 
 settings::VerazedConfig config_or_defaults() {
     auto c = settings::load_verazed_config();
@@ -204,13 +203,15 @@ BlockAnalysis analyse_raw_file(const fs::path& raw, const SessionFormat& format,
                                std::stop_token stop) {
     const std::uint32_t channels = channels_of(format);
     BlockAnalysis a(format.sample_rate, channels, true, threads);
-    // Slices long enough for every thread of the frame analysis to take a
-    // share of at least 64 frames. Read errors end the analysis where they
-    // happen.
-    const std::uint64_t frames =
-        std::max<std::uint64_t>(kOfflinePiece / (4 * channels), std::uint64_t{threads} * 64 * dsp::kFrameHop);
-    (void)dsp::for_each_file_slice(raw, {channels, frames, 0, 0, 1, stop},
-                                   [&](const dsp::FileSlice& slice) { a.push(slice.samples); });
+    // Read errors end the analysis where they happen.
+    dsp::SliceOptions o;
+    o.threads = threads;
+    o.stop = stop;
+    (void)a.push_slices(
+        [&](const dsp::SliceOptions& options, const std::function<void(const dsp::FileSlice&)>& fn) {
+            return dsp::for_each_file_slice(raw, options, fn);
+        },
+        o);
     a.finish();
     return a;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -46,32 +47,40 @@ TEST(FileSlices, EveryFrameOnceWithItsLeadAndTrail) {
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i);
     const auto path = write_raw(dir, x, "\x01\x02");  // a torn last frame: left out
 
-    for (unsigned threads : {1u, 8u}) {
-        // 10 000 frames in slices of 3 000: the rest of 1 000 is joined to the last.
-        SliceOptions o{c, 3000, 5, 7, threads};
-        std::mutex m;
-        std::vector<FileSlice> seen;
-        const auto n = for_each_file_slice(path, o, [&](const FileSlice& s) {
-            // Lead, slice and trail are the file's frames around the slice.
-            const std::uint64_t from = s.first_frame - s.lead;
-            for (std::size_t i = 0; i < s.samples.size(); ++i)
-                ASSERT_EQ(s.samples[i], static_cast<float>(from * c + i));
-            std::lock_guard lock(m);
-            seen.push_back(s);
-        });
-        ASSERT_TRUE(n.has_value());
-        EXPECT_EQ(*n, 3u);
-        std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
-        ASSERT_EQ(seen.size(), 3u);
-        EXPECT_EQ(seen[0].first_frame, 0u);
-        EXPECT_EQ(seen[0].lead, 0u);
-        EXPECT_EQ(seen[0].samples.size(), (3000u + 7u) * c);
-        EXPECT_EQ(seen[1].first_frame, 3000u);
-        EXPECT_EQ(seen[1].lead, 5u);
-        EXPECT_EQ(seen[2].first_frame, 6000u);
-        EXPECT_EQ(seen[2].frames, 4000u);
-        EXPECT_EQ(seen[2].samples.size(), (4000u + 5u) * c);  // no frames after the end
-    }
+    // The same slices of the file and of its frames in memory.
+    for (const bool in_memory : {false, true})
+        for (unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE(std::string(in_memory ? "in memory" : "from the file") + ", threads " +
+                         std::to_string(threads));
+            // 10 000 frames in slices of 3 000: the rest of 1 000 is joined to the last.
+            SliceOptions o{c, 3000, 5, 7, threads};
+            std::mutex m;
+            std::vector<FileSlice> seen;
+            const auto each = [&](const std::function<void(const FileSlice&)>& fn) -> Result<std::size_t> {
+                if (in_memory) return for_each_slice(x, o, fn);
+                return for_each_file_slice(path, o, fn);
+            };
+            const auto n = each([&](const FileSlice& s) {
+                // Lead, slice and trail are the file's frames around the slice.
+                const std::uint64_t from = s.first_frame - s.lead;
+                for (std::size_t i = 0; i < s.samples.size(); ++i)
+                    ASSERT_EQ(s.samples[i], static_cast<float>(from * c + i));
+                std::lock_guard lock(m);
+                seen.push_back(s);
+            });
+            ASSERT_TRUE(n.has_value());
+            EXPECT_EQ(*n, 3u);
+            std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+            ASSERT_EQ(seen.size(), 3u);
+            EXPECT_EQ(seen[0].first_frame, 0u);
+            EXPECT_EQ(seen[0].lead, 0u);
+            EXPECT_EQ(seen[0].samples.size(), (3000u + 7u) * c);
+            EXPECT_EQ(seen[1].first_frame, 3000u);
+            EXPECT_EQ(seen[1].lead, 5u);
+            EXPECT_EQ(seen[2].first_frame, 6000u);
+            EXPECT_EQ(seen[2].frames, 4000u);
+            EXPECT_EQ(seen[2].samples.size(), (4000u + 5u) * c);  // no frames after the end
+        }
     // A rest of at least half a slice is a slice of its own.
     const auto n = for_each_file_slice(path, {c, 4000, 0, 0, 2}, [](const FileSlice&) {});
     EXPECT_EQ(n.value_or(0), 3u);

@@ -2,9 +2,12 @@
 // espeak-ng, tones and music-like noise from sox, with pauses between.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iostream>
+#include <random>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "scan_test_support.hpp"
 #include "scans/block_scan.hpp"
@@ -164,6 +167,65 @@ TEST(BlockScan, TooShortOrMissingRecordings) {
     EXPECT_EQ(status->events(), (std::vector<std::string>{"blocks: Aufnahme zu kurz"}));
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::block_scan",
                               "Blockerstellung abgeschlossen: Aufnahme zu kurz"));
+}
+
+// The analysis of a file, slice by slice on any number of threads, gives the
+// series of one analysis pushed with all its frames, bit for bit: shorter
+// than a frame, than a slice, whole slices, slices and a part of a segment
+// with a torn last frame; one to three channels of noise that swells and
+// stops (digital silence) at random.
+TEST(BlockScan, FileAnalysisEqualsOnePushOnAnyThreads) {
+    test::TempDir dir;
+    const fs::path raw = dir.path() / "session.raw";
+    std::mt19937 rng(11);
+    std::normal_distribution<float> noise(0.0f, 0.2f);
+    std::uniform_int_distribution<int> stretch(2000, 90'000);
+    for (const std::uint16_t channels : {1, 2, 3}) {
+        const std::uint64_t segment = dsp::IntegratedLoudnessMeter(channels, kRate).segment_frames();
+        for (const std::uint64_t frames : {std::uint64_t{1500}, 5 * segment + 777, 12 * segment, 19 * segment + 3001}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(frames) + " frames");
+            std::vector<float> x;
+            x.reserve(frames * channels);
+            while (x.size() < frames * channels) {
+                const bool silent = rng() % 4 == 0;
+                const float level = 0.05f + static_cast<float>(rng() % 100) * 0.01f;
+                for (int f = stretch(rng); f > 0 && x.size() < frames * channels; --f)
+                    for (std::uint16_t c = 0; c < channels; ++c)
+                        x.push_back(silent ? 0.0f : level * noise(rng) / static_cast<float>(c + 1));
+            }
+            write_raw(raw, x);
+            test::write_file(raw, test::read_file(raw) + "\x01\x02");  // a torn last frame: left out
+
+            const auto series = [&](BlockAnalysis& a) {
+                a.update_series();
+                std::vector<float> envelope(a.envelope().size());
+                a.envelope().read(0, envelope);
+                std::vector<std::array<float, 7>> blocks;  // of eight frames, from every frame on
+                for (std::uint64_t f = 0; f + 8 <= a.feature_frames(); ++f) {
+                    const dsp::BlockFeatures b = a.block_features_of(f, f + 8);
+                    blocks.push_back({b.pause_ratio, b.mod4hz, b.zcr_sd, b.flux, b.tonality, b.vibrato_cents,
+                                      b.valid ? 1.0f : 0.0f});
+                }
+                return std::tuple(a.frames(), std::vector<float>(a.loudness().begin(), a.loudness().end()), envelope,
+                                  a.feature_frames(), blocks);
+            };
+            BlockAnalysis pushed(kRate, channels);
+            pushed.push(x);
+            pushed.finish();
+            const auto expected = series(pushed);
+            ASSERT_EQ(std::get<0>(expected), frames);
+            for (const unsigned threads : {1u, 3u, 8u}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads");
+                BlockAnalysis a = analyse_raw_file(raw, {kRate, channels}, threads);
+                const auto got = series(a);
+                EXPECT_EQ(std::get<0>(got), std::get<0>(expected)) << "frames";
+                EXPECT_EQ(std::get<1>(got), std::get<1>(expected)) << "loudness";
+                EXPECT_EQ(std::get<2>(got), std::get<2>(expected)) << "envelope";
+                EXPECT_EQ(std::get<3>(got), std::get<3>(expected)) << "frames analysed";
+                EXPECT_EQ(std::get<4>(got), std::get<4>(expected)) << "their features";
+            }
+        }
+    }
 }
 
 TEST(BlockScan, FeatureTableOfSilenceAndExactBlocks) {

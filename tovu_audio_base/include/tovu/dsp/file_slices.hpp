@@ -55,6 +55,14 @@ struct SliceOptions {
 Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const SliceOptions& options,
                                         const std::function<void(const FileSlice&)>& fn);
 
+// The same slices of interleaved frames held in memory (a torn last frame
+// left out), nothing read: fn runs once per slice on up to `threads` threads,
+// one thread running them in file order on the calling thread. A stop
+// request leaves out the slices not begun by then. Returns the number of
+// slices handed to fn.
+std::size_t for_each_slice(std::span<const float> samples, const SliceOptions& options,
+                           const std::function<void(const FileSlice&)>& fn);
+
 // The integrated loudness of the whole frames of a raw file of `channels`
 // channels, as an IntegratedLoudnessMeter pushed with them gives it, bit for
 // bit: slices of whole segments are filtered on `threads` threads (0: one per
