@@ -48,7 +48,8 @@ void channel_mean(const float* x, std::size_t n, std::size_t c, float* out) {
     }
 }
 
-// Leaves of the frames `skip` … `skip` + `keep` − 1 (as many as there are).
+// Keeps of the frames only `skip` … `skip` + `keep` − 1 (as many as there
+// are).
 void keep_frames(dsp::FrameFeatures& f, std::size_t skip, std::size_t keep) {
     auto cut = [&](auto& v) {
         v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(skip, v.size())));
@@ -105,6 +106,12 @@ Result<std::size_t> BlockAnalysis::push_slices(const SliceSource& for_each, dsp:
     const std::uint64_t block = ms20_.block_len();
     const std::uint64_t hop = dsp::kFrameHop;
     const std::uint64_t len = dsp::kFrameLen;
+    if (!incremental_ || frames_ > 0) {  // pushed, then, slice after slice
+        o.channels = channels_;
+        o.lead_frames = o.trail_frames = 0;
+        o.threads = 1;
+        return for_each(o, [&](const dsp::FileSlice& s) { push(s.samples); });
+    }
     // Slices of whole segments, as many as the meter filters side by side
     // (twelve channels' worth), at least 64 frames; with the warm-up before
     // a slice or the frame that primes its first frame, and the frames that

@@ -48,13 +48,14 @@ public:
     void push(std::span<const float> frames);
 
     // A whole recording at once, for an incremental analysis that nothing
-    // was pushed to: `for_each` hands its frames over in the slices of
+    // was pushed to (any other is pushed the slices in order, on the calling
+    // thread): `for_each` hands its frames over in the slices of
     // `options` (for_each_file_slice for a file, for_each_slice for frames in
     // memory, with their threads and stop token set), and every slice is
     // analysed on its own, on whichever thread it comes: its K-weighting from
     // the filter's warm-up before it, its 20 ms blocks and frames (those that
     // start in it) from the frames around it. The slices' values are taken in
-    // order, so the series are those of pushing the frames, and the same on
+    // order, so the series are those of one push of all the frames, the same on
     // any number of threads. Ends with the slices handed over (all unless
     // reading failed or was stopped); gives what for_each gives.
     using SliceSource = std::function<Result<std::size_t>(const dsp::SliceOptions& options,
