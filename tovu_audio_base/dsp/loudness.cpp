@@ -283,11 +283,14 @@ struct Interpolator {
     float tail_bound = 0.0f;
     // The same outside the central 12 taps (the folded taps below kNarrowFrom).
     float narrow_tail_bound = 0.0f;
+    // The same outside the central 10 taps (the folded taps below kScreenFrom).
+    float screen_tail_bound = 0.0f;
 };
 
 // The folded taps from here on are the 24 central ones.
 constexpr std::size_t kCoreFrom = kHalfTaps / 2;
 constexpr std::size_t kNarrowFrom = kHalfTaps - 6;
+constexpr std::size_t kScreenFrom = kHalfTaps - 5;
 
 // A 192-tap Kaiser-windowed (β = 7) sinc for fourfold oversampling, its
 // cut-off at 0.975 of the input's Nyquist frequency, split into its phases;
@@ -318,16 +321,18 @@ Interpolator make_interpolator() {
             g[j] = h[p + 4 * j];
             sum += g[j];
         }
-        float abs_sum = 0.0f, tail = 0.0f, narrow = 0.0f;
+        float abs_sum = 0.0f, tail = 0.0f, narrow = 0.0f, screen = 0.0f;
         for (std::size_t j = 0; j < kTaps; ++j) {
             g[j] /= sum;
             abs_sum += std::fabs(g[j]);
             if (j < kCoreFrom || kHistory - j < kCoreFrom) tail += std::fabs(g[j]);
             if (j < kNarrowFrom || kHistory - j < kNarrowFrom) narrow += std::fabs(g[j]);
+            if (j < kScreenFrom || kHistory - j < kScreenFrom) screen += std::fabs(g[j]);
         }
         ip.gain_bound = std::max(ip.gain_bound, abs_sum);
         ip.tail_bound = std::max(ip.tail_bound, tail);
         ip.narrow_tail_bound = std::max(ip.narrow_tail_bound, narrow);
+        ip.screen_tail_bound = std::max(ip.screen_tail_bound, screen);
     }
     for (std::size_t j = 0; j < kHalfTaps; ++j) {
         ip.mid[j] = phases[1][j];
@@ -437,8 +442,12 @@ TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* bl
 // exceeds `plain` in magnitude: the tails' bound, and room for the rounding
 // of the two sums (each of at most 48 rounded products, far below 2^−16 of
 // their magnitudes' sum).
-float reach_of(const Interpolator& ip, float plain, bool narrow = false) {
-    return ((narrow ? ip.narrow_tail_bound : ip.tail_bound) + ip.gain_bound * 0x1p-16f) * plain * kBoundMargin;
+float reach_of(const Interpolator& ip, float plain, float tail_bound) {
+    return (tail_bound + ip.gain_bound * 0x1p-16f) * plain * kBoundMargin;
+}
+
+float reach_of(const Interpolator& ip, float plain) {
+    return reach_of(ip, plain, ip.tail_bound);
 }
 
 // dst[ch·stride + i] = src[i·c + ch] for i < n and every channel ch: the
@@ -584,11 +593,39 @@ const Refiner& refiner() {
 }
 
 // Where the fourfold value comes within this factor of the largest value, the
-// place is measured finely. For full-band material the fourfold grid reads a
-// peak at most 1 − (π/8)²/2 of its height (0.92, a point of the grid lies
-// within an eighth of a sample of it); the rest leaves room for the two
-// filters' difference near Nyquist.
-constexpr float kRefineMargin = 0.8f;
+// place is measured finely. The fine interpolation passes content up to 0.96
+// of Nyquist (0.48 of the rate); a point of the fourfold grid lies within an
+// eighth of a sample of the top of any peak, and a signal of that band falls
+// from its peak P by at most (2π·0.48)²·P/2 times the squared distance
+// there, so the grid reads the peak at no less than 1 − (2π·0.48/8)²/2 =
+// 0.929 of its height. The rest leaves room for the difference between the
+// fourfold and the fine filters near Nyquist: over an hour of white noise
+// the fourfold values read the fine peaks above 0.9 of the largest at 0.939
+// of their height at the least, over an hour of music at 0.983.
+constexpr float kRefineMargin = 0.88f;
+
+// The magnitudes of the fourfold sums over the central 10 taps of each
+// phase, of the first n outputs (n a multiple of eight) from block, the
+// largest of the three phases per output; with Samples, at least the
+// magnitudes of the output's two samples (base). One pass without branches
+// over a chunk: it screens every output, and is most of the work on dense
+// material.
+template <bool Samples>
+[[gnu::always_inline]] inline void screen_outputs(const Interpolator& ip, const float* base, const float* block,
+                                                  std::size_t n, float* out) {
+    for (std::size_t i = 0; i < n; i += kLanes) {
+        const Folded8 f = folded_sums8<kScreenFrom>(ip, block, i);
+        Lanes v = phase_peak(f.s, f.d, f.m);
+        if constexpr (Samples)
+            v = max_lanes(max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + 1))), v);
+        std::memcpy(out + i, &v, sizeof v);
+    }
+}
+
+// Outputs screened together: a group is looked at further only when one of
+// its outputs may come near the threshold.
+constexpr std::size_t kScreenGroup = 4 * kLanes;
+static_assert(kChunkFrames % kScreenGroup == 0);
 
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
 // one after it, with kRefineHalf − 1 before and kRefineHalf after. Returns
@@ -619,7 +656,7 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     };
     // The threshold only rises: samples below it now never count.
     const bool samples_may_count = plain >= kRefineMargin * running;
-    const float narrow_reach = reach_of(ip, plain, true);
+    const float narrow_reach = reach_of(ip, plain, ip.narrow_tail_bound);
     // Whether a run of eight from i may hold a place near the threshold,
     // by its sums over the folded taps From … 23. Inlined, and given no
     // vectors: the AVX2 clone must not call a plain helper with them.
@@ -631,17 +668,34 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             near = max_lanes(max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + 1))), near);
         return any_lane(near >= threshold);
     };
-    std::size_t i = 0;
-    for (; i + kLanes <= len; i += kLanes) {
-        // The central 12 taps, then 24, then all: most runs of a recording
-        // lie well below its peak, even of dense noise.
-        const float threshold = kRefineMargin * running;
-        if (!may_hold.template operator()<kNarrowFrom>(i, narrow_reach, threshold)) continue;
-        if (!may_hold.template operator()<kCoreFrom>(i, reach, threshold)) continue;
+    // A run of eight from i: the central 12 taps, then 24, then all. Most
+    // runs of a recording lie well below its peak, even of dense noise.
+    const auto run = [&](std::size_t i, float threshold) __attribute__((always_inline)) {
+        if (!may_hold.template operator()<kNarrowFrom>(i, narrow_reach, threshold)) return;
+        if (!may_hold.template operator()<kCoreFrom>(i, reach, threshold)) return;
         const Folded8 f = folded_sums8<0>(ip, block, i);
         const Lanes y = phase_peak(f.s, f.d, f.m);
         for (std::size_t l = 0; l < kLanes; ++l) take(i + l, y[l]);
+    };
+    // The groups of the chunk screened by their central 10 taps first.
+    const std::size_t screened = len / kScreenGroup * kScreenGroup;
+    alignas(32) std::array<float, kChunkFrames> screen;
+    if (samples_may_count)
+        screen_outputs<true>(ip, base, block, screened, screen.data());
+    else
+        screen_outputs<false>(ip, base, block, screened, screen.data());
+    const float screen_reach = reach_of(ip, plain, ip.screen_tail_bound);
+    std::size_t i = 0;
+    for (; i < screened; i += kScreenGroup) {
+        const float threshold = kRefineMargin * running;
+        Lanes near = load_lanes(screen.data() + i);
+#pragma GCC unroll 4
+        for (std::size_t h = kLanes; h < kScreenGroup; h += kLanes)
+            near = max_lanes(load_lanes(screen.data() + i + h), near);
+        if (!any_lane(near + screen_reach >= broadcast(threshold))) continue;
+        for (std::size_t h = i; h < i + kScreenGroup; h += kLanes) run(h, threshold);
     }
+    for (; i + kLanes <= len; i += kLanes) run(i, kRefineMargin * running);
     for (; i < len; ++i) take(i, scalar_phase_peak(ip, block, i));
     return peak;
 }

@@ -94,3 +94,96 @@ TEST(TruePeak, FullBandMaterialWithinFiveHundredthsOfADbOfTheSixteenfoldPeak) {
         EXPECT_EQ(tovu::dsp::exact_true_peak(c.x, c.channels, 8), ours) << c.name;
     }
 }
+
+namespace {
+
+// The fine interpolation as defined, in double precision and without any
+// screening: a 128-tap Kaiser-windowed (β = 7.5) sinc with its cut-off at
+// 0.96 of Nyquist, evaluated at 33 points from each sample to the next (both
+// included), each point's taps scaled to unit gain; the largest magnitude of
+// every interval of every channel, zeros outside the stream.
+double fine_peak_everywhere(const std::vector<float>& x, unsigned channels) {
+    const auto i0 = [](double v) {
+        double sum = 1.0, term = 1.0;
+        for (int j = 1; j <= 31; ++j) {
+            term *= (v / (2.0 * j)) * (v / (2.0 * j));
+            sum += term;
+            if (term < 1e-12 * sum) break;
+        }
+        return sum;
+    };
+    constexpr int kHalf = 64, kPoints = 32;
+    std::vector<std::vector<double>> taps(kPoints + 1, std::vector<double>(2 * kHalf));
+    for (int m = 0; m <= kPoints; ++m) {
+        double sum = 0.0;
+        for (int j = 0; j < 2 * kHalf; ++j) {
+            const double t = static_cast<double>(m) / kPoints + (kHalf - 1) - j, s = 0.96 * t, r = t / kHalf;
+            const double sinc = std::fabs(s) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
+            taps[m][j] = sinc * i0(7.5 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0(7.5);
+            sum += taps[m][j];
+        }
+        for (double& g : taps[m]) g /= sum;
+    }
+    const auto frames = static_cast<std::ptrdiff_t>(x.size() / channels);
+    double peak = 0.0;
+    for (unsigned ch = 0; ch < channels; ++ch) {
+        std::vector<double> w(static_cast<std::size_t>(frames + 2 * kHalf), 0.0);
+        for (std::ptrdiff_t n = 0; n < frames; ++n) w[static_cast<std::size_t>(n + kHalf)] = x[n * channels + ch];
+        for (std::ptrdiff_t n = 0; n < frames; ++n) {
+            peak = std::max(peak, std::fabs(w[static_cast<std::size_t>(n + kHalf)]));
+            const double* at = w.data() + n + 1;  // the sample 63 before frame n
+            for (int m = 0; m <= kPoints; ++m) {
+                double y = 0.0;
+                for (int j = 0; j < 2 * kHalf; ++j) y += taps[m][j] * at[j];
+                peak = std::max(peak, std::fabs(y));
+            }
+        }
+    }
+    return peak;
+}
+
+}  // namespace
+
+// Two tone bursts near Nyquist (0.44 of the rate under a 128-sample Hann
+// window): the first with its crest on a sample, the second 1 % higher with
+// its crest an eighth of a sample from one, where the fourfold grid reads it
+// lowest (at 0.94 of its height, below the first).
+std::vector<float> burst_between_the_grid_points() {
+    std::vector<float> x(20000, 0.0f);
+    const auto burst = [&](std::size_t frame, double offset, double amplitude) {
+        for (std::size_t n = frame - 64; n <= frame + 64; ++n) {
+            const double t = static_cast<double>(n) - static_cast<double>(frame) - offset;
+            const double hann = std::fabs(t) < 64.0 ? 0.5 + 0.5 * std::cos(std::numbers::pi * t / 64.0) : 0.0;
+            x[n] += static_cast<float>(amplitude * hann * std::cos(2.0 * std::numbers::pi * 0.44 * t));
+        }
+    };
+    burst(3000, 0.0, 0.6 * 0.99);
+    burst(9000, 0.125, 0.6);
+    return x;
+}
+
+// Only the places whose fourfold values come near the largest value are
+// measured finely; the value is still that of the fine interpolation over
+// every interval: on white noise (where the fourfold values read the fine
+// peaks lowest) and where the fourfold grid misses the top of the largest
+// peak by the most a signal within the band allows. Whole and on threads.
+TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a numeric check, too slow under the sanitizers";
+#endif
+    const struct {
+        const char* name;
+        unsigned channels;
+        std::vector<float> x;
+    } cases[] = {
+        {"white noise", 2, white_noise(48000 * 3 / 2, 2, 11)},
+        {"white noise, another seed", 2, white_noise(48000 * 3 / 2, 2, 12)},
+        {"a burst between the grid points", 1, burst_between_the_grid_points()},
+    };
+    for (const auto& c : cases) {
+        const double everywhere = fine_peak_everywhere(c.x, c.channels);
+        const float ours = tovu::dsp::exact_true_peak(c.x, c.channels, 1);
+        EXPECT_NEAR(ours, everywhere, 1e-5 * everywhere) << c.name;
+        EXPECT_EQ(tovu::dsp::exact_true_peak(c.x, c.channels, 8), ours) << c.name;
+    }
+}
