@@ -693,7 +693,8 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         for (std::size_t h = kLanes; h < kScreenGroup; h += kLanes)
             near = max_lanes(load_lanes(screen.data() + i + h), near);
         if (!any_lane(near + screen_reach >= broadcast(threshold))) continue;
-        for (std::size_t h = i; h < i + kScreenGroup; h += kLanes) run(h, threshold);
+        for (std::size_t h = i; h < i + kScreenGroup; h += kLanes)
+            if (any_lane(load_lanes(screen.data() + h) + screen_reach >= broadcast(threshold))) run(h, threshold);
     }
     for (; i + kLanes <= len; i += kLanes) run(i, kRefineMargin * running);
     for (; i < len; ++i) take(i, scalar_phase_peak(ip, block, i));
