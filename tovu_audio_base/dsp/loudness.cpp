@@ -614,8 +614,21 @@ template <bool Samples>
 [[gnu::always_inline]] inline void screen_outputs(const Interpolator& ip, const float* base, const float* block,
                                                   std::size_t n, float* out) {
     for (std::size_t i = 0; i < n; i += kLanes) {
-        const Folded8 f = folded_sums8<kScreenFrom>(ip, block, i);
-        Lanes v = phase_peak(f.s, f.d, f.m);
+        // The sums start from their first products, not from zero: one
+        // addition fewer for each.
+        Lanes a = load_lanes(block + i - kScreenFrom), b = load_lanes(block + i - kHistory + kScreenFrom);
+        Lanes s = ip.sum_lanes[kScreenFrom] * (a + b), d = ip.diff_lanes[kScreenFrom] * (a - b),
+              m = ip.mid_lanes[kScreenFrom] * (a + b);
+#pragma GCC unroll 8
+        for (std::size_t j = kScreenFrom + 1; j < kHalfTaps; ++j) {
+            a = load_lanes(block + i - j);
+            b = load_lanes(block + i - kHistory + j);
+            const Lanes u = a + b, w = a - b;
+            s += ip.sum_lanes[j] * u;
+            d += ip.diff_lanes[j] * w;
+            m += ip.mid_lanes[j] * u;
+        }
+        Lanes v = phase_peak(s, d, m);
         if constexpr (Samples)
             v = max_lanes(max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + 1))), v);
         std::memcpy(out + i, &v, sizeof v);
