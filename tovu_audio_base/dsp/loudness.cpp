@@ -701,9 +701,11 @@ TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     std::size_t i = 0;
     for (; i < screened; i += kScreenGroup) {
         const float threshold = kRefineMargin * running;
-        Lanes near = load_lanes(screen.data() + i);
+        // From zero: a value that is not a number drops out of the group's
+        // largest, and cannot hide its lane's other values.
+        Lanes near{};
 #pragma GCC unroll 4
-        for (std::size_t h = kLanes; h < kScreenGroup; h += kLanes)
+        for (std::size_t h = 0; h < kScreenGroup; h += kLanes)
             near = max_lanes(load_lanes(screen.data() + i + h), near);
         if (!any_lane(near + screen_reach >= broadcast(threshold))) continue;
         for (std::size_t h = i; h < i + kScreenGroup; h += kLanes)
