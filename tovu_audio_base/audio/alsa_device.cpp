@@ -61,6 +61,10 @@ void install_alsa_log_handler() {
     std::call_once(once, [] { snd_lib_error_set_handler(&alsa_error_handler); });
 }
 
+void reread_alsa_config() {
+    snd_config_update_free_global();
+}
+
 namespace {
 
 void ensure_init() {

@@ -57,6 +57,8 @@ std::vector<std::string> list_output_device_labels() {
 }
 
 Result<std::vector<InputDeviceInfo>> list_input_device_names() {
+    // A list someone is about to choose from: as the configuration is now.
+    reread_alsa_config();
     auto devices = list_devices(Direction::Capture);
     if (!devices)
         return std::unexpected(

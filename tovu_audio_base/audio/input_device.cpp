@@ -250,6 +250,9 @@ VoidResult restart_stream(DeviceState& state) {
 
 VoidResult switch_device(DeviceState& state, std::string_view name) {
     log::info(kTarget, "switch_device: Starte Wechsel zu '{}'", name);
+    // The operator chose the device now: its name means what the
+    // configuration says now.
+    reread_alsa_config();
     std::optional<Device> kept = state.device;
     close_stream(state);
     state.last_device.reset();

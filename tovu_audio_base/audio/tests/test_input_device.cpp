@@ -1,11 +1,13 @@
 // The capture's input device against ALSA test configurations: capture PCMs
 // that read a file (each device's file holds one constant value, so a block
-// tells which device it came from), PCMs that cannot be opened, and
-// configurations without a default device.
+// tells which device it came from), PCMs that cannot be opened,
+// configurations without a default device, and a user configuration that
+// changes while the program runs.
 #include "tovu/audio/input_device.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/device_names.hpp"
 
 using namespace tovu;
 using namespace tovu::audio;
@@ -233,6 +236,42 @@ TEST(InputDevice, SwitchFallsBackToTheKeptDevice) {
     // A listed device is switched to directly.
     ASSERT_TRUE(switch_device(state, "USB Mic"));
     EXPECT_EQ(state.device->id(), "mic_a");
+}
+
+// The user's own configuration (~/.asoundrc, which the system's
+// configuration loads) changes while the program runs: a device chosen
+// again and a new list follow what the file says now, not what it said
+// when the process first read it.
+TEST(InputDevice, ChosenAgainAndListedAfterTheUserConfigurationChanged) {
+    constexpr float kValueC = -0.5f;
+    AlsaTestConfig cfg(AlsaTestConfig::Base::System);
+    add_devices(cfg);
+    write_constant(cfg.dir() / "c.raw", kValueC);
+    test::EnvOverride home("HOME", cfg.dir().string());
+    // First "alt" beside it, then "neu" instead.
+    auto write_user = [&](const std::filesystem::path& feed, const std::string& other) {
+        AlsaTestConfig text;
+        text.add_file_input("zuspielung", "Zuspielung", feed).add_file_input(other, other, cfg.dir() / "c.raw");
+        test::write_file(cfg.dir() / ".asoundrc", text.text());
+    };
+    write_user(cfg.dir() / "a.raw", "alt");
+    cfg.apply();
+
+    DeviceState state;
+    ASSERT_TRUE(open_device(state, "Zuspielung"));
+    EXPECT_EQ(fresh_values(state), std::set<float>{kValueA});
+    ASSERT_TRUE(switch_device(state, "USB Mic (mic_b)"));
+
+    write_user(cfg.dir() / "c.raw", "neu");
+    auto listed = list_input_device_names();
+    ASSERT_TRUE(listed);
+    auto offered = [&](const std::string& id) {
+        return std::ranges::any_of(*listed, [&](const InputDeviceInfo& d) { return d.alsa_id == id && d.can_capture; });
+    };
+    EXPECT_TRUE(offered("neu")) << "the list does not offer the device the file defines now";
+    EXPECT_FALSE(offered("alt")) << "the list offers a device the file no longer defines";
+    ASSERT_TRUE(switch_device(state, "Zuspielung"));
+    EXPECT_EQ(fresh_values(state), std::set<float>{kValueC}) << "the device's old definition was opened";
 }
 
 TEST(CaptureRing, WholeBlocksInOrderAndWhatDoesNotFitIsCounted) {

@@ -95,6 +95,13 @@ private:
 // a program calls it at its start so that nothing ALSA says comes before.
 void install_alsa_log_handler();
 
+// ALSA reads its configuration once per process and afterwards looks again
+// only when its top-level files change: a changed file they load (the
+// user's ~/.asoundrc) goes unnoticed, and a PCM name keeps its old
+// definition. After this call the next device operation reads every file
+// afresh. Streams that are open stay as they are.
+void reread_alsa_config();
+
 // The devices that can record (Capture) or play (Playback), in ALSA's hint
 // order. Fails (Audio case) when ALSA cannot list its devices (e.g. a broken
 // configuration).

@@ -45,7 +45,9 @@ struct InputDeviceInfo {
 };
 
 // The devices that can record, labelled, with their default input
-// configuration. Fails (Audio case) when the devices cannot be listed.
+// configuration, as ALSA's configuration files define them now
+// (reread_alsa_config). Fails (Audio case) when the devices cannot be
+// listed.
 Result<std::vector<InputDeviceInfo>> list_input_device_names();
 
 // The device's name, or "Unbekannt".

@@ -200,8 +200,9 @@ void close_stream(DeviceState& state);
 // (`last_device`); only when no stream has run since start or since the
 // last switch does it open the default device.
 VoidResult restart_stream(DeviceState& state);
-// Closes the stream and opens the device `name`. When the host no longer
-// lists it but the device that was open answers to that name, the stream is
+// Closes the stream and opens the device `name`, as ALSA's configuration
+// files define it now (reread_alsa_config). When the host no longer lists
+// it but the device that was open answers to that name, the stream is
 // rebuilt on the kept device. `last_device` is forgotten first.
 VoidResult switch_device(DeviceState& state, std::string_view name);
 
