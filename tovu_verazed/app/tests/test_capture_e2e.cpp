@@ -243,8 +243,8 @@ TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {
     EXPECT_EQ(audio::shm_load(header().gap_count), 0u);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 
-    // Two runs of consecutive frames: START..STOP, then the preroll of at
-    // most 0.5 s quiet frames straight before the first loud one.
+    // Two runs of consecutive frames: START..STOP, then the preroll of quiet
+    // frames straight before the first loud one.
     const std::vector<float> s = test::raw_values(test::read_file(raw));
     ASSERT_EQ(s.size() % 2, 0u);
     const std::size_t split = after_stop / 8;
@@ -266,7 +266,10 @@ TEST_F(CaptureE2E, ObeysStartArmAndStopFromAnotherProcess) {
     EXPECT_TRUE(loud_seen);
     EXPECT_EQ(quiet_after_loud, 0u);
     EXPECT_GT(quiet_in_second, 0u) << "no preroll";
-    EXPECT_LE(quiet_in_second, kRate / 2) << "preroll longer than 0.5 s";
+    // The batch that crosses the threshold is written whole after the
+    // preroll, so its frames before the first loud one come on top of the
+    // 0.5 s; under load a batch holds up to a few of the device's periods.
+    EXPECT_LE(quiet_in_second, kRate / 2 + kRate / 10) << "preroll longer than 0.5 s and one batch";
     EXPECT_GT(frame_pos(split), frame_pos(split - 1)) << "the armed run starts before the stopped one";
 }
 
