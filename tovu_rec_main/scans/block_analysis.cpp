@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 #include "scans/raw_reader.hpp"
 
@@ -128,15 +126,12 @@ Result<std::size_t> BlockAnalysis::push_slices(const SliceSource& for_each, dsp:
         std::vector<double> means;  // 20 ms mean squares
         dsp::FrameFeatures features;
     };
-    std::mutex m;
-    std::map<std::size_t, Values> waiting;  // slices analysed before one that comes earlier
-    std::size_t next = 0;                   // the slice taken next
-    const auto take = [&](const Values& v) {
+    dsp::SlicesInOrder<Values> in_order([&](const Values& v) {
         meter_.take_stretch_sums(v.sums, v.frames);
         means_.insert(means_.end(), v.means.begin(), v.means.end());
         frame_history_.append(v.features);
         frames_ += v.frames;
-    };
+    });
     return for_each(o, [&](const dsp::FileSlice& s) {
         const std::uint64_t from = s.first_frame - s.lead;  // the first frame of s.samples
         const std::uint64_t to = from + s.samples.size() / c;
@@ -174,18 +169,7 @@ Result<std::size_t> BlockAnalysis::push_slices(const SliceSource& for_each, dsp:
             v.features = an.take_features();
             keep_frames(v.features, j0 > 0 ? 1 : 0, static_cast<std::size_t>(j1 - j0));
         }
-        std::lock_guard lock(m);
-        if (s.index != next) {
-            waiting.emplace(s.index, std::move(v));
-            return;
-        }
-        take(v);
-        ++next;
-        for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(next)) {
-            take(it->second);
-            waiting.erase(it);
-            ++next;
-        }
+        in_order.put(s.index, std::move(v));
     });
 }
 

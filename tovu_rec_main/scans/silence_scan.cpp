@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "scans/raw_reader.hpp"
@@ -171,11 +169,8 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
         std::uint64_t rest = 0;
         bool rest_loud = false;
     };
-    std::mutex m;
-    std::map<std::size_t, Windows> waiting;  // slices measured before one that comes earlier
-    std::size_t next = 0;                    // the slice the rule takes next
     SilenceTracker tracker;
-    const auto take = [&](const Windows& ws) {
+    dsp::SlicesInOrder<Windows> in_order([&](const Windows& ws) {
         std::uint64_t position = ws.first_frame;
         for (const unsigned char q : ws.quiet) {
             if (const auto r = tracker.feed(q != 0, position, w, s); r && r->start < r->end) found(*r);
@@ -185,7 +180,7 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
         // silence running into the end of the file is not marked.
         if (ws.rest > 0 && tracker.in_silence() && ws.rest_loud)
             if (const auto r = tracker.feed(false, position, ws.rest, s); r && r->start < r->end) found(*r);
-    };
+    });
 
     // Slices of whole windows, so that every window is measured in one
     // piece: two threads each read a slice and measure its windows while
@@ -212,22 +207,11 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
                 add_channel_energies(x, static_cast<std::size_t>(ws.rest), channels, energy.data());
                 ws.rest_loud = !quiet(energy, ws.rest);
             }
-            std::lock_guard lock(m);
-            if (slice.index != next) {
-                waiting.emplace(slice.index, std::move(ws));
-                return;
-            }
-            take(ws);
-            ++next;
-            for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(next)) {
-                take(it->second);
-                waiting.erase(it);
-                ++next;
-            }
+            in_order.put(slice.index, std::move(ws));
         });
     // A read error ends the scan where it happened; the regions found before
     // it stay.
-    if (!read) return next > 0;
+    if (!read) return in_order.taken() > 0;
     return true;
 }
 

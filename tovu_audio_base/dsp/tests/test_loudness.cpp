@@ -401,15 +401,7 @@ TEST(TruePeak, AgreesWithReferenceMeter) {
 // split into three phases of 48 taps, each scaled to unit gain, every phase at
 // every position of every channel (zeros before the first sample).
 double defined_true_peak(const std::vector<float>& x, unsigned channels) {
-    const auto i0 = [](double v) {
-        double sum = 1.0, term = 1.0;
-        for (int j = 1; j <= 31; ++j) {
-            term *= (v / (2.0 * j)) * (v / (2.0 * j));
-            sum += term;
-            if (term < 1e-12 * sum) break;
-        }
-        return sum;
-    };
+    const auto i0 = [](double v) { return std::cyl_bessel_i(0.0, v); };
     constexpr std::size_t kTaps = 48;
     std::array<std::array<double, kTaps>, 3> g{};
     for (std::size_t p = 1; p <= 3; ++p) {

@@ -103,15 +103,7 @@ namespace {
 // included), each point's taps scaled to unit gain; the largest magnitude of
 // every interval of every channel, zeros outside the stream.
 double fine_peak_everywhere(const std::vector<float>& x, unsigned channels) {
-    const auto i0 = [](double v) {
-        double sum = 1.0, term = 1.0;
-        for (int j = 1; j <= 31; ++j) {
-            term *= (v / (2.0 * j)) * (v / (2.0 * j));
-            sum += term;
-            if (term < 1e-12 * sum) break;
-        }
-        return sum;
-    };
+    const auto i0 = [](double v) { return std::cyl_bessel_i(0.0, v); };
     constexpr int kHalf = 64, kPoints = 32;
     std::vector<std::vector<double>> taps(kPoints + 1, std::vector<double>(2 * kHalf));
     for (int m = 0; m <= kPoints; ++m) {

@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <span>
 #include <stop_token>
+#include <utility>
 
 #include "tovu/core/error.hpp"
 #include "tovu/dsp/classify.hpp"
@@ -62,6 +65,43 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
 // slices handed to fn.
 std::size_t for_each_slice(std::span<const float> samples, const SliceOptions& options,
                            const std::function<void(const FileSlice&)>& fn);
+
+// What the slices give, computed on several threads, taken in slice order:
+// `put` (any thread) takes a slice's value at once when every slice before it
+// was taken, and keeps it until they are otherwise. `take` runs under the
+// collector's lock, one call at a time.
+template <class T>
+class SlicesInOrder {
+public:
+    explicit SlicesInOrder(std::function<void(const T&)> take) : take_(std::move(take)) {}
+
+    void put(std::size_t index, T value) {
+        std::lock_guard lock(m_);
+        if (index != next_) {
+            waiting_.emplace(index, std::move(value));
+            return;
+        }
+        take_(value);
+        ++next_;
+        for (auto it = waiting_.find(next_); it != waiting_.end(); it = waiting_.find(next_)) {
+            take_(it->second);
+            waiting_.erase(it);
+            ++next_;
+        }
+    }
+
+    // The slices taken so far (all before the first one missing).
+    std::size_t taken() const {
+        std::lock_guard lock(m_);
+        return next_;
+    }
+
+private:
+    std::function<void(const T&)> take_;
+    mutable std::mutex m_;
+    std::map<std::size_t, T> waiting_;  // slices given before one that comes earlier
+    std::size_t next_ = 0;              // the slice taken next
+};
 
 // The integrated loudness of the whole frames of a raw file of `channels`
 // channels, as an IntegratedLoudnessMeter pushed with them gives it, bit for
