@@ -8,6 +8,7 @@
 #include "recovery/recovery_files.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/ui/ui_poster.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,17 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
     self->host_ = std::move(*host);
     restore_window_state(self->window(), record.window_state);
     QmlEditorWindow& window = self->host_->port();
-    fill_window(window, record, audio::list_output_device_labels());
+    fill_window(window, record, {});
+    // The output devices are listed off the UI thread (ALSA reads its
+    // configuration and asks the sound server); the choice shows them once
+    // they are known.
+    self->pool_->post([poster = ui::UiPoster(&self->ticks_), port = &window](std::stop_token) {
+        poster.post([port, names = audio::list_output_device_labels()] {
+            StringList devices{"Standard"};
+            devices.insert(devices.end(), names.begin(), names.end());
+            port->output_device_options.set(std::move(devices));
+        });
+    });
 
     self->app_ = std::make_unique<EditorApp>(window, record, self->store_, *self->pool_);
     EditorApp& app = *self->app_;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "tovu/core/log.hpp"
@@ -36,16 +37,36 @@ QString opengl_renderer() {
     return renderer;
 }
 
+// True when the machine has no graphics device OpenGL could draw on: no
+// render or card node of the kernel's graphics drivers, and not NVIDIA's own
+// device. OpenGL is then drawn on the processor, whatever driver would load.
+bool without_graphics_device() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidiactl", ec)) return false;
+    for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return false;
+    }
+    return true;
+}
+
 // Where the display's OpenGL is itself drawn on the processor (Mesa's
 // llvmpipe and the like), Qt Quick's OpenGL loop repaints the whole window on
 // every frame in software; its software backend repaints only what changed.
 // Chosen once, before the first window; an explicit QT_QUICK_BACKEND wins.
+// Without a graphics device the driver is not asked: loading it and making a
+// context costs the first window about 70 ms.
 void choose_scene_graph_backend() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (std::getenv("QT_QUICK_BACKEND") != nullptr) return;
         const QString platform = QGuiApplication::platformName();
         if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
+        if (without_graphics_device()) {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            log::info("tovu_ui", "Kein Grafikgerät – Qt Quick zeichnet in Software und nur Geändertes neu");
+            return;
+        }
         const QString renderer = opengl_renderer();
         const bool software = renderer.contains(QLatin1String("llvmpipe"), Qt::CaseInsensitive) ||
                               renderer.contains(QLatin1String("softpipe"), Qt::CaseInsensitive) ||
