@@ -87,6 +87,25 @@ TEST(FileSlices, EveryFrameOnceWithItsLeadAndTrail) {
     EXPECT_FALSE(for_each_file_slice(dir.path() / "missing.raw", {}, [](const FileSlice&) {}).has_value());
 }
 
+// Slices far larger than the pieces the reader thread reads them in, their
+// sizes no multiple of anything, arrive whole and in place.
+TEST(FileSlices, LargeSlicesFromTheReaderThreadArriveWhole) {
+    test::TempDir dir;
+    const std::uint32_t c = 3;
+    std::vector<float> x(c * 100'003);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i);
+    const auto path = write_raw(dir, x);
+    std::size_t frames = 0;
+    const auto n = for_each_file_slice(path, {c, 12'345, 5, 7, 1}, [&](const FileSlice& s) {
+        const std::uint64_t from = s.first_frame - s.lead;
+        for (std::size_t i = 0; i < s.samples.size(); ++i) ASSERT_EQ(s.samples[i], static_cast<float>(from * c + i));
+        frames += s.frames;
+    });
+    ASSERT_TRUE(n.has_value());
+    EXPECT_EQ(*n, 8u);
+    EXPECT_EQ(frames, 100'003u);
+}
+
 // True peak and frame analysis of a file measured slice by slice on eight
 // threads, each slice with the frames before it that its filter or first
 // frame needs, equal the one-pass values exactly.
