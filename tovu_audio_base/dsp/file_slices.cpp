@@ -174,9 +174,9 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
         try {
             buf.reserve(samples);
             const std::span<float> into(buf.data.get(), samples);
-            const VoidResult got = piece != nullptr ? streamed_read(fd.get(), into, from * frame_bytes, *piece)
-                                                    : read_all_at_fd(fd.get(), std::as_writable_bytes(into),
-                                                                     from * frame_bytes);
+            const VoidResult got = piece != nullptr
+                                       ? streamed_read(fd.get(), into, from * frame_bytes, *piece)
+                                       : read_all_at_fd(fd.get(), std::as_writable_bytes(into), from * frame_bytes);
             if (!got) return std::unexpected(io_error(got.error().code(), path.string()));
             return {};
         } catch (const std::bad_alloc&) {
