@@ -190,6 +190,8 @@ VoidResult App::Impl::start() {
     register_handlers();
     session::start_test_mode(info, state, start_port(), workers, [this] { request_quit(false); });
     install_close_and_timers();
+    // An instance that started this one ends once the window is up.
+    review::announce_opened();
     return {};
 }
 
@@ -209,7 +211,12 @@ VoidResult App::Impl::start_without_session() {
     confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
     open_session = install_session_opening();
     install_close_and_timers();
-    if (review.cancelled) {
+    if (review.cancelled || review::started_by_instance()) {
+        // An instance that handed its session over to this one stays with
+        // its window and shows the reason; this one ends without a window.
+        review::announce_failure(review.cancelled ? *review.failure
+                                                  : "Datei kann nicht geöffnet werden: " + *review.failure);
+        window->window()->hide();
         quit = true;
         return {};
     }
@@ -413,8 +420,8 @@ Result<std::unique_ptr<App>> App::start(AppOptions options) {
 
 void App::run_event_loop() {
     log::info(kTarget, "Main-Fenster wird geöffnet");
-    impl_->show_window();
     if (impl_->quit) return;
+    impl_->show_window();
     QEventLoop loop;
     impl_->loop = &loop;
     loop.exec();
@@ -471,6 +478,7 @@ int run_main(int argc, char** argv) {
     const auto stop_signals = session::end_on_termination_signals(end);
     auto app = App::start(std::move(options));
     if (!app) {
+        review::announce_failure(app.error().to_string());
         std::fprintf(stderr, "%s\n", app.error().to_string().c_str());
         return 1;
     }

@@ -88,14 +88,59 @@ void take_ready_descriptor() {
     g_ready_fd.store(static_cast<int>(*fd));
 }
 
-void announce_window_up() {
+bool started_by_instance() {
+    return g_ready_fd.load() >= 0;
+}
+
+namespace {
+
+bool g_window_up = false;
+bool g_opened = false;
+
+void send(int fd, std::string_view bytes) {
+    SigpipeBlock no_sigpipe;  // the starting instance may be gone
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The last announcement: the pipe ends after it.
+void finish(std::string_view bytes) {
     const int fd = g_ready_fd.exchange(-1);
     if (fd < 0) return;
-    const char byte = 'R';
-    SigpipeBlock no_sigpipe;  // the starting instance may be gone
-    while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
+    send(fd, bytes);
     ::close(fd);
+}
+
+}  // namespace
+
+void announce_window_up() {
+    if (g_window_up) return;
+    g_window_up = true;
+    if (g_opened) {
+        finish("R");
+        return;
+    }
+    if (const int fd = g_ready_fd.load(); fd >= 0) send(fd, "W");
+}
+
+void announce_opened() {
+    if (g_opened) return;
+    g_opened = true;
+    if (g_window_up) finish("R");
+}
+
+void announce_failure(std::string_view reason) {
+    if (reason.size() > kMaxReasonBytes) {
+        std::size_t n = kMaxReasonBytes;
+        // Not inside a UTF-8 sequence.
+        while (n > 0 && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80) --n;
+        reason = reason.substr(0, n);
+    }
+    finish("F" + std::string(reason));
 }
 
 }  // namespace tovu::rec::review

@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 #include "tovu/core/error.hpp"
 
@@ -22,9 +24,10 @@ SwitchDecision decide_switch(const std::filesystem::path& current_raw, bool reco
 // The running program's own executable.
 Result<std::filesystem::path> own_executable();
 
-// A started instance and our end of the pipe on which it says that its
-// window is up: one byte arrives then; the end of the pipe without a byte
-// means the instance ended before.
+// A started instance and our end of the pipe on which it says how its start
+// went: "W" once its window is up, then "R" once what it was given is open
+// (and it runs), or "F" followed by the reason it could not open it; the end
+// of the pipe without "R" or "F" means the instance ended before.
 struct StartedInstance {
     pid_t pid = -1;
     int ready_fd = -1;  // owned by the caller
@@ -36,14 +39,25 @@ struct StartedInstance {
 Result<StartedInstance> spawn_instance(const std::filesystem::path& program, const std::filesystem::path& path);
 
 // The environment variable naming the descriptor a new instance announces
-// its window on.
+// its start on.
 inline constexpr const char* kReadyVariable = "TOVU_WINDOW_READY_FD";
 
 // Takes the announcement descriptor this process was started with (once, at
 // the start, before any child is started) out of the environment.
 void take_ready_descriptor();
+// Whether this process was started by another instance, which waits for its
+// announcements.
+bool started_by_instance();
 // Tells the instance that started this one that the window is up; only the
-// first call does anything.
+// first call does anything. UI thread only, like the two below.
 void announce_window_up();
+// What this instance was given is open: the starting instance learns it once
+// the window is up too (and may end then).
+void announce_opened();
+// What this instance was given cannot be opened, and why (cut to a length a
+// pipe carries in one piece); no later announcement is made.
+void announce_failure(std::string_view reason);
+// The longest reason carried.
+inline constexpr std::size_t kMaxReasonBytes = 2048;
 
 }  // namespace tovu::rec::review

@@ -1,8 +1,13 @@
 #include "review_ui/session_switcher.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
+
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "review/session_switch.hpp"
 #include "tovu/core/log.hpp"
@@ -39,29 +44,75 @@ bool open_session_in_new_instance(const SwitchContext& ctx, const fs::path& path
         return false;
     }
     log::info(kTarget, "Öffne Session in neuer Instanz: {}", display(path));
-    // This instance ends only once the new one's window is up: the operator
-    // is never left without a window.
+    // This instance ends only once the new one has opened what was chosen,
+    // with its window up: the operator is never left without a window, and a
+    // failed opening leaves this session running.
     const int fd = started->ready_fd;
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto* watch = new QSocketNotifier(fd, QSocketNotifier::Read, ctx.owner);
     QObject::connect(watch, &QObject::destroyed, [fd] { ::close(fd); });
-    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, ctx, path, delete_current, fd] {
-        char byte = 0;
-        const ssize_t n = ::read(fd, &byte, 1);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    struct Answer {
+        std::string bytes;
+        bool window_up = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto fail = [watch, ctx](const std::string& text) {
         watch->setEnabled(false);
         watch->deleteLater();
-        if (n != 1) {
-            const std::string text = fmt::format(
-                "Neustart fehlgeschlagen: die neue Instanz für {} endete, bevor ihr Fenster offen war", display(path));
-            log::error(kTarget, "{}", text);
-            if (ctx.report_failure) ctx.report_failure(text);
-            return;
-        }
-        log::info(kTarget, "Fenster der neuen Instanz ist offen: {}", display(path));
-        // Only now: a failed start must never discard the running session.
-        if (delete_current && ctx.delete_session_on_exit) ctx.delete_session_on_exit();
-        if (ctx.quit) ctx.quit();
+        log::error(kTarget, "{}", text);
+        if (ctx.report_failure) ctx.report_failure(text);
+    };
+    // Until its window is up the new instance shows nothing; after that its
+    // window shows the opening, and closing it ends the opening.
+    auto* window_wait = new QTimer(watch);
+    window_wait->setSingleShot(true);
+    QObject::connect(window_wait, &QTimer::timeout, watch, [fail, path, wait = ctx.window_wait] {
+        fail(fmt::format("Neustart fehlgeschlagen: die neue Instanz für {} hat nach {} s kein Fenster geöffnet",
+                         display(path), std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
     });
+    window_wait->start(ctx.window_wait);
+    QObject::connect(
+        watch, &QSocketNotifier::activated, watch, [watch, window_wait, answer, fail, ctx, path, delete_current, fd] {
+            bool ended = false;
+            char buf[512];
+            for (;;) {
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) break;  // nothing more now
+                if (n == 0) {
+                    ended = true;
+                    break;
+                }
+                answer->bytes.append(buf, static_cast<std::size_t>(n));
+                if (answer->bytes.size() > review::kMaxReasonBytes + 16) {
+                    ended = true;  // more than an answer: taken as its end
+                    break;
+                }
+            }
+            std::string_view got = answer->bytes;
+            while (got.starts_with('W')) got.remove_prefix(1);
+            if (got.size() != answer->bytes.size() && !answer->window_up) {
+                answer->window_up = true;
+                window_wait->stop();
+                log::info(kTarget, "Fenster der neuen Instanz ist offen: {}", display(path));
+            }
+            if (got.starts_with('R')) {
+                watch->setEnabled(false);
+                watch->deleteLater();
+                log::info(kTarget, "Neue Instanz hat {} geöffnet", display(path));
+                // Only now: a failed start must never discard the running session.
+                if (delete_current && ctx.delete_session_on_exit) ctx.delete_session_on_exit();
+                if (ctx.quit) ctx.quit();
+                return;
+            }
+            if (!ended) return;
+            if (got.starts_with('F') && got.size() > 1) {
+                fail(to_utf8_lossy(got.substr(1)));
+                return;
+            }
+            fail(fmt::format("Neustart fehlgeschlagen: die neue Instanz für {} endete, bevor {}", display(path),
+                             answer->window_up ? "sie es geöffnet hatte" : "ihr Fenster offen war"));
+        });
     return true;
 }
 

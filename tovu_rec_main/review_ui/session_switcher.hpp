@@ -1,12 +1,14 @@
 // Switching the program to another session: the chosen folder or file is
 // opened by a new instance, and this one ends through its normal exit path
-// once the new instance's window is up (an instance that ends before leaves
-// this one running).
+// once the new instance has opened it with its window up. When the new
+// instance cannot open it, ends before, or brings no window up in time, this
+// one keeps running and says why.
 // When nothing was recorded in the current session and nothing records, the
 // operator is asked first whether the empty session is to be deleted; both
 // answers switch. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,16 +48,20 @@ struct SwitchContext {
     QObject* owner = nullptr;
     // Says in the window that the switch failed (this instance stays).
     std::function<void(const std::string&)> report_failure;
+    // How long the new instance may take to bring its window up; then this
+    // instance stops waiting and says so (it stays).
+    std::chrono::milliseconds window_wait = std::chrono::seconds(60);
 };
 
 // Opens `path` in a new instance, asking first when the current session is
 // empty or this instance reviews a file.
 void switch_to_session(const SwitchContext& ctx, const std::filesystem::path& path);
 
-// Starts the new instance with `path` as its only argument and, once its
-// window is up, marks the session for deletion when asked to and ends the
-// event loop. When it cannot be started, or ends before its window is up,
-// this instance keeps running untouched. Whether it started.
+// Starts the new instance with `path` as its only argument and, once it has
+// opened `path` with its window up, marks the session for deletion when asked
+// to and ends the event loop. When it cannot be started or cannot open
+// `path`, this instance keeps running untouched and reports the reason.
+// Whether it started.
 bool open_session_in_new_instance(const SwitchContext& ctx, const std::filesystem::path& path, bool delete_current);
 
 }  // namespace tovu::rec::review_ui

@@ -1,8 +1,9 @@
 // The real program on an X display of its own (Xvfb), given a file it cannot
 // open: its window comes up and it stays. "Session öffnen…" ends the running
-// instance only once the new instance's window is up.
+// instance only once the new instance has opened what was chosen.
 #include "app/tests/app_fixture.hpp"
 #include "qt_test_support/xvfb_display.hpp"
+#include "tovu/audio/audio_file.hpp"
 #include "tovu/core/text.hpp"
 
 #include <sys/stat.h>
@@ -127,25 +128,41 @@ TEST_F(ReviewProgram, AFileThatCannotBeOpenedGetsAWindowAndTheProgramStays) {
     }
 }
 
-// The running instance switches to a file the new instance cannot open: it
-// ends once the new window is up; when the new instance ends before its
-// window, the running one stays and says so.
-TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewWindowIsUp) {
-    const fs::path broken = home.path() / "kaputt.mp3";
-    tovu::test::write_file(broken, std::string(4096, 'x'));
+// Whether the process runs (a zombie has ended).
+bool running_process(pid_t pid) {
+    std::error_code ec;
+    if (!fs::exists(fs::path("/proc") / std::to_string(pid), ec)) return false;
+    const std::string stat = tovu::test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.substr(close + 2, 1) != "Z";
+}
+
+// "Session öffnen…" → "Audio-Datei…": the running instance ends only once the
+// new instance has opened the file with its window up. A file the new
+// instance cannot open, or a new instance that ends first, leaves the running
+// one with the reason in its status line, and the new one ends by itself.
+TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewInstanceOpenedTheFile) {
+    const fs::path text = home.path() / "Ablauf.mp3";  // text under an audio name
+    tovu::test::write_file(text, "Ablauf: 19:30 Einlass, 20:00 Beginn\n");
+    const fs::path wav = home.path() / "Probe.wav";
+    ASSERT_TRUE(tovu::audio::write_wav_f32(wav, std::vector<float>(48000, 0.25f), 1, 48000));
     auto held = std::make_shared<HeldChooser>();
     chooser = held;
     struct Case {
         const char* name;
         fs::path program;
-        bool switches;
+        fs::path file;
+        const char* reason;  // shown by the running instance; none: it ends
     };
     const fs::path gone = home.path() / "endet-sofort";
     tovu::test::write_script(gone, "exit 3");
-    for (const Case& c : {Case{"the program", TOVU_REC_MAIN_PROGRAM, true}, Case{"ends at once", gone, false}}) {
+    for (const Case& c : {Case{"a text file", TOVU_REC_MAIN_PROGRAM, text, "Datei kann nicht geöffnet werden: "},
+                          Case{"a WAV file", TOVU_REC_MAIN_PROGRAM, wav, nullptr},
+                          Case{"ends at once", gone, wav, "Neustart fehlgeschlagen"}}) {
         SCOPED_TRACE(c.name);
         instance_program = c.program;
         start();
+        const QString status_before = w().capture_model().verazed_status_text();
         w().capture_model().invoke_on_open_past_session();  // "Session öffnen…"
         QQuickWindow* dialog = nullptr;
         ASSERT_TRUE(process_until([&] {
@@ -160,45 +177,42 @@ TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewWindowIsUp) {
         ASSERT_NE(audio, nullptr);
         tovu::test::ui::click(dialog, audio);
         ASSERT_TRUE(process_until([&] { return static_cast<bool>(held->pending); }));
-        held->answer(broken);
+        held->answer(c.file);
         // Nothing was recorded here: keep the session and switch.
         ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
         click("confirm_cancel_button");
-        if (c.switches) {
-            pid_t child = -1;
-            ASSERT_TRUE(process_until(
-                [&] {
-                    if (child <= 0) child = child_of_this_process(TOVU_REC_MAIN_PROGRAM);
-                    return app->quit_requested();
-                },
-                60s));
-            // At the moment this instance was told to end, the new window was up.
+        pid_t child = -1;
+        const bool real = c.program == fs::path(TOVU_REC_MAIN_PROGRAM);
+        ASSERT_TRUE(process_until(
+            [&] {
+                if (real && child <= 0) child = child_of_this_process(c.program);
+                return app->quit_requested() || w().capture_model().verazed_status_text() != status_before;
+            },
+            60s))
+            << logs_below(home.path());
+        if (child > 0) programs.push_back(child);
+        if (real) {
             ASSERT_GT(child, 0);
-            programs.push_back(child);
+        }
+        if (!c.reason) {
+            // At the moment this instance was told to end, the new one had the file open in its window.
+            EXPECT_TRUE(app->quit_requested()) << w().capture_model().verazed_status_text().toStdString();
             EXPECT_TRUE(has_viewable_window(child));
             EXPECT_TRUE(alive(child));
         } else {
-            ASSERT_TRUE(process_until(
-                [&] {
-                    return w().capture_model().verazed_status_text().startsWith(
-                        QStringLiteral("Neustart fehlgeschlagen"));
-                },
-                60s))
+            EXPECT_TRUE(w().capture_model().verazed_status_text().startsWith(QString::fromUtf8(c.reason)))
                 << w().capture_model().verazed_status_text().toStdString();
+            // The new instance ends by itself; this one stays with its window.
+            if (child > 0) {
+                EXPECT_TRUE(tovu::test::poll_until([&] { return !running_process(child); }, 30s, 20ms));
+            }
+            QCoreApplication::processEvents();
             EXPECT_FALSE(app->quit_requested());
+            EXPECT_TRUE(w().window()->isVisible());
         }
         app->shutdown();
         app.reset();
     }
-}
-
-// Whether the process runs (a zombie has ended).
-bool running_process(pid_t pid) {
-    std::error_code ec;
-    if (!fs::exists(fs::path("/proc") / std::to_string(pid), ec)) return false;
-    const std::string stat = tovu::test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && stat.substr(close + 2, 1) != "Z";
 }
 
 // A decoder that never ends: the program's window comes up all the same, and

@@ -1,6 +1,6 @@
 // Switching to another session: when the operator is asked, what the new
 // instance receives, and that the running session is marked for deletion
-// and ended only after the new instance's window is up.
+// and ended only after the new instance has opened what it was given.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -25,7 +25,16 @@ using tovu::test::write_script;
 enum class RawState { Missing, Empty, Recorded, Unreadable };
 enum class Answer { None, Accept, Cancel };
 
-enum class Program { Missing, AnnouncesItsWindow, EndsBeforeItsWindow };
+enum class Program {
+    Missing,
+    OpensIt,  // window up, then opened
+    EndsBeforeItsWindow,
+    CannotOpenIt,        // window up, then the reason
+    EndsAfterItsWindow,  // window up, then ended without a word
+    BringsNoWindow,      // never answers
+};
+
+constexpr const char* kReason = "Datei kann nicht geöffnet werden: kein Audio";
 
 struct Case {
     const char* name;
@@ -67,17 +76,12 @@ std::optional<std::string> stub_record(const fs::path& out) {
 TEST(SessionSwitcher, DecisionTable) {
     ensure_event_loop();
     const std::vector<Case> table = {
-        {"recording runs", RawState::Empty, true, Program::AnnouncesItsWindow, Answer::None, false, true, false, true},
-        {"something recorded", RawState::Recorded, false, Program::AnnouncesItsWindow, Answer::None, false, true, false,
-         true},
-        {"raw unreadable", RawState::Unreadable, false, Program::AnnouncesItsWindow, Answer::None, false, true, false,
-         true},
-        {"raw missing, delete", RawState::Missing, false, Program::AnnouncesItsWindow, Answer::Accept, true, true, true,
-         true},
-        {"raw empty, delete", RawState::Empty, false, Program::AnnouncesItsWindow, Answer::Accept, true, true, true,
-         true},
-        {"raw empty, keep", RawState::Empty, false, Program::AnnouncesItsWindow, Answer::Cancel, true, true, false,
-         true},
+        {"recording runs", RawState::Empty, true, Program::OpensIt, Answer::None, false, true, false, true},
+        {"something recorded", RawState::Recorded, false, Program::OpensIt, Answer::None, false, true, false, true},
+        {"raw unreadable", RawState::Unreadable, false, Program::OpensIt, Answer::None, false, true, false, true},
+        {"raw missing, delete", RawState::Missing, false, Program::OpensIt, Answer::Accept, true, true, true, true},
+        {"raw empty, delete", RawState::Empty, false, Program::OpensIt, Answer::Accept, true, true, true, true},
+        {"raw empty, keep", RawState::Empty, false, Program::OpensIt, Answer::Cancel, true, true, false, true},
         {"start fails after delete", RawState::Empty, false, Program::Missing, Answer::Accept, true, false, false,
          false},
         {"start fails", RawState::Recorded, false, Program::Missing, Answer::None, false, false, false, false},
@@ -85,6 +89,13 @@ TEST(SessionSwitcher, DecisionTable) {
          true, false, false},
         {"ends before its window", RawState::Recorded, false, Program::EndsBeforeItsWindow, Answer::None, false, true,
          false, false},
+        {"cannot open it, delete", RawState::Empty, false, Program::CannotOpenIt, Answer::Accept, true, true, false,
+         false},
+        {"cannot open it", RawState::Recorded, false, Program::CannotOpenIt, Answer::None, false, true, false, false},
+        {"ends after its window", RawState::Recorded, false, Program::EndsAfterItsWindow, Answer::None, false, true,
+         false, false},
+        {"brings no window", RawState::Recorded, false, Program::BringsNoWindow, Answer::None, false, true, false,
+         false},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
@@ -111,9 +122,14 @@ TEST(SessionSwitcher, DecisionTable) {
         const fs::path stub = dir.path() / "stub";
         const std::string record = "for a in \"$@\"; do printf '%s|' \"$a\"; done > '" + out.string() + ".tmp'; mv '" +
                                    out.string() + ".tmp' '" + out.string() + "'";
-        if (c.program == Program::AnnouncesItsWindow)
-            write_script(stub, record + "\nprintf R >&$TOVU_WINDOW_READY_FD\nsleep 1");
+        const std::string say = " >&$TOVU_WINDOW_READY_FD\n";
+        if (c.program == Program::OpensIt)
+            write_script(stub, record + "\nprintf W" + say + "sleep 0.2\nprintf R" + say + "sleep 1");
         if (c.program == Program::EndsBeforeItsWindow) write_script(stub, record + "\nexit 1");
+        if (c.program == Program::CannotOpenIt)
+            write_script(stub, record + "\nprintf W" + say + "sleep 0.2\nprintf '%s' 'F" + kReason + "'" + say);
+        if (c.program == Program::EndsAfterItsWindow) write_script(stub, record + "\nprintf W" + say + "exit 1");
+        if (c.program == Program::BringsNoWindow) write_script(stub, record + "\nexec sleep 5");
         const fs::path target = dir.path() / std::string("Konzert \xff alt");
 
         bool asked = false, flag = false, quit = false, hidden = false;
@@ -128,6 +144,7 @@ TEST(SessionSwitcher, DecisionTable) {
         ctx.delete_session_on_exit = [&] { flag = true; };
         ctx.quit = [&] { quit = true; };
         ctx.report_failure = [&](const std::string& text) { failure = text; };
+        if (c.program == Program::BringsNoWindow) ctx.window_wait = std::chrono::milliseconds(300);
         ctx.ask = [&](const std::string& title, const std::string& text, const std::string& accept_label,
                       const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
             asked = true;
@@ -148,7 +165,10 @@ TEST(SessionSwitcher, DecisionTable) {
         EXPECT_EQ(hidden, c.asked);
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(quit, c.quit);
-        EXPECT_EQ(failure.starts_with("Neustart fehlgeschlagen"), !c.quit) << failure;
+        if (c.program == Program::CannotOpenIt)
+            EXPECT_EQ(failure, kReason);  // the new instance's own words
+        else
+            EXPECT_EQ(failure.starts_with("Neustart fehlgeschlagen"), !c.quit) << failure;
         if (c.asked) {
             EXPECT_EQ(asked_text,
                       "In der aktuellen Session wurde nichts aufgenommen.\nSoll ihr Verzeichnis mit allen Logs, "
