@@ -129,7 +129,7 @@ TEST(SessionSwitcher, DecisionTable) {
         if (c.program == Program::CannotOpenIt)
             write_script(stub, record + "\nprintf W" + say + "sleep 0.2\nprintf '%s' 'F" + kReason + "'" + say);
         if (c.program == Program::EndsAfterItsWindow) write_script(stub, record + "\nprintf W" + say + "exit 1");
-        if (c.program == Program::BringsNoWindow) write_script(stub, record + "\nexec sleep 5");
+        if (c.program == Program::BringsNoWindow) write_script(stub, record + "\nexec sleep 3 >/dev/null 2>&1");
         const fs::path target = dir.path() / std::string("Konzert \xff alt");
 
         bool asked = false, flag = false, quit = false, hidden = false;
