@@ -12,8 +12,8 @@ namespace tovu::dsp::detail {
 
 // Frames the measurement of the stretch between two frames reads before the
 // first and after the second.
-inline constexpr std::size_t kExactPeakLead = 63;
-inline constexpr std::size_t kExactPeakTrail = 64;
+inline constexpr std::size_t kExactPeakLead = 127;
+inline constexpr std::size_t kExactPeakTrail = 128;
 
 // A stream shorter than this is measured by its samples alone.
 inline constexpr std::size_t kMinTruePeakFrames = 32;

@@ -526,13 +526,16 @@ float filter_chunks(const float* x, std::size_t c, std::size_t frames, const flo
     return *std::max_element(results.begin(), results.end());
 }
 
-// The value between two samples: a Kaiser-windowed (β = 7.5) sinc of
-// 2·kRefineHalf taps, its cut-off at 0.96 of Nyquist (within the band where
-// a very-high-quality resampler lets the signal fade out, from about 0.91
-// on; the peaks of white noise hang on it: a cut-off of 0.956 read them up to
-// 0.09 dB low, 0.985 up to 0.4 dB high), evaluated at kRefinePhases points
-// per sample; each phase passes a constant at unit gain.
-constexpr std::size_t kRefineHalf = 64;
+// The value between two samples: a Kaiser-windowed sinc of 2·kRefineHalf
+// taps with the band of a very-high-quality resampler: the signal passes up
+// to 0.913 of Nyquist and is gone at Nyquist. The cut-off lies in the middle
+// of that transition (0.9565), and β = 17.4 makes 256 taps span it exactly
+// (a Kaiser window of about 167 dB). The peaks of full-band material, such
+// as white noise at full scale, hang on the band's edge: the 128 taps with
+// their cut-off at 0.96 used before read 20-second stretches of white noise
+// up to 0.13 dB off the 16-fold peak, these within 0.031 dB. Evaluated at
+// kRefinePhases points per sample; each phase passes a constant at unit gain.
+constexpr std::size_t kRefineHalf = 128;
 constexpr std::size_t kRefineTaps = 2 * kRefineHalf;
 constexpr std::size_t kRefinePhases = 32;
 static_assert(kRefineHalf - 1 == detail::kExactPeakLead && kRefineHalf == detail::kExactPeakTrail);
@@ -544,8 +547,8 @@ struct Refiner {
 };
 
 Refiner make_refiner() {
-    constexpr double kCutoff = 0.96;
-    constexpr double kBeta = 7.5;
+    constexpr double kCutoff = 0.9565;
+    constexpr double kBeta = 17.4;
     const double i0_beta = bessel_i0(kBeta);
     Refiner rf;
     for (std::size_t m = 0; m <= kRefinePhases; ++m) {
@@ -573,7 +576,7 @@ const Refiner& refiner() {
 }
 
 // The largest interpolated magnitude between at[0] and at[1] (both ends
-// included), from at[−63 … 64]. Computed alike wherever it is called.
+// included), from at[−127 … 128]. Computed alike wherever it is called.
 [[gnu::always_inline]] inline float refined_peak(const Refiner& rf, const float* at) {
     const float* w = at - (kRefineHalf - 1);
     float best = 0.0f;
@@ -593,15 +596,13 @@ const Refiner& refiner() {
 }
 
 // Where the fourfold value comes within this factor of the largest value, the
-// place is measured finely. The fine interpolation passes content up to 0.96
-// of Nyquist (0.48 of the rate); a point of the fourfold grid lies within an
-// eighth of a sample of the top of any peak, and a signal of that band falls
-// from its peak P by at most (2π·0.48)²·P/2 times the squared distance
-// there, so the grid reads the peak at no less than 1 − (2π·0.48/8)²/2 =
-// 0.929 of its height. The rest leaves room for the difference between the
-// fourfold and the fine filters near Nyquist: over an hour of white noise
-// the fourfold values read the fine peaks above 0.9 of the largest at 0.939
-// of their height at the least, over an hour of music at 0.983.
+// place is measured finely. The fine interpolation passes no content above
+// Nyquist (half the rate); a point of the fourfold grid lies within an eighth
+// of a sample of the top of any peak, and a signal of that band falls from
+// its peak P by at most (2π·0.5)²·P/2 times the squared distance there, so
+// the grid reads the peak at no less than 1 − (2π·0.5/8)²/2 = 0.923 of its
+// height. The rest leaves room for the difference between the fourfold and
+// the fine filters near Nyquist.
 constexpr float kRefineMargin = 0.88f;
 
 // The magnitudes of the fourfold sums over the central 10 taps of each
@@ -866,7 +867,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
     float peak = 0.0f;
     for (std::uint64_t t0 = from; t0 < to; t0 += kChunkFrames) {
         const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
-        // Frames t0 − 63 … t0 + len + 63 of every channel; silence where x
+        // Frames t0 − 127 … t0 + len + 127 of every channel; silence where x
         // holds none.
         const std::uint64_t want_from = t0 - std::min<std::uint64_t>(t0, kLead);
         const std::uint64_t want_to = t0 + len + kRefineHalf;

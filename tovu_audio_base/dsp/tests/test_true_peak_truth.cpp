@@ -84,6 +84,10 @@ TEST(TruePeak, FullBandMaterialWithinFiveHundredthsOfADbOfTheSixteenfoldPeak) {
         {"white noise at 48 kHz", 48000, 2, white_noise(48000 * 20, 2, 1)},
         {"white noise at 44.1 kHz", 44100, 1, white_noise(44100 * 20, 1, 2)},
         {"white noise, another seed", 48000, 2, white_noise(48000 * 20, 2, 3)},
+        // Stretches whose largest peak hangs on the band's edge: read 0.11
+        // and 0.13 dB high by an interpolator whose band reached further.
+        {"white noise, a seed with its peak at the band's edge", 48000, 2, white_noise(48000 * 20, 2, 9)},
+        {"white noise, a fourth seed", 48000, 2, white_noise(48000 * 20, 2, 13)},
         {"sawtooth chord", 48000, 2, sawtooth_chord(48000 * 20, 2, 48000)},
     };
     for (const auto& c : cases) {
@@ -98,20 +102,20 @@ TEST(TruePeak, FullBandMaterialWithinFiveHundredthsOfADbOfTheSixteenfoldPeak) {
 namespace {
 
 // The fine interpolation as defined, in double precision and without any
-// screening: a 128-tap Kaiser-windowed (β = 7.5) sinc with its cut-off at
-// 0.96 of Nyquist, evaluated at 33 points from each sample to the next (both
+// screening: a 256-tap Kaiser-windowed (β = 17.4) sinc with its cut-off at
+// 0.9565 of Nyquist, evaluated at 33 points from each sample to the next (both
 // included), each point's taps scaled to unit gain; the largest magnitude of
 // every interval of every channel, zeros outside the stream.
 double fine_peak_everywhere(const std::vector<float>& x, unsigned channels) {
     const auto i0 = [](double v) { return std::cyl_bessel_i(0.0, v); };
-    constexpr int kHalf = 64, kPoints = 32;
+    constexpr int kHalf = 128, kPoints = 32;
     std::vector<std::vector<double>> taps(kPoints + 1, std::vector<double>(2 * kHalf));
     for (int m = 0; m <= kPoints; ++m) {
         double sum = 0.0;
         for (int j = 0; j < 2 * kHalf; ++j) {
-            const double t = static_cast<double>(m) / kPoints + (kHalf - 1) - j, s = 0.96 * t, r = t / kHalf;
+            const double t = static_cast<double>(m) / kPoints + (kHalf - 1) - j, s = 0.9565 * t, r = t / kHalf;
             const double sinc = std::fabs(s) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
-            taps[m][j] = sinc * i0(7.5 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0(7.5);
+            taps[m][j] = sinc * i0(17.4 * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0(17.4);
             sum += taps[m][j];
         }
         for (double& g : taps[m]) g /= sum;
@@ -123,7 +127,7 @@ double fine_peak_everywhere(const std::vector<float>& x, unsigned channels) {
         for (std::ptrdiff_t n = 0; n < frames; ++n) w[static_cast<std::size_t>(n + kHalf)] = x[n * channels + ch];
         for (std::ptrdiff_t n = 0; n < frames; ++n) {
             peak = std::max(peak, std::fabs(w[static_cast<std::size_t>(n + kHalf)]));
-            const double* at = w.data() + n + 1;  // the sample 63 before frame n
+            const double* at = w.data() + n + 1;  // the sample 127 before frame n
             for (int m = 0; m <= kPoints; ++m) {
                 double y = 0.0;
                 for (int j = 0; j < 2 * kHalf; ++j) y += taps[m][j] * at[j];
