@@ -110,7 +110,7 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
         });
         std::thread scroller([&] {
             const double c0 = thread_cpu();
-            rec::live_view::run_live_scroller({buffer, view, running, channels, 100, rate, std::nullopt});
+            rec::live_view::run_live_scroller({buffer, view, running, channels, 100, rate, std::nullopt, nullptr});
             scroller_cpu = thread_cpu() - c0;
         });
         std::thread render([&] {
@@ -181,7 +181,7 @@ void BM_ScrollerFrame(benchmark::State& state) {
     const std::size_t tick_frames = rate * 33 / 1000;
     const std::vector<float> block = block_of(rate, channels, 0, tick_frames);
     std::uint64_t frames = 0;
-    rec::live_view::LiveScroller scroller({buffer, view, running, channels, 100, rate, std::nullopt});
+    rec::live_view::LiveScroller scroller({buffer, view, running, channels, 100, rate, std::nullopt, nullptr});
     // Fill the view first (as much as the buffer holds).
     for (int i = 0; i < 400; ++i) {
         dsp::chunk_buffer_push(*buffer, block);

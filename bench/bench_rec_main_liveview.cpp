@@ -272,7 +272,9 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
         c.sample_rate = kRate;
         live_view::run_ui_timer(c);
     });
-    threads.emplace_back([&] { live_view::run_live_scroller({buffer, view, running, 2, 100, kRate, std::nullopt}); });
+    threads.emplace_back([&] {
+        live_view::run_live_scroller({buffer, view, running, 2, 100, kRate, std::nullopt, nullptr});
+    });
     // The render worker's side: frames are taken as they come.
     threads.emplace_back([&] {
         while (running->load()) (void)view->scroller_frames.receive_for(std::chrono::milliseconds(100));
@@ -300,7 +302,8 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
                                     nullptr,
                                     std::shared_ptr<std::atomic<bool>>(view, &view->live_block_scan),
                                     {kRate, 2},
-                                    std::chrono::milliseconds(10000)},
+                                    std::chrono::milliseconds(10000),
+                                    nullptr},
                                    stop);
     });
 

@@ -352,7 +352,7 @@ live_view::LiveViewStart App::Impl::live_view_setup() {
 capture::CapturePort App::Impl::capture_port() const {
     MainWindow& w = *window;
     return capture::CapturePort({&w.capture_model(), &w.meter_model(), &w.title_model(), &w.wave_a_model(),
-                                 &w.wave_b_model(), &w.wave_c_model()});
+                                 &w.wave_b_model(), &w.wave_c_model(), &w.marker_model()});
 }
 
 live_view::LiveViewPort App::Impl::live_view_port() const {

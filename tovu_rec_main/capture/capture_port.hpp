@@ -1,11 +1,13 @@
 // What the capture side reaches of the window: the capture status, the level
 // meters, and what a deleted recording clears (title editor and rows, the
-// three wave views), with a poster onto the UI thread.
+// three wave views, the scans' status lines), with a poster onto the UI
+// thread.
 #pragma once
 
 #include "live_view/capture_model.hpp"
 #include "live_view/meter_model.hpp"
 #include "live_view/wave_models.hpp"
+#include "markers/marker_view_model.hpp"
 #include "titles/title_view_models.hpp"
 #include "window/window_port.hpp"
 
@@ -20,6 +22,7 @@ public:
         window::WaveAModel* wave_a = nullptr;
         window::WaveBModel* wave_b = nullptr;
         window::WaveCModel* wave_c = nullptr;
+        window::MarkerModel* markers = nullptr;
     };
 
     CapturePort() = default;
@@ -32,6 +35,7 @@ public:
     window::WaveAModel& wave_a_model() const { return *m_.wave_a; }
     window::WaveBModel& wave_b_model() const { return *m_.wave_b; }
     window::WaveCModel& wave_c_model() const { return *m_.wave_c; }
+    window::MarkerModel& marker_model() const { return *m_.markers; }
 
 private:
     Models m_;

@@ -69,6 +69,9 @@ std::unique_ptr<CaptureControl> start_capture_control(const CaptureInstall& in, 
             w.wave_c_model().set_bands({}, {}, {});
             w.wave_b_model().set_bands({}, {}, {});
             w.wave_b_model().set_marks({}, {});
+            // What the scans said was said of the deleted recording.
+            w.capture_model().set_silence_scan_status_text(QString());
+            w.marker_model().set_marker_status_text(QString());
             show_capture_status(w, status->from_report(StatusReport::set(false, false, status::kDeleted)));
         });
     };

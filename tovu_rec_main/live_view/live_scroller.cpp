@@ -78,6 +78,7 @@ LiveScroller::LiveScroller(LiveScrollerParams params) : p_(std::move(params)) {
     base_ = sat_sub(u0, chunk_frames);
     known_ = u0 != 0;
     last_ = u0;
+    if (p_.cleanup_epoch) seen_epoch_ = p_.cleanup_epoch->load();
 }
 
 ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& review) {
@@ -138,9 +139,26 @@ ScrollerFrame LiveScroller::frame() {
         origin_ = 0;
         columns_origin_ = UINT64_MAX;
     }
+    // A new capture or a deleted recording: the view starts over at 0 and
+    // the length the views knew until now is not taken for the next
+    // recording (the UI timer zeroes it on the same signal, maybe later).
+    if (const std::uint64_t e = p_.cleanup_epoch ? p_.cleanup_epoch->load() : 0; e != seen_epoch_) {
+        seen_epoch_ = e;
+        known_ = false;
+        base_ = 0;
+        origin_ = 0;
+        columns_origin_ = UINT64_MAX;
+        stale_total_ = v.total_frames.load();
+    }
     const std::uint64_t chunk_frames = sat_sub(written, buffer_origin_) / 4 / ch;
 
-    const std::uint64_t u = v.total_frames.load();
+    std::uint64_t u = v.total_frames.load();
+    if (stale_total_) {
+        if (u == *stale_total_)
+            u = 0;
+        else
+            stale_total_.reset();
+    }
     if (u != 0) {
         if (!known_) {
             base_ = sat_sub(u, chunk_frames);

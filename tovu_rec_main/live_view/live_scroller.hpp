@@ -40,6 +40,11 @@ struct LiveScrollerParams {
         std::uint64_t work_samples_per_peak = 1;
     };
     std::optional<Review> review;
+    // +1 with every new capture and every deleted recording (none: never).
+    // The length the views knew may still be the last recording's for a
+    // moment after it: the view starts over at 0 and takes no length until
+    // a new one is known.
+    std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
 };
 
 // The (min, max) pairs of the pixel columns of one or two channels over
@@ -84,6 +89,8 @@ private:
     std::uint64_t origin_ = 0;         // buffer frame at the view's left edge
     bool known_ = false;
     std::uint64_t last_ = 0;
+    std::uint64_t seen_epoch_ = 0;
+    std::optional<std::uint64_t> stale_total_;  // the length known at the last epoch change
     LaneColumns columns_;
     // What the columns were made for; another value folds anew.
     std::uint64_t columns_origin_ = UINT64_MAX;

@@ -53,7 +53,7 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     load_peak_stores(info, *s.view);
     if (!info.live) s.poster.post([channels](LiveViewPort& w) { show_review_channels(w, channels); });
 
-    LiveScrollerParams scroller{buffer, s.view, running, channels, 100, info.sample_rate, std::nullopt};
+    LiveScrollerParams scroller{buffer, s.view, running, channels, 100, info.sample_rate, std::nullopt, epoch};
     if (!info.live) scroller.review = LiveScrollerParams::Review{info.paths.work_peaks, info.work_samples_per_peak};
     workers.spawn("live_scroller", [p = std::move(scroller)] { run_live_scroller(p); });
 
@@ -94,6 +94,7 @@ void start_live_block_scan(const LiveViewStart& s, tovu::ui::WorkerPool& workers
     c.status = std::make_shared<WindowScanStatus>(s.poster);
     c.live_block_scan = member_of(s.view, &ViewState::live_block_scan);
     c.format = s.info.format();
+    c.cleanup_epoch = session::member(s.state, &session::SharedState::cleanup_epoch);
     workers.spawn("live_blocks", [c](std::stop_token stop) { scans::run_live_block_scan(c, stop); });
 }
 

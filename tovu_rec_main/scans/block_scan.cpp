@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "tovu/core/files.hpp"
@@ -157,14 +158,50 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const settings::Veraz
     return result;
 }
 
+namespace {
+
+// The markers as a pass of one recording may change them: once the epoch has
+// moved on, that recording is gone and nothing is added to the next one's.
+// The epoch is read under the store's lock, where the deletion clears them.
+class RecordingMarkers final : public MarkerPort {
+public:
+    RecordingMarkers(MarkerPort& markers, const std::atomic<std::uint64_t>* epoch, std::uint64_t seen)
+        : markers_(markers), epoch_(epoch), seen_(seen) {}
+    std::shared_ptr<const std::vector<settings::Marker>> snapshot() const override { return markers_.snapshot(); }
+    bool change(const std::function<bool(std::vector<settings::Marker>&)>& edit) override {
+        return markers_.change([&](std::vector<settings::Marker>& list) { return current() && edit(list); });
+    }
+    void push_undo() override {
+        if (current()) markers_.push_undo();
+    }
+    bool current() const { return epoch_ == nullptr || epoch_->load() == seen_; }
+
+private:
+    MarkerPort& markers_;
+    const std::atomic<std::uint64_t>* epoch_;
+    std::uint64_t seen_;
+};
+
+}  // namespace
+
 void run_live_block_scan(const LiveBlockScanContext& c, std::stop_token stop) {
-    LiveBlockScanner scanner(c.raw_path, c.format);
+    const std::atomic<std::uint64_t>* epoch = c.cleanup_epoch.get();
+    std::uint64_t seen = epoch ? epoch->load() : 0;
+    std::optional<LiveBlockScanner> scanner(std::in_place, c.raw_path, c.format);
     std::uint32_t total = 0;
     while (ui::sleep_for(stop, c.period)) {
         if (c.status && !c.status->accepts_tasks()) break;
+        if (epoch && epoch->load() != seen) {
+            // What was read and counted belongs to the recording before.
+            seen = epoch->load();
+            scanner.emplace(c.raw_path, c.format);
+            if (total != 0 && c.status) c.status->marker_status("");
+            total = 0;
+        }
         if (!c.live_block_scan->load()) continue;
-        const LivePassResult r = scanner.pass(*c.markers, config_or_defaults(), stop);
-        if (r.added == 0) continue;
+        RecordingMarkers markers(*c.markers, epoch, seen);
+        const LivePassResult r = scanner->pass(markers, config_or_defaults(), stop);
+        if (r.added == 0 || !markers.current()) continue;
         total += r.added;
         const std::string text = fmt::format("Live: {} Marker vorgeschlagen", total);
         log::info(kTarget, "[blocks] {}", text);

@@ -72,10 +72,16 @@ struct LiveBlockScanContext {
     std::shared_ptr<const std::atomic<bool>> live_block_scan;  // the "Live" check box
     SessionFormat format;
     std::chrono::milliseconds period{10000};
+    // +1 with every new capture and every deleted recording (none: never).
+    // The scan then starts over with the next recording, its count from 0,
+    // and a pass that was under way adds nothing to the markers.
+    std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
 };
 
 // Job body: a pass every period while the scan is switched on; ends when
 // `stop` is requested (also during a pass) or the UI loop takes no more tasks.
+// The status line counts the proposals since the scan (last) started over;
+// starting over takes back a count it showed.
 void run_live_block_scan(const LiveBlockScanContext& context, std::stop_token stop);
 
 struct BlockScanResult {

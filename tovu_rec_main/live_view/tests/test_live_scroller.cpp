@@ -13,9 +13,10 @@ struct Rig {
     std::shared_ptr<dsp::ChunkBuffer> buffer = std::make_shared<dsp::ChunkBuffer>();
     std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<std::atomic<std::uint64_t>> epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
 
     LiveScrollerParams params(std::uint32_t channels) {
-        return {buffer, view, running, channels, 100, 48000, std::nullopt};
+        return {buffer, view, running, channels, 100, 48000, std::nullopt, epoch};
     }
     // Appends `seconds` of frames whose first channel is 0.5 and second -0.25.
     void record(double seconds, std::uint32_t channels) {
@@ -97,6 +98,36 @@ TEST(LiveScroller, ANewRecordingStartsAgainAtTheLeftEdge) {
     f = s.frame();
     EXPECT_EQ(f.drawn_width, 40.0f);
     EXPECT_EQ(rig.view->live_view_start.load(), 0u);
+}
+
+TEST(LiveScroller, ADeletedRecordingLeavesTheRulerOfAnEmptyOne) {
+    Rig rig;
+    const ScrollerFrame empty = LiveScroller(rig.params(2)).frame();
+    rig.record(40.0, 2);
+    rig.view->total_frames.store(40 * 48000);
+    LiveScroller s(rig.params(2));
+    s.frame();
+    ASSERT_NE(rig.view->live_view_start.load(), 0u);
+    // "Aufräumen": the buffer's origin moves and the epoch counts on; the
+    // views' length is still the deleted recording's for some frames.
+    rig.buffer->origin_bytes.store(rig.buffer->written_bytes.load());
+    s.frame();
+    rig.epoch->fetch_add(1);
+    for (int i = 0; i < 2; ++i) {
+        const ScrollerFrame f = s.frame();
+        EXPECT_EQ(rig.view->live_view_start.load(), 0u);
+        EXPECT_TRUE(f.ruler.pixels == empty.ruler.pixels) << "the ruler is not that of an empty recording";
+        EXPECT_TRUE(f.lane0.empty());
+        rig.view->total_frames.store(0);
+    }
+    // The next recording (a new capture's memory) is shown from its start.
+    rig.buffer->origin_bytes.store(rig.buffer->written_bytes.load());
+    rig.record(1.0, 2);
+    rig.view->total_frames.store(48000);
+    const ScrollerFrame f = s.frame();
+    EXPECT_EQ(f.drawn_width, 20.0f);
+    EXPECT_EQ(rig.view->live_view_start.load(), 0u);
+    EXPECT_TRUE(f.ruler.pixels == empty.ruler.pixels) << "the ruler is not that of an empty recording";
 }
 
 TEST(LiveScroller, ThreadSendsFramesUntilStopped) {

@@ -108,7 +108,7 @@ TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
     auto status = std::make_shared<RecordingStatus>();
     auto live = std::make_shared<std::atomic<bool>>(false);
     const LiveBlockScanContext context{
-        raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(20)};
+        raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(20), nullptr};
     std::jthread t([&](std::stop_token stop) { run_live_block_scan(context, stop); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(markers->snapshot()->empty());  // switched off: nothing proposed
@@ -123,7 +123,107 @@ TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
 
     // A job whose window no longer takes tasks ends by itself.
     status->accepting = false;
-    run_live_block_scan({raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(1)}, {});
+    run_live_block_scan({raw, markers, status, live, SessionFormat{kRate, 1}, std::chrono::milliseconds(1), nullptr},
+                        {});
+}
+
+namespace {
+
+// "Aufräumen" as the capture control does it: the raw file goes, the epoch
+// counts on, the markers are emptied.
+void delete_recording(const fs::path& raw, std::atomic<std::uint64_t>& epoch, MarkerPort& markers) {
+    fs::remove(raw);
+    epoch.fetch_add(1);
+    markers.change([](std::vector<settings::Marker>& list) {
+        list.clear();
+        return true;
+    });
+}
+
+bool wait_for_events(const RecordingStatus& status, std::size_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (status.events().size() < n && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return status.events().size() >= n;
+}
+
+}  // namespace
+
+TEST(LiveBlockScan, TheNextRecordingIsScannedFromItsStartAndCountedFromZero) {
+    test::TempHome home;
+    ASSERT_TRUE(settings::save_verazed_config(one_channel()));
+    const fs::path raw = home.path() / "session.raw";
+    write_raw(raw, two_parts(40, 120));
+    auto markers = std::make_shared<MemoryMarkers>();
+    auto status = std::make_shared<RecordingStatus>();
+    auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
+    const LiveBlockScanContext context{
+        raw,  markers, status, std::make_shared<std::atomic<bool>>(true), {kRate, 1}, std::chrono::milliseconds(20),
+        epoch};
+    std::jthread t([&](std::stop_token stop) { run_live_block_scan(context, stop); });
+    ASSERT_TRUE(wait_for_events(*status, 1));
+
+    // Deleted; the next recording changes at 60 s and is longer than the
+    // first one was (its file appears whole).
+    delete_recording(raw, *epoch, *markers);
+    write_raw(home.path() / "next.raw", two_parts(60, 150));
+    fs::rename(home.path() / "next.raw", raw);
+    ASSERT_TRUE(wait_for_events(*status, 3)) << status->events().size();
+    t.request_stop();
+    t.join();
+    EXPECT_EQ(status->events(), (std::vector<std::string>{"status: Live: 1 Marker vorgeschlagen",
+                                                          "status: ", "status: Live: 1 Marker vorgeschlagen"}));
+    const auto blocks = of_type(*markers->snapshot(), settings::MarkerType::Block);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(blocks[0].position_samples) / kRate, 60.0, 0.6);
+}
+
+namespace {
+
+// The store of a recording that is deleted while a pass looks at its markers.
+class DeletedDuringThePass final : public MarkerPort {
+public:
+    DeletedDuringThePass(fs::path raw, std::atomic<std::uint64_t>& epoch, std::stop_source& stop)
+        : raw_(std::move(raw)), epoch_(epoch), stop_(stop) {}
+    std::shared_ptr<const std::vector<settings::Marker>> snapshot() const override {
+        if (stop_.request_stop()) delete_recording(raw_, epoch_, markers_);
+        return markers_.snapshot();
+    }
+    bool change(const std::function<bool(std::vector<settings::Marker>&)>& edit) override {
+        return markers_.change(edit);
+    }
+    void push_undo() override { markers_.push_undo(); }
+    mutable MemoryMarkers markers_;
+
+private:
+    fs::path raw_;
+    std::atomic<std::uint64_t>& epoch_;
+    std::stop_source& stop_;
+};
+
+}  // namespace
+
+TEST(LiveBlockScan, APassUnderWayWhenTheRecordingIsDeletedAddsNothing) {
+    test::TempHome home;
+    ASSERT_TRUE(settings::save_verazed_config(one_channel()));
+    const fs::path raw = home.path() / "session.raw";
+    write_raw(raw, two_parts(40, 120));
+    auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::stop_source stop;
+    auto markers = std::make_shared<DeletedDuringThePass>(raw, *epoch, stop);
+    auto status = std::make_shared<RecordingStatus>();
+    run_live_block_scan({raw,
+                         markers,
+                         status,
+                         std::make_shared<std::atomic<bool>>(true),
+                         {kRate, 1},
+                         std::chrono::milliseconds(1),
+                         epoch},
+                        stop.get_token());
+    EXPECT_EQ(epoch->load(), 1u);
+    EXPECT_TRUE(markers->markers_.snapshot()->empty());
+    EXPECT_TRUE(markers->markers_.undo_steps().empty());
+    EXPECT_TRUE(status->events().empty());
 }
 
 // Each pass of the live scan computes only what the new audio adds; its
