@@ -169,6 +169,7 @@ void UiTimer::cleanup_reset(std::uint64_t epoch) {
     resumed_at_errors_.reset();
     reset_pending_ = true;
     reset_write_pos_ = c_.shm().write_pos;
+    detail_key_ = DetailKey{};  // drawn anew once there is a length again
     c_.view->total_frames.store(0);
     c_.view->view_limit_frames.store(0);
     c_.view->view_start_frame.store(0);

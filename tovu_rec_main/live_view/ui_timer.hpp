@@ -50,7 +50,8 @@ public:
     // state (view_size_from_window).
     virtual void request_view_size() = 0;
     virtual void apply_health_text(std::string text) = 0;
-    // Empties the lanes of views B and C and zeroes the positions.
+    // Views B and C as for an empty recording: no lanes, rulers, markers or
+    // bands, the positions and the length zeroed.
     virtual void apply_view_reset() = 0;
     // playback_position, running flag and status; follows with the detail view.
     virtual void apply_playback_tick(std::uint64_t position) = 0;

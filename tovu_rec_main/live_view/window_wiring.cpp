@@ -90,9 +90,18 @@ void show_review_channels(const LiveViewPort& w, std::uint32_t channels) {
 }
 
 void show_view_reset(const LiveViewPort& w) {
-    w.wave_c_model().clear_lanes();
-    w.wave_b_model().clear_lanes();
+    window::WaveCModel& c = w.wave_c_model();
+    window::WaveBModel& b = w.wave_b_model();
+    c.clear_lanes();
+    b.clear_lanes();
+    c.set_wave_c_extra(QImage());
+    b.set_wave_b_extra(QImage());
+    c.markers_model()->replace(0, {}, {}, {}, {});
+    c.set_bands({}, {}, {});
+    b.set_marks({}, {});
+    b.set_bands({}, {}, {});
     w.capture_model().set_recording_length_frames(0);
+    w.capture_model().set_position_text(QStringLiteral("0:00"));
     w.view_model().set_view_start(0.0);
     w.view_model().set_total_samples(0.0);
     w.wave_c_model().set_wave_c_update_value(0.0);

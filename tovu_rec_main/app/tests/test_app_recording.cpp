@@ -153,11 +153,25 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> silent_stretches(const fs::
 TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     start();
     const session::SessionInfo info = app->info();
+    // Wave view A's time ruler before anything is recorded, at the view's width.
+    ASSERT_TRUE(process_until([&] {
+        const QImage& ruler = w().wave_a_model().wave_a_extra();
+        return !ruler.isNull() && ruler.width() == std::lround(w().view_model().wave_a_width());
+    }));
+    const QImage empty_ruler = w().wave_a_model().wave_a_extra();
     click("record_panel");
     ASSERT_TRUE(wait_recording());
     ASSERT_TRUE(process_until([&] { return raw_size() > 5 * 48000 * 8; }, 30s));
     click("marker_start_button");
     ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 1; }));
+    // The scans' status lines speak of this recording.
+    w().capture_model().invoke_on_detect_silence();
+    w().capture_model().invoke_on_detect_blocks();
+    ASSERT_TRUE(process_until([&] {
+        return !w().capture_model().silence_scan_busy() && !w().capture_model().block_scan_busy() &&
+               !w().capture_model().silence_scan_status_text().isEmpty() &&
+               !w().marker_model().marker_status_text().isEmpty();
+    }));
 
     // "Aufräumen": the capture ends, the recording and its markers go.
     w().capture_model().invoke_on_delete_recording();
@@ -171,6 +185,12 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
         },
         30s))
         << w().capture_model().verazed_status_text().toStdString();
+    // Nothing of it is shown any more: the views and texts are an empty
+    // recording's.
+    EXPECT_TRUE(process_until([&] { return w().wave_a_model().wave_a_extra() == empty_ruler; }, 5s));
+    EXPECT_EQ(w().capture_model().silence_scan_status_text(), QString());
+    EXPECT_EQ(w().marker_model().marker_status_text(), QString());
+    EXPECT_EQ(w().capture_model().recording_length_frames(), 0);
 
     // The second recording: long enough for two of the input's silences.
     click("record_panel");

@@ -255,6 +255,18 @@ TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {
     });
     rig.advance(t);
     EXPECT_EQ(rig.sink->details.size(), 4u);
+
+    // A new capture that goes on recording into the same file: the reset
+    // emptied the views, so the same picture is posted again once the
+    // memory moves on.
+    rig.epoch->fetch_add(1);
+    rig.advance(t);
+    EXPECT_EQ(rig.sink->resets, 1);
+    EXPECT_EQ(rig.view->total_frames.load(), 0u);
+    audio::shm_store(rig.header().write_pos, 8u * 48000 * 10 + 8);
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 600000u);
+    EXPECT_EQ(rig.sink->details.size(), 5u);
 }
 
 TEST(UiTimer, DetailViewPlacesMarkersAndBands) {

@@ -87,13 +87,28 @@ TEST_F(LiveViewWindow, TheTimersResultsReachTheWindow) {
     EXPECT_GE(w->wave_b_model().wave_b_window_width(), 2.0);
     EXPECT_FALSE(w->wave_b_model().wave_b_extra().isNull());
 
-    // A cleanup empties the lanes and zeroes the positions.
+    // A cleanup leaves views B and C as an empty recording has them.
     rig.epoch->store(1);
     tick(*t);
     EXPECT_EQ(w->wave_c_model().lane0_tiles_model()->count(), 0);
     EXPECT_EQ(w->wave_b_model().lane0_tiles_model()->count(), 0);
     EXPECT_EQ(w->capture_model().recording_length_frames(), 0);
+    EXPECT_EQ(w->capture_model().position_text(), QStringLiteral("0:00"));
     EXPECT_EQ(w->view_model().total_samples(), 0.0);
+    EXPECT_TRUE(w->wave_c_model().wave_c_extra().isNull());
+    EXPECT_TRUE(w->wave_b_model().wave_b_extra().isNull());
+    EXPECT_EQ(w->wave_c_model().markers_model()->count(), 0);
+    EXPECT_EQ(w->wave_c_model().bands_model()->count(), 0);
+    EXPECT_EQ(w->wave_b_model().marks_model()->count(), 0);
+    EXPECT_EQ(w->wave_b_model().bands_model()->count(), 0);
+    // A new capture that goes on recording into the same file: it is all
+    // drawn again as soon as its memory moves.
+    audio::shm_store(rig.header().write_pos, std::uint64_t{8});
+    tick(*t, 2s);
+    EXPECT_EQ(w->capture_model().recording_length_frames(), 48000 * 75);
+    EXPECT_EQ(w->wave_c_model().markers_model()->count(), 2);
+    EXPECT_FALSE(w->wave_c_model().wave_c_extra().isNull());
+    EXPECT_EQ(w->wave_b_model().marks_model()->count(), 1);
 }
 
 TEST_F(LiveViewWindow, APlaybackIsFollowedAndEnds) {
