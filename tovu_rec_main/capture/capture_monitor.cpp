@@ -131,7 +131,11 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
             std::ceil((dsp::kShortTermSeconds + dsp::kMeterWarmUpSeconds) * static_cast<double>(meter_.sample_rate)));
         const dsp::ChunkBuffer& buf = st.chunk_buffer;
         const std::uint64_t written = buf.written_bytes.load();
-        const std::uint64_t n = std::min({written / 4, meter_frames * meter_channels, buf.capacity_samples()});
+        // Only the current recording's samples: what came before the origin
+        // is a deleted recording's or an earlier capture's.
+        const std::uint64_t origin = std::min(buf.origin_bytes.load(), written);
+        const std::uint64_t n =
+            std::min({(written - origin) / 4, meter_frames * meter_channels, buf.capacity_samples()});
         const std::vector<float> samples = dsp::chunk_buffer_latest(buf, written - 4 * n, n);
         dsp::level_meter_update(meter_, samples, meter_channels);
     } else {

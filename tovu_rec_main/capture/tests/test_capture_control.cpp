@@ -215,6 +215,28 @@ TEST_F(CaptureControlTest, AMemoryLeftRecordingByADeadCaptureIsNotConnected) {
     EXPECT_FALSE(monitor->cycle(false).connected);
 }
 
+TEST_F(CaptureControlTest, TheMetersMeasureOnlyTheCurrentRecording) {
+    // A recording capture (one that holds the work folder's lock) on a
+    // memory of its own.
+    test::OwnShm own(65536);
+    state->audio_shm.replace(own.mapping);
+    tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
+    auto holder = spawn_program(TOVU_FAKE_CAPTURE, {});
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(poll_until([&] { return running_capture_pid() == *holder; }));
+    // A loud deleted recording's samples, then one second of the next, quiet one.
+    dsp::ChunkBuffer& buf = state->chunk_buffer;
+    dsp::chunk_buffer_push(buf, std::vector<float>(2 * 48000, 0.9f));
+    buf.origin_bytes.store(buf.written_bytes.load());
+    dsp::chunk_buffer_push(buf, std::vector<float>(2 * 48000, 0.01f));
+    const MonitorUpdate u = monitor->cycle(false);
+    ASSERT_TRUE(u.recording);
+    EXPECT_NEAR(u.left_peak, 1.0f, 0.01f);
+    EXPECT_NEAR(u.right_peak, 1.0f, 0.01f);
+    ASSERT_EQ(::kill(*holder, SIGKILL), 0);
+    (void)wait_for_exit(*holder);
+}
+
 TEST_F(CaptureControlTest, ACaptureWithoutMemoryKeepsItsPidAndIsEndedBeforeTheNextStart) {
     tovu::test::EnvOverride mode("TOVU_FAKE_MODE", "noshm");
     restart_with_short_waits(10);
