@@ -14,7 +14,13 @@ namespace fs = std::filesystem;
 
 namespace tovu::editor {
 
-void fill_window(EditorWindow& w, const settings::EditorConfig& c, const std::vector<std::string>& output_devices) {
+void show_output_devices(EditorWindow& w, const std::vector<std::string>& labels) {
+    StringList devices{"Standard"};
+    devices.insert(devices.end(), labels.begin(), labels.end());
+    w.output_device_options.set(std::move(devices));
+}
+
+void fill_window(EditorWindow& w, const settings::EditorConfig& c) {
     w.view_follows_cursor.set(c.follow_cursor);
     w.save_format_options.set({"Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"});
     w.save_format_text.set(settings::save_format_label(c.save_format));
@@ -25,9 +31,7 @@ void fill_window(EditorWindow& w, const settings::EditorConfig& c, const std::ve
     w.dither_enabled.set(c.dither_16bit);
     w.peak_target_db.set(c.target_peak_db);
     w.true_peak_target_db.set(c.target_true_peak_db);
-    StringList devices{"Standard"};
-    devices.insert(devices.end(), output_devices.begin(), output_devices.end());
-    w.output_device_options.set(std::move(devices));
+    show_output_devices(w, {});
     w.output_device_text.set(c.output_device.value_or("Standard"));
     w.monitor_volume.set(c.monitor_volume_db);
 }
@@ -61,16 +65,12 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
     self->host_ = std::move(*host);
     restore_window_state(self->window(), record.window_state);
     QmlEditorWindow& window = self->host_->port();
-    fill_window(window, record, {});
+    fill_window(window, record);
     // The output devices are listed off the UI thread (ALSA reads its
     // configuration and asks the sound server); the choice shows them once
     // they are known.
     self->pool_->post([poster = ui::UiPoster(&self->ticks_), port = &window](std::stop_token) {
-        poster.post([port, names = audio::list_output_device_labels()] {
-            StringList devices{"Standard"};
-            devices.insert(devices.end(), names.begin(), names.end());
-            port->output_device_options.set(std::move(devices));
-        });
+        poster.post([port, labels = audio::list_output_device_labels()] { show_output_devices(*port, labels); });
     });
 
     self->app_ = std::make_unique<EditorApp>(window, record, self->store_, *self->pool_);

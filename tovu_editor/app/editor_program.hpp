@@ -18,9 +18,13 @@
 
 namespace tovu::editor {
 
-// The window's start values: the choice lists and the values from the settings.
-// `output_devices` are the labels of the host's playback devices.
-void fill_window(EditorWindow& w, const settings::EditorConfig& c, const std::vector<std::string>& output_devices);
+// The window's start values: the choice lists and the values from the
+// settings; of the output devices only "Standard" until they are listed.
+void fill_window(EditorWindow& w, const settings::EditorConfig& c);
+
+// The output device choice: "Standard", then the labels of the host's
+// playback devices.
+void show_output_devices(EditorWindow& w, const std::vector<std::string>& labels);
 
 // Ends the Qt event loop of the program at once. Unlike a quit request it
 // does not ask the windows again: the window's close handler could still

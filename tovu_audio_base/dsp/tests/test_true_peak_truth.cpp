@@ -87,7 +87,7 @@ TEST(TruePeak, FullBandMaterialWithinFiveHundredthsOfADbOfTheSixteenfoldPeak) {
         // Stretches whose largest peak hangs on the band's edge: read 0.11
         // and 0.13 dB high by an interpolator whose band reached further.
         {"white noise, a seed with its peak at the band's edge", 48000, 2, white_noise(48000 * 20, 2, 9)},
-        {"white noise, a fourth seed", 48000, 2, white_noise(48000 * 20, 2, 13)},
+        {"white noise, another seed with its peak at the band's edge", 48000, 2, white_noise(48000 * 20, 2, 13)},
         {"sawtooth chord", 48000, 2, sawtooth_chord(48000 * 20, 2, 48000)},
     };
     for (const auto& c : cases) {

@@ -31,6 +31,14 @@ std::vector<float> two_parts(std::uint64_t first_s, std::uint64_t total_s) {
     return a;
 }
 
+// Waits up to 30 s for the status to have reported `n` events.
+bool wait_for_events(const RecordingStatus& status, std::size_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (status.events().size() < n && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return status.events().size() >= n;
+}
+
 settings::VerazedConfig one_channel() {
     settings::VerazedConfig c = settings::default_verazed_config();
     c.active_channels = {0};
@@ -99,11 +107,19 @@ TEST(LiveBlockScan, ATruncatedFileStartsTheAnalysisAgainAndPartialFramesWait) {
     EXPECT_EQ(scanner.bytes_consumed(), 8u * kRate);
 }
 
-TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
+// The live scan thread's home with its settings, and a recording of two
+// parts that change at 40 s.
+class LiveBlockScanThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(settings::save_verazed_config(one_channel()));
+        write_raw(raw, two_parts(40, 120));
+    }
     test::TempHome home;
-    ASSERT_TRUE(settings::save_verazed_config(one_channel()));
     const fs::path raw = home.path() / "session.raw";
-    write_raw(raw, two_parts(40, 120));
+};
+
+TEST_F(LiveBlockScanThread, WaitsForTheSwitchAndCountsItsProposals) {
     auto markers = std::make_shared<MemoryMarkers>();
     auto status = std::make_shared<RecordingStatus>();
     auto live = std::make_shared<std::atomic<bool>>(false);
@@ -114,9 +130,7 @@ TEST(LiveBlockScan, ThreadWaitsForTheSwitchAndCountsItsProposals) {
     EXPECT_TRUE(markers->snapshot()->empty());  // switched off: nothing proposed
 
     live->store(true);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (status->events().empty() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for_events(*status, 1);
     t.request_stop();
     t.join();
     EXPECT_EQ(status->events(), (std::vector<std::string>{"status: Live: 1 Marker vorgeschlagen"}));
@@ -140,20 +154,9 @@ void delete_recording(const fs::path& raw, std::atomic<std::uint64_t>& epoch, Ma
     });
 }
 
-bool wait_for_events(const RecordingStatus& status, std::size_t n) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (status.events().size() < n && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return status.events().size() >= n;
-}
-
 }  // namespace
 
-TEST(LiveBlockScan, TheNextRecordingIsScannedFromItsStartAndCountedFromZero) {
-    test::TempHome home;
-    ASSERT_TRUE(settings::save_verazed_config(one_channel()));
-    const fs::path raw = home.path() / "session.raw";
-    write_raw(raw, two_parts(40, 120));
+TEST_F(LiveBlockScanThread, TheNextRecordingIsScannedFromItsStartAndCountedFromZero) {
     auto markers = std::make_shared<MemoryMarkers>();
     auto status = std::make_shared<RecordingStatus>();
     auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -203,11 +206,7 @@ private:
 
 }  // namespace
 
-TEST(LiveBlockScan, APassUnderWayWhenTheRecordingIsDeletedAddsNothing) {
-    test::TempHome home;
-    ASSERT_TRUE(settings::save_verazed_config(one_channel()));
-    const fs::path raw = home.path() / "session.raw";
-    write_raw(raw, two_parts(40, 120));
+TEST_F(LiveBlockScanThread, APassUnderWayWhenTheRecordingIsDeletedAddsNothing) {
     auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::stop_source stop;
     auto markers = std::make_shared<DeletedDuringThePass>(raw, *epoch, stop);
