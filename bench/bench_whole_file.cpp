@@ -19,6 +19,12 @@
 //                   result
 //   BM_BlockArithmetic  the same analysis of the file held in memory: its
 //                   arithmetic alone, against the same floor
+//   BM_BlockFloor   two parts of that arithmetic which no faster code of
+//                   ours can avoid, each alone on one thread against the same
+//                   floor: the K-weighting of every channel (the loudness
+//                   meter the analysis uses) and the 2,048-point transforms of
+//                   the frames (the library's FFTW plan, nothing else done
+//                   per frame)
 //
 // Arguments: minutes of material (10, 60, 180), threads where they matter,
 // and the material (0 music, 1 dense; see whole_file_material.hpp, made with
@@ -43,7 +49,10 @@
 #include "scans/block_analysis.hpp"
 #include "scans/block_scan.hpp"
 #include "scans/silence_scan.hpp"
+#include "tovu/dsp/classify.hpp"
+#include "tovu/dsp/fft.hpp"
 #include "tovu/dsp/file_slices.hpp"
+#include "tovu/dsp/loudness.hpp"
 #include "whole_file_material.hpp"
 
 namespace {
@@ -344,6 +353,52 @@ void BM_BlockArithmetic(benchmark::State& state) {
     }
 }
 
+void BM_BlockFloor(benchmark::State& state) {
+    const fs::path file = file_of(state, Material::Music);
+    if (file.empty()) return;
+    std::vector<float> x(fs::file_size(file) / sizeof(float));
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        x.resize(std::fread(x.data(), sizeof(float), x.size(), f));
+        std::fclose(f);
+    }
+    const std::size_t frames = x.size() / kFileChannels;
+    std::vector<float> mean(frames);
+    for (std::size_t i = 0; i < frames; ++i) mean[i] = 0.5f * (x[2 * i] + x[2 * i + 1]);
+    const std::size_t transforms = frames >= dsp::kFrameLen ? (frames - dsp::kFrameLen) / dsp::kFrameHop + 1 : 0;
+    double checksum = 0.0;
+    for (auto _ : state) {
+        std::vector<double> floor, weighting, fft;
+        for (int i = 0; i < kRounds; ++i) {
+            floor.push_back(cat_seconds(file));
+            weighting.push_back(seconds_of([&] {
+                dsp::IntegratedLoudnessMeter meter(kFileChannels, kFileRate, 1, true);
+                meter.push(x);
+                meter.finish();
+                checksum += static_cast<double>(meter.step_mean_squares().size());
+            }));
+            fft.push_back(seconds_of([&] {
+                dsp::FftPlan plan(dsp::kFrameLen);
+                for (std::size_t j = 0; j < transforms; ++j) {
+                    std::copy_n(mean.data() + j * dsp::kFrameHop, dsp::kFrameLen, plan.input());
+                    plan.execute();
+                    checksum += static_cast<double>(plan.output()[2]);
+                }
+            }));
+        }
+        const double cat = median(floor), k = median(weighting), t = median(fft);
+        state.SetIterationTime(k + t);
+        state.counters["cat_s"] = cat;
+        state.counters["k_weighting_s"] = k;
+        state.counters["transforms_s"] = t;
+        state.counters["k_weighting_x_cat"] = k / cat;
+        state.counters["transforms_x_cat"] = t / cat;
+        state.counters["both_x_cat"] = (k + t) / cat;
+        state.counters["goal_x_cat"] = goal_for(1);
+        state.counters["load_avg"] = load_average();
+    }
+    benchmark::DoNotOptimize(checksum);
+}
+
 void minutes_threads_material(benchmark::internal::Benchmark* b) {
     b->ArgNames({"minutes", "threads", "material"});
     for (int minutes : {10, 60, 180})
@@ -369,6 +424,14 @@ BENCHMARK(BM_Silence)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockAnalysis)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockArithmetic)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockFloor)
+    ->ArgName("minutes")
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(180)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
