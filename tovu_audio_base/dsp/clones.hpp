@@ -9,8 +9,13 @@
 
 #if defined(__SANITIZE_THREAD__)
 #define TOVU_AVX2_CLONES
+#define TOVU_WIDE_CLONES
 #else
 #define TOVU_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+// Loops whose state fills more than AVX2's sixteen vector registers get a
+// third version for processors with AVX-512, which have 32 of them (the
+// vectors stay 256 bits wide, the operations and their order the same).
+#define TOVU_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 
 #include <immintrin.h>

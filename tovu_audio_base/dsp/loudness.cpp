@@ -426,7 +426,7 @@ template <std::size_t From>
 // its peak, even dense noise. Every output computed is computed alike
 // (sixteen, then one at a time), so its value does not depend on where a
 // block begins, nor the result on which runs are passed over.
-TOVU_AVX2_CLONES float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len, float floor,
+TOVU_WIDE_CLONES float interpolated_peak(const Interpolator& ip, const float* block, std::size_t len, float floor,
                                          float reach) {
     float peak = floor;
     std::size_t i = 0;
@@ -980,7 +980,7 @@ template <std::size_t V>
     }
 }
 
-TOVU_AVX2_CLONES void filter_streams(const float* const* src, std::size_t stride, std::size_t vectors, std::size_t warm,
+TOVU_WIDE_CLONES void filter_streams(const float* const* src, std::size_t stride, std::size_t vectors, std::size_t warm,
                                      std::size_t pieces, std::size_t len_a, std::size_t len_b, const KCoeffs& k,
                                      double* out) {
     if (vectors >= 3)
