@@ -158,48 +158,21 @@ LivePassResult LiveBlockScanner::pass(MarkerPort& markers, const settings::Veraz
     return result;
 }
 
-namespace {
-
-// The markers as a pass of one recording may change them: once the epoch has
-// moved on, that recording is gone and nothing is added to the next one's.
-// The epoch is read under the store's lock, where the deletion clears them.
-class RecordingMarkers final : public MarkerPort {
-public:
-    RecordingMarkers(MarkerPort& markers, const std::atomic<std::uint64_t>* epoch, std::uint64_t seen)
-        : markers_(markers), epoch_(epoch), seen_(seen) {}
-    std::shared_ptr<const std::vector<settings::Marker>> snapshot() const override { return markers_.snapshot(); }
-    bool change(const std::function<bool(std::vector<settings::Marker>&)>& edit) override {
-        return markers_.change([&](std::vector<settings::Marker>& list) { return current() && edit(list); });
-    }
-    void push_undo() override {
-        if (current()) markers_.push_undo();
-    }
-    bool current() const { return epoch_ == nullptr || epoch_->load() == seen_; }
-
-private:
-    MarkerPort& markers_;
-    const std::atomic<std::uint64_t>* epoch_;
-    std::uint64_t seen_;
-};
-
-}  // namespace
-
 void run_live_block_scan(const LiveBlockScanContext& c, std::stop_token stop) {
-    const std::atomic<std::uint64_t>* epoch = c.cleanup_epoch.get();
-    std::uint64_t seen = epoch ? epoch->load() : 0;
+    RecordingEpoch recording = RecordingEpoch::now(c.cleanup_epoch);
     std::optional<LiveBlockScanner> scanner(std::in_place, c.raw_path, c.format);
     std::uint32_t total = 0;
     while (ui::sleep_for(stop, c.period)) {
         if (c.status && !c.status->accepts_tasks()) break;
-        if (epoch && epoch->load() != seen) {
+        if (!recording.current()) {
             // What was read and counted belongs to the recording before.
-            seen = epoch->load();
+            recording = RecordingEpoch::now(c.cleanup_epoch);
             scanner.emplace(c.raw_path, c.format);
             if (total != 0 && c.status) c.status->marker_status("");
             total = 0;
         }
         if (!c.live_block_scan->load()) continue;
-        RecordingMarkers markers(*c.markers, epoch, seen);
+        RecordingMarkers markers(*c.markers, recording);
         const LivePassResult r = scanner->pass(markers, config_or_defaults(), stop);
         if (r.added == 0 || !markers.current()) continue;
         total += r.added;
@@ -298,13 +271,19 @@ BlockScanResult scan_blocks(const fs::path& raw_path, MarkerPort& markers, const
 }
 
 void run_block_scan(const BlockScanContext& c, std::stop_token stop) {
-    const BlockScanResult r = scan_blocks(c.raw_path, *c.markers, c.format, stop);
+    RecordingMarkers markers(*c.markers, c.recording);
+    const BlockScanResult r = scan_blocks(c.raw_path, markers, c.format, stop);
     if (stop.stop_requested()) {
         log::info(kTarget, "Blockerstellung abgebrochen");
         return;
     }
-    log::info(kTarget, "Blockerstellung abgeschlossen: {}", r.text);
-    if (c.status) c.status->block_scan_result(r.text);
+    if (!markers.current()) {
+        // The recording was deleted meanwhile: its blocks are not the next one's.
+        log::info(kTarget, "Blockerstellung verworfen: Aufnahme gelöscht");
+    } else {
+        log::info(kTarget, "Blockerstellung abgeschlossen: {}", r.text);
+    }
+    if (c.status) RecordingScanStatus(*c.status, c.recording).block_scan_result(r.text);
 }
 
 }  // namespace tovu::rec::scans

@@ -110,10 +110,13 @@ struct BlockScanContext {
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
     SessionFormat format;
+    // The recording the scan was started on.
+    RecordingEpoch recording = {};
 };
 
 // Job body of "Blöcke erkennen": scans, logs, posts the result (nothing
-// when stopped).
+// when stopped). When the recording is deleted meanwhile, it adds nothing
+// and ends with an empty status line.
 void run_block_scan(const BlockScanContext& context, std::stop_token stop = {});
 
 }  // namespace tovu::rec::scans

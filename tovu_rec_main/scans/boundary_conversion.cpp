@@ -183,4 +183,11 @@ std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& ids, cons
     return converted;
 }
 
+void run_boundary_conversion(const BoundaryConversionContext& c, std::stop_token stop) {
+    RecordingMarkers markers(*c.markers, c.recording);
+    RecordingScanStatus status(*c.status, c.recording);
+    convert_block_boundaries(c.marker_ids, c.raw_path, markers, c.format, *c.titles, status, stop);
+    c.status->conversion_busy(false);
+}
+
 }  // namespace tovu::rec::scans

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -57,6 +58,22 @@ public:
 std::size_t convert_block_boundaries(const std::vector<std::uint64_t>& marker_ids, const std::filesystem::path& raw,
                                      MarkerPort& markers, const SessionFormat& format, TitleHooks& titles,
                                      ScanStatusSink& status, std::stop_token stop = {});
+
+struct BoundaryConversionContext {
+    std::vector<std::uint64_t> marker_ids;
+    std::filesystem::path raw_path;
+    std::shared_ptr<MarkerPort> markers;
+    std::shared_ptr<TitleHooks> titles;
+    std::shared_ptr<ScanStatusSink> status;
+    SessionFormat format;
+    // The recording the conversion was started on.
+    RecordingEpoch recording = {};
+};
+
+// Job body of "Alle → Titel" and "→ Titelgrenze": converts, then clears the
+// busy flag. When the recording is deleted meanwhile, it converts nothing,
+// makes no undo step and says nothing of it.
+void run_boundary_conversion(const BoundaryConversionContext& context, std::stop_token stop = {});
 
 // Ids of every Block and Undetermined marker, in order of position ("Alle → Titel").
 std::vector<std::uint64_t> boundary_marker_ids(std::span<const settings::Marker> markers);

@@ -33,6 +33,8 @@ public:
 // What the callbacks share; the pool outlives the window and its callbacks.
 struct Analysis {
     std::shared_ptr<MarkerStore> markers;
+    // The jobs started by hand belong to the recording current at the click.
+    std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
     std::shared_ptr<MarkerPort> marker_port;
     std::shared_ptr<ScanStatusSink> status;
     std::shared_ptr<ConversionGate> conversion = std::make_shared<ConversionGate>();
@@ -43,13 +45,14 @@ struct Analysis {
 
 void start_silence_scan(const Analysis& a) {
     a.status->silence_scan_busy();
-    SilenceScanContext c{a.raw, a.marker_port, a.status, a.format};
+    SilenceScanContext c{a.raw, a.marker_port, a.status, a.format, RecordingEpoch::now(a.cleanup_epoch)};
     a.workers->spawn("tovu-silence", [c](std::stop_token stop) { run_silence_scan(c, stop); });
 }
 
 // Every block boundary ("Alle → Titel"), or only the marker the window
 // names ("→ Titelgrenze").
 void start_boundary_conversion(const Analysis& a, std::optional<std::int32_t> only = std::nullopt) {
+    RecordingEpoch recording = RecordingEpoch::now(a.cleanup_epoch);
     std::vector<std::uint64_t> ids = boundary_marker_ids(*a.marker_port->snapshot());
     if (only) {
         const auto snapshot = a.markers->snapshot();
@@ -61,11 +64,10 @@ void start_boundary_conversion(const Analysis& a, std::optional<std::int32_t> on
     }
     if (!a.conversion->try_begin()) return;
     a.status->conversion_busy(true);
-    auto hooks = std::make_shared<TitlesFollowTheModel>();
-    a.workers->spawn("tovu-convert", [ids, raw = a.raw, port = a.marker_port, format = a.format, hooks,
-                                      status = a.status, gate = a.conversion](std::stop_token stop) {
-        convert_block_boundaries(ids, raw, *port, format, *hooks, *status, stop);
-        status->conversion_busy(false);
+    BoundaryConversionContext c{std::move(ids), a.raw,    a.marker_port,       std::make_shared<TitlesFollowTheModel>(),
+                                a.status,       a.format, std::move(recording)};
+    a.workers->spawn("tovu-convert", [c, gate = a.conversion](std::stop_token stop) {
+        run_boundary_conversion(c, stop);
         gate->finish();
     });
 }
@@ -75,6 +77,7 @@ void start_boundary_conversion(const Analysis& a, std::optional<std::int32_t> on
 std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerPool& workers) {
     auto a = std::make_shared<Analysis>();
     a->markers = in.markers;
+    a->cleanup_epoch = session::member(in.state, &session::SharedState::cleanup_epoch);
     a->marker_port = std::make_shared<StoreMarkerPort>(in.markers);
     a->status = in.status;
     a->raw = in.raw;
@@ -89,7 +92,7 @@ std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerP
     in.capture_model->on_detect_blocks([a] {
         a->marker_port->push_undo();
         a->status->block_scan_busy();
-        BlockScanContext c{a->raw, a->marker_port, a->status, a->format};
+        BlockScanContext c{a->raw, a->marker_port, a->status, a->format, RecordingEpoch::now(a->cleanup_epoch)};
         a->workers->spawn("tovu-blocks", [c](std::stop_token stop) { run_block_scan(c, stop); });
     });
     in.marker_model->on_convert_block_boundaries([a] { start_boundary_conversion(*a); });

@@ -46,4 +46,43 @@ int MemoryMarkers::saves() const {
     return saves_;
 }
 
+RecordingEpoch RecordingEpoch::now(std::shared_ptr<const std::atomic<std::uint64_t>> counter) {
+    const std::uint64_t seen = counter ? counter->load() : 0;
+    return {std::move(counter), seen};
+}
+
+bool RecordingMarkers::change(const std::function<bool(std::vector<settings::Marker>&)>& edit) {
+    return markers_.change([&](std::vector<settings::Marker>& list) { return current() && edit(list); });
+}
+
+void RecordingMarkers::push_undo() {
+    if (current()) markers_.push_undo();
+}
+
+void RecordingScanStatus::silence_scan_result(std::string text) {
+    if (!recording_.current()) return status_.silence_scan_result({});
+    status_.silence_scan_result(std::move(text));
+    if (!recording_.current()) status_.silence_scan_result({});
+}
+
+void RecordingScanStatus::block_scan_result(std::string text) {
+    if (!recording_.current()) return status_.block_scan_result({});
+    status_.block_scan_result(std::move(text));
+    if (!recording_.current()) status_.block_scan_result({});
+}
+
+void RecordingScanStatus::marker_status(std::string text) {
+    if (!recording_.current()) return;
+    status_.marker_status(std::move(text));
+    if (!recording_.current()) status_.marker_status({});
+}
+
+void RecordingScanStatus::deselect_marker() {
+    if (recording_.current()) status_.deselect_marker();
+}
+
+void RecordingScanStatus::refresh_titles() {
+    if (recording_.current()) status_.refresh_titles();
+}
+
 }  // namespace tovu::rec::scans

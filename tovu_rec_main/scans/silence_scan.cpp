@@ -235,16 +235,23 @@ std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, con
 }
 
 void run_silence_scan(const SilenceScanContext& c, std::stop_token stop) {
-    const std::uint32_t count = scan_raw_for_silence(c.raw_path, *c.markers, c.format, stop);
+    RecordingMarkers markers(*c.markers, c.recording);
+    const std::uint32_t count = scan_raw_for_silence(c.raw_path, markers, c.format, stop);
     if (stop.stop_requested()) {
         log::info(kTarget, "Offline-Stille-Erkennung abgebrochen: {} neue Regionen", count);
+        return;
+    }
+    if (!markers.current()) {
+        // The recording was deleted meanwhile: what it found is not the next one's.
+        log::info(kTarget, "Offline-Stille-Erkennung verworfen: Aufnahme gelöscht");
+        if (c.status) RecordingScanStatus(*c.status, c.recording).silence_scan_result({});
         return;
     }
     const std::string text = count == 0   ? std::string("Keine Stille gefunden")
                              : count == 1 ? std::string("1 Region gefunden")
                                           : std::to_string(count) + " Regionen gefunden";
     log::info(kTarget, "Offline-Stille-Erkennung abgeschlossen: {} neue Regionen", count);
-    if (c.status) c.status->silence_scan_result(text);
+    if (c.status) RecordingScanStatus(*c.status, c.recording).silence_scan_result(text);
 }
 
 }  // namespace tovu::rec::scans

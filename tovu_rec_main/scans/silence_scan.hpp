@@ -97,11 +97,15 @@ struct SilenceScanContext {
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<ScanStatusSink> status;
     SessionFormat format;
+    // The recording the scan was started on.
+    RecordingEpoch recording = {};
 };
 
 // Job body of one offline scan: scans, logs, posts the result text
 // ("{} Regionen gefunden" / "Keine Stille gefunden"). A stopped scan keeps
-// the markers it added and posts nothing.
+// the markers it added and posts nothing. When the recording is deleted
+// meanwhile, it adds nothing from then on and ends with an empty status
+// line.
 void run_silence_scan(const SilenceScanContext& context, std::stop_token stop = {});
 
 }  // namespace tovu::rec::scans
