@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "tovu/core/log.hpp"
 
@@ -471,10 +472,23 @@ void Stream::Impl::run() {
     std::size_t pending = 0;         // playback: frames of `out` still to write
     if (direction == Direction::Capture) raw.resize(period * std::size_t(snd_pcm_frames_to_bytes(pcm, 1)));
 
+    // Set when the PCM's descriptors woke the thread: some PCMs (a sound
+    // server's plugin) are ready as soon as anything has arrived, long
+    // before a period has, and would wake it again at once.
+    bool woken = false;
     while (!stop.load(std::memory_order_acquire)) {
         snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
         if (avail < 0) {
             if (!recover(int(avail), "Gerätezustand")) return;
+            continue;
+        }
+        const bool early = std::exchange(woken, false) && std::size_t(avail) < period;
+        if (early && (direction == Direction::Capture || snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING)) {
+            // Woken before a period is there: wait as long as the rest of it
+            // takes to arrive (or until the stream is stopped).
+            const std::size_t missing = period - std::size_t(avail);
+            const int nap_ms = std::max(1, int((missing * 1000 + config.sample_rate - 1) / config.sample_rate));
+            if (::poll(fds.data(), 1, nap_ms) > 0 && fds[0].revents) break;
             continue;
         }
         if (std::size_t(avail) >= period) {
@@ -527,6 +541,7 @@ void Stream::Impl::run() {
         }
         if (fds[0].revents) break;
         if (pcm_fds == 0) continue;
+        woken = r > 0;
         unsigned short revents = 0;
         int err = snd_pcm_poll_descriptors_revents(pcm, fds.data() + 1, unsigned(pcm_fds), &revents);
         if (err < 0) {
