@@ -518,8 +518,14 @@ TEST_F(OperatorScreen, ARenamedDaytimeKeepsTheSessionInIt) {
         name_field = named_with("daytime_name", "Morgen");
     }
     ASSERT_TRUE(name_field) << "no name field of the daytime";
-    type_over(name_field->centre(), "Gottesdienst");
-    const bool typed = named_with("daytime_name", "Gottesdienst").has_value();
+    // The section may still be opening (its fields moving) when the field is
+    // first found: a click that missed it is tried again where it now is.
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed && name_field; ++attempt) {
+        type_over(name_field->centre(), "Gottesdienst");
+        typed = named_with("daytime_name", "Gottesdienst", 5s).has_value();
+        if (!typed) name_field = named_with("daytime_name", "Morgen", 3s);
+    }
     if (!typed) shot("daytime_typed_fault");
     ASSERT_TRUE(typed) << "the name was not typed";
     const bool renamed = comes_to_show("daytime_combo", "Gottesdienst");
