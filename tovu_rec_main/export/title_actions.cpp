@@ -94,8 +94,8 @@ std::optional<TitleActions::Job> TitleActions::start(int index, const char* stat
             row_key(window_, index), setup_.session(),
             window_.poster(),        list};
     if (job.title.track_number == 0) {
-        job.title.track_number = job.number;
-        setup_.ensure_track_number(identity_of(list.tracks, *at), job.number);
+        job.title.track_number = free_track_number(list.tracks, *at);
+        setup_.ensure_track_number(identity_of(list.tracks, *at), job.title.track_number);
     }
     if (status_format) show_result(window_, fmt::format(fmt::runtime(status_format), job.title.title), true);
     return job;

@@ -154,6 +154,18 @@ std::size_t sort_tracks_following(std::vector<settings::TrackEntry>& tracks, std
     return moved_to;
 }
 
+std::uint32_t free_track_number(const std::vector<settings::TrackEntry>& tracks, std::size_t index) {
+    const auto position = static_cast<std::uint32_t>(index + 1);
+    std::uint32_t highest = 0;
+    bool taken = false;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (i == index) continue;
+        highest = std::max(highest, tracks[i].track_number);
+        taken = taken || tracks[i].track_number == position;
+    }
+    return taken ? highest + 1 : position;
+}
+
 void add_track_sorted(std::vector<settings::TrackEntry>& tracks, settings::TrackEntry entry) {
     tracks.push_back(std::move(entry));
     sort_tracks(tracks);

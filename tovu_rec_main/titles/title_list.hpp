@@ -62,6 +62,13 @@ void sort_tracks(std::vector<settings::TrackEntry>& tracks);
 // `index` stands afterwards.
 std::size_t sort_tracks_following(std::vector<settings::TrackEntry>& tracks, std::size_t index);
 
+// The number a title without one takes at its first file action: its
+// position in the list (index + 1), unless another title already carries
+// that number (numbers are never changed once given, so titles added or
+// moved later can collide); then one above the highest number in the list,
+// so that no two titles share a number in their file names and tags.
+std::uint32_t free_track_number(const std::vector<settings::TrackEntry>& tracks, std::size_t index);
+
 // Appends the title and restores title order.
 void add_track_sorted(std::vector<settings::TrackEntry>& tracks, settings::TrackEntry entry);
 

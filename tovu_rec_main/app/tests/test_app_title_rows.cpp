@@ -185,6 +185,32 @@ TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
     EXPECT_EQ(number(), 1u);
 }
 
+// A planned title filled by "Aus Markern" after another title was deleted
+// has no number, while the title after it keeps the number its files carry:
+// the first file action must not give it that same number.
+TEST_F(AppTitleRows, AFileActionNeverGivesANumberAnotherTitleCarries) {
+    std::vector<settings::TrackEntry> titles{title("Lied", 1, 3), title("Segen", 4, 6), title("Haleluja", 7, 9)};
+    titles[0].track_number = 1;
+    titles[2].track_number = 2;
+    start({session_with(std::move(titles)).string()});
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
+    const fs::path session = app->info().paths.session_dir;
+    tovu::test::write_file(session / "02 Haleluja.wav", "schon gespeichert");
+
+    w().title_model().invoke_on_save_title_wav(1);
+    ASSERT_TRUE(process_until([&] {
+        return w().title_model().title_status_text().startsWith(QStringLiteral("WAV gespeichert"));
+    })) << w().title_model().title_status_text().toStdString();
+    ASSERT_TRUE(process_until([&] {
+        const settings::TrackList list = stored();
+        return list.tracks.size() == 3 && list.tracks[1].track_number != 0;
+    }));
+    EXPECT_EQ(stored().tracks[1].track_number, 3u);
+    EXPECT_TRUE(fs::exists(session / "03 Segen.wav"));
+    EXPECT_FALSE(fs::exists(session / "02 Segen.wav"));
+    EXPECT_EQ(tovu::test::read_file(session / "02 Haleluja.wav"), "schon gespeichert");
+}
+
 // The editor of a title without markers stays with its title while other
 // changes reach it (the album of every title), and keeps what was typed.
 TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges) {

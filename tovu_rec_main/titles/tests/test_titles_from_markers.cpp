@@ -155,6 +155,32 @@ TEST(TitlesMerge, PlannedTitlesFillInListOrderTheRestIsAppendedAndHandAddedStayL
     for (const TrackEntry& t : list.tracks) EXPECT_EQ(t.album, "");
 }
 
+// A title without number takes its position unless another title carries
+// that number already (numbers stay as given while titles come and go).
+TEST(TitlesNumber, AFreeNumberForATitleWithoutOne) {
+    struct Case {
+        std::vector<std::uint32_t> numbers;
+        std::size_t index;
+        std::uint32_t expected;
+    };
+    for (const Case& c : {
+             Case{{0}, 0, 1},
+             Case{{1, 0, 3}, 1, 2},
+             Case{{1, 0, 2}, 1, 3},  // a planned title filled between two numbered ones
+             Case{{7, 3, 0}, 2, 8},
+             Case{{0, 0, 0}, 2, 3},  // other titles without number take nothing
+             Case{{4, 0}, 1, 2},
+         }) {
+        std::vector<TrackEntry> tracks;
+        for (std::uint32_t n : c.numbers) {
+            tracks.push_back(title("t", 0, 0));
+            tracks.back().track_number = n;
+        }
+        EXPECT_EQ(free_track_number(tracks, c.index), c.expected)
+            << ::testing::PrintToString(c.numbers) << " at " << c.index;
+    }
+}
+
 // The title steps work on a list; saving it is the session model's.
 struct TitleStepsTest : ::testing::Test {
     TrackList list;
