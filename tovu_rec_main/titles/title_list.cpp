@@ -126,7 +126,14 @@ void merge_tracks_from_markers(std::vector<settings::TrackEntry>& tracks,
             take_name_if_unnamed(*planned, b);
             continue;
         }
-        tracks.push_back(b);
+        // The number the build counted may be one another title's files and
+        // tags carry already; that title keeps it, and the new one takes a
+        // free number at its first file action.
+        settings::TrackEntry added = b;
+        if (std::any_of(tracks.begin(), tracks.end(),
+                        [&](const settings::TrackEntry& e) { return e.track_number == b.track_number; }))
+            added.track_number = 0;
+        tracks.push_back(std::move(added));
     }
     sort_tracks(tracks);
 }

@@ -49,8 +49,9 @@ std::vector<settings::TrackEntry> build_tracks_from_markers(const std::vector<se
 
 // Folds built titles into the list without losing what the operator typed:
 // matched by end marker, then by start marker of an open title, then into a
-// planned title; the rest is appended. Nothing is removed; the list ends in
-// title order.
+// planned title; the rest is appended, with the number the build counted
+// unless another title carries it already (then with none). Nothing is
+// removed; the list ends in title order.
 void merge_tracks_from_markers(std::vector<settings::TrackEntry>& tracks,
                                const std::vector<settings::TrackEntry>& built);
 

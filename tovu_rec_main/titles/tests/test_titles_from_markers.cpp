@@ -141,6 +141,17 @@ TEST(TitlesMerge, PlannedTitlesFillInListOrderTheRestIsAppendedAndHandAddedStayL
     // A and B are filled but keep their names; the third is appended with its number.
     EXPECT_EQ(summary(two), "A#0[10..20] B#0[30..40] Mitte#0[50..60] Titel 3#3[900..950] ");
 
+    // A new pair between two numbered titles: the build counts it 2, which the
+    // title after it carries already, so it is appended without number.
+    std::vector<TrackEntry> numbered{title("Lied", 100, 200, 1, 2), title("Segen", 500, 600, 5, 6)};
+    numbered[0].track_number = 1;
+    numbered[1].track_number = 2;
+    std::vector<TrackEntry> rebuilt{title("Lied", 100, 200, 1, 2), title("Titel 2", 300, 400, 3, 4),
+                                    title("Segen", 500, 600, 5, 6)};
+    for (std::uint32_t i = 0; i < rebuilt.size(); ++i) rebuilt[i].track_number = i + 1;
+    merge_tracks_from_markers(numbered, rebuilt);
+    EXPECT_EQ(summary(numbered), "Lied#1[100..200] Titel 2#0[300..400] Segen#2[500..600] ");
+
     // Hand-added titles (start = end = 0, no start marker) stand last and keep their order.
     std::vector<TrackEntry> order;
     add_track_sorted(order, title("hand 1", 0, 0));
