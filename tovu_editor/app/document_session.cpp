@@ -188,13 +188,21 @@ void DocumentSession::settle_open(std::uint64_t batch, std::optional<std::string
     if (open.unsettled > 0) return;
     const OpenBatch done = std::move(open);
     open_batches_.erase(it);
-    // One refusal stays in the status line; several are listed together.
-    if (done.refusals.size() < 2) return;
-    std::string text = fmt::format("{} von {} Dateien nicht geöffnet:", done.refusals.size(), done.files);
+    // Every refusal is said in full in the notice, whatever the status line
+    // has room for; several are listed together. A refusal alone stays in
+    // the status line, also when a later file of the same open loaded.
+    if (done.refusals.empty()) return;
+    std::string text = done.files == 1
+                           ? std::string("Datei nicht geöffnet:")
+                           : fmt::format("{} von {} Dateien nicht geöffnet:", done.refusals.size(), done.files);
     for (const auto& line : done.refusals) text += "\n" + line;
-    log::error(kTarget, "{}", text);
-    window_.status_text.set(
-        fmt::format("{} Dateien nicht geöffnet – die Liste steht im Hinweis", done.refusals.size()));
+    if (done.refusals.size() > 1) {
+        log::error(kTarget, "{}", text);
+        window_.status_text.set(
+            fmt::format("{} Dateien nicht geöffnet – die Liste steht im Hinweis", done.refusals.size()));
+    } else if (done.files > 1) {
+        window_.status_text.set("Öffnen fehlgeschlagen: " + done.refusals.front());
+    }
     show_notice(std::move(text));
 }
 

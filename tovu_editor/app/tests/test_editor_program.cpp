@@ -20,6 +20,7 @@
 #include "app/desktop_file_chooser.hpp"
 #include "app/editor_program.hpp"
 #include "app/option_handlers.hpp"
+#include "instance/open_requests.hpp"
 #include "ops/sample_ops.hpp"
 #include "program_fixture.hpp"
 #include "qt_test_support/ui_test.hpp"
@@ -294,7 +295,9 @@ TEST_F(Program, ClosingDuringASaveOrAnExportSaysWhyTheWindowStays) {
 
 // The refusals of one open (a command line, a hand-over) are listed
 // together, each file with its cause, once the last file is settled; the
-// files that open are opened. A refusal alone is said in the status line.
+// files that open are opened. A refusal alone is said in the status line,
+// also when a file handed over with it loads later, and in full in the
+// notice.
 TEST_F(Program, EveryRefusalOfOneOpenIsShownTogether) {
     std::vector<std::string> args{make_wav("gut.wav").string()};
     for (int i = 0; i < 16; ++i) {
@@ -318,8 +321,25 @@ TEST_F(Program, EveryRefusalOfOneOpenIsShownTogether) {
 
     program->app().open_path(home.path() / "kaputt0.wav");
     ASSERT_TRUE(process_until([&] { return port().status_text.get().starts_with("Öffnen fehlgeschlagen: "); }));
-    settle(qw(), 3);
-    EXPECT_FALSE(dialogs().message_box_visible.get());
+    ASSERT_TRUE(process_until([&] { return dialogs().message_box_visible.get(); }));
+    const std::string alone = dialogs().message_box_text.get();
+    EXPECT_TRUE(alone.starts_with("Datei nicht geöffnet:\n„kaputt0.wav“: ")) << alone;
+    EXPECT_TRUE(alone.ends_with(": keine WAV-Datei")) << alone;
+    dialogs().message_box_answered.raise(0);
+
+    // A later start hands over a broken file before a good one: the good
+    // one's load leaves the refusal in the status line.
+    std::ofstream(home.path() / "kein wav.wav") << std::string(4096, 'x');
+    ASSERT_TRUE(hand_over_to_running_instance(
+        ::getpid(), std::vector<std::string>{"kein wav.wav", make_wav("danach.wav").string()}, home.path()));
+    wait_for_documents(2);
+    ASSERT_TRUE(process_until([&] { return dialogs().message_box_visible.get(); }));
+    const std::string handed = dialogs().message_box_text.get();
+    EXPECT_TRUE(handed.starts_with("1 von 2 Dateien nicht geöffnet:\n„kein wav.wav“: ")) << handed;
+    EXPECT_TRUE(handed.ends_with(": keine WAV-Datei")) << handed;
+    const std::string status = port().status_text.get();
+    EXPECT_TRUE(status.starts_with("Öffnen fehlgeschlagen: „kein wav.wav“: ")) << status;
+    EXPECT_TRUE(status.ends_with(": keine WAV-Datei")) << status;
 }
 
 // A file is shown from the first part read while the rest still loads (its

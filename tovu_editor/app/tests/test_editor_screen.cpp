@@ -979,7 +979,8 @@ using EditorNotes = tovu::test::ui::ProgramScreenTest;
 // 1 s there) opens with what it holds, and the status row says that the
 // file is shorter than its header says and how much is missing, beside the
 // length read. The note stays in sight, legible, after a later message took
-// the status line: here a second file handed over that cannot be opened.
+// the status line: here a second file handed over that cannot be opened,
+// whose reason the running editor shows in full over its window.
 TEST_F(EditorNotes, AFileShorterThanItsHeaderSaysKeepsItsNoteInSight) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     const fs::path wav = home.path() / "kaputt.wav";
@@ -1004,6 +1005,23 @@ TEST_F(EditorNotes, AFileShorterThanItsHeaderSaysKeepsItsNoteInSight) {
     ASSERT_GT(start(TOVU_EDITOR_PROGRAM, {other.string()}, dumps.path()), 0);
     ASSERT_TRUE(status_line(dumps.path(), "Öffnen fehlgeschlagen")) << "the second file was not tried";
     const fs::path dump = dumps.path() / kDump;
+    const auto reason =
+        tovu::test::ui::wait_scene_item(dump, "MessageText",
+                                        "Datei nicht geöffnet:\n„notiz.wav“: WAV lesen (" +
+                                            QString::fromStdString(other.string()) + "): keine WAV-Datei");
+    ASSERT_TRUE(reason) << "the running editor does not say why the file was not opened";
+    double reason_legible = 0;
+    tovu::test::poll_until(
+        [&] {
+            reason_legible = tovu::test::ui::text_contrast(screen.grab(reason->rect));
+            return reason_legible >= 4.5;
+        },
+        10s, 100ms);
+    EXPECT_GE(reason_legible, 4.5) << "the reason cannot be read";
+    const auto ok = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "OK");
+    ASSERT_TRUE(ok);
+    screen.click(ok->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
     const auto kept = tovu::test::ui::wait_scene_item(dump, "NoticeText", note);
     ASSERT_TRUE(kept) << "the note went with the next message";
     double legible = 0;
@@ -1079,6 +1097,42 @@ TEST_P(EditorLoudnessScreen, TheHelpTextAndTheGraphLabelsAreLegible) {
                                         QString("loudness_%1_%2").arg(GetParam().name).arg(size.width()));
     }
 }
+
+using EditorChoiceScreen = EditorLoudnessScreen;
+
+// The current texts of the toolbar's four choice lists, in either scheme,
+// reach 4.5:1 against their field on the server's pixels; also the channel
+// list, which a mono file switches off.
+TEST_P(EditorChoiceScreen, TheChoiceListsAreLegibleAlsoWhenOff) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const tovu::test::ui::SchemeDesktop desktop(TOVU_DESKTOP_PORTAL, home.path(), GetParam().dark);
+    ASSERT_TRUE(desktop.ok()) << "the desktop's portal did not start";
+    const fs::path wav = home.path() / "mono.wav";
+    ASSERT_TRUE(tovu::audio::write_wav_pcm16(wav, std::vector<float>(48000, 0.25f), 1, 48000));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    const fs::path dump = dumps.path() / kDump;
+    for (const char* text : {"Standard", "Wie Eingangsformat", "Original", "Beide"}) {
+        const auto found = tovu::test::ui::wait_scene_item(dump, QString(), QString::fromUtf8(text));
+        ASSERT_TRUE(found && !found->rect.isEmpty()) << text;
+        double legible = 0;
+        tovu::test::poll_until(
+            [&] {
+                legible = tovu::test::ui::text_contrast(screen.grab(found->rect));
+                return legible >= 4.5;
+            },
+            10s, 100ms);
+        EXPECT_GE(legible, 4.5) << "\"" << text << "\" cannot be read";
+    }
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor",
+                                    QString("choices_%1").arg(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, EditorChoiceScreen, ::testing::Values(Scheme{"dark", true}, Scheme{"light", false}),
+                         [](const ::testing::TestParamInfo<Scheme>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Schemes, EditorLoudnessScreen, ::testing::Values(Scheme{"dark", true}, Scheme{"light", false}),
                          [](const ::testing::TestParamInfo<Scheme>& info) { return std::string(info.param.name); });

@@ -15,6 +15,10 @@ ComboBox {
     readonly property var cell: ({ minimum: 160, preferred: 160, stretch: 1 })
 
     height: 30
+    // Switched off (the channel list of a mono file), its text stays legible
+    // on the light field: the style's own grey reaches barely 2:1 there.
+    palette.disabled.buttonText: "#666666"
+    palette.disabled.text: "#666666"
     displayText: choice.current_text
     delegate: PlainChoiceDelegate { choice: choice }
     currentIndex: choice.model ? choice.model.indexOf(choice.current_text) : -1
