@@ -7,12 +7,19 @@
 namespace tovu::rec::window {
 
 CaptureModel::CaptureModel(QObject* parent) : QObject(parent) {
-    connect(this, &CaptureModel::startRecording, this, [this] { on_start_recording_.raise(); });
-    connect(this, &CaptureModel::armRecording, this, [this] { on_arm_recording_.raise(); });
-    connect(this, &CaptureModel::stopRecording, this, [this] { on_stop_recording_.raise(); });
-    connect(this, &CaptureModel::startVerazedIdle, this, [this] { on_start_verazed_idle_.raise(); });
+    // A review commands no capture: the buttons are off, and a signal
+    // raised anyway does nothing.
+    const auto capture_action = [this](HandlerSlot<void()>& slot) {
+        return [this, &slot] {
+            if (!review_mode_) slot.raise();
+        };
+    };
+    connect(this, &CaptureModel::startRecording, this, capture_action(on_start_recording_));
+    connect(this, &CaptureModel::armRecording, this, capture_action(on_arm_recording_));
+    connect(this, &CaptureModel::stopRecording, this, capture_action(on_stop_recording_));
+    connect(this, &CaptureModel::startVerazedIdle, this, capture_action(on_start_verazed_idle_));
     connect(this, &CaptureModel::stopBackgroundProgram, this, [this] { on_stop_background_program_.raise(); });
-    connect(this, &CaptureModel::deleteRecording, this, [this] { on_delete_recording_.raise(); });
+    connect(this, &CaptureModel::deleteRecording, this, capture_action(on_delete_recording_));
     connect(this, &CaptureModel::openPastSession, this, [this] { on_open_past_session_.raise(); });
     connect(this, &CaptureModel::requestManualRefresh, this, [this] { on_request_manual_refresh_.raise(); });
     connect(this, &CaptureModel::requestDeviceChange, this, [this] { on_request_device_change_.raise(); });

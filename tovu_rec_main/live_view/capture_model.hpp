@@ -36,6 +36,7 @@ class CaptureModel : public QObject {
                    silence_scan_status_text_changed FINAL)
     Q_PROPERTY(bool live_block_scan_enabled READ live_block_scan_enabled WRITE set_live_block_scan_enabled NOTIFY
                    live_block_scan_enabled_changed FINAL)
+    Q_PROPERTY(bool review_mode READ review_mode WRITE set_review_mode NOTIFY review_mode_changed FINAL)
 
 public:
     explicit CaptureModel(QObject* parent = nullptr);
@@ -97,6 +98,14 @@ public:
     void set_live_block_scan_enabled(bool value) {
         if (assign(live_block_scan_enabled_, value)) emit live_block_scan_enabled_changed();
     }
+    // The window shows a file for review (or none): nothing records into it
+    // and it is not deleted, so starting, arming and stopping a recording, the
+    // background program's start and "Aufräumen" are off and their signals
+    // raise nothing. Ending a running background program stays possible.
+    bool review_mode() const { return review_mode_; }
+    void set_review_mode(bool value) {
+        if (assign(review_mode_, value)) emit review_mode_changed();
+    }
     // Handlers of the signals below (one each; installing again replaces it) and raisers.
     void on_start_recording(std::function<void()> handler) { on_start_recording_.install(std::move(handler)); }
     void invoke_on_start_recording() { emit startRecording(); }
@@ -145,6 +154,7 @@ signals:
     void silence_scan_busy_changed();
     void silence_scan_status_text_changed();
     void live_block_scan_enabled_changed();
+    void review_mode_changed();
     void startRecording();
     void armRecording();
     void stopRecording();
@@ -172,6 +182,7 @@ private:
     bool silence_scan_busy_ = false;
     QString silence_scan_status_text_ = QString();
     bool live_block_scan_enabled_ = false;
+    bool review_mode_ = false;
     HandlerSlot<void()> on_start_recording_;
     HandlerSlot<void()> on_arm_recording_;
     HandlerSlot<void()> on_stop_recording_;

@@ -29,6 +29,22 @@ QString q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// The name the window gives a reviewed file or folder; the program's own
+// recordings are all called session.raw, so theirs names the session folder.
+std::string reviewed_name(const fs::path& path) {
+    fs::path p = path.lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();
+    std::string name = to_utf8_lossy(p.filename().native());
+    if (p.filename() == "session.raw" && p.has_parent_path() && p.parent_path().has_filename())
+        name = to_utf8_lossy(p.parent_path().filename().native()) + "/" + name;
+    return name;
+}
+
+// The status line of an opened review: what it shows, and that it records nothing.
+std::string review_status_text(std::string_view name) {
+    return fmt::format("Review: „{}“ – keine Aufnahme", name);
+}
+
 }  // namespace
 
 void show_window(QQuickWindow* window, const std::function<void()>& show) {
@@ -41,8 +57,9 @@ void show_window(QQuickWindow* window, const std::function<void()>& show) {
 
 Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const session::StartPort& window,
                                                    const std::function<void()>& show, ReviewStart& review) {
-    const QString idle_status = window.capture_model().verazed_status_text();
-    const std::string name = to_utf8_lossy(path.filename().native());
+    // From here on the window records nothing.
+    window.capture_model().set_review_mode(true);
+    const std::string name = reviewed_name(path);
     window.capture_model().set_verazed_status_text(q(fmt::format("Öffne „{}“ …", name)));
     show_window(window.window(), show);
 
@@ -97,10 +114,13 @@ Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const s
         review.failure = "Öffnen abgebrochen";
         return std::unexpected(BaseError::io("Öffnen abgebrochen"));
     }
-    if (opened)
-        window.capture_model().set_verazed_status_text(idle_status);
-    else
+    if (opened) {
+        // The status line names what the window shows (a notice of the
+        // opening, which names the file too, takes its place).
+        window.capture_model().set_verazed_status_text(q(review_status_text(name)));
+    } else {
         review.failure = opened.error().message();
+    }
     return opened;
 }
 
@@ -114,6 +134,7 @@ session::SessionInfo no_session_info() {
 }
 
 void show_no_session(window::CaptureModel& capture) {
+    capture.set_review_mode(true);
     capture.set_verazed_connected(false);
     capture.set_recording(false);
     capture.set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));

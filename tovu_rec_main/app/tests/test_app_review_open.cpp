@@ -82,6 +82,7 @@ TEST_F(ReviewOpen, AFileThatCannotBeOpenedIsSaidInTheWindowAndTheProgramStays) {
         EXPECT_NE(text.find(path.filename().string()), std::string::npos) << text;
         EXPECT_EQ(status(), "Keine Datei geöffnet");
         EXPECT_FALSE(w().capture_model().recording());
+        EXPECT_FALSE(item("record_panel")->isEnabled()) << "nothing can record without a session";
         // Another session can be chosen from here.
         click("confirm_accept_button");
         EXPECT_TRUE(process_until([] {
@@ -125,6 +126,60 @@ TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
     EXPECT_EQ(status(),
               "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen "
               "Länge (0:01)");
+}
+
+// The window names what it reviews, and nothing in it records into the
+// reviewed recording, deletes it or commands a capture: those buttons are
+// off, and clicking them (or raising their signals) does nothing.
+TEST_F(ReviewOpen, TheWindowNamesTheReviewAndRecordsNothing) {
+    const fs::path past = home.path() / "Aufnahmen" / "vorher";
+    fs::create_directories(past / "marker");
+    tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
+    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    const fs::path wav = home.path() / "Predigt am Sonntag.wav";
+    ASSERT_TRUE(tovu::audio::write_wav_f32(wav, std::vector<float>(48000 * 2, 0.25f), 2, 48000));
+    const struct {
+        fs::path path;
+        const char* says;
+    } table[] = {
+        {wav, "Review: „Predigt am Sonntag.wav“ – keine Aufnahme"},
+        {past, "Review: „vorher“ – keine Aufnahme"},
+        {past / "session.raw", "Review: „vorher/session.raw“ – keine Aufnahme"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.path.string());
+        start_review(c.path);
+        ASSERT_TRUE(app);
+        ASSERT_EQ(app->info().mode, session::StartMode::Review);
+        const fs::path raw = app->info().paths.raw;
+        const auto raw_size = fs::file_size(raw);
+        EXPECT_EQ(status(), c.says);
+        EXPECT_EQ(tovu::test::ui::text_of(item("info_status_text")).toStdString(), c.says);
+        for (const char* off : {"record_panel", "verazed_program_button", "wait_for_signal_button",
+                                "stop_recording_button", "clean_up_button"}) {
+            QQuickItem* button = item(QString::fromUtf8(off));
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->isEnabled()) << off;
+            click(QString::fromUtf8(off));
+        }
+        for (const char* on : {"quit_verazed_button", "refresh_button", "open_session_button"}) {
+            QQuickItem* button = item(QString::fromUtf8(on));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isEnabled()) << on;
+        }
+        w().capture_model().invoke_on_start_recording();
+        w().capture_model().invoke_on_start_verazed_idle();
+        w().capture_model().invoke_on_delete_recording();
+        process_for(std::chrono::milliseconds(700));
+        EXPECT_FALSE(w().confirm_model().confirm_visible());
+        EXPECT_EQ(capture_pid(), -1) << "a capture was started";
+        EXPECT_FALSE(w().capture_model().recording());
+        EXPECT_EQ(status(), c.says);
+        ASSERT_TRUE(fs::exists(raw));
+        EXPECT_EQ(fs::file_size(raw), raw_size);
+        app->shutdown();
+        app.reset();
+    }
 }
 
 // A disk that fills up during the conversion: the window says so.

@@ -1,6 +1,7 @@
 // The record button: green "Aufnahme starten", red "Aufnahme läuft" while a
 // recording runs (clicks ignored then). The colours cross-fade over 200 ms;
 // caption and weight switch at once. One `clicked` per click while idle.
+// Switched off (nothing can record), it is grey and takes no clicks.
 import QtQuick
 import QtQuick.Layouts
 
@@ -24,7 +25,7 @@ Item {
         width: root.width
         height: 32
         radius: 4
-        color: root.recording ? "#c0392b" : "#2e7d32"
+        color: !root.enabled ? "#616161" : root.recording ? "#c0392b" : "#2e7d32"
         Behavior on color {
             ColorAnimation {
                 duration: 200

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import TovuRecMain
 
 // Row of the recording: the record button, the background program, wait for
-// the signal, stop.
+// the signal, stop. A review records nothing: all of them are off then.
 RowLayout {
     id: bar
     objectName: "record_bar"
@@ -15,6 +15,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.minimumWidth: Math.max(160, implicitWidth)
+        enabled: !bar.capture.review_mode
         recording: bar.capture.recording
         onClicked: bar.capture.startRecording()
     }
@@ -22,6 +23,7 @@ RowLayout {
         id: programButton
         objectName: "verazed_program_button"
         text: bar.capture.verazed_connected ? "Hintergrundprogramm anzeigen" : "Hintergrundprogramm starten"
+        enabled: !bar.capture.review_mode
         // As wide as the longer of its two texts: the buttons beside it keep their place.
         Layout.preferredWidth: Math.max(shownRoom.advanceWidth, otherRoom.advanceWidth) + leftPadding + rightPadding + 2
         onClicked: bar.capture.startVerazedIdle()
@@ -39,11 +41,13 @@ RowLayout {
     PushButton {
         objectName: "wait_for_signal_button"
         text: "Auf Signal warten"
+        enabled: !bar.capture.review_mode
         onClicked: bar.capture.armRecording()
     }
     PushButton {
         objectName: "stop_recording_button"
         text: "Aufnahme stoppen"
+        enabled: !bar.capture.review_mode
         iconName: "stop"
         onClicked: bar.capture.stopRecording()
     }

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
 
-// Row of the session: end the background program, clean up, refresh, open a past session.
+// Row of the session: end the background program, clean up, refresh, open a
+// past session. A review never deletes the recording it shows: "Aufräumen"
+// is off then.
 RowLayout {
     id: bar
     objectName: "session_bar"
@@ -17,6 +19,7 @@ RowLayout {
     PushButton {
         objectName: "clean_up_button"
         text: "Aufräumen"
+        enabled: !bar.capture.review_mode
         iconName: "bin"
         onClicked: bar.capture.deleteRecording()
     }
