@@ -1118,10 +1118,13 @@ TEST_P(EditorChoiceScreen, TheChoiceListsAreLegibleAlsoWhenOff) {
     for (const char* text : {"Standard", "Wie Eingangsformat", "Original", "Beide"}) {
         const auto found = tovu::test::ui::wait_scene_item(dump, QString(), QString::fromUtf8(text));
         ASSERT_TRUE(found && !found->rect.isEmpty()) << text;
+        // The text's own box reaches the field's frame and the window
+        // beside it: only the inside is measured.
+        const QRect inside = found->rect.adjusted(3, 5, -3, -5);
         double legible = 0;
         tovu::test::poll_until(
             [&] {
-                legible = tovu::test::ui::text_contrast(screen.grab(found->rect));
+                legible = tovu::test::ui::text_contrast(screen.grab(inside));
                 return legible >= 4.5;
             },
             10s, 100ms);
