@@ -282,9 +282,6 @@ void ProcessingActions::on_loudness(LoudnessResult result) {
             append_file_log(path, fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", target), detail);
         });
     redraw = true;
-    // The status names the last action, also behind the report.
-    window_.status_text.set(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS angewandt",
-                                        result.from_selection ? "der Auswahl " : "", result.target_lufs));
     // A selection says so: the rest of the file keeps its loudness.
     show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
                                  result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),

@@ -253,10 +253,8 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     const auto ids = open({make_sine("a.wav", 96000, 0.05f), make_sine("b.wav", 96000, 0.05f)});
     const float before = app_->find(ids[0])->samples.at(12);
 
-    // Applied: one undo step, the report in the message box, and the status
-    // names it instead of an earlier action.
+    // Applied: one undo step, the report in the message box.
     app_->active = 0;
-    window_.status_text.set("Fade-in (Linear) angewandt");
     app_->start_lufs_normalize(0);
     EXPECT_TRUE(window_.dialogs().progress_visible.get());
     tick_until([&] { return !app_->job_running(); });
@@ -265,7 +263,6 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     EXPECT_EQ(a->history.depth(), 1u);
     EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("LUFS-Normalisierung auf -16.0 LUFS:\n\n"))
         << window_.dialogs().message_box_text.get();
-    EXPECT_EQ(window_.status_text.get(), "LUFS-Normalisierung auf -16.0 LUFS angewandt");
     EXPECT_FALSE(window_.dialogs().progress_visible.get());
     undo_document(*a);
     EXPECT_EQ(a->samples.at(12), before);
@@ -347,7 +344,6 @@ TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASel
     tick_until([&] { return !app_->job_running(); });
     message = window_.dialogs().message_box_text.get();
     EXPECT_TRUE(message.starts_with("LUFS-Normalisierung der Auswahl auf -16.0 LUFS:\n\n")) << message;
-    EXPECT_EQ(window_.status_text.get(), "LUFS-Normalisierung der Auswahl auf -16.0 LUFS angewandt");
     EXPECT_NE(message.find("\nErgebnis (Auswahl): -16.0 LUFS"), std::string::npos) << message;
     const std::vector<float> saved = saved_samples(halves);
     ASSERT_EQ(saved.size(), tone.size());
