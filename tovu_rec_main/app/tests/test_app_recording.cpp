@@ -187,10 +187,19 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
         << w().capture_model().verazed_status_text().toStdString();
     // Nothing of it is shown any more: the views and texts are an empty
     // recording's.
+    // (The markers' emptying and the window's reset arrive as closures of
+    // their own, in that order.)
     EXPECT_TRUE(process_until([&] { return w().wave_a_model().wave_a_extra() == empty_ruler; }, 5s));
-    EXPECT_EQ(w().capture_model().silence_scan_status_text(), QString());
-    EXPECT_EQ(w().marker_model().marker_status_text(), QString());
-    EXPECT_EQ(w().capture_model().recording_length_frames(), 0);
+    EXPECT_TRUE(process_until(
+        [&] {
+            return w().capture_model().silence_scan_status_text().isEmpty() &&
+                   w().marker_model().marker_status_text().isEmpty() &&
+                   w().capture_model().recording_length_frames() == 0;
+        },
+        5s))
+        << "silence: " << w().capture_model().silence_scan_status_text().toStdString()
+        << ", markers: " << w().marker_model().marker_status_text().toStdString()
+        << ", length: " << w().capture_model().recording_length_frames();
 
     // The second recording: long enough for two of the input's silences.
     click("record_panel");
