@@ -353,6 +353,14 @@ bool device_busy(const Device& device, Direction direction) {
     return err == -EBUSY;
 }
 
+bool device_opens(const Device& device, Direction direction) {
+    ensure_init();
+    snd_pcm_t* pcm = nullptr;
+    const int err = snd_pcm_open(&pcm, device.id().c_str(), stream_of(direction), SND_PCM_NONBLOCK);
+    if (err == 0) snd_pcm_close(pcm);
+    return err == 0 || err == -EBUSY;
+}
+
 Result<StreamConfig> default_config(const Device& device, Direction direction) {
     ensure_init();
     auto pcm = open_pcm(device.id(), direction);

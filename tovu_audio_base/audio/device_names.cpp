@@ -1,7 +1,14 @@
 #include "tovu/audio/device_names.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
@@ -11,6 +18,74 @@ namespace tovu::audio {
 namespace {
 
 constexpr std::string_view kTarget = "tovu_audio_base::audio";
+
+// How long a listing waits for the openings of its devices, all together.
+constexpr auto kProbeWait = std::chrono::seconds(2);
+
+// The devices whose opening by an earlier listing has not returned yet.
+// Never destroyed: such an opening may outlive everything else.
+struct PendingProbes {
+    std::mutex mutex;
+    std::set<std::pair<Direction, std::string>> ids;
+};
+PendingProbes& pending_probes() {
+    static auto* pending = new PendingProbes;
+    return *pending;
+}
+
+// probe(device) for every device, each on a thread of its own; none for a
+// device that did not answer within the wait (or whose earlier probe has
+// still not returned).
+template <class T, class Probe>
+std::vector<std::optional<T>> probe_devices(const std::vector<Device>& devices, Direction direction, Probe probe) {
+    struct Answers {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::vector<std::optional<T>> results;
+        std::size_t open = 0;
+    };
+    auto answers = std::make_shared<Answers>();
+    answers->results.resize(devices.size());
+    PendingProbes& pending = pending_probes();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        auto key = std::pair(direction, devices[i].id());
+        {
+            std::lock_guard lock(pending.mutex);
+            if (!pending.ids.insert(key).second) continue;
+        }
+        {
+            std::lock_guard lock(answers->mutex);
+            ++answers->open;
+        }
+        try {
+            std::thread([answers, i, key, device = devices[i], probe] {
+                T result = probe(device);
+                {
+                    std::lock_guard lock(pending_probes().mutex);
+                    pending_probes().ids.erase(key);
+                }
+                std::lock_guard lock(answers->mutex);
+                answers->results[i] = std::move(result);
+                --answers->open;
+                answers->done.notify_all();
+            }).detach();
+        } catch (const std::system_error& e) {
+            log::warn(kTarget, "Gerät '{}' nicht geprüft: {}", key.second, e.what());
+            {
+                std::lock_guard lock(pending.mutex);
+                pending.ids.erase(key);
+            }
+            std::lock_guard lock(answers->mutex);
+            --answers->open;
+        }
+    }
+    std::unique_lock lock(answers->mutex);
+    answers->done.wait_for(lock, kProbeWait, [&] { return answers->open == 0; });
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (!answers->results[i])
+            log::info(kTarget, "Gerät '{}' antwortet nicht beim Öffnen", device_alsa_id(devices[i]));
+    return answers->results;
+}
 
 }  // namespace
 
@@ -48,12 +123,20 @@ std::vector<std::string> unique_device_labels(const std::vector<Device>& devices
 }
 
 std::vector<std::string> list_output_device_labels() {
+    // A list someone is about to choose from: as the configuration is now.
+    reread_alsa_config();
     auto devices = list_devices(Direction::Playback);
     if (!devices) {
         log::warn(kTarget, "Ausgabegeräte nicht auflistbar: {}", devices.error().message());
         return {};
     }
-    return unique_device_labels(*devices);
+    const auto labels = unique_device_labels(*devices);
+    const auto opens = probe_devices<bool>(*devices, Direction::Playback,
+                                           [](const Device& d) { return device_opens(d, Direction::Playback); });
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (opens[i].value_or(false)) out.push_back(labels[i]);
+    return out;
 }
 
 Result<std::vector<InputDeviceInfo>> list_input_device_names() {
@@ -64,17 +147,25 @@ Result<std::vector<InputDeviceInfo>> list_input_device_names() {
         return std::unexpected(
             BaseError::audio(fmt::format("Geräte konnten nicht aufgelistet werden: {}", devices.error().message())));
     auto labels = unique_device_labels(*devices);
+    struct Probed {
+        std::optional<StreamConfig> config;
+        bool busy = false;
+    };
+    const auto probed = probe_devices<Probed>(*devices, Direction::Capture, [](const Device& d) {
+        if (auto cfg = default_config(d, Direction::Capture)) return Probed{*cfg, false};
+        return Probed{std::nullopt, device_busy(d, Direction::Capture)};
+    });
     std::vector<InputDeviceInfo> out;
     out.reserve(devices->size());
     for (std::size_t i = 0; i < devices->size(); ++i) {
         const Device& d = (*devices)[i];
-        InputDeviceInfo info{labels[i], device_alsa_id(d), {0}, 0, false};
-        if (auto cfg = default_config(d, Direction::Capture)) {
-            info.sample_rates = {cfg->sample_rate};
-            info.channels = cfg->channels;
+        InputDeviceInfo info{labels[i], device_alsa_id(d), {0}, 0, false, probed[i].has_value()};
+        if (probed[i] && probed[i]->config) {
+            info.sample_rates = {probed[i]->config->sample_rate};
+            info.channels = probed[i]->config->channels;
             info.can_capture = true;
-        } else {
-            info.can_capture = device_busy(d, Direction::Capture);
+        } else if (probed[i]) {
+            info.can_capture = probed[i]->busy;
         }
         log::debug(kTarget, "Gerät gefunden: '{}' (ALSA-ID: {})", info.label, info.alsa_id);
         out.push_back(std::move(info));

@@ -115,15 +115,21 @@ void DeviceLister::refresh(bool verbose) {
         if (verbose) {
             stderr_trace(fmt::format("Geräteliste aktualisiert: {} Geräte", devices->size()));
             for (const auto& d : *devices)
-                stderr_trace(
-                    fmt::format("  '{}' ({} Kanäle, [{}])", d.label, d.channels, fmt::join(d.sample_rates, ", ")));
+                if (d.answered)
+                    stderr_trace(
+                        fmt::format("  '{}' ({} Kanäle, [{}])", d.label, d.channels, fmt::join(d.sample_rates, ", ")));
+                else
+                    stderr_trace(fmt::format("  '{}' (antwortet nicht beim Öffnen)", d.label));
         }
         // Only what can record: no plugin without a device behind it, no
         // server that is not running, not ALSA's null device (it records
-        // nothing, as fast as it can).
+        // nothing, as fast as it can). A device whose opening has not
+        // returned yet is there (it may be the one in use, or wait for its
+        // source) and stays in the list.
         std::vector<DeviceEntry> entries;
         for (const auto& d : *devices)
-            if (d.can_capture && d.alsa_id != kSilentAlsaDevice) entries.push_back({d.label, d.alsa_id});
+            if ((d.can_capture || !d.answered) && d.alsa_id != kSilentAlsaDevice)
+                entries.push_back({d.label, d.alsa_id});
         view->post([entries = std::move(entries)](DeviceView& v) { v.show_device_list(entries); });
     });
 }

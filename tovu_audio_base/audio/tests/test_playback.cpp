@@ -3,6 +3,13 @@
 // the rate and channel count the stream was opened with.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 #include "test_support/alsa_test_config.hpp"
 #include "tovu/audio/device_names.hpp"
 #include "tovu/audio/playback.hpp"
@@ -340,9 +347,9 @@ TEST(DeviceLists, InputAndOutputListsFromAlsa) {
 
     auto inputs = list_input_device_names();
     ASSERT_TRUE(inputs) << inputs.error().to_string();
-    EXPECT_EQ(*inputs, (std::vector<InputDeviceInfo>{{"Mic (id1)", "id1", {48000}, 2, true},
-                                                     {"Mic (id2)", "id2", {48000}, 2, true},
-                                                     {"Kaputt", "id3", {0}, 0, false}}));
+    EXPECT_EQ(*inputs, (std::vector<InputDeviceInfo>{{"Mic (id1)", "id1", {48000}, 2, true, true},
+                                                     {"Mic (id2)", "id2", {48000}, 2, true, true},
+                                                     {"Kaputt", "id3", {0}, 0, false, true}}));
     EXPECT_EQ(list_output_device_labels(), (std::vector<std::string>{"Line (out1)", "Line (out2)", "Kopfhörer"}));
 }
 
@@ -355,4 +362,83 @@ TEST(DeviceLists, EnumerationFailure) {
     EXPECT_TRUE(inputs.error().message().starts_with("Geräte konnten nicht aufgelistet werden: "))
         << inputs.error().message();
     EXPECT_TRUE(list_output_device_labels().empty());
+}
+
+// The output list holds what the hints show for playback and can be opened
+// for it; labels are made over everything the hints show, so a label names
+// the device that playback then takes.
+TEST(DeviceLists, OutputListHoldsOnlyWhatCanPlay) {
+    using Io = AlsaTestConfig::Io;
+    AlsaTestConfig cfg;
+    tovu::test::write_file(cfg.dir() / "in.raw", "");
+    cfg.add_pcm("lautsprecher", "type null", "Lautsprecher", Io::Output)
+        .add_broken("karte", "Karte fehlt", Io::Output)
+        .add_file_input("mikro", "Mikrofon", cfg.dir() / "in.raw")
+        .add_pcm("beides", "type null", "Beides", Io::Both)
+        .add_broken("weg", "Weg", Io::Both)
+        .add_broken("kopf_a", "Kopfhörer", Io::Output)
+        .add_pcm("kopf_b", "type null", "Kopfhörer", Io::Output)
+        .apply();
+    EXPECT_EQ(list_output_device_labels(), (std::vector<std::string>{"Lautsprecher", "Beides", "Kopfhörer (kopf_b)"}));
+    auto chosen = choose_output_device("Kopfhörer (kopf_b)");
+    ASSERT_TRUE(chosen) << chosen.error().to_string();
+    EXPECT_EQ(chosen->id(), "kopf_b");
+}
+
+// ALSA notices a change of a file that its configuration loads (as the
+// user's ~/.asoundrc) only when told to read it again; a list made for
+// someone to choose from shows the file as it is now.
+TEST(DeviceLists, OutputListFollowsAChangedIncludedFile) {
+    AlsaTestConfig cfg;
+    const fs::path user = cfg.dir() / "asoundrc";
+    const auto device = [](const std::string& name, const std::string& description) {
+        return "pcm." + name + " { type null\n hint { show on description \"" + description + "\" } }\n";
+    };
+    tovu::test::write_file(user, device("erster", "Erster"));
+    cfg.add_raw("<" + user.string() + ">").apply();
+    EXPECT_EQ(list_output_device_labels(), std::vector<std::string>{"Erster"});
+    tovu::test::write_file(user, device("zweiter", "Zweiter"));
+    EXPECT_EQ(list_output_device_labels(), std::vector<std::string>{"Zweiter"});
+}
+
+// A device whose opening blocks (its input is a FIFO nobody writes to) holds
+// up no list: the input list shows it as not answering, beside the others,
+// and takes it so again at once while it still hangs; the output list is not
+// held up either. Once the FIFO has a writer, the device is opened again.
+TEST(DeviceLists, AHangingDeviceHoldsUpNoList) {
+    using Io = AlsaTestConfig::Io;
+    AlsaTestConfig cfg;
+    const fs::path fifo = cfg.dir() / "zuspielung.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cfg.add_pcm("mic", "type null", "Mikro", Io::Input)
+        .add_pcm("fifo",
+                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                     AlsaTestConfig::quote(fifo.string()),
+                 "Zuspielung", Io::Both)
+        .apply();
+    int writer = -1;
+    const auto release = [&] {
+        if (writer < 0) writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    };
+    const std::vector<InputDeviceInfo> hanging{{"Mikro", "mic", {48000}, 2, true, true},
+                                               {"Zuspielung", "fifo", {0}, 0, false, false}};
+    for (int round = 0; round < 2; ++round) {
+        auto listing = std::async(std::launch::async, [] { return list_input_device_names(); });
+        if (listing.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            release();
+            FAIL() << "the input list waits for the hanging device";
+        }
+        auto inputs = listing.get();
+        ASSERT_TRUE(inputs) << inputs.error().to_string();
+        EXPECT_EQ(*inputs, hanging) << "round " << round;
+    }
+    EXPECT_EQ(list_output_device_labels(), std::vector<std::string>{"Zuspielung"});
+
+    release();
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(poll_until([] {
+        auto inputs = list_input_device_names();
+        return inputs && inputs->size() == 2 && (*inputs)[1].answered && (*inputs)[1].can_capture;
+    }));
+    ::close(writer);
 }

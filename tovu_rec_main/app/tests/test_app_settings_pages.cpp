@@ -337,6 +337,30 @@ TEST_F(SettingsPages, OutputDevicesFromTheAlsaConfiguration) {
     }
 }
 
+// The list is made afresh each time it comes into view, from the files
+// ALSA's configuration loads as they are then (a changed ~/.asoundrc).
+TEST_F(SettingsPages, OutputDevicesAreListedAfreshWhenTheListComesIntoView) {
+    tovu::test::AlsaTestConfig alsa;
+    const fs::path user = alsa.dir() / "asoundrc";
+    const auto device = [](const std::string& name, const std::string& description) {
+        return "pcm." + name + " { type null\n hint { show on description \"" + description + "\" } }\n";
+    };
+    tovu::test::write_file(user, device("erster", "Erster"));
+    alsa.add_raw("<" + user.string() + ">").apply();
+    start();
+    open_settings();
+    open_section("playback_section");
+    const auto devices = [&] { return w().settings().output_devices_model(); };
+    ASSERT_TRUE(process_until([&] { return devices() == QStringList{QStringLiteral("Erster")}; }))
+        << devices().join(", ").toStdString();
+
+    click(QStringLiteral("tab_0"));
+    tovu::test::write_file(user, device("zweiter", "Zweiter"));
+    click(QStringLiteral("tab_2"));
+    EXPECT_TRUE(process_until([&] { return devices() == QStringList{QStringLiteral("Zweiter")}; }))
+        << devices().join(", ").toStdString();
+}
+
 // A tooltip shown when its section closes goes with it.
 TEST_F(SettingsPages, ATooltipGoesWithItsSection) {
     start();

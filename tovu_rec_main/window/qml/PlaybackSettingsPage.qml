@@ -40,6 +40,10 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: page.settings.playback_backend_name === "Default"
         spacing: 6
+        // Listed afresh whenever the list comes into view: devices come and
+        // go while the program runs (a card plugged in, a PCM of ~/.asoundrc).
+        onVisibleChanged: if (visible) page.settings.refreshOutputDevices()
+        Component.onCompleted: if (visible) page.settings.refreshOutputDevices()
 
         Text {
             text: "Ausgabegerät"

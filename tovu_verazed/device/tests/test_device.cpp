@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -344,42 +345,63 @@ TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
 
 // Listing the devices opens every one of them, which can take long or hang
 // (here: a device whose input is a pipe nobody writes to, so opening it
-// waits). The listing runs on a thread of its own; the UI thread goes on
-// and gets the list when it is there.
-TEST_F(DeviceTest, DeviceListingNeverHoldsUpTheUiThread) {
+// waits). The listing runs on a thread of its own, so the UI thread goes on;
+// and it does not wait for the hanging device: the list shows every device
+// at once, the hanging one among them (it is the one in use), and a refresh
+// meanwhile lists again.
+TEST_F(DeviceTest, DeviceListingNeverHoldsUpTheUiThreadNorWaitsForAHangingDevice) {
     AlsaTestConfig alsa;
     const fs::path fifo = alsa.dir() / "haengt.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    alsa.add_pcm("mic_a", "type null", "Mikro A", AlsaTestConfig::Io::Input);
-    alsa.add_pcm("haengt",
-                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
-                     AlsaTestConfig::quote(fifo.string()),
-                 "Hängt", AlsaTestConfig::Io::Input);
+    const std::string hanging =
+        "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+        AlsaTestConfig::quote(fifo.string());
+    alsa.add_pcm("mic_a", "type null", "Mikro A", AlsaTestConfig::Io::Input)
+        .add_pcm("haengt", hanging, "Hängt", AlsaTestConfig::Io::Input);
     alsa.apply();
     Workers workers;
     DeviceLister lister(make_window_views(*window).devices, [&](std::function<void(std::stop_token)> body) {
         workers.spawn("tovu-devlist", std::move(body));
     });
     window->devices().set_current_device("Hängt");
+    const auto names = [&] { return utf8_list(window->devices().device_names()); };
 
     const auto before = std::chrono::steady_clock::now();
     testing::internal::CaptureStderr();
     lister.refresh(true);
     lister.refresh(true);  // one listing at a time: dropped
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the UI thread waited for the listing";
-    test::ui::drain_events();
-    EXPECT_TRUE(utf8_list(window->devices().device_names()).empty());
-
-    // The device gets a writer: its opening ends, the list arrives.
-    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    EXPECT_TRUE(process_until([&] { return utf8_list(window->devices().device_names()).size() == 2; }));
-    ::close(writer);
-    EXPECT_EQ(utf8_list(window->devices().device_names()), (std::vector<std::string>{"Mikro A", "Hängt"}));
+    EXPECT_TRUE(process_until([&] { return names().size() == 2; })) << testing::PrintToString(names());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mikro A", "Hängt"}));
     EXPECT_EQ(window->devices().device_index(), 1);
+
+    // While the device still hangs, a refresh lists the configuration as it
+    // is now.
+    AlsaTestConfig more;
+    more.add_pcm("mic_a", "type null", "Mikro A", AlsaTestConfig::Io::Input)
+        .add_pcm("haengt", hanging, "Hängt", AlsaTestConfig::Io::Input)
+        .add_pcm("mic_b", "type null", "Mikro B", AlsaTestConfig::Io::Input);
+    more.apply();
+    lister.refresh(true);
+    EXPECT_TRUE(process_until([&] { return names().size() == 3; })) << testing::PrintToString(names());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mikro A", "Hängt", "Mikro B"}));
+    EXPECT_EQ(window->devices().device_index(), 1);
+    EXPECT_TRUE(workers.stop_and_join(5s));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(err.starts_with("[tovu_verazed] Geräteliste aktualisiert: 2 Geräte\n")) << err;
-    EXPECT_TRUE(workers.stop_and_join(5s));
+    EXPECT_NE(err.find("[tovu_verazed]   'Hängt' (antwortet nicht beim Öffnen)\n"), std::string::npos) << err;
+
+    // The device gets a writer: its opening ends, and the next listing
+    // opens it again and reads its configuration.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(process_until([] {
+        auto listed = audio::list_input_device_names();
+        return listed && std::ranges::any_of(*listed, [](const audio::InputDeviceInfo& d) {
+                   return d.alsa_id == "haengt" && d.answered && d.can_capture;
+               });
+    }));
+    ::close(writer);
 }
 
 TEST_F(DeviceTest, AFailedListingChangesNothing) {

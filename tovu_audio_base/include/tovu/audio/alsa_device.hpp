@@ -115,6 +115,13 @@ std::optional<Device> default_device(Direction direction);
 // is in use (a sound card a stream has open).
 bool device_busy(const Device& device, Direction direction);
 
+// True when the device can be opened for the direction, or cannot only
+// because it is in use. Opens the PCM and closes it again, nothing more (a
+// `file` PCM's output file is not touched). Like every opening it may block
+// for as long as the PCM's plugin does (a `file` PCM's input FIFO without a
+// writer, a sound server that does not answer).
+bool device_opens(const Device& device, Direction direction);
+
 // The device's default configuration for the direction: the first format the
 // device offers in the order F32, I32, I24, I16, U16 (then the formats that
 // cannot be converted, so that they can be named), the channel count nearest

@@ -30,7 +30,12 @@ Result<OutputDevice> find_output_device(std::string_view name);
 // The device find_output_device describes, without opening it.
 Result<Device> choose_output_device(std::string_view name);
 
-// Labels of the devices that can play; empty when they cannot be listed.
+// Labels of the devices that can play, as ALSA's configuration files define
+// them now (reread_alsa_config): those the hints show for playback that can
+// be opened for it (or are in use); labelled over all the hints show, so a
+// label always names the device find_output_device takes for it. Empty when
+// the devices cannot be listed. Probes the devices as
+// list_input_device_names does: one that does not answer is left out.
 std::vector<std::string> list_output_device_labels();
 
 struct InputDeviceInfo {
@@ -41,6 +46,10 @@ struct InputDeviceInfo {
     // It can be opened for recording (its configuration was read, or it is
     // in use right now, by this program or another).
     bool can_capture = false;
+    // Its opening returned within the listing's wait. One that has not (a
+    // `file` PCM whose input is a FIFO nobody writes to) is listed with
+    // answered and can_capture false and no configuration.
+    bool answered = true;
     bool operator==(const InputDeviceInfo&) const = default;
 };
 
@@ -48,6 +57,12 @@ struct InputDeviceInfo {
 // configuration, as ALSA's configuration files define them now
 // (reread_alsa_config). Fails (Audio case) when the devices cannot be
 // listed.
+//
+// Every device is opened on a thread of its own, all at once; the listing
+// waits for them together at most two seconds, so one device whose opening
+// blocks never holds up the list. Such an opening is left to return by
+// itself; until it has, that device is not opened again (the next listing
+// takes it as not answering at once).
 Result<std::vector<InputDeviceInfo>> list_input_device_names();
 
 // The device's name, or "Unbekannt".
