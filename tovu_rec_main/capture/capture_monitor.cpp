@@ -75,6 +75,7 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
             });
             if (was_recording) {
                 broke_off_at = local_clock_time();
+                st.capture_broke_off.set(*broke_off_at);
                 log::error(kTarget, "Verazed (PID {}) während der Aufnahme beendet – Aufnahme abgebrochen um {}", pid,
                            *broke_off_at);
             } else {
@@ -117,6 +118,8 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     out.recording = out.connected && hv.recording;
     out.stereo = hv.channels >= 2;
     out.broke_off_at = std::move(broke_off_at);
+    // A capture is there again: what broke off before is no longer the news.
+    if (out.connected) st.capture_broke_off.clear();
     if (out.connected) {
         out.input_fault = hv.input.fault;
         out.input_device = std::move(hv.input.device);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "run_state/shared_state.hpp"
+
 namespace tovu::rec::capture {
 
 std::string input_fault_text(audio::InputFault fault, const std::string& device) {
@@ -24,8 +26,7 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     out.flags = seen;
     shown_ = seen;
     if (broke_off_at) {
-        out.text = fmt::format("Aufnahme um {} abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!",
-                               *broke_off_at);
+        out.text = session::capture_broke_off_text(*broke_off_at);
         described_ = seen;
         disagreeing_ = 0;
         broken_off_ = true;

@@ -106,9 +106,25 @@ UiTimer::UiTimer(UiTimerContext context, Clock::time_point start)
     if (!c_.free_space) c_.free_space = [](const fs::path& p) { return free_disk_space(p); };
 }
 
-void UiTimer::check_health(Clock::time_point now) {
+void UiTimer::follow_recording_start(const ShmSnapshot& s, bool capture_gone) {
+    const bool recording = s.recording && !capture_gone;
+    // A new recording starts: what the capture counted before it belongs to
+    // the recordings before (said while they were the last), not to this one.
+    if (recording && stopped_snapshot_) {
+        loss_baseline_ = {stopped_snapshot_->write_errors, stopped_snapshot_->stalls, stopped_snapshot_->short_seconds};
+        take_loss_baseline_ = false;
+        overrun_baseline_ = stopped_snapshot_->overruns;
+        last_write_errors_.reset();
+        resumed_at_errors_.reset();
+    }
+    if (recording)
+        stopped_snapshot_.reset();
+    else
+        stopped_snapshot_ = s;
+}
+
+void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const std::optional<std::string>& broke_off) {
     last_health_check_ = now;
-    const ShmSnapshot s = c_.shm();
     // A counter below the baseline belongs to another capture's memory: its
     // count starts there.
     if (!overrun_baseline_ || s.overruns < *overrun_baseline_) overrun_baseline_ = s.overruns;
@@ -130,14 +146,18 @@ void UiTimer::check_health(Clock::time_point now) {
     // file takes data again. Another capture's memory starts its own count.
     // That stays true after a stop, until the count moves again.
     if (resumed_at_errors_ != write_errors) resumed_at_errors_.reset();
-    if (s.recording && write_errors != 0 && last_write_errors_ == write_errors) resumed_at_errors_ = write_errors;
+    if (s.recording && !broke_off && write_errors != 0 && last_write_errors_ == write_errors)
+        resumed_at_errors_ = write_errors;
     h.writing_resumed = write_errors != 0 && resumed_at_errors_ == write_errors;
     last_write_errors_ = write_errors;
     h.stalls = since_baseline(s.stalls, loss_baseline_.stalls);
     h.short_seconds = since_baseline(s.short_seconds, loss_baseline_.short_seconds);
-    h.input_missing = s.input_missing;
+    // A capture that broke off left its header saying that it records and
+    // what became of its input device: neither is true any more.
+    h.input_missing = s.input_missing && !broke_off;
     h.overrun_delta = s.overruns - *overrun_baseline_;
-    h.recording = s.recording;
+    h.recording = s.recording && !broke_off;
+    if (broke_off != dismissed_broke_off_) h.broke_off_at = broke_off;
     std::error_code ec;
     const fs::path folder = fs::is_directory(c_.raw_path, ec) ? c_.raw_path : c_.raw_path.parent_path();
     if (!folder.empty()) h.free_bytes = c_.free_space(folder);
@@ -167,6 +187,8 @@ void UiTimer::cleanup_reset(std::uint64_t epoch) {
     take_loss_baseline_ = true;
     last_write_errors_.reset();
     resumed_at_errors_.reset();
+    // A deleted recording takes its break-off along; a new capture clears it.
+    dismissed_broke_off_ = c_.capture_broke_off ? c_.capture_broke_off() : std::nullopt;
     reset_pending_ = true;
     reset_write_pos_ = c_.shm().write_pos;
     detail_key_ = DetailKey{};  // drawn anew once there is a length again
@@ -181,10 +203,13 @@ void UiTimer::tick(Clock::time_point now) {
     ViewState& v = *c_.view;
     c_.sink->request_view_size();
     if (const std::uint64_t epoch = c_.cleanup_epoch->load(); epoch != seen_epoch_) cleanup_reset(epoch);
-    if (now - last_health_check_ >= kHealthEvery) check_health(now);
+    const ShmSnapshot shm = c_.shm();
+    const std::optional<std::string> broke_off = c_.capture_broke_off ? c_.capture_broke_off() : std::nullopt;
+    if (!broke_off) dismissed_broke_off_.reset();
+    follow_recording_start(shm, broke_off.has_value());
+    if (now - last_health_check_ >= kHealthEvery) check_health(now, shm, broke_off);
 
     // Positions.
-    const ShmSnapshot shm = c_.shm();
     const std::uint64_t channels = std::max<std::uint16_t>(shm.channels, 1);
     const std::uint64_t write_pos = shm.write_pos;
     if (reset_pending_) {

@@ -82,6 +82,9 @@ struct UiTimerContext {
     bool live = true;
     // Free bytes of the file system holding a folder; none when unknown.
     std::function<std::optional<std::uint64_t>(const std::filesystem::path&)> free_space;
+    // When the capture broke off (the local time it was found gone) while no
+    // capture is connected again; none otherwise. Unset: no capture to watch.
+    std::function<std::optional<std::string>()> capture_broke_off;
 };
 
 class UiTimer {
@@ -97,7 +100,8 @@ public:
     const OverviewColumns& overview() const { return overview_; }
 
 private:
-    void check_health(Clock::time_point now);
+    void check_health(Clock::time_point now, const ShmSnapshot& s, const std::optional<std::string>& broke_off);
+    void follow_recording_start(const ShmSnapshot& s, bool capture_gone);
     void cleanup_reset(std::uint64_t epoch);
     void follow_playback_state(Clock::time_point now);
 
@@ -113,6 +117,11 @@ private:
         std::uint32_t write_errors = 0, stalls = 0, short_seconds = 0;
     } loss_baseline_;
     bool take_loss_baseline_ = false;
+    // The previous tick's header, while it said that nothing was recorded:
+    // its counts belong to the recordings before the next start.
+    std::optional<ShmSnapshot> stopped_snapshot_;
+    // The break-off a deleted recording ended with: not said any more.
+    std::optional<std::string> dismissed_broke_off_;
     Clock::time_point last_detail_post_;
     Clock::time_point last_overview_post_;
     Clock::time_point last_health_check_;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "peaks/peak_file.hpp"
+#include "run_state/shared_state.hpp"
 
 namespace tovu::rec::live_view {
 
@@ -155,6 +156,7 @@ std::string low_space_line(const HealthCounters& c) {
 
 std::string health_text(const HealthCounters& c) {
     std::vector<std::string> lines;
+    if (c.broke_off_at) lines.push_back(session::capture_broke_off_text(*c.broke_off_at));
     if (c.input_missing)
         lines.push_back(
             "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "

@@ -54,6 +54,8 @@ struct HealthCounters {
     std::uint32_t short_seconds = 0;
     std::uint32_t overrun_delta = 0;  // overruns since the first check
     bool recording = false;
+    // The capture ended while it recorded: the local time it was found gone.
+    std::optional<std::string> broke_off_at;
     // The capture runs without an input device: it records nothing.
     bool input_missing = false;
     // The recording folder takes no files (read-only file system or no
@@ -64,7 +66,8 @@ struct HealthCounters {
     std::optional<std::uint64_t> free_bytes;  // none when unknown
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };
-// What is true now, one line each: no input device; failing writes, else
+// What is true now, one line each: the recording broke off with the
+// capture; no input device; failing writes, else
 // the first of writing resumed after write errors, stalls and overruns,
 // followed by the warning about little free space while recording; empty
 // when all is well.

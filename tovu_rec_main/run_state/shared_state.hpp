@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "run_state/view_state.hpp"
@@ -43,6 +45,34 @@ private:
     std::shared_ptr<const audio::ShmMapping> shm_;
 };
 
+// When the capture ended while its header still said it recorded (killed,
+// crashed): the local time it was found gone ("14:03:12"). Set by the
+// capture monitor when it finds that, cleared once a capture is connected
+// again; read by the UI timer for the health line.
+// What the window says of it, in the status line and the health banner.
+inline std::string capture_broke_off_text(const std::string& at) {
+    return "Aufnahme um " + at + " abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!";
+}
+class CaptureBreakOff {
+public:
+    void set(std::string at) {
+        std::lock_guard lock(mutex_);
+        at_ = std::move(at);
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        at_.reset();
+    }
+    std::optional<std::string> get() const {
+        std::lock_guard lock(mutex_);
+        return at_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> at_;
+};
+
 struct SharedState {
     // ---- control and capture
     // Cleared once, at shutdown; every looping thread ends on it.
@@ -52,6 +82,8 @@ struct SharedState {
     std::atomic<std::int32_t> verazed_pid{-1};
     // Replaced only by the capture monitor.
     LockedShm audio_shm;
+    // Written only by the capture monitor.
+    CaptureBreakOff capture_broke_off;
     // +1 when a recording starts by starting the capture program, and when the
     // recording is deleted: derived views and peak files start over.
     std::atomic<std::uint64_t> cleanup_epoch{0};

@@ -120,11 +120,18 @@ TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     process_for(1s);
     EXPECT_EQ(w().capture_model().verazed_status_text().toStdString(), said.toStdString());
     EXPECT_FALSE(audio::open_shm(shm_name.name()).has_value()) << "the dead capture's memory name stays";
+    // The banner says it too (the health line is checked every 2 s).
+    EXPECT_TRUE(process_until([&] { return w().capture_model().health_text() == said; }, 10s))
+        << w().capture_model().health_text().toStdString();
 
     click("record_panel");
     ASSERT_TRUE(wait_recording());
     const std::int32_t second = capture_pid();
     EXPECT_NE(second, first);
+    // Recording again: the break-off is no longer the news.
+    EXPECT_TRUE(
+        process_until([&] { return !w().capture_model().health_text().contains(QStringLiteral("abgebrochen")); }, 10s))
+        << w().capture_model().health_text().toStdString();
     // The reader follows the new capture's memory.
     const std::uint64_t bytes = app->state().chunk_buffer.written_bytes.load();
     EXPECT_TRUE(process_until([&] { return app->state().chunk_buffer.written_bytes.load() > bytes + 48000 * 8; }));

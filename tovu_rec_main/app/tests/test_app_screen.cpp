@@ -396,9 +396,9 @@ TEST_P(MainWindowScreen, PicturesGrowThroughAMinuteOfRecording) {
 // What the window says of a recording the operator looked away from, each
 // step with real clicks and read from the screen: the disk runs full and
 // takes data again, the operator stops the recording (the line keeps saying
-// what is missing, not that the disk fails), starts it again, and the
-// capture is killed: the line says that the recording broke off and when,
-// and keeps saying it.
+// what is missing, not that the disk fails), starts it again (the outage
+// before is no longer told), and the capture is killed: the banner and the
+// status line say that the recording broke off and when, and keep saying it.
 TEST_P(MainWindowScreen, TheWindowSaysWhatBecameOfTheRecording) {
     const pid_t pid = fresh_start("faults");
     ASSERT_GT(pid, 0);
@@ -453,11 +453,16 @@ TEST_P(MainWindowScreen, TheWindowSaysWhatBecameOfTheRecording) {
     }
     EXPECT_TRUE(drawn("health_banner"));
 
-    // Recording again, then the capture is killed.
+    // Recording again, well: the earlier recording's outage is not this
+    // one's, and the banner stops telling of it.
     ASSERT_NO_FATAL_FAILURE(click("record_panel"));
     ASSERT_TRUE(tovu::test::poll_until([&] { return text_of("info_status_text") == "Aufnahme läuft"; }, 30s, 50ms))
         << text_of("info_status_text").toStdString();
+    EXPECT_TRUE(
+        tovu::test::poll_until([&] { return !text_of("health_banner").contains("Schreibfehlern"); }, 10s, 100ms))
+        << text_of("health_banner").toStdString();
     std::this_thread::sleep_for(500ms);
+    // Then the capture is killed: the banner says so, the status line too.
     ::kill(*capture_pid, SIGKILL);
     EXPECT_TRUE(tovu::test::poll_until(
         [&] {
@@ -467,8 +472,13 @@ TEST_P(MainWindowScreen, TheWindowSaysWhatBecameOfTheRecording) {
         },
         30s, 50ms))
         << text_of("info_status_text").toStdString();
+    const QString said = text_of("info_status_text");
+    EXPECT_TRUE(tovu::test::poll_until([&] { return text_of("health_banner") == said; }, 10s, 100ms))
+        << text_of("health_banner").toStdString();
+    EXPECT_TRUE(drawn("health_banner"));
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(text_of("info_status_text").startsWith("Aufnahme um ")) << text_of("info_status_text").toStdString();
+    EXPECT_EQ(text_of("health_banner").toStdString(), said.toStdString());
     EXPECT_TRUE(drawn("info_status_text"));
 }
 

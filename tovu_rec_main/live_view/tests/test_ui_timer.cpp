@@ -113,11 +113,12 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(),
               "Nach Schreibfehlern (5×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
+    // The next recording counts its own errors.
     audio::shm_store(h.recording, std::uint8_t{1});
     audio::shm_store(h.write_error_count, 6u);
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(),
-              "Schreibfehler bei der Aufnahme (6×) – Rohdaten sind unvollständig! Plattenplatz des "
+              "Schreibfehler bei der Aufnahme (1×) – Rohdaten sind unvollständig! Plattenplatz des "
               "Aufnahmeordners prüfen.");
     posted = rig.sink->health.size();
     std::size_t warnings = 0;
@@ -205,6 +206,81 @@ TEST(UiTimer, LossesOfADeletedRecordingAreNotShownForTheNextOne) {
     audio::shm_store(h.short_seconds, 1u);
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(), one_short);
+}
+
+// The banner tells what is true of the recording now: an outage of an
+// earlier recording goes when the next one starts well, and a capture that
+// broke off is said first, without what its header still claims.
+TEST(UiTimer, HealthLineFollowsRecordingStartsAndACaptureThatBrokeOff) {
+    TimerRig rig;
+    audio::AudioShmHeader& h = rig.header();
+    rig.free_bytes = 1000 * 2 * 48000 * 4;  // 16 minutes left
+    std::optional<std::string> broke_off;
+    UiTimerContext c = rig.context();
+    c.capture_broke_off = [&] { return broke_off; };
+    UiTimer t(std::move(c), rig.now);
+    const std::string low = "Wenig Plattenplatz: noch 366 MiB frei – reicht für ca. 16 Minuten Aufnahme.";
+    const auto failing = [](int n) {
+        return fmt::format(
+            "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
+            "prüfen.",
+            n);
+    };
+    const auto resumed = [](int n) {
+        return fmt::format(
+            "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
+            "Stille aufgefüllt).",
+            n);
+    };
+    const auto missing = [](int n) {
+        return fmt::format("Nach Schreibfehlern ({}×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).", n);
+    };
+    const auto aborted = [](const char* at) {
+        return fmt::format("Aufnahme um {} abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!", at);
+    };
+    struct Step {
+        const char* what;
+        std::uint8_t recording;  // what the header says
+        std::uint32_t write_errors;
+        std::uint8_t input_missing;
+        const char* broke_off;  // nullptr: a capture is connected, or none was
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"disk full", 1, 1215, 0, nullptr, failing(1215)},
+        {"space again", 1, 1215, 0, nullptr, resumed(1215) + "\n" + low},
+        {"stopped", 0, 1215, 0, nullptr, missing(1215)},
+        {"recording again", 1, 1215, 0, nullptr, low},
+        // The dead capture's header still says that it records, with no input device.
+        {"killed", 1, 1215, 1, "02:23:51", aborted("02:23:51")},
+        {"a capture again", 0, 0, 0, nullptr, ""},
+        {"recording", 1, 0, 0, nullptr, low},
+        {"disk full", 1, 3, 0, nullptr, failing(3)},
+        {"space again", 1, 3, 0, nullptr, resumed(3) + "\n" + low},
+        // Killed in the recording that lost data: the loss stays said below.
+        {"killed", 1, 3, 0, "02:30:00", aborted("02:30:00") + "\n" + missing(3)},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        audio::shm_store(h.recording, s.recording);
+        audio::shm_store(h.write_error_count, s.write_errors);
+        audio::shm_store(h.input_missing, s.input_missing);
+        broke_off = s.broke_off ? std::optional<std::string>(s.broke_off) : std::nullopt;
+        rig.advance(t, 2s);
+        ASSERT_FALSE(rig.sink->health.empty());
+        EXPECT_EQ(rig.sink->health.back(), s.expected);
+    }
+    // "Aufräumen" after the break-off: the deleted recording's break-off goes
+    // with it. A capture that breaks off later is said again.
+    rig.epoch->fetch_add(1);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
+    broke_off.reset();
+    audio::shm_store(h.write_error_count, 0u);
+    rig.advance(t, 2s);
+    broke_off = "02:40:00";
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), aborted("02:40:00"));
 }
 
 TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {

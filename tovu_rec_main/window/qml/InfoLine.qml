@@ -6,7 +6,9 @@ import Tovu.Ui
 // Status line: the capture's status text ("–" while there is none), the
 // sample rate of the recording, and the results of the silence and block
 // scans and of the marker tools, each in a place wide enough to be read
-// without its tooltip.
+// without its tooltip. A scan result takes no more room than it needs (at
+// most its slot), and none while there is none: the capture's text has the
+// rest of the row, so that a failure's reason is read whole.
 RowLayout {
     id: line
     objectName: "info_line"
@@ -27,21 +29,23 @@ RowLayout {
     StatusText {
         objectName: "silence_status_display"
         text: line.capture.silence_scan_status_text
+        visible: text.length > 0
         font.pixelSize: Theme.smallFontSize
         color: line.capture.silence_scan_busy ? Theme.busy : Theme.idle
         horizontalAlignment: Text.AlignRight
-        slot_width: 240
-        slot_minimum: 120
+        slot_width: Math.min(implicitWidth, 240)
+        slot_minimum: Math.min(implicitWidth, 120)
         Layout.fillWidth: false
     }
     StatusText {
         objectName: "marker_status_display"
         text: line.markers.marker_status_text
+        visible: text.length > 0
         font.pixelSize: Theme.smallFontSize
         color: line.capture.block_scan_busy ? Theme.busy : Theme.idle
         horizontalAlignment: Text.AlignRight
-        slot_width: 300
-        slot_minimum: 120
+        slot_width: Math.min(implicitWidth, 300)
+        slot_minimum: Math.min(implicitWidth, 120)
         Layout.fillWidth: false
     }
 }

@@ -224,6 +224,9 @@ protected:
                                "/media/gemeinde/Export/01 - Predigt.mp3: No space left on device"));
             w->playback_model().set_playback_status_text(
                 QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
+            // The capture's status line tells a failure whole, not in a tooltip.
+            w->capture_model().set_verazed_status_text(
+                QStringLiteral("Aufnahme um 02:23:51 abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!"));
         }
         settle();
     }
