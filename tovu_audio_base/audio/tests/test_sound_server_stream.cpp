@@ -6,8 +6,9 @@
 // plays a tone into the sink, the other records the sink's monitor.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,8 +21,6 @@
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/alsa_device.hpp"
-
-extern char** environ;
 
 namespace tovu::audio {
 namespace {
@@ -62,7 +61,16 @@ public:
         argv.push_back(nullptr);
         for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        // The server ends with this process even when the test is cut
+        // short, so that it never holds a test runner's output open.
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+            ::execvpe("pulseaudio", argv.data(), envp.data());
+            ::_exit(127);
+        }
     }
     ~PrivateSoundServer() {
         if (pid_ <= 0) return;
@@ -92,7 +100,8 @@ TEST(SoundServerStream, RecordingFromTheServerLeavesTheProcessorIdleBetweenPerio
     test::TempHome home;  // the server's client library reads its settings from HOME
     PrivateSoundServer server;
     ASSERT_TRUE(server.started()) << "pulseaudio could not be started (scripts/packages.txt)";
-    ASSERT_TRUE(test::poll_until([&] { return server.ready(); }, 20s, 10ms)) << server.log();
+    ASSERT_TRUE(test::poll_until([&] { return server.ready(); }, 20s, 10ms))
+        << "pulseaudio did not start (scripts/packages.txt): " << server.log();
 
     test::AlsaTestConfig cfg;
     cfg.add_pcm("server_out", server.pcm("ns")).add_pcm("server_in", server.pcm("ns.monitor")).apply();
