@@ -317,6 +317,16 @@ void BM_BlockAnalysis(benchmark::State& state) {
     }
 }
 
+// The samples of a raw file, read into memory.
+std::vector<float> floats_of(const fs::path& file) {
+    std::vector<float> x(fs::file_size(file) / sizeof(float));
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        x.resize(std::fread(x.data(), sizeof(float), x.size(), f));
+        std::fclose(f);
+    }
+    return x;
+}
+
 // The block analysis's arithmetic alone: the file read into memory first,
 // then analysed in the slices analyse_raw_file takes from the file. Where
 // BM_BlockAnalysis misses its goal, this row shows how much of its time is
@@ -325,11 +335,7 @@ void BM_BlockArithmetic(benchmark::State& state) {
     const auto threads = static_cast<unsigned>(state.range(1));
     const fs::path file = file_of(state, Material::Music);
     if (file.empty()) return;
-    std::vector<float> x(fs::file_size(file) / sizeof(float));
-    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-        x.resize(std::fread(x.data(), sizeof(float), x.size(), f));
-        std::fclose(f);
-    }
+    const std::vector<float> x = floats_of(file);
     dsp::SliceOptions options;
     options.threads = threads;
     for (auto _ : state) {
@@ -356,11 +362,7 @@ void BM_BlockArithmetic(benchmark::State& state) {
 void BM_BlockFloor(benchmark::State& state) {
     const fs::path file = file_of(state, Material::Music);
     if (file.empty()) return;
-    std::vector<float> x(fs::file_size(file) / sizeof(float));
-    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-        x.resize(std::fread(x.data(), sizeof(float), x.size(), f));
-        std::fclose(f);
-    }
+    const std::vector<float> x = floats_of(file);
     const std::size_t frames = x.size() / kFileChannels;
     std::vector<float> mean(frames);
     for (std::size_t i = 0; i < frames; ++i) mean[i] = 0.5f * (x[2 * i] + x[2 * i + 1]);
@@ -406,6 +408,11 @@ void minutes_threads_material(benchmark::internal::Benchmark* b) {
             for (int threads : {1, 6}) b->Args({minutes, threads, material});
 }
 
+void minutes_only(benchmark::internal::Benchmark* b) {
+    b->ArgName("minutes");
+    for (int minutes : {10, 60, 180}) b->Arg(minutes);
+}
+
 void minutes_threads(benchmark::internal::Benchmark* b) {
     b->ArgNames({"minutes", "threads"});
     for (int minutes : {10, 60, 180})
@@ -414,24 +421,10 @@ void minutes_threads(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Loudness)->Apply(minutes_threads_material)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruePeak)->Apply(minutes_threads_material)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Silence)
-    ->ArgName("minutes")
-    ->Arg(10)
-    ->Arg(60)
-    ->Arg(180)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Silence)->Apply(minutes_only)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockAnalysis)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockArithmetic)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockFloor)
-    ->ArgName("minutes")
-    ->Arg(10)
-    ->Arg(60)
-    ->Arg(180)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockFloor)->Apply(minutes_only)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -481,6 +481,19 @@ namespace {
 
 const char* const kDump = "Editorfenster.json";
 
+// The contrast of the text on the screen at `rect` once it reaches 4.5:1
+// (the window may still be fading in), or the last one read within 10 s.
+double contrast_once_legible(tovu::test::ui::XScreen& screen, QRect rect) {
+    double legible = 0;
+    tovu::test::poll_until(
+        [&] {
+            legible = tovu::test::ui::text_contrast(screen.grab(rect));
+            return legible >= 4.5;
+        },
+        10s, 100ms);
+    return legible;
+}
+
 std::optional<QString> status_line(const fs::path& dumps, const QString& starts_with) {
     std::optional<QString> found;
     tovu::test::poll_until(
@@ -1010,13 +1023,7 @@ TEST_F(EditorNotes, AFileShorterThanItsHeaderSaysKeepsItsNoteInSight) {
                                         "Datei nicht geöffnet:\n„notiz.wav“: WAV lesen (" +
                                             QString::fromStdString(other.string()) + "): keine WAV-Datei");
     ASSERT_TRUE(reason) << "the running editor does not say why the file was not opened";
-    double reason_legible = 0;
-    tovu::test::poll_until(
-        [&] {
-            reason_legible = tovu::test::ui::text_contrast(screen.grab(reason->rect));
-            return reason_legible >= 4.5;
-        },
-        10s, 100ms);
+    const double reason_legible = contrast_once_legible(screen, reason->rect);
     EXPECT_GE(reason_legible, 4.5) << "the reason cannot be read";
     const auto ok = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "OK");
     ASSERT_TRUE(ok);
@@ -1024,13 +1031,7 @@ TEST_F(EditorNotes, AFileShorterThanItsHeaderSaysKeepsItsNoteInSight) {
     ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
     const auto kept = tovu::test::ui::wait_scene_item(dump, "NoticeText", note);
     ASSERT_TRUE(kept) << "the note went with the next message";
-    double legible = 0;
-    tovu::test::poll_until(
-        [&] {
-            legible = tovu::test::ui::text_contrast(screen.grab(kept->rect));
-            return legible >= 4.5;
-        },
-        10s, 100ms);
+    const double legible = contrast_once_legible(screen, kept->rect);
     tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor", "short_file_note");
     EXPECT_GE(legible, 4.5) << "the note cannot be read";
 }

@@ -128,14 +128,21 @@ TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
               "Länge (0:01)");
 }
 
+// A past session "vorher" with one second of stereo silence, its marker
+// folder and its format.
+fs::path past_session_in(const fs::path& home) {
+    const fs::path past = home / "Aufnahmen" / "vorher";
+    fs::create_directories(past / "marker");
+    tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
+    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    return past;
+}
+
 // The window names what it reviews, and nothing in it records into the
 // reviewed recording, deletes it or commands a capture: those buttons are
 // off, and clicking them (or raising their signals) does nothing.
 TEST_F(ReviewOpen, TheWindowNamesTheReviewAndRecordsNothing) {
-    const fs::path past = home.path() / "Aufnahmen" / "vorher";
-    fs::create_directories(past / "marker");
-    tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
-    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    const fs::path past = past_session_in(home.path());
     const fs::path wav = home.path() / "Predigt am Sonntag.wav";
     ASSERT_TRUE(tovu::audio::write_wav_f32(wav, std::vector<float>(48000 * 2, 0.25f), 2, 48000));
     const struct {
@@ -208,10 +215,7 @@ TEST_F(ReviewOpen, AFullDiskIsSaidInTheWindow) {
 // Temporary files a killed run left of its title WAVs and MP3s go when the
 // session is opened again; one a running job holds stays.
 TEST_F(ReviewOpen, TemporaryFilesOfAKilledRunGoWhenTheSessionOpens) {
-    const fs::path past = home.path() / "Aufnahmen" / "vorher";
-    fs::create_directories(past / "marker");
-    tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
-    tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
+    const fs::path past = past_session_in(home.path());
     const fs::path export_dir = home.path() / "Export";
     const std::vector<fs::path> stale{past / "01 Lied.wav.0123456789abcdef.tmp", export_dir / "01 Lied.export.tmp.mp3",
                                       export_dir / "02 Chor.retag.tmp.mp3"};
