@@ -43,6 +43,9 @@ std::unique_ptr<CaptureControl> start_capture_control(const CaptureInstall& in, 
         o.record_undo = false;
         o.save = false;
         store->change([](std::vector<settings::Marker>& list) { list.clear(); }, o);
+        // "Rückgängig" must not bring back the markers of the deleted
+        // recording: their positions lie in audio that no longer exists.
+        store->forget_undo();
     };
     c.stamp_started_at = [m = in.model] { m->change_session_record(tovu::settings::stamp_started_at); };
     c.begin_new_session = [m = in.model] {

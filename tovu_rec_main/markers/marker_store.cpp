@@ -40,6 +40,11 @@ std::size_t MarkerUndoStack::size() const {
     return steps_.size();
 }
 
+void MarkerUndoStack::clear() {
+    std::lock_guard lock(mutex_);
+    steps_.clear();
+}
+
 // What the window was last given. Shared with the posted closures, which may
 // outlive the store.
 struct MarkerStore::PublishState {

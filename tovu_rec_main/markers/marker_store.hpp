@@ -36,6 +36,7 @@ public:
     void push(MarkerSnapshot snapshot);
     std::optional<MarkerSnapshot> pop();
     std::size_t size() const;
+    void clear();
 
 private:
     mutable std::mutex mutex_;
@@ -143,6 +144,9 @@ public:
     // recording no step of its own). False when there was none to restore.
     bool undo();
     std::size_t undo_depth() const { return undo_.size(); }
+    // Drops every undo step: the states they hold belong to a recording that
+    // is gone.
+    void forget_undo() { undo_.clear(); }
 
     // The window the changes are shown in (null: none). The first state shown
     // after a new view is set is the store's newest.

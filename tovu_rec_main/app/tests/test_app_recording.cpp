@@ -200,6 +200,12 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
         << "silence: " << w().capture_model().silence_scan_status_text().toStdString()
         << ", markers: " << w().marker_model().marker_status_text().toStdString()
         << ", length: " << w().capture_model().recording_length_frames();
+    // "Rückgängig" brings none of the deleted recording's markers back.
+    click("undo_button");
+    process_for(300ms);
+    app->markers().flush();
+    EXPECT_EQ(w().marker_model().marker_count(), 0);
+    EXPECT_TRUE(marker_files(info.paths.marker_dir).empty());
 
     // The second recording: long enough for two of the input's silences.
     click("record_panel");
