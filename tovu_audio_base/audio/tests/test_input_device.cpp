@@ -16,6 +16,14 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+
+// The device lists open every device on threads of their own; a plugin that
+// ALSA loads for that (JACK's client library, for one) keeps memory from its
+// static initialisers and is unloaded before the leak check. Only the whole
+// stack names ALSA's loader, by which scripts/lsan.supp knows such memory.
+extern "C" const char* __lsan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
 #endif
 
 #include "test_support/alsa_test_config.hpp"
