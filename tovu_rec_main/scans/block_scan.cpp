@@ -178,7 +178,8 @@ void run_live_block_scan(const LiveBlockScanContext& c, std::stop_token stop) {
         total += r.added;
         const std::string text = fmt::format("Live: {} Marker vorgeschlagen", total);
         log::info(kTarget, "[blocks] {}", text);
-        if (c.status) c.status->marker_status(text);
+        // Said only while the recording it counts is still there.
+        if (c.status) RecordingScanStatus(*c.status, recording).marker_status(text);
     }
 }
 
