@@ -71,7 +71,10 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     c.work_samples_per_peak = info.work_samples_per_peak;
     c.sample_rate = info.sample_rate;
     c.live = info.live;
-    if (info.live) c.capture_broke_off = [state = s.state] { return state->capture_broke_off.get(); };
+    if (info.live) {
+        c.capture_broke_off = [state = s.state] { return state->capture_broke_off.get(); };
+        c.capture_running = [state = s.state] { return state->verazed_pid.load() >= 0; };
+    }
     workers.spawn("ui_timer", [c] { run_ui_timer(c); });
 
     auto builder = [&](fs::path peak_path, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t spp,

@@ -153,8 +153,9 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     h.stalls = since_baseline(s.stalls, loss_baseline_.stalls);
     h.short_seconds = since_baseline(s.short_seconds, loss_baseline_.short_seconds);
     // A capture that broke off left its header saying that it records and
-    // what became of its input device: neither is true any more.
-    h.input_missing = s.input_missing && !broke_off;
+    // what became of its input device: neither is true any more. Nor is the
+    // input device's of a capture that was ended.
+    h.input_missing = s.input_missing && !broke_off && (!c_.capture_running || c_.capture_running());
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording && !broke_off;
     if (broke_off != dismissed_broke_off_) h.broke_off_at = broke_off;

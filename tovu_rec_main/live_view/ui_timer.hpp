@@ -85,6 +85,10 @@ struct UiTimerContext {
     // When the capture broke off (the local time it was found gone) while no
     // capture is connected again; none otherwise. Unset: no capture to watch.
     std::function<std::optional<std::string>()> capture_broke_off;
+    // Whether a capture process runs (started or joined). The header of one
+    // that was ended still says what became of its input device. Unset: one
+    // runs.
+    std::function<bool()> capture_running;
 };
 
 class UiTimer {

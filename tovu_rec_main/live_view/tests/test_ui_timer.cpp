@@ -216,8 +216,10 @@ TEST(UiTimer, HealthLineFollowsRecordingStartsAndACaptureThatBrokeOff) {
     audio::AudioShmHeader& h = rig.header();
     rig.free_bytes = 1000 * 2 * 48000 * 4;  // 16 minutes left
     std::optional<std::string> broke_off;
+    bool capture_running = true;
     UiTimerContext c = rig.context();
     c.capture_broke_off = [&] { return broke_off; };
+    c.capture_running = [&] { return capture_running; };
     UiTimer t(std::move(c), rig.now);
     const std::string low = "Wenig Plattenplatz: noch 366 MiB frei – reicht für ca. 16 Minuten Aufnahme.";
     const auto failing = [](int n) {
@@ -281,6 +283,19 @@ TEST(UiTimer, HealthLineFollowsRecordingStartsAndACaptureThatBrokeOff) {
     broke_off = "02:40:00";
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(), aborted("02:40:00"));
+
+    // A capture without an input device is said while it runs, not after it
+    // was ended ("Hintergrundprogramm beenden", "Aufräumen").
+    broke_off.reset();
+    audio::shm_store(h.recording, std::uint8_t{0});
+    audio::shm_store(h.input_missing, std::uint8_t{1});
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(),
+              "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "
+              "Hintergrundprogramms wählen.");
+    capture_running = false;
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
 }
 
 TEST(UiTimer, PositionsComeFromTheHeaderAndTheRawFile) {
