@@ -151,6 +151,13 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
     }
     log::info(kTarget, "Externexport-Playlist geschrieben: {} ({} Titel)", playlist.string(), entries.size());
     std::vector<std::string> pieces{fmt::format("Export: {} ({} Titel)", playlist.string(), entries.size())};
+    // Right after the playlist, where the status line's three lines still show
+    // it beside long paths.
+    if (!without_mp3.empty()) {
+        std::string names;
+        for (const std::string& n : without_mp3) names += (names.empty() ? "" : ", ") + n;
+        pieces.push_back(fmt::format("ohne MP3, nicht exportiert: {}", names));
+    }
 
     std::size_t failed = 0;
     const fs::path full_dir =
@@ -201,11 +208,6 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
         pieces.push_back(failed > 0 ? fmt::format("Komplettexport: {} MP3 kopiert, {} fehlgeschlagen → {}", copied,
                                                   failed, full_dir.string())
                                     : fmt::format("Komplettexport: {} MP3 → {}", copied, full_dir.string()));
-    }
-    if (!without_mp3.empty()) {
-        std::string names;
-        for (const std::string& n : without_mp3) names += (names.empty() ? "" : ", ") + n;
-        pieces.push_back(fmt::format("ohne MP3, nicht exportiert: {}", names));
     }
     std::string status;
     for (const std::string& piece : pieces) status += (status.empty() ? "" : " | ") + piece;
