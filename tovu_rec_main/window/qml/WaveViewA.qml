@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import TovuRecMain
 import Tovu.Ui
 
-// Wave view A, the live view: time-ruler strip and two lanes of fixed height
-// (the second lane keeps its place while hidden). A click on a lane adds a
+// Wave view A, the live view: time-ruler strip and one lane per channel, two
+// at most, of fixed height together. A click on a lane adds a
 // marker at the click's fraction of the lane width.
 ColumnLayout {
     id: area
@@ -68,8 +68,8 @@ ColumnLayout {
     Lane {
         objectName: "wave_a_lane1"
         tiles: area.waveA.lane1_tiles
-        // Hidden lanes keep their height; they draw nothing and take no input.
-        opacity: area.view.second_lane_shown ? 1 : 0
-        enabled: area.view.second_lane_shown
+        // Hidden, the lane takes no room (one channel: the one lane has the
+        // height of both), draws nothing and takes no input.
+        visible: area.view.second_lane_shown
     }
 }
