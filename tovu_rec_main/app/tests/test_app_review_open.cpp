@@ -126,6 +126,14 @@ TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
     EXPECT_EQ(status(),
               "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen "
               "Länge (0:01)");
+    // The overview's time ruler is drawn at the overview's width, not
+    // stretched from a narrower picture.
+    int ruler_width = 0;
+    EXPECT_TRUE(process_until([&] {
+        ruler_width = w().wave_b_model().wave_b_extra().width();
+        return ruler_width == std::lround(w().view_model().wave_b_width());
+    }))
+        << ruler_width << " px ruler for a " << w().view_model().wave_b_width() << " px overview";
 }
 
 // A past session "vorher" with one second of stereo silence, its marker
