@@ -74,6 +74,7 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     if (info.live) {
         c.capture_broke_off = [state = s.state] { return state->capture_broke_off.get(); };
         c.capture_running = [state = s.state] { return state->verazed_pid.load() >= 0; };
+        c.channels = static_cast<std::uint16_t>(std::min<std::uint32_t>(info.channels, 0xffff));
     }
     workers.spawn("ui_timer", [c] { run_ui_timer(c); });
 

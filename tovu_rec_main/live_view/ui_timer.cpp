@@ -61,6 +61,7 @@ ShmSnapshot shm_snapshot(const audio::ShmMapping& shm) {
     const audio::AudioShmStatus st = audio::read_audio_shm_status(shm);
     s.valid = st.valid;
     s.channels = st.channels == 0 ? 1 : st.channels;
+    s.sample_rate = st.sample_rate;
     s.recording = st.recording;
     s.write_errors = st.write_error_count;
     s.stalls = st.gap_count;
@@ -156,6 +157,12 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     // what became of its input device: neither is true any more. Nor is the
     // input device's of a capture that was ended.
     h.input_missing = s.input_missing && !broke_off && (!c_.capture_running || c_.capture_running());
+    // A capture whose channels were changed records a new raw file in its new
+    // format; this run goes on reading it in the format it started with.
+    if (c_.channels != 0 && s.valid && s.sample_rate != 0 && !broke_off &&
+        (!c_.capture_running || c_.capture_running()) &&
+        (s.channels != c_.channels || s.sample_rate != c_.sample_rate))
+        h.format_change = HealthCounters::FormatChange{s.channels, s.sample_rate, c_.channels, c_.sample_rate};
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording && !broke_off;
     if (broke_off != dismissed_broke_off_) h.broke_off_at = broke_off;

@@ -27,7 +27,8 @@ namespace tovu::rec::live_view {
 // counters 0; the write position is read without that check.
 struct ShmSnapshot {
     bool valid = false;
-    std::uint16_t channels = 1;  // 0 read as 1
+    std::uint16_t channels = 1;    // 0 read as 1
+    std::uint32_t sample_rate = 0;  // 0 for an invalid header
     bool recording = false;
     std::uint32_t write_errors = 0;
     std::uint32_t stalls = 0;
@@ -89,6 +90,10 @@ struct UiTimerContext {
     // that was ended still says what became of its input device. Unset: one
     // runs.
     std::function<bool()> capture_running;
+    // The channels the session's raw file is read with (its rate is
+    // sample_rate): a capture that records in another format is said. 0: not
+    // compared.
+    std::uint16_t channels = 0;
 };
 
 class UiTimer {

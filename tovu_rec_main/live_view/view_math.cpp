@@ -157,6 +157,13 @@ std::string low_space_line(const HealthCounters& c) {
 std::string health_text(const HealthCounters& c) {
     std::vector<std::string> lines;
     if (c.broke_off_at) lines.push_back(session::capture_broke_off_text(*c.broke_off_at));
+    if (const auto& f = c.format_change) {
+        const auto channels = [](std::uint32_t n) { return fmt::format("{} {}", n, n == 1 ? "Kanal" : "Kanälen"); };
+        lines.push_back(fmt::format(
+            "Das Hintergrundprogramm nimmt mit {} und {} Hz auf, dieses Fenster liest die Aufnahme mit {} und {} Hz – "
+            "tovu_rec_main neu starten, bevor Marker gesetzt oder Titel exportiert werden!",
+            channels(f->capture_channels), f->capture_rate, channels(f->read_channels), f->read_rate));
+    }
     if (c.input_missing)
         lines.push_back(
             "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "

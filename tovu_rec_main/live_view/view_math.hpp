@@ -58,6 +58,11 @@ struct HealthCounters {
     std::optional<std::string> broke_off_at;
     // The capture runs without an input device: it records nothing.
     bool input_missing = false;
+    // The capture records in another format than the one this run reads.
+    struct FormatChange {
+        std::uint32_t capture_channels, capture_rate, read_channels, read_rate;
+    };
+    std::optional<FormatChange> format_change;
     // The recording folder takes no files (read-only file system or no
     // write permission): write errors have that cause, not the disk space.
     bool folder_read_only = false;
@@ -67,7 +72,8 @@ struct HealthCounters {
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };
 // What is true now, one line each: the recording broke off with the
-// capture; no input device; failing writes, else
+// capture; the capture records in another format; no input device; failing
+// writes, else
 // the first of writing resumed after write errors, stalls and overruns,
 // followed by the warning about little free space while recording; empty
 // when all is well.

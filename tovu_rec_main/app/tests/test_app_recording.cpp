@@ -291,6 +291,35 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     EXPECT_TRUE(process_until([&] { return w().title_model().title_rows().size() == int(list->tracks.size()); }));
 }
 
+// The capture's channels are changed between two recordings while the
+// program runs on: the capture records a new raw file with one channel, and
+// the window says that it reads the recording with two.
+TEST_F(SessionRun, ACaptureRecordingWithOtherChannelsIsSaid) {
+    start();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    ASSERT_TRUE(process_until([&] { return raw_size() > 48000 * 8; }, 30s));
+    EXPECT_FALSE(w().capture_model().health_text().contains("Kanal"));
+    // "Hintergrundprogramm beenden".
+    click("quit_verazed_button");
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
+    click("confirm_accept_button");
+    ASSERT_TRUE(process_until([&] { return !w().capture_model().verazed_connected() && capture_pid() < 0; }, 30s));
+    settings::VerazedConfig vcfg = settings::default_verazed_config();
+    vcfg.active_channels = {0};
+    ASSERT_TRUE(settings::save_verazed_config(vcfg));
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    EXPECT_TRUE(process_until(
+        [&] {
+            return w().capture_model().health_text().contains(
+                "Das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses Fenster liest die Aufnahme mit 2 "
+                "Kanälen und 48000 Hz");
+        },
+        10s))
+        << w().capture_model().health_text().toStdString();
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

@@ -211,6 +211,32 @@ TEST(UiTimer, LossesOfADeletedRecordingAreNotShownForTheNextOne) {
 // The banner tells what is true of the recording now: an outage of an
 // earlier recording goes when the next one starts well, and a capture that
 // broke off is said first, without what its header still claims.
+// The capture's channels were changed while this run reads the session in
+// its first format: said while that capture runs, gone when it records in the
+// format again or was ended.
+TEST(UiTimer, ACaptureRecordingInAnotherFormatIsSaid) {
+    TimerRig rig(48000, 1);
+    bool capture_running = true;
+    UiTimerContext c = rig.context();
+    c.channels = 2;
+    c.capture_running = [&] { return capture_running; };
+    UiTimer t(std::move(c), rig.now);
+    rig.advance(t, 2s);
+    ASSERT_FALSE(rig.sink->health.empty());
+    EXPECT_EQ(rig.sink->health.back(),
+              "Das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses Fenster liest die Aufnahme mit 2 "
+              "Kanälen und 48000 Hz – tovu_rec_main neu starten, bevor Marker gesetzt oder Titel exportiert werden!");
+    audio::shm_store(rig.header().channels, std::uint16_t{2});
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
+    audio::shm_store(rig.header().channels, std::uint16_t{1});
+    rig.advance(t, 2s);
+    EXPECT_NE(rig.sink->health.back(), "");
+    capture_running = false;
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
+}
+
 TEST(UiTimer, HealthLineFollowsRecordingStartsAndACaptureThatBrokeOff) {
     TimerRig rig;
     audio::AudioShmHeader& h = rig.header();
