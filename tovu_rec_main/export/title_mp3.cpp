@@ -243,6 +243,26 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const setting
     return target;
 }
 
+namespace {
+
+// A title file moved to its current name takes its marker sidecars along:
+// they hold the same markers at the same places in the file. A sidecar already
+// under the new name stays; one that cannot be moved is only logged.
+void move_sidecars(const fs::path& from, const fs::path& to) {
+    using settings::MarkerExportFormat;
+    for (const MarkerExportFormat f : {MarkerExportFormat::Audacity, MarkerExportFormat::Json,
+                                       MarkerExportFormat::Xml, MarkerExportFormat::WaveLab}) {
+        const fs::path old_side = sidecar_path(from, f), new_side = sidecar_path(to, f);
+        if (!file_present(old_side) || file_present(new_side)) continue;
+        if (auto moved = rename_exported_file(old_side, new_side); !moved)
+            log::warn(kTarget, "Marker-Sidecar nicht umbenannt: {}", moved.error().message());
+        else
+            log::info(kTarget, "Marker-Sidecar umbenannt: {}", new_side.string());
+    }
+}
+
+}  // namespace
+
 JobResult<std::string> retag_title(const ExportSession& session, const settings::TrackEntry& original,
                                    std::uint32_t position, const settings::TrackList& titles) {
     const settings::TrackEntry title = numbered_copy(original, position);
@@ -255,6 +275,7 @@ JobResult<std::string> retag_title(const ExportSession& session, const settings:
         if (auto earlier = find_title_wav(context, title, position)) {
             auto moved = rename_exported_file(*earlier, wav);
             if (!moved) return std::unexpected(moved.error().message());
+            move_sidecars(*earlier, wav);
             done.emplace_back("WAV umbenannt");
         }
     }
@@ -284,7 +305,10 @@ JobResult<std::string> retag_title(const ExportSession& session, const settings:
         // The new file takes its place first; only then does the old name go.
         if (auto committed = tmp->commit(); !committed)
             return std::unexpected(fmt::format("MP3 ersetzen: {}", committed.error().message()));
-        if (source->lexically_normal() != target.lexically_normal()) remove_quietly(*source);
+        if (source->lexically_normal() != target.lexically_normal()) {
+            remove_quietly(*source);
+            move_sidecars(*source, target);
+        }
         log::info(kTarget, "MP3 neu benannt + getaggt: {}", target.string());
         done.emplace_back("MP3 neu getaggt");
     }

@@ -298,7 +298,9 @@ TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     EXPECT_NE(listed.out.find("TALB (Album/Movie/Show title): Konzert 2024 Live\n"), std::string::npos) << listed.out;
     EXPECT_EQ(id3_fields(*mp3), "3|Alt||Konzert 2024 Live|5\n");
 
-    // Renamed title: WAV and MP3 move, the tags follow.
+    ASSERT_TRUE(fs::exists(session.session_dir / "05 Alt - Live.xml"));  // recording-folder sidecar
+
+    // Renamed title: WAV and MP3 move with their sidecars, the tags follow.
     t.parts = {"", "Chor", "Neu", "Live"};
     t.title = "Neu";
     auto retagged = retag_title(session, t, 1);
@@ -308,6 +310,11 @@ TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     EXPECT_FALSE(fs::exists(*mp3));
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_TRUE(fs::exists(session.session_dir / "05 Chor - Neu - Live.wav"));
+    for (const fs::path& moved : {session.session_dir / "05 Chor - Neu - Live.xml",
+                                  session.export_dir / "05 Chor - Neu - Live.json"})
+        EXPECT_TRUE(fs::exists(moved)) << moved;
+    for (const fs::path& gone : {session.session_dir / "05 Alt - Live.xml", session.export_dir / "05 Alt - Live.json"})
+        EXPECT_FALSE(fs::exists(gone)) << gone;
     EXPECT_EQ(work_files(session.export_dir), std::vector<std::string>{});
     EXPECT_EQ(audio_md5(renamed), packets);
     EXPECT_EQ(id3_fields(renamed), "3|Neu|Chor|Konzert 2024 Live|5\n");
