@@ -1,6 +1,7 @@
 #include "settings_form/daytime_schema.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "titles/export_context.hpp"
@@ -59,11 +60,26 @@ DaytimeOutcome remove_daytime_segment(int index) {
 }
 
 DaytimeOutcome update_daytime_segment(int index, std::string sort, std::string name, std::string start) {
-    return store_daytime_change([&](std::vector<settings::DaytimeSegment>& s) {
+    std::optional<std::string> renamed_from;
+    DaytimeOutcome out = store_daytime_change([&](std::vector<settings::DaytimeSegment>& s) {
         if (!in_range(index, s.size())) return RowChange{};
+        renamed_from = s[static_cast<std::size_t>(index)].name;
         s[static_cast<std::size_t>(index)] = {sort, name, start};
         return RowChange{RowChange::Kind::Updated, index};
     });
+    // The daytime the session chose is renamed: the session keeps it under its
+    // new name. The name is typed a key at a time, so a name emptied on the
+    // way takes the chosen daytime along to the next one.
+    if (out.saved && renamed_from && !name.empty() && *renamed_from != name) {
+        const auto session = settings::load_session_config();
+        const std::string chosen = session ? session->daytime_override : std::string();
+        if (!chosen.empty() && daytime_index(out.segments, chosen) < 0 &&
+            (chosen == *renamed_from || renamed_from->empty())) {
+            settings::save_daytime_override(name);
+            out.selected_daytime_index = daytime_index(out.segments, settings::current_daytime_name());
+        }
+    }
+    return out;
 }
 
 DaytimeChoice current_daytime_choice() {

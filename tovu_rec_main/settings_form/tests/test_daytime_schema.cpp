@@ -72,6 +72,30 @@ TEST_F(DaytimeTest, SelectedIndexFollowsTheOverride) {
     EXPECT_EQ(daytime_names(out.segments), (std::vector<std::string>{"A", "C"}));
 }
 
+// The daytime the session chose is renamed a key at a time, through an
+// empty name: the session keeps it under each new name.
+TEST_F(DaytimeTest, ARenamedChosenDaytimeStaysChosen) {
+    auto mta = settings::default_main_to_all();
+    mta.daytime_segments = {{"1", "Früh", "06:00"}, {"2", "Nacht", "22:00"}};
+    ASSERT_TRUE(settings::save_main_to_all(mta));
+    settings::SessionConfig session;
+    session.daytime_override = "Nacht";
+    ASSERT_TRUE(settings::save_session_config(session));
+    DaytimeOutcome out;
+    for (const char* typed : {"Nach", "", "S", "Spätabend"}) {
+        SCOPED_TRACE(typed);
+        out = update_daytime_segment(1, "2", typed, "22:00");
+        if (*typed != '\0') {
+            EXPECT_EQ(out.selected_daytime_index, 1);
+            EXPECT_EQ(settings::current_daytime_name(), typed);
+        }
+    }
+    // Renaming another daytime leaves the choice alone.
+    out = update_daytime_segment(0, "1", "Morgen", "06:00");
+    EXPECT_EQ(out.selected_daytime_index, 1);
+    EXPECT_EQ(settings::current_daytime_name(), "Spätabend");
+}
+
 TEST_F(DaytimeTest, OverrideIsStoredAndShown) {
     ASSERT_TRUE(settings::save_session_config(settings::SessionConfig{}));
     auto choice = set_daytime_override("Abend");
