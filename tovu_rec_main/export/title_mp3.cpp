@@ -250,8 +250,8 @@ namespace {
 // under the new name stays; one that cannot be moved is only logged.
 void move_sidecars(const fs::path& from, const fs::path& to) {
     using settings::MarkerExportFormat;
-    for (const MarkerExportFormat f : {MarkerExportFormat::Audacity, MarkerExportFormat::Json,
-                                       MarkerExportFormat::Xml, MarkerExportFormat::WaveLab}) {
+    for (const MarkerExportFormat f : {MarkerExportFormat::Audacity, MarkerExportFormat::Json, MarkerExportFormat::Xml,
+                                       MarkerExportFormat::WaveLab}) {
         const fs::path old_side = sidecar_path(from, f), new_side = sidecar_path(to, f);
         if (!file_present(old_side) || file_present(new_side)) continue;
         if (auto moved = rename_exported_file(old_side, new_side); !moved)

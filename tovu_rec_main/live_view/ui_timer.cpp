@@ -160,8 +160,7 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     // A capture whose channels were changed records a new raw file in its new
     // format; this run goes on reading it in the format it started with.
     if (c_.channels != 0 && s.valid && s.sample_rate != 0 && !broke_off &&
-        (!c_.capture_running || c_.capture_running()) &&
-        (s.channels != c_.channels || s.sample_rate != c_.sample_rate))
+        (!c_.capture_running || c_.capture_running()) && (s.channels != c_.channels || s.sample_rate != c_.sample_rate))
         h.format_change = HealthCounters::FormatChange{s.channels, s.sample_rate, c_.channels, c_.sample_rate};
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording && !broke_off;

@@ -27,7 +27,7 @@ namespace tovu::rec::live_view {
 // counters 0; the write position is read without that check.
 struct ShmSnapshot {
     bool valid = false;
-    std::uint16_t channels = 1;    // 0 read as 1
+    std::uint16_t channels = 1;     // 0 read as 1
     std::uint32_t sample_rate = 0;  // 0 for an invalid header
     bool recording = false;
     std::uint32_t write_errors = 0;

@@ -132,8 +132,8 @@ TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
     EXPECT_TRUE(process_until([&] {
         ruler_width = w().wave_b_model().wave_b_extra().width();
         return ruler_width == std::lround(w().view_model().wave_b_width());
-    }))
-        << ruler_width << " px ruler for a " << w().view_model().wave_b_width() << " px overview";
+    })) << ruler_width
+        << " px ruler for a " << w().view_model().wave_b_width() << " px overview";
 }
 
 // A past session "vorher" with one second of stereo silence, its marker

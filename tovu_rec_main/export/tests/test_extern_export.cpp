@@ -125,8 +125,8 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     EXPECT_EQ(read_file(session.export_dir / "Liste.json"), playlist_json(with_mp3));
     EXPECT_EQ(read_file(target / "Liste.json"), playlist_json(with_mp3));
     EXPECT_EQ(outcome.status, "Export: " + (session.export_dir / "Liste.json").string() + " (3 Titel)" +
-                                  " | ohne MP3, nicht exportiert: 'Drei'" + " | Marker: " +
-                                  (target / "Morgen.txt").string() +
+                                  " | ohne MP3, nicht exportiert: 'Drei'" +
+                                  " | Marker: " + (target / "Morgen.txt").string() +
                                   " | Komplettexport: 2 MP3 kopiert, 1 fehlgeschlagen → " + target.string());
     EXPECT_FALSE(outcome.ok);
 
@@ -134,9 +134,9 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     fs::remove_all(target / "04 Vier.mp3");
     const auto again = run_extern_export(session, titles);
     EXPECT_TRUE(again.ok);
-    EXPECT_TRUE(again.status.ends_with(" | ohne MP3, nicht exportiert: 'Drei' | Marker: " +
-                                       (target / "Morgen.txt").string() + " | Komplettexport: 3 MP3 → " +
-                                       target.string()))
+    EXPECT_TRUE(
+        again.status.ends_with(" | ohne MP3, nicht exportiert: 'Drei' | Marker: " + (target / "Morgen.txt").string() +
+                               " | Komplettexport: 3 MP3 → " + target.string()))
         << again.status;
 
     // A blank full dir skips the complete export.
@@ -171,8 +171,7 @@ TEST_F(ExternExportTest, OnlyTitlesWithAnMp3AreListedAndNeverAsEmptyEntries) {
     EXPECT_EQ(read_file(chosen / "Predigt.mp3"), "mp3");
     EXPECT_FALSE(fs::exists(home.path() / "Konfiguriert"));
     EXPECT_TRUE(outcome.status.contains(" (1 Titel) | ohne MP3, nicht exportiert: Titel 1 | "));
-    EXPECT_TRUE(outcome.status.ends_with("Komplettexport: 1 MP3 → " + chosen.string()))
-        << outcome.status;
+    EXPECT_TRUE(outcome.status.ends_with("Komplettexport: 1 MP3 → " + chosen.string())) << outcome.status;
 }
 
 TEST_F(ExternExportTest, APlaylistThatCannotBeWrittenEndsTheExport) {

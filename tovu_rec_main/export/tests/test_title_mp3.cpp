@@ -310,8 +310,8 @@ TEST_F(Mp3Test, RealFfmpegEncodesAndRetags) {
     EXPECT_FALSE(fs::exists(*mp3));
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_TRUE(fs::exists(session.session_dir / "05 Chor - Neu - Live.wav"));
-    for (const fs::path& moved : {session.session_dir / "05 Chor - Neu - Live.xml",
-                                  session.export_dir / "05 Chor - Neu - Live.json"})
+    for (const fs::path& moved :
+         {session.session_dir / "05 Chor - Neu - Live.xml", session.export_dir / "05 Chor - Neu - Live.json"})
         EXPECT_TRUE(fs::exists(moved)) << moved;
     for (const fs::path& gone : {session.session_dir / "05 Alt - Live.xml", session.export_dir / "05 Alt - Live.json"})
         EXPECT_FALSE(fs::exists(gone)) << gone;
