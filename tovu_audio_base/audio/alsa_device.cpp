@@ -345,19 +345,26 @@ std::optional<Device> default_device(Direction direction) {
     return Device("default", std::move(description), true, true);
 }
 
-bool device_busy(const Device& device, Direction direction) {
+namespace {
+
+// What opening the device (without waiting) gives: 0 or ALSA's error code.
+// An opened device is closed again at once.
+int open_and_close(const Device& device, Direction direction) {
     ensure_init();
     snd_pcm_t* pcm = nullptr;
     const int err = snd_pcm_open(&pcm, device.id().c_str(), stream_of(direction), SND_PCM_NONBLOCK);
     if (err == 0) snd_pcm_close(pcm);
-    return err == -EBUSY;
+    return err;
+}
+
+}  // namespace
+
+bool device_busy(const Device& device, Direction direction) {
+    return open_and_close(device, direction) == -EBUSY;
 }
 
 bool device_opens(const Device& device, Direction direction) {
-    ensure_init();
-    snd_pcm_t* pcm = nullptr;
-    const int err = snd_pcm_open(&pcm, device.id().c_str(), stream_of(direction), SND_PCM_NONBLOCK);
-    if (err == 0) snd_pcm_close(pcm);
+    const int err = open_and_close(device, direction);
     return err == 0 || err == -EBUSY;
 }
 

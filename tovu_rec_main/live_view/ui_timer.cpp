@@ -156,11 +156,12 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     // A capture that broke off left its header saying that it records and
     // what became of its input device: neither is true any more. Nor is the
     // input device's of a capture that was ended.
-    h.input_missing = s.input_missing && !broke_off && (!c_.capture_running || c_.capture_running());
+    const bool capture_runs = !broke_off && (!c_.capture_running || c_.capture_running());
+    h.input_missing = s.input_missing && capture_runs;
     // A capture whose channels were changed records a new raw file in its new
     // format; this run goes on reading it in the format it started with.
-    if (c_.channels != 0 && s.valid && s.sample_rate != 0 && !broke_off &&
-        (!c_.capture_running || c_.capture_running()) && (s.channels != c_.channels || s.sample_rate != c_.sample_rate))
+    if (c_.channels != 0 && s.valid && s.sample_rate != 0 && capture_runs &&
+        (s.channels != c_.channels || s.sample_rate != c_.sample_rate))
         h.format_change = HealthCounters::FormatChange{s.channels, s.sample_rate, c_.channels, c_.sample_rate};
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording && !broke_off;

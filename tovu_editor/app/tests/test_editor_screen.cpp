@@ -1085,13 +1085,7 @@ TEST_P(EditorLoudnessScreen, TheHelpTextAndTheGraphLabelsAreLegible) {
         for (const auto& t : texts) {
             const auto found = tovu::test::ui::wait_scene_item(dump, t.name ? QString(t.name) : QString(), t.text);
             ASSERT_TRUE(found && !found->rect.isEmpty()) << (t.name ? t.name : t.text.toStdString());
-            double legible = 0;
-            tovu::test::poll_until(
-                [&] {
-                    legible = tovu::test::ui::text_contrast(screen.grab(found->rect));
-                    return legible >= 4.5;
-                },
-                10s, 100ms);
+            const double legible = contrast_once_legible(screen, found->rect);
             EXPECT_GE(legible, 4.5) << (t.name ? t.name : t.text.toStdString()) << " cannot be read";
         }
         tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor",
@@ -1122,13 +1116,7 @@ TEST_P(EditorChoiceScreen, TheChoiceListsAreLegibleAlsoWhenOff) {
         // The text's own box reaches the field's frame and the window
         // beside it: only the inside is measured.
         const QRect inside = found->rect.adjusted(3, 5, -3, -5);
-        double legible = 0;
-        tovu::test::poll_until(
-            [&] {
-                legible = tovu::test::ui::text_contrast(screen.grab(inside));
-                return legible >= 4.5;
-            },
-            10s, 100ms);
+        const double legible = contrast_once_legible(screen, inside);
         EXPECT_GE(legible, 4.5) << "\"" << text << "\" cannot be read";
     }
     tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor",
