@@ -160,8 +160,8 @@ std::string health_text(const HealthCounters& c) {
     if (const auto& f = c.format_change) {
         const auto channels = [](std::uint32_t n) { return fmt::format("{} {}", n, n == 1 ? "Kanal" : "Kanälen"); };
         lines.push_back(fmt::format(
-            "Das Hintergrundprogramm nimmt mit {} und {} Hz auf, dieses Fenster liest die Aufnahme mit {} und {} Hz – "
-            "tovu_rec_main neu starten, bevor Marker gesetzt oder Titel exportiert werden!",
+            "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit {} und {} Hz auf, dieses Fenster liest die "
+            "Aufnahme mit {} und {} Hz: Ansicht, Marker und Export stimmen bis dahin nicht!",
             channels(f->capture_channels), f->capture_rate, channels(f->read_channels), f->read_rate));
     }
     if (c.input_missing)

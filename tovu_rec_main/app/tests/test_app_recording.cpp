@@ -313,7 +313,8 @@ TEST_F(SessionRun, ACaptureRecordingWithOtherChannelsIsSaid) {
     EXPECT_TRUE(process_until(
         [&] {
             return w().capture_model().health_text().contains(
-                "Das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses Fenster liest die Aufnahme mit 2 "
+                "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses "
+                "Fenster liest die Aufnahme mit 2 "
                 "Kanälen und 48000 Hz");
         },
         10s))

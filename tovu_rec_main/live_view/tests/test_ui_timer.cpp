@@ -224,8 +224,8 @@ TEST(UiTimer, ACaptureRecordingInAnotherFormatIsSaid) {
     rig.advance(t, 2s);
     ASSERT_FALSE(rig.sink->health.empty());
     EXPECT_EQ(rig.sink->health.back(),
-              "Das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses Fenster liest die Aufnahme mit 2 "
-              "Kanälen und 48000 Hz – tovu_rec_main neu starten, bevor Marker gesetzt oder Titel exportiert werden!");
+              "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses Fenster "
+              "liest die Aufnahme mit 2 Kanälen und 48000 Hz: Ansicht, Marker und Export stimmen bis dahin nicht!");
     audio::shm_store(rig.header().channels, std::uint16_t{2});
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(), "");
