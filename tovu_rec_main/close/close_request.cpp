@@ -36,13 +36,28 @@ private:
 bool decide_close(const CloseContext& ctx) {
     if (ctx.window == nullptr) return true;
     if (ctx.save_state) ctx.save_state();
+    const auto quit = ctx.quit;
+    // What could not be saved yet is lost when the program ends: the
+    // operator decides, and may keep the window open while it is retried.
+    if (ctx.capture != nullptr && !ctx.capture->save_problem_text().isEmpty()) {
+        ctx.confirm->open_with_cancel(
+            "Nicht gespeichert",
+            "Nicht alles ist gespeichert:\n" + ctx.capture->save_problem_text().toStdString() +
+                "\n\nBeim Beenden geht verloren, was nicht gespeichert ist (Marker, Titel, Einstellungen). "
+                "Solange das Fenster offen bleibt, wird weiter versucht zu speichern.",
+            "Trotzdem beenden", "Offen lassen",
+            [quit] {
+                if (quit) quit(false);
+            },
+            [] {});
+        return false;
+    }
     std::error_code ec;
     const auto size = std::filesystem::file_size(ctx.raw, ec);
     if (!ec && size > 0) return true;
     if (ec && ec != std::errc::no_such_file_or_directory) return true;
     if (ctx.capture != nullptr && ctx.capture->recording()) return true;
     if (!ctx.may_offer_deletion || !ctx.may_offer_deletion()) return true;
-    const auto quit = ctx.quit;
     ctx.confirm->open_with_cancel(
         "Nichts aufgenommen",
         "Es wurde nichts aufgenommen.\nSoll das Session-Verzeichnis mit allen Logs, Markern und Titeln gelöscht "

@@ -1,5 +1,6 @@
 // The close request of the main window. Every request saves the window state
-// and the title list. The window then closes, unless nothing was recorded in
+// and the title list. While the window shows a save problem, the operator is
+// asked first whether to end anyway. The window then closes, unless nothing was recorded in
 // the session (its raw file is missing or empty), no recording runs and the
 // session may be offered for deletion (see may_offer_deletion): then
 // the operator is asked whether the empty session folder shall be deleted,

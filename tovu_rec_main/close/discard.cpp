@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
 #include <thread>
 
 #include "capture/folder_guard.hpp"
@@ -14,6 +18,24 @@
 namespace fs = std::filesystem;
 
 namespace tovu::rec::session {
+
+bool holds_recorded_audio(const fs::path& dir) {
+    constexpr std::array<std::string_view, 8> kAudio = {".raw", ".wav",  ".mp3", ".flac",
+                                                        ".ogg", ".opus", ".m4a", ".aac"};
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return ec.value() != 0 && ec != std::errc::no_such_file_or_directory;
+    fs::recursive_directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code e;
+        if (it->is_symlink(e) || !it->is_regular_file(e)) continue;
+        std::string ext = it->path().extension().string();
+        std::ranges::transform(ext, ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (std::ranges::find(kAudio, ext) == kAudio.end()) continue;
+        const auto size = it->file_size(e);
+        if (e || size > 0) return true;
+    }
+    return static_cast<bool>(ec);
+}
 
 void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const std::string& shm_name,
                            DiscardTimings timings) {
@@ -29,6 +51,10 @@ void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const st
     const fs::path& dir = paths.session_dir;
     if (!capture::is_safe_to_remove(dir)) {
         log::error(kTarget, "Sicherheitsstopp: Session-Verzeichnis {} nicht zur Löschung freigegeben", dir.string());
+        return;
+    }
+    if (holds_recorded_audio(dir)) {
+        log::warn(kTarget, "Session-Verzeichnis {} enthält Aufnahmen oder Titel – nicht gelöscht", dir.string());
         return;
     }
     log::info(kTarget, "Lösche leeres Session-Verzeichnis: {}", dir.string());

@@ -13,7 +13,10 @@ namespace tovu::rec::session {
 bool session_may_be_deleted(const SessionInfo& info, const MarkerStore* markers, const TitleList* titles) {
     if (info.mode != StartMode::Fresh || !info.live) return false;
     if (markers != nullptr && !markers->snapshot().markers().empty()) return false;
-    return titles == nullptr || titles->copy().tracks.empty();
+    if (titles != nullptr && !titles->copy().tracks.empty()) return false;
+    // A recording kept aside, or titles exported before a clean-up, are not
+    // offered for deletion with the empty folder.
+    return !holds_recorded_audio(info.paths.session_dir);
 }
 
 void CloseAndTimers::stop_timers() {

@@ -112,6 +112,36 @@ TEST_F(CloseTest, SomethingRecordedClosesWithoutAQuestion) {
     EXPECT_FALSE(app->state().discard_session.load());
 }
 
+// A marker whose file cannot be written (its folder is a link to itself):
+// closing asks first, "Offen lassen" keeps the window and the retries, and
+// once the marker has landed the window closes without a question.
+TEST_F(CloseTest, WhatCouldNotBeSavedIsNotLostByClosingUnasked) {
+    start();
+    tovu::test::write_file(app->info().paths.raw, std::string(8, '\0'));
+    const fs::path marker_dir = app->info().paths.marker_dir;
+    fs::remove_all(marker_dir);
+    fs::create_directory_symlink(marker_dir.filename(), marker_dir);
+    w().marker_model().invoke_on_add_start_marker(0);
+    ASSERT_TRUE(process_until([&] { return !w().capture_model().save_problem_text().isEmpty(); }));
+
+    close_window();
+    EXPECT_FALSE(app->quit_requested());
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
+    EXPECT_EQ(w().confirm_model().confirm_title(), QStringLiteral("Nicht gespeichert"));
+    EXPECT_TRUE(w().confirm_model().confirm_text().contains(w().capture_model().save_problem_text()));
+    EXPECT_EQ(w().confirm_model().confirm_accept_text(), QStringLiteral("Trotzdem beenden"));
+    click("confirm_cancel_button");
+    EXPECT_FALSE(app->quit_requested());
+    EXPECT_TRUE(w().window()->isVisible());
+
+    fs::remove(marker_dir);
+    ASSERT_TRUE(process_until([&] { return w().capture_model().save_problem_text().isEmpty(); }, 5s));
+    EXPECT_FALSE(fs::is_empty(marker_dir));
+    close_window();
+    EXPECT_TRUE(app->quit_requested());
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
+}
+
 TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     start();
     int accepted = 0, cancelled = 0;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "close/discard.hpp"
+#include "close/install.hpp"
 #include "startup/startup.hpp"
 #include "startup/viewport_test.hpp"
 #include "test_support/alsa_test_config.hpp"
@@ -37,6 +38,36 @@ TEST(Discard, DeletesTheSessionFolderOnlyThroughTheGuard) {
         EXPECT_TRUE(fs::exists(rec / "a" / "b")) << evil;
     }
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_rec_main", "nicht zur Löschung freigegeben"));
+}
+
+// After a clean-up the recording file is empty or gone, but the folder may
+// still hold a recording the capture kept aside or titles exported earlier:
+// neither the question nor the deletion may take them.
+TEST(Discard, AFolderThatStillHoldsAudioIsNeitherOfferedNorDeleted) {
+    struct Case {
+        const char* file;
+        std::size_t bytes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"session.alt-1766217600.raw", 4096, true},
+        {"01 Psalm 23 - Der gute Hirte.WAV", 44, true},
+        {"export/02 Römer 8,28.mp3", 10, true},
+        {"session.alt-1766217600.raw", 0, false},
+        {"notes.txt", 100, false},
+    };
+    for (const Case& c : cases) {
+        tovu::test::TempHome home;
+        const fs::path rec = home.path() / "Aufnahmen";
+        const fs::path dir = rec / "2026-12-20_074000";
+        tovu::test::write_file(dir / "session.raw", "");
+        tovu::test::write_file(dir / c.file, std::string(c.bytes, '\x01'));
+        SessionInfo info;
+        info.paths = make_session_paths(rec, home.path() / "Export", dir, "session");
+        EXPECT_EQ(session_may_be_deleted(info, nullptr, nullptr), !c.kept) << c.file << " " << c.bytes;
+        discard_empty_session(info.paths, -1, "unused", {10ms, 10ms});
+        EXPECT_EQ(fs::exists(dir / c.file), c.kept) << c.file << " " << c.bytes;
+    }
 }
 
 TEST(Discard, AProcessThatIsNoCaptureIsNotSignalled) {
