@@ -159,12 +159,22 @@ void MainWindow::set_markers(int count, QList<int> ids, QList<int> types, QStrin
                              QStringList type_names) {
     markers_->rows_model()->replace(count, std::move(ids), std::move(types), std::move(labels), std::move(times),
                                     std::move(type_names));
+    drop_selection_of_gone_marker();
 }
 
 bool MainWindow::splice_markers(int first, int removed, QList<int> ids, QList<int> types, QStringList labels,
                                 QStringList times, QStringList type_names) {
-    return markers_->rows_model()->splice(first, removed, std::move(ids), std::move(types), std::move(labels),
-                                          std::move(times), std::move(type_names));
+    const bool spliced = markers_->rows_model()->splice(first, removed, std::move(ids), std::move(types),
+                                                        std::move(labels), std::move(times), std::move(type_names));
+    drop_selection_of_gone_marker();
+    return spliced;
+}
+
+// A selection whose marker went with the new rows (deleted, cleaned up, a
+// session switched) would leave the selection's buttons acting on nothing.
+void MainWindow::drop_selection_of_gone_marker() {
+    const int selected = markers_->selected_marker_id();
+    if (selected != -1 && !markers_->rows_model()->ids().contains(selected)) markers_->set_selected_marker_id(-1);
 }
 
 bool MainWindow::begin_mp3_export(int row) {

@@ -137,6 +137,7 @@ public:
 private:
     MainWindow();
     class KeyCapture;
+    void drop_selection_of_gone_marker();
 
     std::unique_ptr<QObject> root_;  // parent of the models
     CaptureModel* capture_;

@@ -203,6 +203,36 @@ TEST_F(WindowInput, DisabledElementsRaiseNothing) {
     EXPECT_FALSE(item(QStringLiteral("daytime_combo"))->isEnabled());
 }
 
+// New marker rows without the selected marker (deleted, cleaned up) take the
+// selection along: its buttons are disabled again.
+TEST_F(WindowInput, ASelectionWhoseMarkerWentIsDropped) {
+    const auto rows = [](QList<int> ids) {
+        QList<int> types;
+        QStringList texts;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            types.append(1);
+            texts.append(QStringLiteral("0:0%1").arg(i));
+        }
+        return std::tuple{ids, types, texts};
+    };
+    auto [ids, types, texts] = rows({4, 7});
+    w->set_markers(2, ids, types, texts, texts, texts);
+    w->marker_model().set_selected_marker_id(7);
+    settle();
+    ASSERT_TRUE(item(QStringLiteral("snap_to_pause_button"))->isEnabled());
+    auto [kept, kept_types, kept_texts] = rows({4});
+    ASSERT_TRUE(w->splice_markers(1, 1, {}, {}, {}, {}, {}));
+    EXPECT_EQ(w->marker_model().selected_marker_id(), -1);
+    w->marker_model().set_selected_marker_id(4);
+    w->set_markers(1, kept, kept_types, kept_texts, kept_texts, kept_texts);
+    EXPECT_EQ(w->marker_model().selected_marker_id(), 4);
+    w->set_markers(0, {}, {}, {}, {}, {});
+    settle();
+    EXPECT_EQ(w->marker_model().selected_marker_id(), -1);
+    for (const char* name : {"boundary_listen_button", "snap_to_pause_button", "to_title_boundary_button"})
+        EXPECT_FALSE(item(QString::fromLatin1(name))->isEnabled()) << name;
+}
+
 TEST_F(WindowInput, ListActionsNeedASelectedList) {
     qw()->resize(1700, 900);
     w->view_model().set_right_panel_width_value(900.0);
