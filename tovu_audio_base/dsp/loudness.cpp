@@ -644,7 +644,7 @@ static_assert(kChunkFrames % kScreenGroup == 0);
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
 // one after it, with kRefineHalf − 1 before and kRefineHalf after. Returns
 // the largest value found, at least `peak`.
-TOVU_AVX2_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
+TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
                                         float peak, std::atomic<float>& floor) {
     const float* const start = base - (kRefineHalf - 1);
     const std::size_t all = len + kRefineTaps - 1;
