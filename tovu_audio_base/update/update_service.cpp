@@ -457,6 +457,40 @@ std::string Updater::releases_url() const {
     return fmt::format("{}/api/v1/repos/{}/{}/releases", config_.server, config_.owner, config_.repo);
 }
 
+namespace {
+
+// What went wrong, in the window's language; curl's own text follows it.
+std::string_view network_reason(CURLcode rc) {
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "Server nicht gefunden";
+        case CURLE_COULDNT_CONNECT:
+            return "keine Verbindung zum Server";
+        case CURLE_OPERATION_TIMEDOUT:
+            return "Zeitüberschreitung";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            return "Zertifikat des Servers nicht vertrauenswürdig";
+        case CURLE_SSL_CONNECT_ERROR:
+            return "verschlüsselte Verbindung fehlgeschlagen";
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "nur HTTPS ist erlaubt";
+        case CURLE_TOO_MANY_REDIRECTS:
+            return "zu viele Weiterleitungen";
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+            return "Verbindung abgebrochen";
+        default:
+            return "Netzwerkfehler";
+    }
+}
+
+}  // namespace
+
 Result<std::string> Updater::download(const std::string& url, const char* accept) const {
     ensure_curl_initialized();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -497,9 +531,9 @@ Result<std::string> Updater::download(const std::string& url, const char* accept
     if (rc == CURLE_ABORTED_BY_CALLBACK)
         return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", url)));
     if (rc != CURLE_OK) {
-        std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-        return std::unexpected(
-            err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: {}", url, detail)));
+        const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: {} ({})", url,
+                                                                           network_reason(rc), detail)));
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

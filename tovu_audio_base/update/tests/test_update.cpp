@@ -142,6 +142,9 @@ TEST_F(UpdateTest, ServerCertificateIsAlwaysVerified) {
     auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().to_string().starts_with("get_latest_release: Netzwerkfehler: ")) << r.error();
+    EXPECT_NE(r.error().message().find("fehlgeschlagen: Zertifikat des Servers nicht vertrauenswürdig ("),
+              std::string::npos)
+        << r.error();
     EXPECT_FALSE(install_update("tovu_rec_main", kVersion, kTarget).has_value());
     EXPECT_EQ(test::read_file(main_file()), "alt");
 
@@ -337,7 +340,8 @@ TEST(UpdateServerSettings, ComeFromTheWorkFolder) {
     // Nothing answers there: the check names the configured address.
     auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().message().find("https://127.0.0.1:1/api/v1/repos/studio/tovuAudioRecord/releases"),
+    EXPECT_NE(r.error().message().find("https://127.0.0.1:1/api/v1/repos/studio/tovuAudioRecord/releases "
+                                       "fehlgeschlagen: keine Verbindung zum Server ("),
               std::string::npos)
         << r.error();
 
