@@ -100,6 +100,7 @@ private:
         request.title = QString::fromStdString(title);
         request.name_filters = tovu::ui::file_name_filters(filters);
         if (proposed) request.proposed_name = QString::fromStdString(*proposed);
+        request.add_filter_extension = proposed.has_value();
         tovu::ui::choose_path(window_.data(), request, [done = std::move(done)](tovu::ui::ChooserAnswer answer) {
             if (answer.failure.isEmpty()) {
                 done(answer.path);

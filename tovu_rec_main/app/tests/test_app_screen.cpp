@@ -973,7 +973,8 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughTheChooser) {
         },
         30s, 100ms));
 
-    // Export of the imported (selected) list: the proposed name typed over.
+    // Export of the imported (selected) list: the proposed name typed over,
+    // without an extension; the file takes the filter's.
     const fs::path out = home.path() / "ausgabe.txt";
     open_dialog("export_list_button", "Liste exportieren", "Text (*.txt)");
     if (HasFatalFailure()) return;
@@ -982,7 +983,7 @@ TEST_F(ChooserScreen, ListsAreImportedAndExportedThroughTheChooser) {
     screen.drag(QPoint(field->rect.right() - 2, field->rect.center().y()),
                 QPoint(field->rect.left() + 1, field->rect.center().y()));
     const int typed_at = scene_frames(dump);
-    screen.type(QString::fromStdString(out.string()));
+    screen.type(QString::fromStdString((home.path() / "ausgabe").string()));
     const auto save = wait_scene_item(dump, "chooser_accept", "Speichern", typed_at);
     ASSERT_TRUE(save) << "the chooser has no \"Speichern\" button";
     screen.click(save->centre());
