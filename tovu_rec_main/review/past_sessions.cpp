@@ -89,12 +89,44 @@ std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const f
     return info;
 }
 
+std::optional<PastSessionInfo> read_set_aside_session(const fs::path& folder) {
+    std::error_code ec;
+    std::optional<fs::path> newest;
+    timespec newest_time{};
+    std::size_t count = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = to_utf8_lossy(it->path().filename().native());
+        if (!name.starts_with("session.alt-") || !name.ends_with(".raw")) continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
+        ++count;
+        if (!newest || newer(st.st_mtim, newest_time)) {
+            newest = it->path();
+            newest_time = st.st_mtim;
+        }
+    }
+    if (!newest) return std::nullopt;
+    auto info = read_past_session(folder, *newest);
+    if (!info) return std::nullopt;
+    // Set aside because the recording's format changed: the folder's format
+    // file describes the newer one, so no duration is told.
+    const std::string kept =
+        count == 1 ? "1 beiseitegelegte Aufnahme" : fmt::format("{} beiseitegelegte Aufnahmen", count);
+    const auto titles = info->summary.find(" · ");
+    info->summary = titles == std::string::npos ? kept : kept + info->summary.substr(titles);
+    return info;
+}
+
 void scan_past_sessions(const fs::path& folder, int depth, std::vector<PastSessionInfo>& found) {
     if (depth > kMaxSessionDepth) return;
     std::error_code ec;
     const fs::path raw = folder / "session.raw";
     if (fs::is_regular_file(raw, ec)) {
         if (auto info = read_past_session(folder, raw)) found.push_back(std::move(*info));
+        return;
+    }
+    if (auto kept = read_set_aside_session(folder)) {
+        found.push_back(std::move(*kept));
         return;
     }
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -46,13 +46,20 @@ inline constexpr int kMaxSessionDepth = 5;
 std::filesystem::path past_session_root();
 
 // Appends every session at or below `folder`; a folder holding session.raw
-// is a session and is not looked into. Folders named "peaks", "marker" or
+// (or only recordings set aside, see read_set_aside_session) is a session
+// and is not looked into. Folders named "peaks", "marker" or
 // ending in ".tovuwork" are skipped. Never fails.
 void scan_past_sessions(const std::filesystem::path& folder, int depth, std::vector<PastSessionInfo>& found);
 
 // One session folder's description; nothing when session.raw cannot be
 // examined.
 std::optional<PastSessionInfo> read_past_session(const std::filesystem::path& folder, const std::filesystem::path& raw);
+
+// A folder without session.raw that holds recordings the capture set aside
+// (non-empty session.alt-*.raw files, kept when the recording's format
+// changed): described by the newest of them, with their number instead of a
+// duration; nothing when there is none.
+std::optional<PastSessionInfo> read_set_aside_session(const std::filesystem::path& folder);
 
 // "{minutes}:{seconds:02}".
 std::string session_duration_text(std::uint64_t raw_bytes, std::uint16_t channels, std::uint32_t sample_rate);

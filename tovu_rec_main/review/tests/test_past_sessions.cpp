@@ -77,6 +77,35 @@ TEST(PastSessions, DescriptionFromTheSessionFiles) {
     EXPECT_FALSE(read_past_session(root.path() / "none", root.path() / "none" / "session.raw"));
 }
 
+// After a clean-up a folder may hold only recordings the capture set aside
+// when the format changed: it is listed, with no duration the format file
+// could get wrong.
+TEST(PastSessions, AFolderWithOnlyRecordingsSetAsideIsListed) {
+    TempDir root;
+    const fs::path s = root.path() / "Gottesdienst";
+    write_file(s / "session.alt-1766217600.raw", std::string(4096, '\1'));
+    write_file(s / "session_format.json", R"({"channels":1,"sample_rate":48000})");
+    write_file(root.path() / "leer" / "session.alt-1766217600.raw", "");
+    write_file(root.path() / "anders" / "session.alt-1766217600.wav", "RIFF");
+    std::vector<PastSessionInfo> found;
+    scan_past_sessions(root.path(), 0, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].folder, s);
+    EXPECT_EQ(found[0].summary, "1 beiseitegelegte Aufnahme");
+
+    write_file(s / "session.alt-1766217700.raw", std::string(8, '\1'));
+    tovu::settings::TrackList list;
+    list.tracks.emplace_back();
+    ASSERT_TRUE(tovu::settings::save_track_list(list, s / "tracklist.json"));
+    EXPECT_EQ(read_set_aside_session(s)->summary, "2 beiseitegelegte Aufnahmen · 1 Titel");
+    // With session.raw back, the folder is described by it.
+    make_session(s, 1);
+    found.clear();
+    scan_past_sessions(root.path(), 0, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].summary, "0:00 · 1 Titel");
+}
+
 TEST(PastSessions, NewestFirstGroupedByLocalDate) {
     ScopedTz tz(tovu::test::kBerlinTz);
     TempDir root;
