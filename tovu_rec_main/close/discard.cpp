@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <thread>
 
@@ -14,6 +13,7 @@
 #include "tovu/core/file_logger.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
+#include "tovu/core/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +28,7 @@ bool holds_recorded_audio(const fs::path& dir) {
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code e;
         if (it->is_symlink(e) || !it->is_regular_file(e)) continue;
-        std::string ext = it->path().extension().string();
-        std::ranges::transform(ext, ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        if (std::ranges::find(kAudio, ext) == kAudio.end()) continue;
+        if (std::ranges::find(kAudio, ascii_lower(it->path().extension().string())) == kAudio.end()) continue;
         const auto size = it->file_size(e);
         if (e || size > 0) return true;
     }
