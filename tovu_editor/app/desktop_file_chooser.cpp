@@ -17,6 +17,7 @@ ChosenPath DesktopFileChooser::choose(const FileChooserRequest& request) {
     if (open_) return {std::nullopt, "Es ist schon eine Dateiauswahl offen"};
     tovu::ui::ChooserRequest ask;
     ask.mode = request.save ? tovu::ui::ChooserMode::SaveFile : tovu::ui::ChooserMode::OpenFile;
+    ask.title = QString::fromStdString(request.title);
     ask.name_filters = name_filters(request.filters);
     if (request.folder) ask.folder = *request.folder;
     ask.proposed_name = QFile::decodeName(QByteArray::fromStdString(request.proposed_name));

@@ -80,6 +80,7 @@ struct FileChooserRequest {
     std::vector<FileFilter> filters;
     std::optional<std::filesystem::path> folder;  // none: the chooser's default folder
     std::string proposed_name;                    // empty: none
+    std::string title;                            // what the chooser is for
 };
 // A chooser's answer: the chosen path and the filter it was chosen with
 // (-1: unknown); without a path, why (empty: cancelled).

@@ -143,7 +143,7 @@ void SaveActions::save_action() {
 void SaveActions::save_as_dialog() {
     Document* doc = editable_doc();
     if (!doc || job_ || !chooser_) return;
-    FileChooserRequest request{true, chooser_filters(), std::nullopt, {}};
+    FileChooserRequest request{true, chooser_filters(), std::nullopt, {}, "Speichern unter"};
     if (doc->path) {
         request.folder = doc->path->parent_path();
         request.proposed_name = doc->path->filename().string();
@@ -171,7 +171,8 @@ std::optional<fs::path> SaveActions::ask_chooser(const FileChooserRequest& reque
 void SaveActions::export_dialog() {
     Document* doc = editable_doc();
     if (!doc || job_ || !chooser_) return;
-    FileChooserRequest request{true, {chooser_filters().begin() + 1, chooser_filters().end()}, std::nullopt, {}};
+    FileChooserRequest request{
+        true, {chooser_filters().begin() + 1, chooser_filters().end()}, std::nullopt, {}, "Exportieren"};
     if (doc->path) {
         request.folder = doc->path->parent_path();
         const std::string name = doc->path->filename().string();
@@ -216,6 +217,7 @@ void SaveActions::start_export_job(const Document& doc, const fs::path& target) 
 void SaveActions::open_file_action() {
     if (!chooser_) return;
     FileChooserRequest request;
+    request.title = "Öffnen";
     request.filters = {
         {"Audio-Dateien", {"wav", "wave", "mp3", "flac", "ogg", "oga", "opus", "m4a", "aac", "wma", "aiff", "aif"}},
         {"WAV-Dateien", {"wav", "wave"}},

@@ -574,7 +574,7 @@ TEST_F(Program, TheFileChooserAnswersWithTheChosenFileOrNothing) {
     start();
     DesktopFileChooser chooser(program->host().engine(), &program->window());
     const FileChooserRequest request{
-        true, {{"WAV", {"wav", "wave"}}, {"Alle Dateien", {"*"}}}, home.path(), "gewählt.wav"};
+        true, {{"WAV", {"wav", "wave"}}, {"Alle Dateien", {"*"}}}, home.path(), "gewählt.wav", "Speichern unter"};
     EXPECT_EQ(name_filters(request.filters), (QStringList{"WAV (*.wav *.wave)", "Alle Dateien (*.*)"}));
     // The operator takes the proposed name.
     QTimer::singleShot(100, [&] {

@@ -527,6 +527,8 @@ void save_through_chooser(tovu::test::ui::XScreen& screen, const fs::path& dumps
     screen.click(button->centre());
     const auto field = tovu::test::ui::wait_scene_item(dump, "chooser_name_field", {}, before);
     ASSERT_TRUE(field) << "the chooser did not open in the window";
+    const QString title = unit == "unit_3" ? QStringLiteral("Exportieren") : QStringLiteral("Speichern unter");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump, "chooser_title", title, before)) << title.toStdString();
     if (!filter.isEmpty()) {
         const auto box = tovu::test::ui::wait_scene_item(dump, "chooser_filter");
         ASSERT_TRUE(box);

@@ -365,6 +365,7 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     ASSERT_EQ(chooser_->requests.size(), 1u);
     const auto& r = chooser_->requests[0];
     EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.title, "Speichern unter");
     EXPECT_EQ(r.folder, home_.path());
     EXPECT_EQ(r.proposed_name, "a.wav");
     ASSERT_EQ(r.filters.size(), 6u);
@@ -409,6 +410,7 @@ TEST_F(ViewTick, ExportProposesMp3AndExportsTheWholeFile) {
         chooser_->answer = home_.path() / c.chosen;
         app_->export_dialog();
         EXPECT_EQ(chooser_->requests.back().proposed_name, "a.mp3");
+        EXPECT_EQ(chooser_->requests.back().title, "Exportieren");
         EXPECT_EQ(chooser_->requests.back().filters.size(), 5u);
         tick_until([&] { return !app_->job_running(); });
         EXPECT_TRUE(window_.status_text.get().starts_with("Exportiert (")) << window_.status_text.get();
