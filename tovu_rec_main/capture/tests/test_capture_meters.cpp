@@ -69,21 +69,18 @@ TEST(CaptureMeters, TheLoudnessReadoutsOfTheRealCaptureAreBs1770Loudness) {
     reader.start(state->audio_shm.current());
     CaptureMonitor monitor({state, std::make_shared<CaptureLink>(), shm_name.name(), {}, 100ms, 20}, reader);
 
-    // Past the short-term window and its warm-up, a cycle during which no
-    // sample came in: the monitor saw exactly the newest `seen` samples.
+    // Past the short-term window and its warm-up, a cycle with the reader
+    // stopped, so that no sample comes in meanwhile: the monitor saw exactly
+    // the newest `seen` samples (a slow build's cycle outlasts the reader's
+    // pace, so waiting for a quiet cycle could wait for good).
     const dsp::ChunkBuffer& buf = state->chunk_buffer;
     const std::uint64_t wanted = 2 * 4 * std::uint64_t{kRate} * 7 / 2;
     ASSERT_TRUE(poll_until([&] { return buf.written_bytes.load() >= wanted; }, 30s, 20ms));
-    MonitorUpdate u;
-    std::uint64_t seen = 0;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            const std::uint64_t before = buf.written_bytes.load();
-            u = monitor.cycle(false);
-            seen = before;
-            return buf.written_bytes.load() == before;
-        },
-        10s, 3ms));
+    (void)monitor.cycle(false);
+    reader.stop();
+    const std::uint64_t seen = buf.written_bytes.load();
+    const MonitorUpdate u = monitor.cycle(false);
+    ASSERT_EQ(buf.written_bytes.load(), seen);
     ASSERT_TRUE(u.recording);
     ASSERT_TRUE(u.stereo);
 
@@ -101,7 +98,6 @@ TEST(CaptureMeters, TheLoudnessReadoutsOfTheRealCaptureAreBs1770Loudness) {
     EXPECT_NEAR(u.left_peak, 100.0 * std::pow(10.0, -23.0 / 20.0), 0.2);
 
     state->running.store(false);
-    reader.stop();
     verazed.signal(SIGTERM);
     (void)verazed.wait_exit(10s);
 }
