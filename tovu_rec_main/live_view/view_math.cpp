@@ -157,6 +157,15 @@ std::string low_space_line(const HealthCounters& c) {
 std::string health_text(const HealthCounters& c) {
     std::vector<std::string> lines;
     if (c.broke_off_at) lines.push_back(session::capture_broke_off_text(*c.broke_off_at));
+    if (c.input_missing)
+        lines.push_back(
+            "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "
+            "Hintergrundprogramms wählen.");
+    std::string failing = failing_writes_line(c);
+    const bool writes_fail = !failing.empty();
+    if (writes_fail) lines.push_back(std::move(failing));
+    // After what loses audio now (a narrow banner shows only its first line):
+    // the recording itself is whole, only this window reads it wrongly.
     if (const auto& f = c.format_change) {
         const auto channels = [](std::uint32_t n) { return fmt::format("{} {}", n, n == 1 ? "Kanal" : "Kanälen"); };
         lines.push_back(fmt::format(
@@ -164,16 +173,9 @@ std::string health_text(const HealthCounters& c) {
             "Aufnahme mit {} und {} Hz: Ansicht, Marker und Export stimmen bis dahin nicht!",
             channels(f->capture_channels), f->capture_rate, channels(f->read_channels), f->read_rate));
     }
-    if (c.input_missing)
-        lines.push_back(
-            "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "
-            "Hintergrundprogramms wählen.");
-    if (std::string failing = failing_writes_line(c); !failing.empty()) {
-        lines.push_back(std::move(failing));
-    } else {
+    if (!writes_fail)
         for (std::string line : {recording_health_line(c), low_space_line(c)})
             if (!line.empty()) lines.push_back(std::move(line));
-    }
     return fmt::format("{}", fmt::join(lines, "\n"));
 }
 

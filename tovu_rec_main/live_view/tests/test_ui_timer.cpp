@@ -226,6 +226,12 @@ TEST(UiTimer, ACaptureRecordingInAnotherFormatIsSaid) {
     EXPECT_EQ(rig.sink->health.back(),
               "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses Fenster "
               "liest die Aufnahme mit 2 Kanälen und 48000 Hz: Ansicht, Marker und Export stimmen bis dahin nicht!");
+    // Audio lost now comes first: a narrow banner shows only its first line.
+    audio::shm_store(rig.header().write_error_count, std::uint32_t{4});
+    rig.advance(t, 2s);
+    EXPECT_TRUE(rig.sink->health.back().starts_with("Schreibfehler bei der Aufnahme (4×)")) << rig.sink->health.back();
+    EXPECT_NE(rig.sink->health.back().find("\ntovu_rec_main neu starten – "), std::string::npos);
+    audio::shm_store(rig.header().write_error_count, std::uint32_t{0});
     audio::shm_store(rig.header().channels, std::uint16_t{2});
     rig.advance(t, 2s);
     EXPECT_EQ(rig.sink->health.back(), "");
