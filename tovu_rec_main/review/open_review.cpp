@@ -485,6 +485,14 @@ std::uint16_t raw_import_default_channels() {
     return static_cast<std::uint16_t>(std::clamp<std::size_t>(cfg->active_channels.size(), 1, 65535));
 }
 
+std::optional<settings::RawSessionFormat> set_aside_format(const fs::path& raw) {
+    if (!raw.has_filename()) return std::nullopt;
+    const fs::path record = raw.parent_path() / (to_utf8_lossy(raw.stem().native()) + "_format.json");
+    const auto format = settings::read_raw_session_format(record);
+    if (!format || format->channels == 0 || format->sample_rate == 0) return std::nullopt;
+    return *format;
+}
+
 Result<ReviewTarget> open_raw_for_review(const fs::path& path, const RawImportAsker& ask) {
     return open_raw_for_review(path, ReviewOpening{ask, {}, {}});
 }

@@ -18,6 +18,7 @@
 
 #include "review/import_info.hpp"
 #include "tovu/core/error.hpp"
+#include "tovu/settings/rec_main.hpp"
 
 namespace tovu::rec::review {
 
@@ -70,5 +71,10 @@ float convert_raw_sample(const unsigned char* bytes, RawImportFormat format);
 // The channel count the raw-import question starts with: the capture
 // settings' active channels (at least 1), or 2 when they cannot be read.
 std::uint16_t raw_import_default_channels();
+
+// The format a raw file was recorded in, when the capture set it aside and
+// recorded its format beside it (`<name>_format.json`, channels and rate
+// not 0); the raw-import question then starts with it.
+std::optional<settings::RawSessionFormat> set_aside_format(const std::filesystem::path& raw);
 
 }  // namespace tovu::rec::review

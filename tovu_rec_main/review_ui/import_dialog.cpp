@@ -84,7 +84,12 @@ std::optional<review::RawImportParams> run_import_dialog(const fs::path& source,
     QQuickWindow* window = root.get();
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
     window->setProperty("import_info_text", path_text(source));
-    window->setProperty("channels_text", QString::number(review::raw_import_default_channels()));
+    if (const auto recorded = review::set_aside_format(source)) {
+        window->setProperty("channels_text", QString::number(recorded->channels));
+        window->setProperty("sample_rate_text", QString::number(recorded->sample_rate));
+    } else {
+        window->setProperty("channels_text", QString::number(review::raw_import_default_channels()));
+    }
 
     QEventLoop loop;
     DialogAnswer answer(window, &loop);

@@ -56,9 +56,11 @@ std::optional<audio::RawWriter> open_writer(const std::filesystem::path& raw, au
 }
 
 // Sets the raw file aside (logged as `why`); false (logged, counted) when it
-// could not be moved.
+// could not be moved. The format it was recorded in, where known, goes into
+// a record beside it (`<name>_format.json`), so that it can be read again
+// once the session's own record names the new format.
 bool set_aside(const std::filesystem::path& raw, const std::string& why, audio::AudioShmHeader& header,
-               AudioEvents* events = nullptr) {
+               AudioEvents* events = nullptr, const settings::RawSessionFormat* recorded_as = nullptr) {
     auto moved = move_raw_file_aside(raw);
     if (!moved) {
         report(events, log::Level::Error, kTarget,
@@ -69,6 +71,12 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, audio::
         return false;
     }
     report(events, log::Level::Warn, kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
+    if (recorded_as != nullptr) {
+        const std::filesystem::path record = moved->parent_path() / (moved->stem().string() + "_format.json");
+        if (auto written = audio::write_raw_session_format(*recorded_as, record); !written)
+            report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", record.string(),
+                   written.error().message());
+    }
     return true;
 }
 
@@ -266,7 +274,7 @@ void RawRecorder::change_format(const settings::RawSessionFormat& next) {
                 count_error();
             }
         }
-        if (set_aside(path_, why, *header_, events_)) {
+        if (set_aside(path_, why, *header_, events_, &old)) {
             writer_.reset();
             writer_ = open_writer(path_, *header_, events_);
             timeline_ = 0;
@@ -289,15 +297,16 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
         // Data of another or of an unknown format is never continued.
         const std::filesystem::path format_path = session_dir / settings::kRawSessionFormatFile;
         std::optional<std::string> why;
+        std::optional<settings::RawSessionFormat> old;
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(format_path, ec))) {
             why = fmt::format("Format-Datei {} fehlt", format_path.string());
-        } else if (auto old = settings::read_raw_session_format(format_path); !old) {
+        } else if (old = settings::read_raw_session_format(format_path); !old) {
             why = fmt::format("Format-Datei {} unlesbar", format_path.string());
         } else if (*old != format) {
             why = format_change_reason(*old, format);
         }
-        if (why && set_aside(raw, *why, header)) existing = 0;
+        if (why && set_aside(raw, *why, header, nullptr, old ? &*old : nullptr)) existing = 0;
     }
 
     write_session_format(session_dir, format);

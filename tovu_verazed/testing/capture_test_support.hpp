@@ -186,11 +186,12 @@ struct DefaultFifoInput {
     PacedFifo fifo;
 };
 
-// The raw files set aside in the session folder `dir` (session.alt-*).
+// The raw files set aside in the session folder `dir` (session.alt-*.raw).
 inline std::vector<std::filesystem::path> set_aside_files(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> out;
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().filename().string().starts_with("session.alt-")) out.push_back(e.path());
+        if (e.path().filename().string().starts_with("session.alt-") && e.path().extension() == ".raw")
+            out.push_back(e.path());
     return out;
 }
 

@@ -105,6 +105,30 @@ TEST_F(ImportDialog, StartsWithThePathThePresetAndTheDialogDefaults) {
     EXPECT_EQ(format, "f32");
 }
 
+// A recording the capture set aside when the format changed: the question
+// starts with the format recorded beside it, not the capture's current one.
+TEST_F(ImportDialog, ARecordingSetAsideStartsWithItsRecordedFormat) {
+    tovu::test::TempDir dir;
+    const std::filesystem::path raw = dir.path() / "session.alt-1766217600.raw";
+    tovu::test::write_file(raw, std::string(64, '\0'));
+    tovu::test::write_file(dir.path() / "session.alt-1766217600_format.json", R"({"channels":3,"sample_rate":44100})");
+    QString rate, channels;
+    const auto got = run_import_dialog(raw, [&](QQuickWindow& w) {
+        settle(&w, 2);
+        rate = w.property("sample_rate_text").toString();
+        channels = w.property("channels_text").toString();
+        click(&w, item(w, "raw_import_confirm"));
+    });
+    EXPECT_EQ(rate, "44100");
+    EXPECT_EQ(channels, "3");
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->channels, 3u);
+    EXPECT_EQ(got->sample_rate, 44100u);
+    // A record that names no channels is no record.
+    tovu::test::write_file(dir.path() / "session.alt-1766217600_format.json", R"({"channels":0,"sample_rate":44100})");
+    EXPECT_FALSE(review::set_aside_format(raw));
+}
+
 TEST_F(ImportDialog, ClosingTheWindowByItsFrameCountsAsCancelAndEndsTheLoop) {
     bool closed_later = false;
     const auto got = run_import_dialog("/data/x.raw", [&](QQuickWindow& w) {

@@ -399,6 +399,8 @@ TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
     EXPECT_LE(secs, after);
     EXPECT_EQ(aside[0].extension(), ".raw");
     EXPECT_EQ(test::read_file(aside[0]), first);
+    EXPECT_EQ(test::read_file(session_dir() / (aside[0].stem().string() + "_format.json")),
+              "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
 
     // The new file: three channels from the start, no restart silence.
     const std::vector<float> s = test::raw_values(test::read_file(raw_path()));

@@ -118,6 +118,12 @@ TEST_F(RawFileTest, RawDataWithoutAMatchingReadableFormatFileIsSetAside) {
         EXPECT_EQ(fs::file_size(session.path() / "session.raw"), 0u) << "no restart silence in a new file";
         EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed", c.reason));
         EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_verazed", "bestehende Raw-Datei beiseitegelegt"));
+        // Only a known earlier format is recorded beside the file set aside.
+        const fs::path record = session.path() / (aside[0].stem().string() + "_format.json");
+        if (std::string_view(c.what) == "other format")
+            EXPECT_EQ(test::read_file(record), "{\n  \"channels\": 4,\n  \"sample_rate\": 48000\n}");
+        else
+            EXPECT_FALSE(fs::exists(record));
         EXPECT_EQ(test::read_file(session.path() / "session_format.json"),
                   "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
     }
