@@ -145,4 +145,10 @@ std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::strin
     return dir / name;
 }
 
+std::filesystem::path set_aside_format_path(const std::filesystem::path& raw) {
+    std::filesystem::path record = raw;
+    record.replace_filename(raw.stem().native() + "_format.json");
+    return record;
+}
+
 }  // namespace tovu::audio

@@ -72,8 +72,8 @@ struct HealthCounters {
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };
 // What is true now, one line each: the recording broke off with the
-// capture; the capture records in another format; no input device; failing
-// writes, else
+// capture; no input device; failing writes; the capture records in another
+// format; unless writes fail,
 // the first of writing resumed after write errors, stalls and overruns,
 // followed by the warning about little free space while recording; empty
 // when all is well.

@@ -11,6 +11,7 @@
 
 #include "peaks/peak_file.hpp"
 #include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/core/log.hpp"
@@ -487,8 +488,7 @@ std::uint16_t raw_import_default_channels() {
 
 std::optional<settings::RawSessionFormat> set_aside_format(const fs::path& raw) {
     if (!raw.has_filename()) return std::nullopt;
-    const fs::path record = raw.parent_path() / (to_utf8_lossy(raw.stem().native()) + "_format.json");
-    const auto format = settings::read_raw_session_format(record);
+    const auto format = settings::read_raw_session_format(audio::set_aside_format_path(raw));
     if (!format || format->channels == 0 || format->sample_rate == 0) return std::nullopt;
     return *format;
 }

@@ -72,7 +72,7 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, audio::
     }
     report(events, log::Level::Warn, kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
     if (recorded_as != nullptr) {
-        const std::filesystem::path record = moved->parent_path() / (moved->stem().string() + "_format.json");
+        const std::filesystem::path record = audio::set_aside_format_path(*moved);
         if (auto written = audio::write_raw_session_format(*recorded_as, record); !written)
             report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", record.string(),
                    written.error().message());

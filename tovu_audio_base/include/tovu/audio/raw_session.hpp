@@ -99,4 +99,8 @@ VoidResult write_raw_session_format(const settings::RawSessionFormat& format, co
 // `dir`/`base`.raw, e.g. <session>/session.raw for base "session".
 std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base);
 
+// The record of the format a raw file set aside was recorded in, beside it:
+// session.alt-<s>.raw → session.alt-<s>_format.json.
+std::filesystem::path set_aside_format_path(const std::filesystem::path& raw);
+
 }  // namespace tovu::audio
