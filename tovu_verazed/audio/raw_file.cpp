@@ -55,12 +55,10 @@ std::optional<audio::RawWriter> open_writer(const std::filesystem::path& raw, au
     return std::move(*opened);
 }
 
-// Sets the raw file aside (logged as `why`); false (logged, counted) when it
-// could not be moved. The format it was recorded in, where known, goes into
-// a record beside it (`<name>_format.json`), so that it can be read again
-// once the session's own record names the new format.
-bool set_aside(const std::filesystem::path& raw, const std::string& why, audio::AudioShmHeader& header,
-               AudioEvents* events = nullptr, const settings::RawSessionFormat* recorded_as = nullptr) {
+// Sets the raw file aside (logged as `why`); the new path, or nothing
+// (logged, counted) when it could not be moved.
+std::optional<std::filesystem::path> set_aside(const std::filesystem::path& raw, const std::string& why,
+                                               audio::AudioShmHeader& header, AudioEvents* events = nullptr) {
     auto moved = move_raw_file_aside(raw);
     if (!moved) {
         report(events, log::Level::Error, kTarget,
@@ -68,16 +66,10 @@ bool set_aside(const std::filesystem::path& raw, const std::string& why, audio::
                "macht {} unlesbar!",
                moved.error().message(), raw.string());
         audio::shm_bump_counter(header.write_error_count);
-        return false;
+        return std::nullopt;
     }
     report(events, log::Level::Warn, kTarget, "{}: bestehende Raw-Datei beiseitegelegt: {}", why, moved->string());
-    if (recorded_as != nullptr) {
-        const std::filesystem::path record = audio::set_aside_format_path(*moved);
-        if (auto written = audio::write_raw_session_format(*recorded_as, record); !written)
-            report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", record.string(),
-                   written.error().message());
-    }
-    return true;
+    return *moved;
 }
 
 // Why a raw file is set aside when the recording format changes.
@@ -117,14 +109,6 @@ Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& f
         if (err != EEXIST) return std::unexpected(io_error_errno(err));
     }
     return std::unexpected(io_error_errno(EEXIST));
-}
-
-void write_session_format(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
-                          AudioEvents* events) {
-    const std::filesystem::path path = session_dir / settings::kRawSessionFormatFile;
-    if (auto written = audio::write_raw_session_format(format, path); !written)
-        report(events, log::Level::Warn, kTarget, "Format-Sidecar {} nicht schreibbar: {}", path.string(),
-               written.error().message());
 }
 
 // ---- the recorder ----------------------------------------------------------------
@@ -205,6 +189,24 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
     }
 }
 
+void RawRecorder::record_format(const std::filesystem::path& path, const settings::RawSessionFormat& format) {
+    std::erase_if(unwritten_records_, [&](const FormatRecord& r) { return r.path == path; });
+    if (auto written = audio::write_raw_session_format(format, path); !written) {
+        report(events_, log::Level::Error, kTarget, "Format-Datei {} nicht schreibbar ({}) – neuer Versuch folgt",
+               path.string(), written.error().message());
+        count_error();
+        unwritten_records_.push_back({path, format});
+    }
+}
+
+void RawRecorder::retry_records() {
+    std::erase_if(unwritten_records_, [&](const FormatRecord& r) {
+        if (!audio::write_raw_session_format(r.format, r.path)) return false;
+        report(events_, log::Level::Info, kTarget, "Format-Datei {} nach Schreibfehler geschrieben", r.path.string());
+        return true;
+    });
+}
+
 void RawRecorder::sync_through(std::shared_ptr<RawSyncer> syncer) {
     syncer_ = std::move(syncer);
     sync_failures_seen_ = syncer_ ? syncer_->failures() : 0;
@@ -232,6 +234,7 @@ VoidResult RawRecorder::close_out() {
 }
 
 void RawRecorder::flush() {
+    if (!unwritten_records_.empty()) retry_records();
     if (!writer_) return;
     if (auto r = writer_->flush(); !r) {
         report(events_, log::Level::Error, kTarget, "Fehler beim Flushen der Rohdaten: {}", r.error().message());
@@ -246,6 +249,10 @@ void RawRecorder::flush() {
 }
 
 bool RawRecorder::finish() {
+    if (!unwritten_records_.empty()) retry_records();
+    for (const FormatRecord& r : unwritten_records_)
+        report(events_, log::Level::Error, kTarget, "Format-Datei {} beim Beenden nicht geschrieben ({} Kanäle, {} Hz)",
+               r.path.string(), r.format.channels, r.format.sample_rate);
     if (!writer_) return true;
     if (behind_) (void)catch_up(timeline_);
     if (auto r = close_out(); !r) {
@@ -274,7 +281,9 @@ void RawRecorder::change_format(const settings::RawSessionFormat& next) {
                 count_error();
             }
         }
-        if (set_aside(path_, why, *header_, events_, &old)) {
+        if (auto aside = set_aside(path_, why, *header_, events_)) {
+            // The file set aside keeps the format it was recorded in beside it.
+            record_format(audio::set_aside_format_path(*aside), old);
             writer_.reset();
             writer_ = open_writer(path_, *header_, events_);
             timeline_ = 0;
@@ -282,7 +291,7 @@ void RawRecorder::change_format(const settings::RawSessionFormat& next) {
             hand_to_syncer();
         }
     }
-    write_session_format(session_dir_, next, events_);
+    record_format(session_dir_ / settings::kRawSessionFormatFile, next);
 }
 
 // ---- start-up ------------------------------------------------------------------------
@@ -292,6 +301,7 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
     const std::filesystem::path raw = audio::raw_file_path(session_dir, "session");
     (void)create_dir_all(session_dir);
     std::uint64_t existing = file_size_or_0(raw);
+    std::optional<RawRecorder::FormatRecord> aside_record;
 
     if (existing > 0) {
         // Data of another or of an unknown format is never continued.
@@ -306,10 +316,15 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
         } else if (*old != format) {
             why = format_change_reason(*old, format);
         }
-        if (why && set_aside(raw, *why, header, nullptr, old ? &*old : nullptr)) existing = 0;
+        if (why) {
+            if (auto moved = set_aside(raw, *why, header)) {
+                existing = 0;
+                // Only a known earlier format is recorded beside the file.
+                if (old) aside_record = {audio::set_aside_format_path(*moved), *old};
+            }
+        }
     }
 
-    write_session_format(session_dir, format);
     std::optional<audio::RawWriter> writer = open_writer(raw, header);
 
     const std::uint64_t frame = frame_bytes_of(format);
@@ -333,6 +348,8 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
         }
     }
     PreparedRawFile out{RawRecorder(session_dir, format, std::move(writer), timeline, header), existing, 0};
+    if (aside_record) out.recorder.record_format(aside_record->path, aside_record->format);
+    out.recorder.record_format(session_dir / settings::kRawSessionFormatFile, format);
     // Without channels or rate the continued file's length says nothing.
     if (existing > 0 && bytes_per_second > 0) out.start_offset_secs = existing / bytes_per_second + kRestartSilenceSecs;
     return out;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "audio/audio_events.hpp"
 #include "audio/raw_sync.hpp"
@@ -57,7 +58,8 @@ public:
     // Appends whole frames at their place in the timeline. Without a file a
     // write error is counted at most once a second (`now` tells the time).
     void write(std::span<const float> samples, bool preroll, std::chrono::steady_clock::time_point now);
-    // Writes out the buffer (every 50 ms); counts the syncs that failed since.
+    // Writes out the buffer (every 50 ms); counts the syncs that failed
+    // since; writes again the format records that could not be written.
     void flush();
     // Writes out the buffer (at the end) and, without a syncer, syncs the
     // file; the syncer's last sync follows when it is stopped.
@@ -65,6 +67,17 @@ public:
     // Records in `next` from now on: a file holding data of the old format
     // is set aside and a new session.raw begun; session_format.json follows.
     void change_format(const settings::RawSessionFormat& next);
+
+    // A format record: the format of the raw file it lies beside.
+    struct FormatRecord {
+        std::filesystem::path path;
+        settings::RawSessionFormat format;
+    };
+    // Writes the format record `path` for `format`. One that cannot be
+    // written now (a full disk) counts as a write error and is written again
+    // at every flush until it lands: without it the file is read wrongly.
+    void record_format(const std::filesystem::path& path, const settings::RawSessionFormat& format);
+    bool has_unwritten_records() const { return !unwritten_records_.empty(); }
 
     // While set, what the recorder has to say goes through `events` (the
     // audio thread's) instead of straight to the log.
@@ -80,6 +93,7 @@ private:
     // Brings the file up to `target` bytes with zeros; false when it could not.
     bool catch_up(std::uint64_t target);
     void count_error();
+    void retry_records();
     // Hands the open file to the syncer.
     void hand_to_syncer();
     // Writes out the buffer of a file that is done with: synced by the
@@ -98,6 +112,7 @@ private:
     AudioEvents* events_ = nullptr;
     std::shared_ptr<RawSyncer> syncer_;
     std::uint64_t sync_failures_seen_ = 0;
+    std::vector<FormatRecord> unwritten_records_;
 };
 
 struct PreparedRawFile {
@@ -112,7 +127,9 @@ struct PreparedRawFile {
 //    session.alt-<seconds>.raw when session_format.json names another format
 //    or cannot be read (missing, broken, not a regular file); when that
 //    fails, write_error_count + 1 and the old file is continued;
-//  - writes session_format.json for `format` (a failure is only logged);
+//  - writes session_format.json for `format`, and beside a file set aside
+//    the format it was recorded in where known (what cannot be written is
+//    written again by the recorder's flushes);
 //  - opens the raw file for appending; when it cannot be opened,
 //    write_error_count + 1 and no file;
 //  - into a file that already holds data: zeros to the next whole frame,
@@ -121,10 +138,5 @@ struct PreparedRawFile {
 //  - start_offset_secs: the continued file's whole seconds plus 5, or 0.
 PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
                                  audio::AudioShmHeader& header);
-
-// Writes session_format.json for `format` into `session_dir`; a failure is
-// only logged (through `events` when given).
-void write_session_format(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
-                          AudioEvents* events = nullptr);
 
 }  // namespace tovu::verazed

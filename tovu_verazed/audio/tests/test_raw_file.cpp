@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/shm_test_support.hpp"
@@ -196,6 +197,69 @@ TEST_F(RawFileTest, AWriteOutageKeepsTheFilesTimeline) {
     ASSERT_EQ(::stat(raw().c_str(), &st), 0);
     EXPECT_LT(std::uint64_t(st.st_blocks) * 512, std::uint64_t(st.st_size) - 256 * 1024)
         << "the outage took disk space";
+}
+
+// The format records cannot be written for a while (a full disk; here the
+// file-size limit of a child process), at start-up and when the channels
+// change while recording: each is written once there is room again, so the
+// recording and the file set aside are read in the formats they hold.
+TEST_F(RawFileTest, FormatRecordsThatCouldNotBeWrittenLandOnceThereIsRoom) {
+    const std::string old_data(8 * 1000, '\x22');
+    test::write_file(raw(), old_data);
+    write_format(2, 48000);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {
+            16, RLIM_INFINITY
+        };
+        const auto room = [&](bool yes) {
+            lim.rlim_cur = yes ? RLIM_INFINITY : 16;
+            CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &lim) == 0);
+        };
+        room(false);
+        // Start-up in mono: the stereo file is set aside, neither record fits.
+        auto prepared = prepare_raw_file(dir.path(), {1, 48000}, header());
+        CHILD_CHECK(prepared.recorder.has_unwritten_records());
+        CHILD_CHECK(audio::shm_load(header().write_error_count) >= 2);
+        const std::vector<float> block(96, 0.25f);
+        const auto now = std::chrono::steady_clock::now();
+        prepared.recorder.write(block, false, now);
+        prepared.recorder.flush();
+        CHILD_CHECK(prepared.recorder.has_unwritten_records());
+        room(true);
+        prepared.recorder.flush();
+        CHILD_CHECK(!prepared.recorder.has_unwritten_records());
+        CHILD_CHECK(test::read_file(format_file()).find("\"channels\": 1") != std::string::npos);
+        // Back to stereo while the disk is full again.
+        room(false);
+        prepared.recorder.change_format({2, 48000});
+        CHILD_CHECK(prepared.recorder.has_unwritten_records());
+        prepared.recorder.write(block, false, now);
+        prepared.recorder.flush();
+        room(true);
+        prepared.recorder.write(block, false, now);
+        prepared.recorder.flush();
+        CHILD_CHECK(!prepared.recorder.has_unwritten_records());
+        CHILD_CHECK(prepared.recorder.finish());
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(test::read_file(format_file()), "{\n  \"channels\": 2,\n  \"sample_rate\": 48000\n}");
+    const auto aside = test::set_aside_files(dir.path());
+    ASSERT_EQ(aside.size(), 2u);
+    std::map<std::string, std::string> recorded;
+    for (const fs::path& file : aside)
+        recorded[test::read_file(file).substr(0, 1)] = test::read_file(audio::set_aside_format_path(file));
+    ASSERT_EQ(recorded.size(), 2u);
+    for (const auto& [first, record] : recorded) {
+        const std::uint16_t channels = first == "\x22" ? 2 : 1;  // the start's stereo file, the run's mono one
+        EXPECT_EQ(record, fmt::format("{{\n  \"channels\": {},\n  \"sample_rate\": 48000\n}}", channels));
+    }
 }
 
 TEST_F(RawFileTest, ASetAsideNeverReplacesAnEarlierOne) {
