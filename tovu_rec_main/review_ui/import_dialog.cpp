@@ -87,6 +87,10 @@ std::optional<review::RawImportParams> run_import_dialog(const fs::path& source,
     if (const auto recorded = review::set_aside_format(source)) {
         window->setProperty("channels_text", QString::number(recorded->channels));
         window->setProperty("sample_rate_text", QString::number(recorded->sample_rate));
+        window->setProperty(
+            "note_text",
+            QStringLiteral("Beiseitegelegte Aufnahme von tovuRecorder: Das Format, in dem sie aufgenommen wurde, ist "
+                           "unten eingetragen. Bei falschen Werten wird die Wellenform verzerrt dargestellt."));
     } else {
         window->setProperty("channels_text", QString::number(review::raw_import_default_channels()));
     }

@@ -112,15 +112,17 @@ TEST_F(ImportDialog, ARecordingSetAsideStartsWithItsRecordedFormat) {
     const std::filesystem::path raw = dir.path() / "session.alt-1766217600.raw";
     tovu::test::write_file(raw, std::string(64, '\0'));
     tovu::test::write_file(dir.path() / "session.alt-1766217600_format.json", R"({"channels":3,"sample_rate":44100})");
-    QString rate, channels;
+    QString rate, channels, note;
     const auto got = run_import_dialog(raw, [&](QQuickWindow& w) {
         settle(&w, 2);
         rate = w.property("sample_rate_text").toString();
         channels = w.property("channels_text").toString();
+        note = item(w, "raw_import_note")->property("text").toString();
         click(&w, item(w, "raw_import_confirm"));
     });
     EXPECT_EQ(rate, "44100");
     EXPECT_EQ(channels, "3");
+    EXPECT_TRUE(note.startsWith("Beiseitegelegte Aufnahme von tovuRecorder")) << note.toStdString();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->channels, 3u);
     EXPECT_EQ(got->sample_rate, 44100u);

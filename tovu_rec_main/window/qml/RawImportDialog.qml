@@ -17,6 +17,8 @@ Window {
     color: palette.window
 
     property string import_info_text: ""
+    // What the program knows of the file's format.
+    property string note_text: "Kein bekanntes Audioformat: Die Datei ist weder eine Aufnahme von tovuRecorder noch WAV oder ein anderes Audioformat, das ffmpeg liest. Falls sie rohe Audiodaten enthält, hier ihr Format angeben – bei falschen Werten wird die Wellenform verzerrt dargestellt; sonst „Abbrechen“."
     property alias sample_rate_text: rateField.text
     property alias channels_text: channelsField.text
     property alias sample_format_text: formatBox.currentText
@@ -56,7 +58,7 @@ Window {
         Text {
             objectName: "raw_import_note"
             Layout.fillWidth: true
-            text: "Kein bekanntes Audioformat: Die Datei ist weder eine Aufnahme von tovuRecorder noch WAV oder ein anderes Audioformat, das ffmpeg liest. Falls sie rohe Audiodaten enthält, hier ihr Format angeben – bei falschen Werten wird die Wellenform verzerrt dargestellt; sonst „Abbrechen“."
+            text: dialog.note_text
             font.pixelSize: 12
             color: dialog.palette.windowText
             opacity: 0.7
