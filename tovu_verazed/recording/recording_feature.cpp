@@ -19,6 +19,15 @@ constexpr std::string_view kTarget = "tovu_verazed::callbacks";
 
 }  // namespace
 
+bool WriteErrorsSeen::look(std::uint32_t now_count, std::chrono::steady_clock::time_point now) {
+    if (now_count != count || !moved_at) moved_at = now;
+    const bool now_failing = now_count != 0 && now - *moved_at < kStillFailing;
+    const bool changed = now_count != count || now_failing != failing;
+    count = now_count;
+    failing = now_failing;
+    return changed;
+}
+
 std::string format_elapsed(std::uint64_t seconds) {
     return fmt::format("{}:{:02}:{:02}", seconds / 3600, (seconds / 60) % 60, seconds % 60);
 }
@@ -55,11 +64,13 @@ std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
     QObject::connect(
         timer.get(), &QTimer::timeout,
         [view, shared, shm, shown = shared->mode.load(), shown_fault = audio::InputFault::None,
-         shown_short = std::uint32_t{0}]() mutable {
+         shown_short = std::uint32_t{0}, errors = WriteErrorsSeen{}]() mutable {
             if (const std::uint32_t short_seconds = shared->short_seconds.load(); short_seconds != shown_short) {
                 shown_short = short_seconds;
                 view->show_short_seconds(short_seconds);
             }
+            if (shm && errors.look(audio::shm_load(shm->header().write_error_count), std::chrono::steady_clock::now()))
+                view->show_write_errors(errors.count, errors.failing);
             const CaptureMode now = shared->mode.load();
             const audio::InputFault fault = shared->input_fault.load();
             if (fault != shown_fault) {

@@ -50,11 +50,23 @@ struct ClockContext {
 // until it is asked to stop.
 void clock_ticker(ClockContext ctx, std::stop_token stop);
 
+// The write errors of the recording as the window says them: the count,
+// and whether it moved within the last two seconds (while writes fail, the
+// count moves with every block or second).
+struct WriteErrorsSeen {
+    static constexpr std::chrono::seconds kStillFailing{2};
+    std::uint32_t count = 0;
+    bool failing = false;
+    std::optional<std::chrono::steady_clock::time_point> moved_at;
+    // Takes the count at `now`; true when what is to be said changed.
+    bool look(std::uint32_t now_count, std::chrono::steady_clock::time_point now);
+};
+
 // Shows the audio thread's recording state in the status line whenever it
 // changes, whoever caused the change (the window, the main program's
 // commands, the signal trigger), a refused input device (named by the
-// header of `shm`) while it is refused, and the seconds the device
-// delivered too little in: checked every `period`. The state at
+// header of `shm`) while it is refused, the seconds the device delivered
+// too little in, and the failed writes of the header: checked every `period`. The state at
 // the call is taken as shown. Runs until the returned timer is destroyed.
 std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
                                             std::shared_ptr<const CaptureShared> shared,

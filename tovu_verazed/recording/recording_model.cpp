@@ -19,8 +19,16 @@ void RecordingModel::set_input_level(float percent) {
 int RecordingModel::level_band() const {
     return input_level_ < 30.0f ? 0 : input_level_ < 60.0f ? 1 : 2;
 }
+QString RecordingModel::loss_text() const {
+    if (write_error_text_.isEmpty()) return short_seconds_text_;
+    if (short_seconds_text_.isEmpty()) return write_error_text_;
+    return write_error_text_ + QLatin1Char('\n') + short_seconds_text_;
+}
 void RecordingModel::set_short_seconds_text(UiText text) {
-    assign_property(this, short_seconds_text_, text.q(), &RecordingModel::shortSecondsTextChanged);
+    assign_property(this, short_seconds_text_, text.q(), &RecordingModel::lossTextChanged);
+}
+void RecordingModel::set_write_error_text(UiText text) {
+    assign_property(this, write_error_text_, text.q(), &RecordingModel::lossTextChanged);
 }
 void RecordingModel::set_free_space_text(UiText text) {
     assign_property(this, free_space_text_, text.q(), &RecordingModel::freeSpaceTextChanged);

@@ -1,5 +1,6 @@
 // The view model of the capture window's status area: the status line and
-// its dot, the recording time, the input level, the short-seconds notice,
+// its dot, the recording time, the input level, the notice of what the
+// recording lacks (short seconds, failed writes),
 // the free space with its low-space banner, and the "Auf Signal warten"
 // button. Main.qml binds to it as `recording`.
 //
@@ -35,9 +36,10 @@ class RecordingModel : public QObject {
     Q_PROPERTY(float inputLevel READ input_level NOTIFY inputLevelChanged)
     // Colour band of the level bar: 0 below 30 %, 1 below 60 %, else 2.
     Q_PROPERTY(int levelBand READ level_band NOTIFY inputLevelChanged)
-    // What is missing from the recording because the device delivered too
-    // little, shown under the status line; empty hides it.
-    Q_PROPERTY(QString shortSecondsText READ short_seconds_text NOTIFY shortSecondsTextChanged)
+    // What is missing from the recording, shown under the status line: the
+    // failed writes, then the seconds the device delivered too little in,
+    // a line each; empty hides it.
+    Q_PROPERTY(QString lossText READ loss_text NOTIFY lossTextChanged)
     // Free space text after "Freier Speicher:"; lowDiskSpace turns it red and
     // bold and shows the low-space banner.
     Q_PROPERTY(QString freeSpaceText READ free_space_text NOTIFY freeSpaceTextChanged)
@@ -55,8 +57,9 @@ public:
     float input_level() const { return input_level_; }
     void set_input_level(float percent);
     int level_band() const;
-    QString short_seconds_text() const { return short_seconds_text_; }
+    QString loss_text() const;
     void set_short_seconds_text(UiText text);
+    void set_write_error_text(UiText text);
     QString free_space_text() const { return free_space_text_; }
     void set_free_space_text(UiText text);
     bool low_disk_space() const { return low_disk_space_; }
@@ -78,7 +81,7 @@ signals:
     void deviceOpenChanged();
     void elapsedTextChanged();
     void inputLevelChanged();
-    void shortSecondsTextChanged();
+    void lossTextChanged();
     void freeSpaceTextChanged();
     void lowDiskSpaceChanged();
 
@@ -88,6 +91,7 @@ private:
     QString elapsed_text_ = QStringLiteral("0:00:00");
     float input_level_ = 0.0f;
     QString short_seconds_text_;
+    QString write_error_text_;
     QString free_space_text_;
     bool low_disk_space_ = false;
 

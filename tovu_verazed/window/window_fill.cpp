@@ -186,6 +186,19 @@ void show_short_seconds(VerazedWindow& window, std::uint32_t seconds) {
                     seconds == 1 ? std::string("einer Sekunde") : fmt::format("{} Sekunden", seconds)));
 }
 
+void show_write_errors(VerazedWindow& window, std::uint32_t count, bool failing) {
+    if (count == 0) {
+        window.recording().set_write_error_text("");
+        return;
+    }
+    window.recording().set_write_error_text(
+        failing
+            ? fmt::format("Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des "
+                          "Aufnahmeordners prüfen.",
+                          count)
+            : fmt::format("Nach Schreibfehlern ({}×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).", count));
+}
+
 void clear_input_fault(VerazedWindow& window, bool recording) {
     window.devices().set_waiting_for_device(false);
     window.devices().set_waiting_device_text("");

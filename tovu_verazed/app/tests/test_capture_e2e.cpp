@@ -771,9 +771,22 @@ TEST_F(CaptureOnDisk, ASyncThatFailsIsAWriteError) {
 // lifted again after a while). The program is not killed (SIGXFSZ), counts
 // the failed writes, and when writing works again puts zeros where the lost
 // audio belonged: the file keeps its timeline, every later frame sits at its
-// time, and the outage is a gap.
+// time, and the outage is a gap. The capture's window says that writes fail
+// while they fail, and what is missing once they work again.
 TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
     constexpr std::uint64_t kSecs = 4;
+    test::EnvOverride dump_env("TOVU_SCENE_DUMP", home->path().string());
+    const fs::path scene = home->path() / "Fenster.json";
+    // Whether the window's notice of what the recording lacks comes to begin with `text`.
+    const auto notice_says = [&](const QString& text) {
+        return wait_until(
+            [&] {
+                const auto dump = test::ui::read_scene_dump(scene);
+                const test::ui::SceneItem* notice = dump ? dump->named("short_seconds_text") : nullptr;
+                return notice != nullptr && notice->text.startsWith(text);
+            },
+            10s);
+    };
     CaptureProcess p({"--test", std::to_string(kSecs)}, home->path());
     ASSERT_NO_FATAL_FAILURE(wait_started(p));
     // From now on the raw file can grow by 100 KB only (the limit is set on
@@ -786,8 +799,12 @@ TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
     ASSERT_TRUE(wait_until([&] { return audio::shm_load(header().write_error_count) > 0; }, 10s)) << p.stderr_text();
     std::this_thread::sleep_for(300ms);
     ASSERT_FALSE(p.wait_exit(0ms).has_value()) << "the program ended at the file-size limit";
+    EXPECT_TRUE(notice_says(QStringLiteral("Schreibfehler bei der Aufnahme (")))
+        << "the capture window does not say that writes fail";
     ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &old_limit, nullptr), 0);  // room again
     ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 15s));
+    EXPECT_TRUE(notice_says(QStringLiteral("Nach Schreibfehlern (")))
+        << "the capture window does not say what the outage left out";
     EXPECT_GE(audio::shm_load(header().gap_count), 1u);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
 

@@ -85,7 +85,7 @@ ApplicationWindow {
 
         Rectangle {
             objectName: "short_seconds_notice"
-            visible: root.recording.shortSecondsText.length > 0
+            visible: root.recording.lossText.length > 0
             color: Theme.notice_fill
             radius: 4
             border.width: 1
@@ -99,7 +99,7 @@ ApplicationWindow {
                 anchors.right: parent.right
                 anchors.margins: 10
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.recording.shortSecondsText
+                text: root.recording.lossText
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: Theme.notice_text
