@@ -145,10 +145,11 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     // While recording, a failing raw file counts errors with every block it
     // cannot take: a count that stood still since the last check means the
     // file takes data again. Another capture's memory starts its own count.
-    // That stays true after a stop, until the count moves again.
+    // That stays true after a stop, until the count moves again. Without a
+    // recording nothing is written: a count that stands is of the past
+    // (this window may have been started after the errors).
     if (resumed_at_errors_ != write_errors) resumed_at_errors_.reset();
-    if (s.recording && !broke_off && write_errors != 0 && last_write_errors_ == write_errors)
-        resumed_at_errors_ = write_errors;
+    if (!broke_off && write_errors != 0 && last_write_errors_ == write_errors) resumed_at_errors_ = write_errors;
     h.writing_resumed = write_errors != 0 && resumed_at_errors_ == write_errors;
     last_write_errors_ = write_errors;
     h.stalls = since_baseline(s.stalls, loss_baseline_.stalls);

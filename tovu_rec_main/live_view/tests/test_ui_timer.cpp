@@ -131,6 +131,28 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     EXPECT_EQ(rig.sink->health.size(), posted);
 }
 
+// A window started beside a capture that stopped after failed writes: the
+// count stands without a recording, so the errors are said as past, not as
+// failing now.
+TEST(UiTimer, WriteErrorsOfAStoppedRecordingAreSaidAsPast) {
+    TimerRig rig;
+    audio::AudioShmHeader& h = rig.header();
+    rig.free_bytes = 10ull << 30;
+    audio::shm_store(h.recording, std::uint8_t{0});
+    audio::shm_store(h.write_error_count, 4323u);
+    UiTimer t(rig.context(), rig.now);
+    rig.advance(t, 2s);
+    rig.advance(t, 2s);
+    ASSERT_FALSE(rig.sink->health.empty());
+    EXPECT_EQ(rig.sink->health.back(),
+              "Nach Schreibfehlern (4323×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
+    // A recording whose writes fail again counts its own errors.
+    audio::shm_store(h.recording, std::uint8_t{1});
+    audio::shm_store(h.write_error_count, 4330u);
+    rig.advance(t, 2s);
+    EXPECT_TRUE(rig.sink->health.back().starts_with("Schreibfehler bei der Aufnahme (7×)")) << rig.sink->health.back();
+}
+
 TEST(UiTimer, OverrunBaselineStartsOverWithANewCaptureOrADeletedRecording) {
     TimerRig rig;
     audio::AudioShmHeader& h = rig.header();
