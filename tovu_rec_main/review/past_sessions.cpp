@@ -89,29 +89,47 @@ std::optional<PastSessionInfo> read_past_session(const fs::path& folder, const f
     return info;
 }
 
-std::optional<PastSessionInfo> read_set_aside_session(const fs::path& folder) {
-    std::error_code ec;
-    std::optional<fs::path> newest;
-    timespec newest_time{};
+namespace {
+
+// The recordings a format change set aside in a session folder (non-empty
+// session.alt-*.raw files): how many, and the newest.
+struct SetAside {
     std::size_t count = 0;
+    std::optional<fs::path> newest;
+};
+
+SetAside set_aside_recordings(const fs::path& folder) {
+    SetAside out;
+    std::error_code ec;
+    timespec newest_time{};
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = to_utf8_lossy(it->path().filename().native());
         if (!name.starts_with("session.alt-") || !name.ends_with(".raw")) continue;
         struct stat st {};
         if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
-        ++count;
-        if (!newest || newer(st.st_mtim, newest_time)) {
-            newest = it->path();
+        ++out.count;
+        if (!out.newest || newer(st.st_mtim, newest_time)) {
+            out.newest = it->path();
             newest_time = st.st_mtim;
         }
     }
-    if (!newest) return std::nullopt;
-    auto info = read_past_session(folder, *newest);
+    return out;
+}
+
+std::string set_aside_text(std::size_t count) {
+    return count == 1 ? "1 beiseitegelegte Aufnahme" : fmt::format("{} beiseitegelegte Aufnahmen", count);
+}
+
+}  // namespace
+
+std::optional<PastSessionInfo> read_set_aside_session(const fs::path& folder) {
+    const SetAside aside = set_aside_recordings(folder);
+    if (!aside.newest) return std::nullopt;
+    auto info = read_past_session(folder, *aside.newest);
     if (!info) return std::nullopt;
     // Set aside because the recording's format changed: the folder's format
     // file describes the newer one, so no duration is told.
-    const std::string kept =
-        count == 1 ? "1 beiseitegelegte Aufnahme" : fmt::format("{} beiseitegelegte Aufnahmen", count);
+    const std::string kept = set_aside_text(aside.count);
     const auto titles = info->summary.find(" · ");
     info->summary = titles == std::string::npos ? kept : kept + info->summary.substr(titles);
     return info;
@@ -122,7 +140,12 @@ void scan_past_sessions(const fs::path& folder, int depth, std::vector<PastSessi
     std::error_code ec;
     const fs::path raw = folder / "session.raw";
     if (fs::is_regular_file(raw, ec)) {
-        if (auto info = read_past_session(folder, raw)) found.push_back(std::move(*info));
+        if (auto info = read_past_session(folder, raw)) {
+            // Recordings set aside beside it are named, so that they are looked for.
+            if (const std::size_t aside = set_aside_recordings(folder).count; aside > 0)
+                info->summary += " · " + set_aside_text(aside);
+            found.push_back(std::move(*info));
+        }
         return;
     }
     if (auto kept = read_set_aside_session(folder)) {

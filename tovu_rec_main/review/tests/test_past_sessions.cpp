@@ -79,7 +79,7 @@ TEST(PastSessions, DescriptionFromTheSessionFiles) {
 
 // After a clean-up a folder may hold only recordings the capture set aside
 // when the format changed: it is listed, with no duration the format file
-// could get wrong.
+// could get wrong. Beside a recording they are named.
 TEST(PastSessions, AFolderWithOnlyRecordingsSetAsideIsListed) {
     TempDir root;
     const fs::path s = root.path() / "Gottesdienst";
@@ -98,12 +98,13 @@ TEST(PastSessions, AFolderWithOnlyRecordingsSetAsideIsListed) {
     list.tracks.emplace_back();
     ASSERT_TRUE(tovu::settings::save_track_list(list, s / "tracklist.json"));
     EXPECT_EQ(read_set_aside_session(s)->summary, "2 beiseitegelegte Aufnahmen · 1 Titel");
-    // With session.raw back, the folder is described by it.
+    // With session.raw back, the folder is described by it, and the
+    // recordings set aside beside it are named.
     make_session(s, 1);
     found.clear();
     scan_past_sessions(root.path(), 0, found);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].summary, "0:00 · 1 Titel");
+    EXPECT_EQ(found[0].summary, "0:00 · 1 Titel · 2 beiseitegelegte Aufnahmen");
 }
 
 TEST(PastSessions, NewestFirstGroupedByLocalDate) {
