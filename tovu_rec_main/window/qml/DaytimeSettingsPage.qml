@@ -82,7 +82,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: false
         text: "+ Tageszeit"
-        iconName: "plus"
         onClicked: page.settings.addDaytimeSegment()
     }
 }

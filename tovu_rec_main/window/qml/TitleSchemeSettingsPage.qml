@@ -123,7 +123,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: false
         text: "+ Titelteil"
-        iconName: "plus"
         onClicked: page.settings.addTitlePart()
     }
 }
