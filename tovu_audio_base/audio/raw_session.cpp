@@ -1,6 +1,7 @@
 #include "tovu/audio/raw_session.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "tovu/core/files.hpp"
@@ -149,6 +151,16 @@ std::filesystem::path set_aside_format_path(const std::filesystem::path& raw) {
     std::filesystem::path record = raw;
     record.replace_filename(raw.stem().native() + "_format.json");
     return record;
+}
+
+std::string write_errors_failing_text(std::uint32_t count) {
+    return fmt::format(
+        "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners prüfen.",
+        count);
+}
+
+std::string write_errors_past_text(std::uint32_t count) {
+    return fmt::format("Nach Schreibfehlern ({}×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).", count);
 }
 
 }  // namespace tovu::audio

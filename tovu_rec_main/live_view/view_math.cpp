@@ -11,6 +11,7 @@
 
 #include "peaks/peak_file.hpp"
 #include "run_state/shared_state.hpp"
+#include "tovu/audio/raw_session.hpp"
 
 namespace tovu::rec::live_view {
 
@@ -96,9 +97,7 @@ namespace {
 
 // What the raw file and the live view went through, or none.
 std::string recording_health_line(const HealthCounters& c) {
-    if (c.write_errors != 0 && c.writing_resumed && !c.recording)
-        return fmt::format("Nach Schreibfehlern ({}×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).",
-                           c.write_errors);
+    if (c.write_errors != 0 && c.writing_resumed && !c.recording) return audio::write_errors_past_text(c.write_errors);
     if (c.write_errors != 0 && c.writing_resumed)
         return fmt::format(
             "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
@@ -133,11 +132,7 @@ std::string failing_writes_line(const HealthCounters& c) {
             "Schreibfehler bei der Aufnahme ({}×) – der Aufnahmeordner {} ist schreibgeschützt! Schreibrechte des "
             "Ordners prüfen.",
             c.write_errors, c.folder);
-    if (c.write_errors != 0 && !c.writing_resumed)
-        return fmt::format(
-            "Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners "
-            "prüfen.",
-            c.write_errors);
+    if (c.write_errors != 0 && !c.writing_resumed) return audio::write_errors_failing_text(c.write_errors);
     return {};
 }
 

@@ -66,8 +66,9 @@ struct WriteErrorsSeen {
 // changes, whoever caused the change (the window, the main program's
 // commands, the signal trigger), a refused input device (named by the
 // header of `shm`) while it is refused, the seconds the device delivered
-// too little in, and the failed writes of the header: checked every `period`. The state at
-// the call is taken as shown. Runs until the returned timer is destroyed.
+// too little in, and the failed writes of the header: checked every
+// `period`. The state at the call is taken as shown. Runs until the
+// returned timer is destroyed.
 std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
                                             std::shared_ptr<const CaptureShared> shared,
                                             std::shared_ptr<const audio::ShmMapping> shm,

@@ -191,12 +191,8 @@ void show_write_errors(VerazedWindow& window, std::uint32_t count, bool failing)
         window.recording().set_write_error_text("");
         return;
     }
-    window.recording().set_write_error_text(
-        failing
-            ? fmt::format("Schreibfehler bei der Aufnahme ({}×) – Rohdaten sind unvollständig! Plattenplatz des "
-                          "Aufnahmeordners prüfen.",
-                          count)
-            : fmt::format("Nach Schreibfehlern ({}×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).", count));
+    window.recording().set_write_error_text(failing ? audio::write_errors_failing_text(count)
+                                                    : audio::write_errors_past_text(count));
 }
 
 void clear_input_fault(VerazedWindow& window, bool recording) {

@@ -782,7 +782,7 @@ TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
         return wait_until(
             [&] {
                 const auto dump = test::ui::read_scene_dump(scene);
-                const test::ui::SceneItem* notice = dump ? dump->named("short_seconds_text") : nullptr;
+                const test::ui::SceneItem* notice = dump ? dump->named("loss_text") : nullptr;
                 return notice != nullptr && notice->text.startsWith(text);
             },
             10s);

@@ -84,17 +84,17 @@ ApplicationWindow {
         }
 
         Rectangle {
-            objectName: "short_seconds_notice"
+            objectName: "loss_notice"
             visible: root.recording.lossText.length > 0
             color: Theme.notice_fill
             radius: 4
             border.width: 1
             border.color: Theme.notice_border
-            implicitHeight: short_seconds_text.implicitHeight + 12
+            implicitHeight: loss_text.implicitHeight + 12
             Layout.fillWidth: true
             Text {
-                id: short_seconds_text
-                objectName: "short_seconds_text"
+                id: loss_text
+                objectName: "loss_text"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 10

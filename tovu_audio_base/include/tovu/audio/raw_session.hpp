@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,5 +103,10 @@ std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::strin
 // The record of the format a raw file set aside was recorded in, beside it:
 // session.alt-<s>.raw → session.alt-<s>_format.json.
 std::filesystem::path set_aside_format_path(const std::filesystem::path& raw);
+
+// What the windows say of `count` failed writes of the recording: while they
+// still fail, and once they are over (the piece they left out is silence).
+std::string write_errors_failing_text(std::uint32_t count);
+std::string write_errors_past_text(std::uint32_t count);
 
 }  // namespace tovu::audio
