@@ -147,6 +147,11 @@ std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::strin
     return dir / name;
 }
 
+bool is_set_aside_raw(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    return name.starts_with(kSetAsidePrefix) && path.extension() == ".raw";
+}
+
 std::filesystem::path set_aside_format_path(const std::filesystem::path& raw) {
     std::filesystem::path record = raw;
     record.replace_filename(raw.stem().native() + "_format.json");

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "peaks/peak_file.hpp"
+#include "tovu/audio/raw_session.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/naming.hpp"
@@ -103,8 +104,7 @@ SetAside set_aside_recordings(const fs::path& folder) {
     std::error_code ec;
     timespec newest_time{};
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = to_utf8_lossy(it->path().filename().native());
-        if (!name.starts_with("session.alt-") || !name.ends_with(".raw")) continue;
+        if (!audio::is_set_aside_raw(it->path())) continue;
         struct stat st {};
         if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
         ++out.count;

@@ -93,6 +93,12 @@ std::optional<review::RawImportParams> run_import_dialog(const fs::path& source,
                            "unten eingetragen. Bei falschen Werten wird die Wellenform verzerrt dargestellt."));
     } else {
         window->setProperty("channels_text", QString::number(review::raw_import_default_channels()));
+        window->setProperty(
+            "note_text",
+            QStringLiteral("Kein bekanntes Audioformat: Die Datei ist weder eine Aufnahme von tovuRecorder noch WAV "
+                           "oder ein anderes Audioformat, das ffmpeg liest. Falls sie rohe Audiodaten enthält, hier "
+                           "ihr Format angeben – bei falschen Werten wird die Wellenform verzerrt dargestellt; sonst "
+                           "„Abbrechen“."));
     }
 
     QEventLoop loop;

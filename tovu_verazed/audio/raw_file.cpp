@@ -91,7 +91,7 @@ std::uint64_t frame_bytes_of(const settings::RawSessionFormat& format) {
 }
 
 Result<std::filesystem::path> move_raw_file_aside(const std::filesystem::path& from) {
-    const std::string stem = fmt::format("session.alt-{}", unix_seconds_now());
+    const std::string stem = fmt::format("{}{}", audio::kSetAsidePrefix, unix_seconds_now());
     for (int n = 1; n <= kAsideNames; ++n) {
         const std::string name = n == 1 ? stem + ".raw" : fmt::format("{}-{}.raw", stem, n);
         const std::filesystem::path to = from.parent_path() / name;

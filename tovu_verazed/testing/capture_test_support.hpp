@@ -190,8 +190,7 @@ struct DefaultFifoInput {
 inline std::vector<std::filesystem::path> set_aside_files(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> out;
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().filename().string().starts_with("session.alt-") && e.path().extension() == ".raw")
-            out.push_back(e.path());
+        if (audio::is_set_aside_raw(e.path())) out.push_back(e.path());
     return out;
 }
 

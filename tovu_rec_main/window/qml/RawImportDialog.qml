@@ -18,7 +18,7 @@ Window {
 
     property string import_info_text: ""
     // What the program knows of the file's format.
-    property string note_text: "Kein bekanntes Audioformat: Die Datei ist weder eine Aufnahme von tovuRecorder noch WAV oder ein anderes Audioformat, das ffmpeg liest. Falls sie rohe Audiodaten enthält, hier ihr Format angeben – bei falschen Werten wird die Wellenform verzerrt dargestellt; sonst „Abbrechen“."
+    property string note_text: ""
     property alias sample_rate_text: rateField.text
     property alias channels_text: channelsField.text
     property alias sample_format_text: formatBox.currentText

@@ -100,6 +100,13 @@ VoidResult write_raw_session_format(const settings::RawSessionFormat& format, co
 // `dir`/`base`.raw, e.g. <session>/session.raw for base "session".
 std::filesystem::path raw_file_path(const std::filesystem::path& dir, std::string_view base);
 
+// A raw file the capture set aside when the recording's format changed is
+// named session.alt-<seconds since 1970>.raw (or …-2.raw, …-3.raw) beside
+// the session's own.
+inline constexpr std::string_view kSetAsidePrefix = "session.alt-";
+// Whether `path` names such a file (by its name alone).
+bool is_set_aside_raw(const std::filesystem::path& path);
+
 // The record of the format a raw file set aside was recorded in, beside it:
 // session.alt-<s>.raw → session.alt-<s>_format.json.
 std::filesystem::path set_aside_format_path(const std::filesystem::path& raw);
