@@ -149,15 +149,30 @@ JobResult<AtomicFile> mp3_work_file(const fs::path& target) {
 
 }  // namespace
 
-Id3Tags id3_tags(const settings::TrackEntry& title, const std::vector<settings::TitlePart>& schema_parts) {
+namespace {
+
+// The title's name parts by schema part: its parts (or its title), cut or
+// padded to the schema's part count.
+std::vector<std::string> part_values(const settings::TrackEntry& title,
+                                     const std::vector<settings::TitlePart>& schema_parts) {
     std::vector<std::string> values = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
     values.resize(schema_parts.size());
+    return values;
+}
+
+}  // namespace
+
+std::string id3_artist(const settings::TrackEntry& title, const std::vector<settings::TitlePart>& schema_parts) {
+    return joined_values(part_values(title, schema_parts), schema_parts, settings::Id3Field::Artist);
+}
+
+Id3Tags id3_tags(const settings::TrackEntry& title, const std::vector<settings::TitlePart>& schema_parts) {
+    const std::vector<std::string> values = part_values(title, schema_parts);
     Id3Tags tags;
     std::string t = joined_values(values, schema_parts, settings::Id3Field::Title);
     if (t.empty()) t = std::string(trim_unicode_space(title.title));
     tags.emplace_back("title", t);
-    if (std::string a = joined_values(values, schema_parts, settings::Id3Field::Artist); !a.empty())
-        tags.emplace_back("artist", a);
+    if (std::string a = id3_artist(title, schema_parts); !a.empty()) tags.emplace_back("artist", a);
     std::string album(trim_unicode_space(title.album));
     if (std::string more = joined_values(values, schema_parts, settings::Id3Field::Album); !more.empty())
         album = album.empty() ? more : album + " " + more;

@@ -22,6 +22,9 @@ using Id3Tags = std::vector<std::pair<std::string, std::string>>;
 // from the title's name parts as the schema's parts assign them.
 Id3Tags id3_tags(const settings::TrackEntry& title, const std::vector<settings::TitlePart>& schema_parts);
 
+// The artist the tags give the title (its "artist" tag; empty when it has none).
+std::string id3_artist(const settings::TrackEntry& title, const std::vector<settings::TitlePart>& schema_parts);
+
 // The ffmpeg arguments of the encoding and of the re-tag run.
 std::vector<std::string> mp3_encode_args(const std::filesystem::path& input, std::uint32_t bitrate, const Id3Tags& tags,
                                          std::uint32_t track, const std::filesystem::path& output);

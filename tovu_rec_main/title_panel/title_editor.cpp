@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "export/title_mp3.hpp"
 #include "markers/marker_text.hpp"
 #include "title_panel/spell_display.hpp"
 #include "title_panel/suggestion_panel.hpp"
@@ -224,7 +225,7 @@ void TitleEditorPanel::apply_title_editor(int index) {
     if (index < 0 || !open_) return;
     if (changes_out_ == 0 && !find_title(session_->titles().tracks, *open_)) return;
 
-    const std::size_t part_count = session_->title_schema().parts.size();
+    const std::vector<settings::TitlePart> schema = session_->title_schema().parts;
     const std::vector<std::string> parts = editor_->texts;
     std::optional<std::uint32_t> number;
     if (window_.title_model().editor_number_field() != shown_number_)
@@ -234,10 +235,13 @@ void TitleEditorPanel::apply_title_editor(int index) {
         start = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.title_model().editor_start_field(), 0));
     if (window_.title_model().editor_end_field() != shown_end_)
         end = static_cast<std::uint64_t>(std::max<std::int64_t>(window_.title_model().editor_end_field(), 0));
-    change_title(*open_, [parts, number, start, end, part_count](settings::TrackList& list, std::size_t i) {
+    change_title(*open_, [parts, number, start, end, schema](settings::TrackList& list, std::size_t i) {
         settings::TrackEntry& t = list.tracks[i];
         t.parts = parts;
-        t.title = compose_title_from_parts(t, part_count);
+        t.title = compose_title_from_parts(t, schema.size());
+        // The artist the MP3's tags name, so that the list and its rows
+        // name the same one.
+        t.artist = title_export::id3_artist(t, schema);
         if (number) t.track_number = *number;
         if (start) t.start_sample = *start;
         if (end) t.end_sample = *end;
