@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -187,7 +188,7 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.output_format, values.output_format);
     shm_store(h.input_missing, 0);
     shm_store(h.input_fault, 0);
-    for (auto& b : h.reserved_44) shm_store(b, 0);
+    shm_store(h.file_start, 0);
     shm_store(h.channel_mask, values.channel_mask);
     shm_store(h.command_seq, 0);
     shm_store(h.command, 0);
@@ -219,8 +220,10 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
     if (!audio_shm_header_valid(shm)) return status;
     const AudioShmHeader& h = shm.header();
     status.valid = true;
-    status.sample_rate = shm_load(h.sample_rate);
-    status.channels = std::max<std::uint16_t>(shm_load(h.channels), 1);
+    // Acquire: a reader of the stream position after them finds at least
+    // the start of the file they belong to (the capture stores that first).
+    status.sample_rate = shm_load(h.sample_rate, std::memory_order_acquire);
+    status.channels = std::max<std::uint16_t>(shm_load(h.channels, std::memory_order_acquire), 1);
     status.recording = shm_load(h.recording) == 1;
     status.write_error_count = shm_load(h.write_error_count);
     status.gap_count = shm_load(h.gap_count);
@@ -313,6 +316,36 @@ ShmRingWriter::ShmRingWriter(const ShmMapping& shm)
 
 std::size_t ShmRingWriter::write(const ShmMapping& shm, std::span<const std::byte> block) {
     return ring_write(shm, block, &last_pushed_);
+}
+
+void ShmRingWriter::begin_file(const ShmMapping& shm) {
+    static constexpr std::array<std::byte, 16384> kSilence{};
+    AudioShmHeader& h = shm.header();
+    std::uint64_t w = shm_load(h.write_pos);
+    while (w % kFileStartUnit != 0) {
+        const std::uint64_t rest = kFileStartUnit - w % kFileStartUnit;
+        const std::size_t n =
+            write(shm, std::span(kSilence).first(std::size_t(std::min<std::uint64_t>(rest, kSilence.size()))));
+        if (n == 0) break;  // a ring too small to hold anything
+        w += n;
+    }
+    // Released after the padding: a reader that sees the new start finds
+    // the write position at it or beyond.
+    shm_store(h.file_start, static_cast<std::uint32_t>(w / kFileStartUnit), std::memory_order_release);
+}
+
+ShmStreamPosition read_stream_position(const AudioShmHeader& h) {
+    ShmStreamPosition p;
+    // Files are begun far apart in time: the start read before and after
+    // the write position agrees by the second try.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::uint32_t before = shm_load(h.file_start, std::memory_order_acquire);
+        p.write_pos = shm_load(h.write_pos, std::memory_order_acquire);
+        const std::uint32_t after = shm_load(h.file_start, std::memory_order_acquire);
+        p.file_start = std::min(std::uint64_t{after} * kFileStartUnit, p.write_pos);
+        if (before == after) break;
+    }
+    return p;
 }
 
 std::size_t shm_ring_read(const ShmMapping& shm, std::span<std::byte> out) {

@@ -207,9 +207,10 @@ private:
             selection_.assign(pending->selection->begin(), pending->selection->end());
             settings::RawSessionFormat next = ctx_.raw->format();
             next.channels = static_cast<std::uint16_t>(selection_.size());
-            ctx_.raw->change_format(next);
+            if (ctx_.raw->change_format(next)) ring_writer_.begin_file(*ctx_.shm);
             audio::shm_store(header_.channel_mask, channel_mask_of(selection_));
-            audio::shm_store(header_.channels, static_cast<std::uint16_t>(selection_.size()));
+            audio::shm_store(header_.channels, static_cast<std::uint16_t>(selection_.size()),
+                             std::memory_order_release);
             if (armed_) preroll_.reset(preroll_capacity());
         }
     }
@@ -403,8 +404,8 @@ private:
             rate_ = ring->sample_rate();
             settings::RawSessionFormat next = ctx_.raw->format();
             next.sample_rate = rate_;
-            ctx_.raw->change_format(next);
-            audio::shm_store(header_.sample_rate, rate_);
+            if (ctx_.raw->change_format(next)) ring_writer_.begin_file(*ctx_.shm);
+            audio::shm_store(header_.sample_rate, rate_, std::memory_order_release);
             if (armed_) preroll_.reset(preroll_capacity());
         }
     }

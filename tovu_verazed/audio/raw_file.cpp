@@ -264,8 +264,8 @@ bool RawRecorder::finish() {
     return true;
 }
 
-void RawRecorder::change_format(const settings::RawSessionFormat& next) {
-    if (next == format_) return;
+bool RawRecorder::change_format(const settings::RawSessionFormat& next) {
+    if (next == format_) return false;
     const settings::RawSessionFormat old = format_;
     format_ = next;
     const std::uint64_t length =
@@ -292,6 +292,7 @@ void RawRecorder::change_format(const settings::RawSessionFormat& next) {
         }
     }
     record_format(session_dir_ / settings::kRawSessionFormatFile, next);
+    return timeline_ == 0;
 }
 
 // ---- start-up ------------------------------------------------------------------------

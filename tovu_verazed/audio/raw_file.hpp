@@ -66,7 +66,10 @@ public:
     bool finish();
     // Records in `next` from now on: a file holding data of the old format
     // is set aside and a new session.raw begun; session_format.json follows.
-    void change_format(const settings::RawSessionFormat& next);
+    // True when the audio from now on begins session.raw's timeline (a new
+    // or still empty file); false when the format stays, or when the old
+    // file could not be set aside and is written on.
+    bool change_format(const settings::RawSessionFormat& next);
 
     // A format record: the format of the raw file it lies beside.
     struct FormatRecord {

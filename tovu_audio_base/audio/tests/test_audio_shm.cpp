@@ -137,6 +137,7 @@ TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
         {"overrun_count", [&] { audio::shm_store(h.overrun_count, 0x0A0B0C0D); }, 72, {0x0D, 0x0C, 0x0B, 0x0A}},
         {"input_missing", [&] { audio::shm_store(h.input_missing, 1); }, 42, {1}},
         {"short_seconds", [&] { audio::shm_store(h.short_seconds, 0x0A0B0C0D); }, 76, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"file_start", [&] { audio::shm_store(h.file_start, 0x0A0B0C0D); }, 44, {0x0D, 0x0C, 0x0B, 0x0A}},
         {"input_fault",
          [&] { audio::write_input_fault(h, audio::InputFault::NotAnswering, "ab"); },
          43,

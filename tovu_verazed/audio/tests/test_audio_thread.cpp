@@ -306,6 +306,49 @@ TEST(AudioThread, AnotherRateFollowsTheStreamThatDeliveredIt) {
     EXPECT_EQ(audio::shm_load(rig.header().sample_rate), 44100u);
 }
 
+// A new session.raw begun for another channel choice or another rate starts
+// where the header says in the ring's stream: the main program measures the
+// recording and starts its reader from there, not from the audio that went
+// to the file set aside. The ring up to that place is padded with silence.
+TEST(AudioThread, TheRingSaysWhereANewRawFileBegins) {
+    struct Case {
+        const char* what;
+        bool new_rate;
+        std::uint16_t channels_after;
+    };
+    for (const Case c : {Case{"channels", false, 1}, Case{"rate", true, 2}}) {
+        SCOPED_TRACE(c.what);
+        CaptureRig rig(RigOptions{.selection = {0, 1}, .recording = true});
+        auto ring = rig.add_stream(2, 48000);
+        rig.cycles(4, [&](int cycle) {
+            if (cycle == 0) ring->push(tagged_block(0, 4800, 2));
+            if (cycle == 1) {
+                if (c.new_rate)
+                    ring = rig.add_stream(2, 44100);
+                else
+                    rig.shared->requests.set_selection({1});
+            }
+            if (cycle == 2) ring->push(tagged_block(4800, 441, 2));
+        });
+        ASSERT_EQ(rig.set_aside().size(), 1u);
+        const std::uint64_t old_bytes = test::read_file(rig.set_aside()[0]).size();
+        ASSERT_EQ(old_bytes, 4800u * 8);
+        const std::string now = rig.raw_bytes();
+        ASSERT_EQ(now.size(), 441u * 4 * c.channels_after);
+
+        const audio::ShmStreamPosition pos = audio::read_stream_position(rig.header());
+        EXPECT_EQ(pos.file_start, audio::kFileStartUnit);  // the first boundary after the old audio
+        EXPECT_EQ(pos.write_pos - pos.file_start, now.size());
+        const std::string stream = rig.ring();
+        ASSERT_EQ(stream.size(), pos.write_pos);
+        EXPECT_TRUE(stream.substr(pos.file_start) == now) << "the ring from the start on is the new file";
+        EXPECT_TRUE(stream.substr(old_bytes, pos.file_start - old_bytes) ==
+                    std::string(pos.file_start - old_bytes, '\0'))
+            << "silence up to the start";
+        EXPECT_EQ(audio::shm_load(rig.header().channels), c.channels_after);
+    }
+}
+
 // After a stream error the thread waits 500 ms, then restarts; without
 // samples for 2 s it restarts as well (here without any device: the
 // restart fails and is logged, the thread goes on).

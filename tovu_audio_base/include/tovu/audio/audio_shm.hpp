@@ -40,13 +40,17 @@ inline constexpr std::uint64_t kCaptureShmSize = 33554432;
 inline constexpr std::uint64_t kStandbyShmSize = 1024;
 // A mapping of this length or less is not taken for a capture program's ring.
 inline constexpr std::uint64_t kMaxNonCaptureShmLength = kAudioShmHeaderSize + 4096;
+// The stream position where a new raw file begins is a multiple of this
+// (the writer pads the ring with silence up to it), so that the header's
+// 32-bit file_start holds it for 256 TiB of stream.
+inline constexpr std::uint64_t kFileStartUnit = 65536;
 
 // Bytes 0 to 127 of the object.
 struct AudioShmHeader {
     std::uint32_t magic;
     std::uint32_t version;
     std::uint64_t total_size;  // size of the whole object (header and ring)
-    std::uint64_t write_pos;   // ring bytes written since the header was written; never wraps
+    std::uint64_t write_pos;   // ring bytes written since the header was written; never wraps (see file_start)
     std::uint64_t read_pos;    // ring bytes consumed by the reader; never wraps
     std::uint32_t sample_rate;
     std::uint16_t channels;  // readers take 0 as 1
@@ -55,7 +59,10 @@ struct AudioShmHeader {
     std::uint8_t output_format;  // 0 raw, 1 wav64 (informational)
     std::uint8_t input_missing;  // 1 while the capture program has no input device open
     std::uint8_t input_fault;    // an InputFault of the device in input_name
-    std::uint8_t reserved_44[4];
+    // Where the raw file being recorded begins in the ring's stream, in
+    // kFileStartUnit bytes: the ring also holds what went to the files set
+    // aside since the capture started. Read it with read_stream_position.
+    std::uint32_t file_start;
     std::uint64_t channel_mask;  // bit n for each active device channel n below 64
     std::uint32_t command_seq;   // incremented (wrapping) after each command
     std::uint8_t command;        // 1 start, 2 arm on signal, any other value stop
@@ -73,6 +80,7 @@ struct AudioShmHeader {
 static_assert(sizeof(AudioShmHeader) == kAudioShmHeaderSize);
 static_assert(offsetof(AudioShmHeader, total_size) == 8 && offsetof(AudioShmHeader, read_pos) == 24);
 static_assert(offsetof(AudioShmHeader, input_missing) == 42 && offsetof(AudioShmHeader, input_fault) == 43);
+static_assert(offsetof(AudioShmHeader, file_start) == 44);
 static_assert(offsetof(AudioShmHeader, channel_mask) == 48 && offsetof(AudioShmHeader, command) == 60);
 static_assert(offsetof(AudioShmHeader, write_error_count) == 64 && offsetof(AudioShmHeader, short_seconds) == 76);
 static_assert(offsetof(AudioShmHeader, input_name_seq) == 80 && offsetof(AudioShmHeader, input_name) == 84);
@@ -176,7 +184,7 @@ struct AudioShmHeaderValues {
     std::uint8_t output_format = 0;
 };
 // Rewrites the whole header: magic, version, total_size = the mapping's
-// length, positions 0, the given values, 32 bits per sample, commands,
+// length, positions (and file_start) 0, the given values, 32 bits per sample, commands,
 // counters and reserved bytes 0. Needs a mapping of at least 128 bytes.
 void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& values);
 
@@ -222,10 +230,25 @@ class ShmRingWriter {
 public:
     explicit ShmRingWriter(const ShmMapping& shm);
     std::size_t write(const ShmMapping& shm, std::span<const std::byte> block);
+    // What is written from now on goes to a new raw file (the old one was
+    // set aside for another format): pads the ring with zeros up to the next
+    // multiple of kFileStartUnit and publishes that position as file_start.
+    // Call it before the new format's channels or rate are stored, so a
+    // reader that sees those sees where their samples begin. No allocation.
+    void begin_file(const ShmMapping& shm);
 
 private:
     std::uint64_t last_pushed_;
 };
+// The write position and where in the stream the raw file being recorded
+// begins (bytes, never above write_pos), read as one pair: a file begun
+// between the two reads is never paired with the old file's start.
+struct ShmStreamPosition {
+    std::uint64_t write_pos = 0;
+    std::uint64_t file_start = 0;
+};
+ShmStreamPosition read_stream_position(const AudioShmHeader& header);
+
 // Copies the unread bytes (whole samples, at most out.size()) in stream order
 // and advances read_pos by that many. When the writer pushes read_pos during
 // the copy, the copy is discarded and repeated from the new position, so no
