@@ -34,17 +34,33 @@ void copy_from_ring(const audio::ShmMapping& shm, std::uint64_t pos, std::byte* 
 
 RingCursor::RingCursor() = default;
 
+std::uint64_t RingCursor::frame_at_or_after(std::uint64_t pos) const {
+    return round_up(pos + frame_bytes_ - frame_phase_, frame_bytes_) - frame_bytes_ + frame_phase_;
+}
+
 bool RingCursor::start(const audio::ShmMapping& shm) {
     if (started_) return true;
     if (!audio::audio_shm_header_valid(shm)) return false;
     audio::AudioShmHeader& h = shm.header();
-    const std::uint64_t w = audio::shm_load(h.write_pos, std::memory_order_acquire);
-    if (w == 0) return false;
-    frame_bytes_ = 4 * std::uint64_t{std::max<std::uint16_t>(audio::shm_load(h.channels), 1)};
+    // The capture publishes a new file's start before its channels: the
+    // channels read around the position belong to the file that begins there.
+    std::uint16_t channels = audio::shm_load(h.channels, std::memory_order_acquire);
+    audio::ShmStreamPosition pos;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        pos = audio::read_stream_position(h);
+        const std::uint16_t again = audio::shm_load(h.channels, std::memory_order_acquire);
+        if (again == channels) break;
+        channels = again;
+    }
+    if (pos.write_pos == 0) return false;
+    frame_bytes_ = 4 * std::uint64_t{std::max<std::uint16_t>(channels, 1)};
+    frame_phase_ = pos.file_start % frame_bytes_;
     // A piece of whole frames, at least one frame.
     const std::uint64_t piece = std::max(round_down(kReaderPieceBytes, frame_bytes_), frame_bytes_);
     transfer_.assign(piece, std::byte{0});
-    const std::uint64_t r = w >= kReaderStartBehind ? round_down(w - kReaderStartBehind, frame_bytes_) : 0;
+    const std::uint64_t in_file = pos.write_pos - pos.file_start;
+    const std::uint64_t r =
+        pos.file_start + (in_file >= kReaderStartBehind ? round_down(in_file - kReaderStartBehind, frame_bytes_) : 0);
     audio::shm_store(h.read_pos, r, std::memory_order_release);
     started_ = true;
     return true;
@@ -67,11 +83,11 @@ std::uint64_t RingCursor::drain(const audio::ShmMapping& shm, dsp::ChunkBuffer& 
         std::uint64_t from = r;
         if (w > from && w - from > cap) {
             // More unread than the ring holds: the oldest bytes are gone.
-            from = round_up(w - cap, frame_bytes_);
+            from = frame_at_or_after(w - cap);
             overruns.fetch_add(1, std::memory_order_relaxed);
-        } else if (from % frame_bytes_ != 0) {
+        } else if (frame_at_or_after(from) != from) {
             // The writer moved the reader into a frame; its rest is lost.
-            from = round_up(from, frame_bytes_);
+            from = frame_at_or_after(from);
         }
         if (from >= w) {
             if (from != r) read_pos.compare_exchange_strong(r, from, std::memory_order_acq_rel);

@@ -30,8 +30,10 @@ public:
     bool started() const { return started_; }
 
     // When the header shows data for the first time: puts the header's read
-    // position up to 256 KiB behind the writer, on a frame boundary. Returns
-    // whether the reader has a start position now.
+    // position up to 256 KiB behind the writer, on a boundary of the frames
+    // of the raw file being recorded and not before that file's start (the
+    // ring's older bytes went to a file set aside in another format).
+    // Returns whether the reader has a start position now.
     bool start(const audio::ShmMapping& shm);
 
     // Copies what is unread, in pieces of at most 64 KiB of whole frames,
@@ -43,8 +45,12 @@ public:
     std::uint64_t drain(const audio::ShmMapping& shm, dsp::ChunkBuffer& out, std::atomic<std::uint64_t>& overruns);
 
 private:
+    // The first whole frame at or after `pos`.
+    std::uint64_t frame_at_or_after(std::uint64_t pos) const;
+
     bool started_ = false;
     std::uint64_t frame_bytes_ = 4;
+    std::uint64_t frame_phase_ = 0;  // stream position of a frame boundary, modulo frame_bytes_
     std::vector<std::byte> transfer_;
 };
 

@@ -68,7 +68,9 @@ ShmSnapshot shm_snapshot(const audio::ShmMapping& shm) {
     s.short_seconds = st.short_seconds;
     s.overruns = st.overrun_count;
     s.input_missing = st.input_missing;
-    s.write_pos = audio::shm_load(shm.header().write_pos, std::memory_order_acquire);
+    const audio::ShmStreamPosition pos = audio::read_stream_position(shm.header());
+    s.write_pos = pos.write_pos;
+    s.file_start = pos.file_start;
     return s;
 }
 
@@ -200,6 +202,7 @@ void UiTimer::cleanup_reset(std::uint64_t epoch) {
     dismissed_broke_off_ = c_.capture_broke_off ? c_.capture_broke_off() : std::nullopt;
     reset_pending_ = true;
     reset_write_pos_ = c_.shm().write_pos;
+    known_total_ = 0;
     detail_key_ = DetailKey{};  // drawn anew once there is a length again
     c_.view->total_frames.store(0);
     c_.view->view_limit_frames.store(0);
@@ -235,10 +238,26 @@ void UiTimer::tick(Clock::time_point now) {
     } else {
         misaligned_logged_.reset();
     }
-    std::uint64_t total = write_pos / 4 / channels;
+    // The current raw file's audio: the stream before its start went to the
+    // files set aside for another format.
+    std::uint64_t total = (write_pos - std::min(shm.file_start, write_pos)) / 4 / channels;
     std::error_code ec;
     const std::uintmax_t raw_size = fs::file_size(c_.raw_path, ec);
     if (!ec) total = std::max<std::uint64_t>(total, raw_size / (channels * 4));
+    // The capture publishes a new file's start before its channels and rate:
+    // in the tick that sees the start move, those may still be the old
+    // file's, so the length known stays for that tick.
+    const bool file_begun = seen_file_start_ && *seen_file_start_ != shm.file_start;
+    seen_file_start_ = shm.file_start;
+    // A capture recording at another rate than this run reads the session
+    // with: its frames are not this run's. The recording this run knows keeps
+    // its length (the banner asks for the restart) instead of growing by
+    // frames of another length.
+    const bool other_rate = c_.channels != 0 && shm.valid && shm.sample_rate != 0 && shm.sample_rate != c_.sample_rate;
+    if (file_begun || other_rate)
+        total = known_total_;
+    else
+        known_total_ = total;
     v.total_frames.store(total);
     if (total == 0) return;
     v.view_limit_frames.store(total);

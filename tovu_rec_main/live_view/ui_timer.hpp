@@ -36,6 +36,9 @@ struct ShmSnapshot {
     std::uint32_t overruns = 0;
     bool input_missing = false;  // the capture has no input device open
     std::uint64_t write_pos = 0;
+    // Where the raw file being recorded begins in the stream (bytes, at most
+    // write_pos): what lies before it went to files set aside.
+    std::uint64_t file_start = 0;
 };
 using ShmProbe = std::function<ShmSnapshot()>;
 
@@ -144,6 +147,10 @@ private:
     std::uint64_t seen_epoch_ = 0;
     std::uint64_t reset_write_pos_ = 0;
     bool reset_pending_ = false;
+    // The raw file's start in the stream at the last tick, and the length
+    // last followed (kept while the capture records at another rate).
+    std::optional<std::uint64_t> seen_file_start_;
+    std::uint64_t known_total_ = 0;
     std::optional<std::uint64_t> misaligned_logged_;
     std::optional<Clock::time_point> play_started_;  // first tick that followed the current playback
     std::uint64_t last_play_pos_ = 0;

@@ -141,6 +141,39 @@ TEST(RingCursor, AReadPositionPushedIntoAFrameResumesAtTheNextFrame) {
     EXPECT_EQ(got.back(), sample_at(next - 1));
 }
 
+// A reader started after the capture began a new raw file with three
+// channels (after two): it starts no earlier than that file and on its
+// frames, although the file's start is no multiple of a three-channel frame.
+TEST(RingCursor, AReaderStartedAfterANewFileReadsOnlyThatFilesFrames) {
+    struct Case {
+        std::uint64_t new_frames;
+        std::uint64_t expected_first_frame;  // of the new file
+    };
+    // 1000 frames: all of them. 30000 frames (360000 bytes): 262144 bytes
+    // before the end lies inside frame 8154, where the reader starts.
+    for (const Case c : {Case{1000, 0}, Case{30000, 8154}}) {
+        SCOPED_TRACE(c.new_frames);
+        OwnShm shm(2 << 20, 2);
+        audio::ShmRingWriter writer(*shm.mapping);
+        const std::vector<float> old(2 * 3001, -1.0f);  // went to the file set aside
+        writer.write(*shm.mapping, std::as_bytes(std::span(old)));
+        writer.begin_file(*shm.mapping);
+        audio::shm_store(shm.header().channels, std::uint16_t{3});
+        std::vector<float> fresh(3 * c.new_frames);
+        for (std::size_t i = 0; i < fresh.size(); ++i) fresh[i] = sample_at(i);
+        writer.write(*shm.mapping, std::as_bytes(std::span(fresh)));
+
+        auto buf = std::make_unique<dsp::ChunkBuffer>();
+        std::atomic<std::uint64_t> overruns{0};
+        RingCursor cursor;
+        ASSERT_TRUE(cursor.start(*shm.mapping));
+        cursor.drain(*shm.mapping, *buf, overruns);
+        const auto got = buffered(*buf);
+        EXPECT_EQ(got.size(), 3 * (c.new_frames - c.expected_first_frame));
+        expect_stream_from(got, 3 * c.expected_first_frame);
+    }
+}
+
 TEST(ShmReader, FollowsTheWriterAndKeepsItsPlaceWhileTheHeaderIsInvalid) {
     OwnShm shm(1 << 20, 2);
     auto buf = std::make_shared<dsp::ChunkBuffer>();

@@ -24,6 +24,23 @@ void write_raw_frames(const fs::path& raw, std::uint64_t frames, std::uint32_t c
     fs::resize_file(raw, frames * channels * 4);
 }
 
+// Writes `bytes` of silence into the rig's ring the way the capture does.
+void stream(const audio::ShmMapping& shm, audio::ShmRingWriter& writer, std::uint64_t bytes) {
+    const std::vector<std::byte> block(4092);
+    while (bytes > 0) bytes -= writer.write(shm, std::span(block).first(std::min<std::uint64_t>(bytes, block.size())));
+}
+
+// The capture sets session.raw aside for another format and begins a new
+// one: the ring padded to the new file's start, then the new format.
+void begin_new_file(TimerRig& rig, audio::ShmRingWriter& writer, std::uint16_t channels, std::uint32_t rate) {
+    writer.begin_file(*rig.shm.mapping);
+    audio::shm_store(rig.header().channels, channels);
+    audio::shm_store(rig.header().sample_rate, rate);
+    std::error_code ec;
+    fs::rename(rig.raw(), rig.dir.path() / "session.alt-1.raw", ec);
+    tovu::test::write_file(rig.raw(), "");
+}
+
 settings::Marker marker(std::uint64_t id, settings::MarkerType t, std::uint64_t pos,
                         std::optional<std::uint64_t> end = {}) {
     settings::Marker m;
@@ -460,6 +477,71 @@ TEST(UiTimer, ViewStartIsClampedAndTheWheelStepMatchesTheSpanShown) {
     rig.view->view_start_frame.store(1000000);
     nav.wave_scroll(1.0);
     EXPECT_EQ(rig.view->view_start_frame.load(), 1000000u - span * 15 / 100);
+}
+
+// A window started beside a capture whose channels were changed: its ring
+// still holds the two-channel audio that went to the file set aside; the
+// length and the views are the new one-channel file's.
+TEST(UiTimer, AWindowStartedAfterAFormatChangeShowsTheCurrentFile) {
+    TimerRig rig(48000, 2);
+    audio::ShmRingWriter writer(*rig.shm.mapping);
+    stream(*rig.shm.mapping, writer, 8 * 48000 * 10);  // 10 s of stereo, now set aside
+    write_raw_frames(rig.raw(), 480000, 2);
+    begin_new_file(rig, writer, 1, 48000);
+    stream(*rig.shm.mapping, writer, 4 * 48000 * 4);  // 4 s of mono in the new file
+    write_raw_frames(rig.raw(), 48000 * 3, 1);        // of which 3 s are on disk
+
+    UiTimerContext c = rig.context();
+    c.channels = 1;  // the session format it starts with is the new file's
+    UiTimer t(std::move(c), rig.now);
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 4u * 48000);
+    ASSERT_EQ(rig.sink->details.size(), 1u);
+    EXPECT_EQ(rig.sink->details.back().position_text, "0:00 / 0:04");
+    EXPECT_EQ(rig.sink->details.back().channels, 1u);
+    stream(*rig.shm.mapping, writer, 4 * 48000);
+    rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 5u * 48000);
+}
+
+// A window that was open while the capture changed format reads the session
+// in its start format. Other channels: the frames are the new file's, and
+// the length follows that file (never the audio set aside, nor frames
+// counted in the old width), so a marker or the stop marker placed at the
+// end lies in it. Another rate: frames of another length, so the length of
+// the recording the window knows stays.
+TEST(UiTimer, AWindowOpenDuringAFormatChangeNeverCountsTheAudioSetAside) {
+    struct Case {
+        const char* what;
+        std::uint16_t channels;
+        std::uint32_t rate;
+        std::uint64_t frames_after;  // total_frames once the new file holds 4 s
+    };
+    for (const Case k : {Case{"channels", 1, 48000, 4 * 48000}, Case{"rate", 2, 44100, 10 * 48000}}) {
+        SCOPED_TRACE(k.what);
+        TimerRig rig(48000, 2);
+        UiTimerContext c = rig.context();
+        c.channels = 2;
+        UiTimer t(std::move(c), rig.now);
+        audio::ShmRingWriter writer(*rig.shm.mapping);
+        stream(*rig.shm.mapping, writer, 8 * 48000 * 10);
+        write_raw_frames(rig.raw(), 480000, 2);
+        rig.advance(t);
+        ASSERT_EQ(rig.view->total_frames.load(), 480000u);
+
+        begin_new_file(rig, writer, k.channels, k.rate);
+        std::uint64_t most = 0;
+        for (int second = 1; second <= 4; ++second) {
+            stream(*rig.shm.mapping, writer, std::uint64_t{4} * k.channels * k.rate);
+            write_raw_frames(rig.raw(), std::uint64_t(second) * k.rate, k.channels);
+            for (int i = 0; i < 20; ++i) {
+                rig.advance(t);
+                most = std::max(most, rig.view->total_frames.load());
+            }
+        }
+        EXPECT_EQ(rig.view->total_frames.load(), k.frames_after);
+        EXPECT_LE(most, 480000u);  // never more than either recording holds
+    }
 }
 
 TEST(UiTimer, CleanupBlanksTheViewsUntilTheCaptureWritesAgain) {
