@@ -83,28 +83,41 @@ TitleActions::TitleActions(const TitleActionsPort& window, tovu::ui::WorkerPool&
     window.title_model().on_external_export([this] { external_export(); });
 }
 
-std::optional<TitleActions::Job> TitleActions::start(int index, const char* status_format) {
+void TitleActions::start(int index, const char* status_format, std::function<void(Job)> go,
+                         std::function<void()> gone) {
     const settings::TrackList shown = setup_.shown_titles ? setup_.shown_titles() : setup_.titles();
-    if (index < 0 || static_cast<std::size_t>(index) >= shown.tracks.size()) return std::nullopt;
-    const TitleIdentity identity = identity_of(shown.tracks, static_cast<std::size_t>(index));
-    const settings::TrackList list = setup_.titles();
-    const auto at = find_title(list.tracks, identity);
-    if (!at) return std::nullopt;
-    Job job{list.tracks[*at],        static_cast<std::uint32_t>(*at) + 1,
-            row_key(window_, index), setup_.session(),
-            window_.poster(),        list};
-    if (job.title.track_number == 0) {
-        job.title.track_number = free_track_number(list.tracks, *at);
-        setup_.ensure_track_number(identity_of(list.tracks, *at), job.title.track_number);
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.tracks.size()) {
+        if (gone) gone();
+        return;
     }
-    if (status_format) show_result(window_, fmt::format(fmt::runtime(status_format), job.title.title), true);
-    return job;
+    const settings::TrackEntry& row_title = shown.tracks[static_cast<std::size_t>(index)];
+    if (status_format) show_result(window_, fmt::format(fmt::runtime(status_format), row_title.title), true);
+    // The job takes the title as the session has it after the changes asked
+    // for before this click (the editor's "Übernehmen" on leaving a field),
+    // so that its files carry the name and number the list then holds.
+    setup_.take_title(
+        identity_of(shown.tracks, static_cast<std::size_t>(index)),
+        [this, alive = std::weak_ptr(alive_), key = row_key(window_, index), status_format,
+         shown_name = row_title.title, go = std::move(go), gone = std::move(gone)](std::optional<TakenTitle> taken) {
+            if (!alive.lock()) return;
+            if (!taken) {
+                if (gone) gone();
+                window_.title_model().invoke_on_refresh_titles();
+                return;
+            }
+            if (status_format && taken->title.title != shown_name)
+                show_result(window_, fmt::format(fmt::runtime(status_format), taken->title.title), true);
+            go(Job{std::move(taken->title), static_cast<std::uint32_t>(taken->index) + 1, key, setup_.session(),
+                   window_.poster(), std::move(taken->titles)});
+        });
 }
 
 void TitleActions::save_wav(int index) {
-    auto job = start(index, "WAV wird gespeichert: {}…");
-    if (!job) return;
-    workers_.post([job = std::move(*job)](std::stop_token) {
+    start(index, "WAV wird gespeichert: {}…", [this](Job job) { run_save_wav(std::move(job)); });
+}
+
+void TitleActions::run_save_wav(Job job) {
+    workers_.post([job = std::move(job)](std::stop_token) {
         ExportContext context = build_export_context(job.session);
         note_title_names(context, job.titles);
         const fs::path target = title_wav_path(context, job.title, job.number);
@@ -140,12 +153,13 @@ void TitleActions::export_mp3(int index) {
     if (index < 0 || index >= window_.title_model().title_rows().size()) return;
     // One export per title: a second click while it runs starts nothing.
     if (!window_.begin_mp3_export(index)) return;
-    auto job = start(index, "MP3-Export läuft: {}…");
-    if (!job) {
-        window_.end_mp3_export(row_key(window_, index), false);
-        return;
-    }
-    workers_.post([job = std::move(*job)](std::stop_token) {
+    start(
+        index, "MP3-Export läuft: {}…", [this](Job job) { run_export_mp3(std::move(job)); },
+        [window = window_, key = row_key(window_, index)] { window.end_mp3_export(key, false); });
+}
+
+void TitleActions::run_export_mp3(Job job) {
+    workers_.post([job = std::move(job)](std::stop_token) {
         ExportContext context = build_export_context(job.session);
         note_title_names(context, job.titles);
         const fs::path target = title_export_path(context, job.title, job.number);
@@ -177,9 +191,11 @@ void TitleActions::export_mp3(int index) {
 }
 
 void TitleActions::retag(int index) {
-    auto job = start(index, "Benennung/ID3 wird angepasst: {}…");
-    if (!job) return;
-    workers_.post([job = std::move(*job), refresh = setup_.refresh_titles_then](std::stop_token) {
+    start(index, "Benennung/ID3 wird angepasst: {}…", [this](Job job) { run_retag(std::move(job)); });
+}
+
+void TitleActions::run_retag(Job job) {
+    workers_.post([job = std::move(job), refresh = setup_.refresh_titles_then](std::stop_token) {
         auto result = retag_title(job.session, job.title, job.number, job.titles);
         job.poster.post([result, refresh](TitleActionsPort& w) {
             std::string status = result ? fmt::format("Angepasst: {}", *result)
@@ -195,9 +211,11 @@ void TitleActions::retag(int index) {
 }
 
 void TitleActions::open_in_editor(int index) {
-    auto job = start(index, "Öffne im Editor: {}…");
-    if (!job) return;
-    workers_.post([job = std::move(*job)](std::stop_token) {
+    start(index, "Öffne im Editor: {}…", [this](Job job) { run_open_in_editor(std::move(job)); });
+}
+
+void TitleActions::run_open_in_editor(Job job) {
+    workers_.post([job = std::move(job)](std::stop_token) {
         auto result = open_title_in_editor(job.session, job.title, job.number, editor_program());
         job.poster.post([result, key = job.key](TitleActionsPort& w) {
             if (!result) {

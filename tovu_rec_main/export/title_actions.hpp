@@ -2,9 +2,11 @@
 // exportieren", "Benennung und ID3-Tag anpassen", "In externem Editor
 // bearbeiten") and "Extern Export": each takes a copy of what it needs on the
 // UI thread, runs its job on a worker and shows the outcome in the title
-// panel. A row's action acts on the title the row shows (found by its
-// identity in the list as it is now; nothing when it went away), and its
-// outcome finds the title's row by the title's key, wherever it stands then.
+// panel. A row's action acts on the title the row shows, as the session has
+// it once the changes asked for before the click are made (found by its
+// identity, followed through the editor's changes still out; nothing when it
+// went away), and its outcome finds the title's row by the title's key,
+// wherever it stands then.
 #pragma once
 
 #include <atomic>
@@ -27,15 +29,27 @@ class WorkerPool;
 
 namespace tovu::rec::title_export {
 
+// A title as a row's action takes it: the title with its number, where it
+// stands and the list it stands in.
+struct TakenTitle {
+    settings::TrackEntry title;
+    std::size_t index = 0;
+    settings::TrackList titles;
+};
+
 struct TitleActionsSetup {
     // A copy of the title list as it is now (taken under its lock).
     std::function<settings::TrackList()> titles;
     // The title list as the window's title rows show it (UI thread): a row's
     // action acts on the title that row shows, wherever it stands now.
     std::function<settings::TrackList()> shown_titles;
-    // Gives the title `title` the number `number` when it has none, in the
-    // list the session saves (the job works on its own copy anyway).
-    std::function<void(const TitleIdentity& title, std::uint32_t number)> ensure_track_number;
+    // Takes the title a row shows (`shown`, its identity in the list the rows
+    // show) as the session has it once every change asked for before is made
+    // (a name the editor is applying, a marker it is linking), gives it a
+    // number when it has none (free_track_number, in the list the session
+    // saves) and hands `taken` on the UI thread that title with the list
+    // around it; nothing when it went away.
+    std::function<void(const TitleIdentity& shown, std::function<void(std::optional<TakenTitle>)> taken)> take_title;
     std::function<ExportSession()> session;
     // Rebuilds the title rows and then shows `status`, so that a job's
     // result is not replaced by the row count the rebuild shows.
@@ -55,11 +69,17 @@ public:
 
 private:
     struct Job;
-    std::optional<Job> start(int index, const char* status_format);
+    // Shows the status, takes the row's title and runs `go` with its job (UI
+    // thread); `gone` when the title went away meanwhile.
+    void start(int index, const char* status_format, std::function<void(Job)> go, std::function<void()> gone = {});
     void save_wav(int index);
     void export_mp3(int index);
     void retag(int index);
     void open_in_editor(int index);
+    void run_save_wav(Job job);
+    void run_export_mp3(Job job);
+    void run_retag(Job job);
+    void run_open_in_editor(Job job);
     // With `full_dir` the operator's choice of the complete-export folder.
     void external_export(std::optional<std::filesystem::path> full_dir = std::nullopt);
 

@@ -28,13 +28,23 @@ std::unique_ptr<title_export::TitleActions> install_title_actions(const TitlePan
     title_export::TitleActionsSetup actions;
     actions.titles = [list = in.titles] { return list->copy(); };
     actions.shown_titles = [shown = in.shown_titles] { return *shown; };
-    actions.ensure_track_number = [titles = panel.session](const TitleIdentity& title, std::uint32_t number) {
+    actions.take_title = [titles = panel.session, editor = panel.editor.get()](
+                             const TitleIdentity& shown,
+                             std::function<void(std::optional<title_export::TakenTitle>)> taken) {
+        // In order after every change asked for before: a change of the
+        // editor's title still out renames it, and the session names it then.
+        auto renamed = editor->renamed(shown);
+        auto took = std::make_shared<std::optional<title_export::TakenTitle>>();
         titles->change_titles(
-            [title, number](settings::TrackList& l) {
-                const auto i = find_title(l.tracks, title);
-                if (i && l.tracks[*i].track_number == 0) l.tracks[*i].track_number = number;
+            [shown, renamed, took](settings::TrackList& l) {
+                const TitleIdentity& name = renamed && *renamed ? **renamed : shown;
+                const auto i = find_title(l.tracks, name);
+                if (!i) return;
+                settings::TrackEntry& t = l.tracks[*i];
+                if (t.track_number == 0) t.track_number = free_track_number(l.tracks, *i);
+                *took = title_export::TakenTitle{t, *i, l};
             },
-            {}, TitleSession::Status::Keep);
+            [took, taken = std::move(taken)] { taken(std::move(*took)); }, TitleSession::Status::Keep);
     };
     actions.session = in.session;
     actions.refresh_titles_then = [rows = panel.rows](std::string status) { rows->refresh(std::move(status)); };

@@ -85,11 +85,12 @@ void TitleEditorPanel::change_title(TitleIdentity target,
         settings::TrackList copy = session_->titles();
         if (const auto i = find_title(copy.tracks, target)) open_ = identity_of(copy.tracks, edit(copy, *i));
     }
+    auto after = std::make_shared<std::optional<TitleIdentity>>();
+    if (editors) out_.push_back({target, *open_, after});
     // The copy may not yet hold an earlier change of the editor's title that
     // is still out: the session, applying the changes in order, then finds
     // the title under the name that earlier change gave it.
     std::shared_ptr<const std::optional<TitleIdentity>> earlier = editors ? last_out_ : nullptr;
-    auto after = std::make_shared<std::optional<TitleIdentity>>();
     if (editors) {
         last_out_ = after;
         ++changes_out_;
@@ -104,6 +105,7 @@ void TitleEditorPanel::change_title(TitleIdentity target,
         [this, editors, opened = opened_, after, done = std::move(done)] {
             if (editors) {
                 --changes_out_;
+                std::erase_if(out_, [&](const OutChange& c) { return c.after == after; });
                 if (last_out_ == after) last_out_.reset();
                 // The answers come in order: the last one names the title.
                 if (open_ && opened == opened_ && *after) open_ = **after;
@@ -111,6 +113,19 @@ void TitleEditorPanel::change_title(TitleIdentity target,
             titles_changed();
             if (done) done();
         });
+}
+
+std::shared_ptr<const std::optional<TitleIdentity>> TitleEditorPanel::renamed(const TitleIdentity& shown) const {
+    // The rows show a title under the name it had before the editor's
+    // changes still out; follow them from there.
+    std::shared_ptr<const std::optional<TitleIdentity>> slot;
+    TitleIdentity name = shown;
+    for (const OutChange& c : out_) {
+        if (c.from != name) continue;
+        slot = c.after;
+        name = c.foreseen;
+    }
+    return slot;
 }
 
 std::optional<std::size_t> TitleEditorPanel::title_of_row(const settings::TrackList& now, int index) {

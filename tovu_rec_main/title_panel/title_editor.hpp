@@ -50,6 +50,11 @@ public:
     // The index of the title the editor shows, -1 for none.
     int open_index() const;
 
+    // When the title the rows show as `shown` is the editor's and a change
+    // of it is still out: the slot the session fills, in order, with the
+    // name the last such change gives it. Otherwise nothing.
+    std::shared_ptr<const std::optional<TitleIdentity>> renamed(const TitleIdentity& shown) const;
+
 private:
     void open_title_editor(int index);
     void apply_title_editor(int index);
@@ -82,6 +87,14 @@ private:
     // the session in order).
     int changes_out_ = 0;
     std::shared_ptr<std::optional<TitleIdentity>> last_out_;
+    // Those changes in order: the name each was handed over for, the one the
+    // editor foresaw for it, and the slot the session fills.
+    struct OutChange {
+        TitleIdentity from;
+        TitleIdentity foreseen;
+        std::shared_ptr<std::optional<TitleIdentity>> after;
+    };
+    std::vector<OutChange> out_;
     // The result of "Aus Markern" and the list it produced: every rebuild of
     // the rows writes the title count first, and the result is shown again
     // after each one until the list changes.

@@ -84,7 +84,10 @@ TEST_F(TitleData, RowListAndTagsAgree) {
         const char* name;
         bool markers;
         bool wait_for_the_save;  // the applied name is in tracklist.json before the export starts
-    } ways[] = {{"applied, saved, then exported", true, true}};
+    } ways[] = {{"applied, saved, then exported", true, true},
+                {"applied and exported at once", true, false},
+                {"without markers, applied, saved, then exported", false, true},
+                {"without markers, applied and exported at once", false, false}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         write_session(way.markers);
