@@ -76,14 +76,14 @@ protected:
 
 // Whatever way the operator goes from naming the title to its MP3, the row,
 // the editor, tracklist.json and the MP3 say the same artist and number; the
-// title tag holds the schema's title part alone, the row and the list the
-// whole name.
+// row and the list name the title by its whole name, the title tag by the
+// schema's title part.
 TEST_F(TitleData, RowListAndTagsAgree) {
     const fs::path mp3 = home.path() / "Export" / "01 Lied - Gemeinde - Großer Gott.mp3";
     struct Way {
         const char* name;
         bool markers;
-        bool wait_for_the_save;  // the applied name is in tracklist.json before the export starts
+        bool wait_for_the_save;  // the applied name is in tracklist.json and the row before the export starts
     } ways[] = {{"applied, saved, then exported", true, true},
                 {"applied and exported at once", true, false},
                 {"without markers, applied, saved, then exported", false, true},
@@ -95,7 +95,10 @@ TEST_F(TitleData, RowListAndTagsAgree) {
         ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 1; }));
         name_in_editor();
         if (way.wait_for_the_save) {
-            ASSERT_TRUE(process_until([&] { return stored().parts.size() == 3; }));
+            ASSERT_TRUE(process_until([&] {
+                return stored().parts.size() == 3 &&
+                       w().title_model().title_rows()[0].title == QStringLiteral("Lied - Gemeinde - Großer Gott");
+            }));
         }
         w().title_model().invoke_on_export_title_mp3(0);
         ASSERT_TRUE(process_until([&] {
@@ -108,26 +111,27 @@ TEST_F(TitleData, RowListAndTagsAgree) {
         const window::TitleRowData row = w().title_model().title_rows()[0];
         const settings::TrackEntry listed = stored();
         const std::vector<std::string> tags = id3_frames(mp3);
+        // What the window shows (the row; the editor's "Track #" for the
+        // number), what tracklist.json holds and what the MP3's frame says.
+        // The title tag holds the schema's title part alone.
         struct Field {
             const char* name;
-            std::string row, list, tag;
+            std::string shown, listed, tagged;
+            std::string want, want_tagged;
         } fields[] = {
-            {"artist", row.artist.toStdString(), listed.artist, tags[1]},
-            {"track number", std::to_string(w().title_model().editor_number_field()),
-             std::to_string(listed.track_number), tags[2]},
+            {"artist (TPE1)", row.artist.toStdString(), listed.artist, tags[1], "Gemeinde", "Gemeinde"},
+            {"track number (TRCK)", std::to_string(w().title_model().editor_number_field()),
+             std::to_string(listed.track_number), tags[2], "1", "1"},
+            {"title (TIT2)", row.title.toStdString(), listed.title, tags[0], "Lied - Gemeinde - Großer Gott",
+             "Großer Gott"},
         };
         for (const Field& f : fields) {
             SCOPED_TRACE(f.name);
-            EXPECT_EQ(f.row, f.tag);
-            EXPECT_EQ(f.list, f.tag);
+            EXPECT_EQ(f.shown, f.want);
+            EXPECT_EQ(f.listed, f.want);
+            EXPECT_EQ(f.tagged, f.want_tagged);
         }
-        EXPECT_EQ(tags[1], "Gemeinde");
-        EXPECT_EQ(tags[2], "1");
         EXPECT_EQ(row.number, QStringLiteral("1"));
-        // The title: the whole name in the row and the list, the title part in TIT2.
-        EXPECT_EQ(row.title, QStringLiteral("Lied - Gemeinde - Großer Gott"));
-        EXPECT_EQ(listed.title, "Lied - Gemeinde - Großer Gott");
-        EXPECT_EQ(tags[0], "Großer Gott");
 
         app->shutdown();
         app.reset();
