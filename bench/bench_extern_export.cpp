@@ -68,14 +68,9 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     w->window()->resize(1300, 900);
     w->show();
     tovu::ui::WorkerPool workers("tovu-bench", 2);
-    title_export::TitleActions actions(title_export::TitleActionsPort(w->title_model()), workers,
-                                       {[list] { return list; },
-                                        [list] { return list; },
-                                        [](const TitleIdentity&, std::uint32_t) {},
-                                        [session] { return session; },
-                                        {},
-                                        {},
-                                        {}});
+    title_export::TitleActions actions(
+        title_export::TitleActionsPort(w->title_model()), workers,
+        {[list] { return list; }, [list] { return list; }, {}, [session] { return session; }, {}, {}, {}});
     double longest_ms = 0, total_s = 0;
     for (auto _ : state) {
         w->title_model().set_title_status_text(QString());
