@@ -74,15 +74,47 @@ bool is_program_alive(std::int32_t pid, std::string_view program) {
     return alive_with_name(pid, [&](const std::string& name) { return name == program.substr(0, kernel_name_max); });
 }
 
-Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args) {
+namespace {
+
+// This process's environment with `extras` in place of the entries of their names.
+std::vector<std::string> environment_with(const std::vector<std::string>& extras) {
+    auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> out;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced =
+            std::ranges::any_of(extras, [&](const std::string& x) { return name_of(x) == name_of(entry); });
+        if (!replaced) out.emplace_back(entry);
+    }
+    out.insert(out.end(), extras.begin(), extras.end());
+    return out;
+}
+
+}  // namespace
+
+Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                            const SpawnExtras& extras) {
+    auto invalid = [] { return std::unexpected(BaseError::io(std::errc::invalid_argument, std::strerror(EINVAL))); };
     std::vector<std::string> words{program.native()};
     words.insert(words.end(), args.begin(), args.end());
     for (const auto& w : words)
-        if (w.find('\0') != std::string::npos)
-            return std::unexpected(BaseError::io(std::errc::invalid_argument, std::strerror(EINVAL)));
+        if (w.find('\0') != std::string::npos) return invalid();
+    for (const auto& e : extras.environment)
+        if (e.find('\0') != std::string::npos || e.find('=') == std::string::npos || e.starts_with('='))
+            return invalid();
+    const bool keeps = extras.keep_fd >= 0;
+    if (keeps && extras.keep_fd_as < 3) return invalid();
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    std::vector<char*> env;
+    if (!extras.environment.empty()) {
+        env_text = environment_with(extras.environment);
+        for (auto& t : env_text) env.push_back(t.data());
+        env.push_back(nullptr);
+    }
+    char** const envp = env.empty() ? environ : env.data();
 
     // A bare name is looked up through the search path; a path is taken as it is.
     const bool bare = !program.has_parent_path();
@@ -98,13 +130,21 @@ Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vec
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
     ::posix_spawnattr_setsigdefault(&attr, &defaults);
     ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    // Descriptors other threads opened without close-on-exec stay out.
+    // Descriptors other threads opened without close-on-exec stay out; the
+    // kept one is put in its place first (a dup2 onto its own number clears
+    // its close-on-exec flag there).
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (keeps) {
+        ::posix_spawn_file_actions_adddup2(&actions, extras.keep_fd, extras.keep_fd_as);
+        for (int fd = 3; fd < extras.keep_fd_as; ++fd) ::posix_spawn_file_actions_addclose(&actions, fd);
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, extras.keep_fd_as + 1);
+    } else {
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
     pid_t pid = -1;
-    const int rc = bare ? ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ)
-                        : ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    const int rc = bare ? ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp)
+                        : ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp);
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attr);
     if (rc != 0) return std::unexpected(BaseError::io(std::error_code(rc, std::generic_category()), std::strerror(rc)));

@@ -184,6 +184,36 @@ TEST(SpawnProgram, ArgumentsStayWholeAndTheExitCodeComesBack) {
     EXPECT_EQ(wait_for_exit(*killed), std::nullopt);
 }
 
+// The environment entry given replaces this process's one of that name, and
+// the kept descriptor reaches the child under the number asked for, also
+// when it has that number here already (and is closed on exec here).
+TEST(SpawnProgram, ExtraEnvironmentAndOneKeptDescriptor) {
+    EnvOverride old("TOVU_SPAWN_WORD", "alt");
+    for (const bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place);
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const int write_end = in_place ? ::fcntl(fds[1], F_DUPFD_CLOEXEC, 200) : fds[1];
+        if (in_place) ::close(fds[1]);
+        const int as = in_place ? write_end : 9;
+        SpawnExtras extras;
+        extras.environment = {"TOVU_SPAWN_WORD=neu"};
+        extras.keep_fd = write_end;
+        extras.keep_fd_as = as;
+        const std::string to = " >>/dev/fd/" + std::to_string(as);
+        auto pid = spawn_program(
+            "sh", {"-c", "printf '%s,' \"$TOVU_SPAWN_WORD\"" + to + " && env | grep -c TOVU_SPAWN_WORD" + to}, extras);
+        ::close(write_end);
+        ASSERT_TRUE(pid) << pid.error();
+        std::string got;
+        char buf[64];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        EXPECT_EQ(wait_for_exit(*pid), 0);
+        EXPECT_EQ(got, "neu,1\n");
+    }
+}
+
 TEST(GuardedDelete, RefusesRootHomeAndWhatLeadsThere) {
     TempDir base;
     const fs::path home = base.path() / "users" / "operator";

@@ -37,11 +37,26 @@ bool is_own_user_process(std::int32_t pid);
 // process ID of another program of the suite does not count.
 bool is_program_alive(std::int32_t pid, std::string_view program);
 
+// What a program started by spawn_program gets beyond what every one gets.
+struct SpawnExtras {
+    // "NAME=value" entries of the child's environment, each in place of the
+    // entry of that name this process has.
+    std::vector<std::string> environment;
+    // One descriptor of this process the child keeps, under the number
+    // `keep_fd_as` (3 or more); -1: none.
+    int keep_fd = -1;
+    int keep_fd_as = -1;
+};
+
 // Starts `program` with `args`, each one argument, never through a shell; a
 // bare name is looked up on the search path. Standard input, output and error
-// are inherited, no signal is blocked in the child. Does not wait. An Io
-// error carries the system's text.
-Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args);
+// are inherited; no other descriptor (but the one `extras` names) reaches the
+// child, no signal is blocked in it and SIGTERM, SIGINT, SIGHUP and SIGPIPE
+// have their default handling, whatever the calling thread and this process
+// do: the child starts as it does from a shell. Does not wait. An Io error
+// carries the system's text.
+Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                            const SpawnExtras& extras = {});
 
 // A child that ends with the work it does: started like spawn_program, but
 // the kernel kills it (SIGKILL) when the thread that started it ends, also
