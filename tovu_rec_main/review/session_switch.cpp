@@ -4,7 +4,6 @@
 #include "tovu/core/process.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +17,6 @@
 #include "tovu/core/text.hpp"
 
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace tovu::rec::review {
 
@@ -48,35 +45,19 @@ std::atomic<int> g_ready_fd{-1};
 }  // namespace
 
 Result<StartedInstance> spawn_instance(const fs::path& program, const fs::path& path) {
-    std::string prog = program.native();
-    std::string arg = path.native();
-    char* argv[] = {prog.data(), arg.data(), nullptr};
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(io_error_errno(errno, prog));
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(io_error_errno(errno, program.native()));
     UniqueFd read_end(fds[0]);
-    // Our copy of the write end lies above the child's number, so that the
-    // child's copy is made by dup2 (which leaves it open across exec).
-    UniqueFd write_end(::fcntl(fds[1], F_DUPFD_CLOEXEC, kChildReadyFd + 1));
-    ::close(fds[1]);
-    if (write_end.get() < 0) return std::unexpected(io_error_errno(errno, prog));
-
-    const std::string prefix = std::string(kReadyVariable) + "=";
-    std::vector<std::string> env_text;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-        if (!std::string_view(*e).starts_with(prefix)) env_text.emplace_back(*e);
-    env_text.push_back(prefix + std::to_string(kChildReadyFd));
-    std::vector<char*> env;
-    for (auto& t : env_text) env.push_back(t.data());
-    env.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, write_end.get(), kChildReadyFd);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return std::unexpected(io_error_errno(rc, prog));
-    return StartedInstance{pid, read_end.release()};
+    const UniqueFd write_end(fds[1]);
+    // The instance starts as from a shell: of our descriptors only the write
+    // end goes along, and no signal mask or handling of the calling thread.
+    SpawnExtras extras;
+    extras.environment = {std::string(kReadyVariable) + "=" + std::to_string(kChildReadyFd)};
+    extras.keep_fd = write_end.get();
+    extras.keep_fd_as = kChildReadyFd;
+    auto pid = spawn_program(program, {path.native()}, extras);
+    if (!pid) return std::unexpected(io_error(pid.error().code(), program.native()));
+    return StartedInstance{*pid, read_end.release()};
 }
 
 void take_ready_descriptor() {

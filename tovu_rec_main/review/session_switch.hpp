@@ -34,8 +34,10 @@ struct StartedInstance {
 };
 
 // Starts `program` with exactly one argument, `path` (its bytes unchanged),
-// inheriting the standard streams; the child is not waited for. The child
-// finds its end of the ready pipe in the environment (see kReadyVariable).
+// as spawn_program does (the standard streams and nothing else of this
+// process's descriptors, no signal blocked); the child is not waited for. The
+// child finds its end of the ready pipe in the environment (see
+// kReadyVariable).
 Result<StartedInstance> spawn_instance(const std::filesystem::path& program, const std::filesystem::path& path);
 
 // The environment variable naming the descriptor a new instance announces
