@@ -39,8 +39,13 @@ std::expected<PlayingSegment, std::string> render_segment(audio::AudioPlayer& pl
     auto buffer = render_playback_buffer(samples, channels, sample_rate, out_rate, play_channel);
     if (!buffer) return std::unexpected(std::move(buffer.error()));
     const auto ch = static_cast<std::uint16_t>(channels);
-    if (auto r = audio::play_samples(player, *buffer, 0, out_rate, ch); !r)
-        return std::unexpected(fmt::format("Wiedergabe fehlgeschlagen: {}", r.error().message()));
+    if (auto r = audio::play_samples(player, *buffer, 0, out_rate, ch); !r) {
+        // An error without a text of its own (no output device at all) is
+        // said in its display form.
+        const BaseError& e = r.error();
+        return std::unexpected(
+            fmt::format("Wiedergabe fehlgeschlagen: {}", e.message().empty() ? e.to_string() : e.message()));
+    }
     return PlayingSegment{std::move(*buffer), start, end, sample_rate, out_rate, ch};
 }
 

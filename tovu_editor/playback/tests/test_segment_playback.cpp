@@ -66,4 +66,12 @@ TEST(SegmentPlayback, PlaysTheRenderedSamplesExactly) {
     // It says in German what failed, with no name from inside the program.
     EXPECT_EQ(failed.error().rfind("Wiedergabe fehlgeschlagen: Gerät 'gone' lässt sich nicht öffnen: ", 0), 0u)
         << failed.error();
+
+    // No output device at all: the reason is still said.
+    AlsaTestConfig none;
+    none.add_broken("gone", "Weg").apply();
+    player.output_device.reset();
+    const auto nothing = render_segment(player, v, 2, 44100, std::nullopt, std::nullopt, 0, 24000);
+    ASSERT_FALSE(nothing);
+    EXPECT_EQ(nothing.error(), "Wiedergabe fehlgeschlagen: Kein Audio-Eingabegerät gefunden");
 }
