@@ -334,6 +334,16 @@ TEST_F(SettingsPages, OutputDevicesFromTheAlsaConfiguration) {
         click(QStringLiteral("refresh_output_devices"));
         ASSERT_TRUE(process_until([&] { return devices().isEmpty(); }));
         EXPECT_TRUE(shown("NoOutputDeviceNote"));
+        // In the panel's narrowest width the note wraps and the device row
+        // with its refresh button stays inside the panel.
+        w().view_model().set_right_panel_width_value(300);
+        settle();
+        QQuickItem* panel = item(QStringLiteral("settings_scroll"));
+        const qreal panel_right = panel->mapToScene(QPointF(panel->width(), 0)).x();
+        for (const char* name : {"refresh_output_devices", "output_device_combo", "NoOutputDeviceNote"}) {
+            QQuickItem* it = item(QString::fromLatin1(name));
+            EXPECT_LE(it->mapToScene(QPointF(it->width(), 0)).x(), panel_right + 0.5) << name;
+        }
     }
 }
 

@@ -80,10 +80,15 @@ ColumnLayout {
         }
         Text {
             objectName: "NoOutputDeviceNote"
+            Layout.fillWidth: true
             visible: page.settings.output_devices_model.length === 0
             text: "Keine Ausgabegeräte gefunden – Systemstandard wird verwendet."
             font.pixelSize: 11
             color: Theme.secondary
+            // Wrapped in the section's width: its one line must not widen
+            // the page past the panel and push the device row out of it.
+            wrapMode: Text.WordWrap
+            Layout.preferredWidth: 0
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
