@@ -192,9 +192,11 @@ void RawRecorder::write(std::span<const float> samples, bool preroll, std::chron
 void RawRecorder::record_format(const std::filesystem::path& path, const settings::RawSessionFormat& format) {
     std::erase_if(unwritten_records_, [&](const FormatRecord& r) { return r.path == path; });
     if (auto written = audio::write_raw_session_format(format, path); !written) {
+        // Not a write error of the recording: no audio is missing for it,
+        // and the windows would say a piece of it is. It is written again at
+        // every flush until it lands.
         report(events_, log::Level::Error, kTarget, "Format-Datei {} nicht schreibbar ({}) – neuer Versuch folgt",
                path.string(), written.error().message());
-        count_error();
         unwritten_records_.push_back({path, format});
     }
 }

@@ -222,7 +222,8 @@ TEST_F(RawFileTest, FormatRecordsThatCouldNotBeWrittenLandOnceThereIsRoom) {
         // Start-up in mono: the stereo file is set aside, neither record fits.
         auto prepared = prepare_raw_file(dir.path(), {1, 48000}, header());
         CHILD_CHECK(prepared.recorder.has_unwritten_records());
-        CHILD_CHECK(audio::shm_load(header().write_error_count) >= 2);
+        // Nothing of the recording is missing: no write error for the windows to report.
+        CHILD_CHECK(audio::shm_load(header().write_error_count) == 0);
         const std::vector<float> block(96, 0.25f);
         const auto now = std::chrono::steady_clock::now();
         prepared.recorder.write(block, false, now);
