@@ -616,6 +616,16 @@ TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
     auto shows = [&](const char* name, const QString& text) {
         return wait_scene_item(dump, name, text, 0, 10s).has_value();
     };
+    // Whether the item `name` itself comes to show `text` (a search by text
+    // alone would also take another item showing it, such as a button).
+    auto item_shows = [&](const char* name, const QString& text, std::chrono::milliseconds limit) {
+        return tovu::test::poll_until(
+            [&] {
+                const auto it = wait_scene_item(dump, name, {}, 0, 500ms);
+                return it && it->text == text;
+            },
+            limit, 100ms);
+    };
     // Types `text` over what the focused field `name` shows. Keys sent at
     // once after a click can be lost on the test's display (its window
     // manager is still at the click): the text is typed again until the
@@ -624,7 +634,7 @@ TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             screen.key("a", true);
             screen.type(text);
-            if (wait_scene_item(dump, name, text, 0, 3s)) return true;
+            if (item_shows(name, text, 3s)) return true;
         }
         return false;
     };
@@ -644,7 +654,7 @@ TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
     EXPECT_GE(contrast, 4.5) << "the chooser's rows cannot be read";
     click("chooser_new_folder");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(wait_scene_item(dump, "chooser_folder_name", "Neuer Ordner"));
+    ASSERT_TRUE(item_shows("chooser_folder_name", "Neuer Ordner", 30s)) << "no row for the new folder's name";
     ASSERT_TRUE(type_into("chooser_folder_name", "Aufnahmen 2024"));
     click("chooser_make_folder");
     if (HasFatalFailure()) return;
