@@ -86,14 +86,13 @@ void TitleEditorPanel::change_title(TitleIdentity target,
         if (const auto i = find_title(copy.tracks, target)) open_ = identity_of(copy.tracks, edit(copy, *i));
     }
     auto after = std::make_shared<std::optional<TitleIdentity>>();
-    if (editors) out_.push_back({target, *open_, after});
     // The copy may not yet hold an earlier change of the editor's title that
     // is still out: the session, applying the changes in order, then finds
     // the title under the name that earlier change gave it.
     std::shared_ptr<const std::optional<TitleIdentity>> earlier = editors ? last_out_ : nullptr;
     if (editors) {
         last_out_ = after;
-        ++changes_out_;
+        out_.push_back({target, *open_, after});
     }
     session_->change_titles(
         [target, earlier, edit, after](settings::TrackList& list) {
@@ -104,7 +103,6 @@ void TitleEditorPanel::change_title(TitleIdentity target,
         },
         [this, editors, opened = opened_, after, done = std::move(done)] {
             if (editors) {
-                --changes_out_;
                 std::erase_if(out_, [&](const OutChange& c) { return c.after == after; });
                 if (last_out_ == after) last_out_.reset();
                 // The answers come in order: the last one names the title.
@@ -173,7 +171,7 @@ void TitleEditorPanel::titles_changed() {
         // While a change of it is still out, the list may not yet hold the
         // title under the name the editor already gives it; that change's
         // return tells.
-        if (changes_out_ == 0) close_editor();
+        if (out_.empty()) close_editor();
         return;
     }
     window_.title_model().set_title_editor_index(static_cast<int>(*i));
@@ -238,7 +236,7 @@ void TitleEditorPanel::open_title_editor(int index) {
 void TitleEditorPanel::apply_title_editor(int index) {
     // The editor's values belong to the title it shows, wherever that stands now.
     if (index < 0 || !open_) return;
-    if (changes_out_ == 0 && !find_title(session_->titles().tracks, *open_)) return;
+    if (out_.empty() && !find_title(session_->titles().tracks, *open_)) return;
 
     const std::vector<settings::TitlePart> schema = session_->title_schema().parts;
     const std::vector<std::string> parts = editor_->texts;
@@ -269,7 +267,7 @@ void TitleEditorPanel::assign_title_marker(int index, int choice_row, bool start
     if (index < 0 || !open_) return;
     // With a change of the title still out, the list may not hold it under
     // the editor's name yet; the session applies this one after that one.
-    if (changes_out_ == 0 && !find_title(session_->titles().tracks, *open_)) return;
+    if (out_.empty() && !find_title(session_->titles().tracks, *open_)) return;
     const QList<int> ids =
         start ? window_.title_model().start_marker_choice_ids() : window_.title_model().end_marker_choice_ids();
     const qsizetype row = std::max(choice_row, 0);

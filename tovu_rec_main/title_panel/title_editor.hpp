@@ -82,13 +82,12 @@ private:
     // the answer of a change names the editor's title only while it is open
     // on the same one.
     std::uint64_t opened_ = 0;
-    // Changes of the editor's title handed to the session whose return has
-    // not come yet, and the name the latest of them gives it (filled in by
-    // the session in order).
-    int changes_out_ = 0;
+    // The name the latest change of the editor's title still out gives it
+    // (filled in by the session in order).
     std::shared_ptr<std::optional<TitleIdentity>> last_out_;
-    // Those changes in order: the name each was handed over for, the one the
-    // editor foresaw for it, and the slot the session fills.
+    // The changes of the editor's title handed to the session whose return
+    // has not come yet, in order: the name each was handed over for, the one
+    // the editor foresaw for it, and the slot the session fills.
     struct OutChange {
         TitleIdentity from;
         TitleIdentity foreseen;
