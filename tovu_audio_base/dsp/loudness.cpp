@@ -610,24 +610,37 @@ constexpr float kRefineMargin = 0.88f;
 // largest of the three phases per output; with Samples, at least the
 // magnitudes of the output's two samples (base). One pass without branches
 // over a chunk: it screens every output, and is most of the work on dense
-// material.
+// material. On the way it asks for `ahead_lines` cache lines from `ahead`
+// (samples the next chunk takes apart), one per eight outputs: they come
+// from memory while the arithmetic runs, and the next chunk finds them in
+// the cache.
 template <bool Samples>
 [[gnu::always_inline]] inline void screen_outputs(const Interpolator& ip, const float* base, const float* block,
-                                                  std::size_t n, float* out) {
+                                                  std::size_t n, float* out, const char* ahead,
+                                                  std::size_t ahead_lines) {
+    // The taps copied apart from the interpolator, which the compiler cannot
+    // tell from `out`: so they stay in registers across the stores.
+    constexpr std::size_t kScreenTaps = kHalfTaps - kScreenFrom;
+    std::array<Lanes, kScreenTaps> g_sum, g_diff, g_mid;
+    for (std::size_t j = 0; j < kScreenTaps; ++j) {
+        g_sum[j] = ip.sum_lanes[kScreenFrom + j];
+        g_diff[j] = ip.diff_lanes[kScreenFrom + j];
+        g_mid[j] = ip.mid_lanes[kScreenFrom + j];
+    }
     for (std::size_t i = 0; i < n; i += kLanes) {
+        if (i / kLanes < ahead_lines) _mm_prefetch(ahead + i / kLanes * 64, _MM_HINT_T0);
         // The sums start from their first products, not from zero: one
         // addition fewer for each.
         Lanes a = load_lanes(block + i - kScreenFrom), b = load_lanes(block + i - kHistory + kScreenFrom);
-        Lanes s = ip.sum_lanes[kScreenFrom] * (a + b), d = ip.diff_lanes[kScreenFrom] * (a - b),
-              m = ip.mid_lanes[kScreenFrom] * (a + b);
+        Lanes s = g_sum[0] * (a + b), d = g_diff[0] * (a - b), m = g_mid[0] * (a + b);
 #pragma GCC unroll 8
-        for (std::size_t j = kScreenFrom + 1; j < kHalfTaps; ++j) {
-            a = load_lanes(block + i - j);
-            b = load_lanes(block + i - kHistory + j);
+        for (std::size_t j = 1; j < kScreenTaps; ++j) {
+            a = load_lanes(block + i - kScreenFrom - j);
+            b = load_lanes(block + i - kHistory + kScreenFrom + j);
             const Lanes u = a + b, w = a - b;
-            s += ip.sum_lanes[j] * u;
-            d += ip.diff_lanes[j] * w;
-            m += ip.mid_lanes[j] * u;
+            s += g_sum[j] * u;
+            d += g_diff[j] * w;
+            m += g_mid[j] * u;
         }
         Lanes v = phase_peak(s, d, m);
         if constexpr (Samples)
@@ -645,7 +658,8 @@ static_assert(kChunkFrames % kScreenGroup == 0);
 // one after it, with kRefineHalf − 1 before and kRefineHalf after. Returns
 // the largest value found, at least `peak`.
 TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
-                                        float peak, std::atomic<float>& floor) {
+                                        float peak, std::atomic<float>& floor, const char* ahead,
+                                        std::size_t ahead_lines) {
     const float* const start = base - (kRefineHalf - 1);
     const std::size_t all = len + kRefineTaps - 1;
     const float plain = abs_peak(start, all, 0.0f);
@@ -695,9 +709,9 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     const std::size_t screened = len / kScreenGroup * kScreenGroup;
     alignas(32) std::array<float, kChunkFrames> screen;
     if (samples_may_count)
-        screen_outputs<true>(ip, base, block, screened, screen.data());
+        screen_outputs<true>(ip, base, block, screened, screen.data(), ahead, ahead_lines);
     else
-        screen_outputs<false>(ip, base, block, screened, screen.data());
+        screen_outputs<false>(ip, base, block, screened, screen.data(), ahead, ahead_lines);
     const float screen_reach = reach_of(ip, plain, ip.screen_tail_bound);
     std::size_t i = 0;
     for (; i < screened; i += kScreenGroup) {
@@ -881,11 +895,18 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         } else {
             got = 0;
         }
+        // The samples the next chunk adds, asked for from memory while this
+        // one is screened, a share of them during each channel.
+        const std::uint64_t next_to = std::min<std::uint64_t>(have_to + kChunkFrames, x_end);
+        const char* const ahead = reinterpret_cast<const char*>(x + (have_to - x_first) * c);
+        const std::size_t ahead_lines = have_to < next_to ? (next_to - have_to) * c * sizeof(float) / 64 + 1 : 0;
         for (std::size_t ch = 0; ch < c; ++ch) {
             float* w = work.data() + ch * stride;
             std::fill(w, w + front, 0.0f);
             std::fill(w + front + got, w + used, 0.0f);
-            peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, floor);
+            const std::size_t first_line = ahead_lines * ch / c, end_line = ahead_lines * (ch + 1) / c;
+            peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, floor, ahead + first_line * 64,
+                                    end_line - first_line);
         }
     }
     return peak;
