@@ -67,38 +67,6 @@ std::uint64_t await(std::atomic<std::uint64_t>& word, Ready ready) {
     }
 }
 
-// Reads into `out` what the file holds from byte `offset` on, a piece at a
-// time into `piece` (which stays in this processor's cache), and copies each
-// piece on with stores that bypass the cache. A slice another thread is to
-// analyse is then taken from memory: read into the slice directly, it stays
-// in this processor's cache as changed, and the analysing processor must
-// fetch every line of it from there, which on this machine's processors
-// costs the analysis of a dense hour's true peak about a third more than the
-// extra copy here costs the reader.
-VoidResult streamed_read(int fd, std::span<float> out, std::uint64_t offset, PageBuffer& piece) {
-    constexpr std::size_t kPieceFloats = std::size_t{1} << 14;  // 64 KiB
-    piece.reserve(kPieceFloats);
-    float* const from = piece.data.get();
-    for (std::size_t at = 0; at < out.size(); at += kPieceFloats) {
-        const std::size_t n = std::min(kPieceFloats, out.size() - at);
-        if (const VoidResult got =
-                read_all_at_fd(fd, std::as_writable_bytes(std::span(from, n)), offset + at * sizeof(float));
-            !got)
-            return got;
-        float* const to = out.data() + at;
-        std::size_t i = 0;
-        // The slice buffers start on a page and the pieces are whole cache
-        // lines, so the stores are aligned; a short last piece ends plainly.
-        if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0)
-            for (; i + 4 <= n; i += 4) _mm_stream_ps(to + i, _mm_load_ps(from + i));
-        for (; i < n; ++i) to[i] = from[i];
-    }
-    // The streamed stores are seen by other threads before the slice is
-    // handed on.
-    _mm_sfence();
-    return {};
-}
-
 // The slices of a number of frames: `slice_frames` each (at least 64), a short
 // rest joined to the last one.
 struct Slicing {
@@ -167,16 +135,14 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     const auto slice_at = [&](std::size_t s) { return slicing.at(s); };
 
     const auto threads = static_cast<unsigned>(std::min<std::size_t>(detail::resolve_threads(o.threads), slice_count));
-    // Reads slice s into `buf`; with `piece`, through it (see streamed_read).
-    const auto read_slice = [&](std::size_t s, PageBuffer& buf, PageBuffer* piece = nullptr) -> VoidResult {
+    // Reads slice s into `buf`.
+    const auto read_slice = [&](std::size_t s, PageBuffer& buf) -> VoidResult {
         const auto [first, end, from, to] = slice_at(s);
         const std::size_t samples = static_cast<std::size_t>((to - from) * c);
         try {
             buf.reserve(samples);
             const std::span<float> into(buf.data.get(), samples);
-            const VoidResult got = piece != nullptr
-                                       ? streamed_read(fd.get(), into, from * frame_bytes, *piece)
-                                       : read_all_at_fd(fd.get(), std::as_writable_bytes(into), from * frame_bytes);
+            const VoidResult got = read_all_at_fd(fd.get(), std::as_writable_bytes(into), from * frame_bytes);
             if (!got) return std::unexpected(io_error(got.error().code(), path.string()));
             return {};
         } catch (const std::bad_alloc&) {
@@ -239,9 +205,9 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
         return handed.load();
     }
     // One thread: a reader thread of its own fills the buffers ahead of the
-    // analysis, through a piece buffer of its own (streamed_read). Slice s
-    // is read into buffer s mod depth once slice s − depth is done: one
-    // buffer at work, and two the reader fills ahead.
+    // analysis, straight from the page cache as `cat` reads. Slice s is read
+    // into buffer s mod depth once slice s − depth is done: one buffer at
+    // work, and two the reader fills ahead.
     const std::size_t depth = std::min<std::size_t>(3, slice_count);
     std::vector<PageBuffer> buffers(depth);
 
@@ -258,7 +224,6 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
     std::atomic<std::size_t> handed{0};
 
     std::jthread reader([&] {
-        PageBuffer piece;
         for (std::size_t s = 0; s < slice_count; ++s) {
             if (s >= depth) {
                 const std::uint64_t want = s / depth;  // slices done in this buffer before
@@ -266,7 +231,7 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
                 if (got & kEnded) break;
             }
             if (o.stop.stop_requested()) break;
-            if (const VoidResult got = read_slice(s, buffers[s % depth], &piece); !got) {
+            if (const VoidResult got = read_slice(s, buffers[s % depth]); !got) {
                 std::lock_guard lock(failure_mutex);
                 failure = got.error();
                 break;
