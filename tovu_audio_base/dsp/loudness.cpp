@@ -905,8 +905,8 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
             std::fill(w, w + front, 0.0f);
             std::fill(w + front + got, w + used, 0.0f);
             const std::size_t first_line = ahead_lines * ch / c, end_line = ahead_lines * (ch + 1) / c;
-            peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, floor, ahead + first_line * 64,
-                                    end_line - first_line);
+            peak =
+                exact_chunk_peak(ip, rf, w + kLead, len, peak, floor, ahead + first_line * 64, end_line - first_line);
         }
     }
     return peak;
