@@ -380,7 +380,18 @@ TEST_P(MainWindowScreen, PicturesGrowThroughAMinuteOfRecording) {
             60s, 100ms);
         ASSERT_TRUE(reached) << "the recording did not grow to " << seconds << " s";
         const QString shot_name = QString::fromStdString(tag + "_" + std::to_string(seconds));
-        const auto seen = tovu::test::ui::look_at(shot, *dump, colours);
+        auto seen = tovu::test::ui::look_at(shot, *dump, colours);
+        // The screen may still show the frame before the dump's (or already
+        // the next one): a control counts as covered when it stays covered
+        // in the frames that follow, each grabbed with its own dump.
+        for (int again = 0; again < 4 && !seen.covered.empty(); ++again) {
+            std::this_thread::sleep_for(300ms);
+            auto next = settled_dump(pid);
+            ASSERT_TRUE(next);
+            dump = std::move(next);
+            shot = screen.grab(dump->window);
+            seen = tovu::test::ui::look_at(shot, *dump, colours);
+        }
         if (!seen.covered.empty() || seconds % 20 == 0) tovu::test::ui::save_screenshot(shot, "screen_main", shot_name);
         for (const auto& c : seen.covered) ADD_FAILURE() << "covered by a picture: " << c;
         ASSERT_TRUE(seen.covered.empty());

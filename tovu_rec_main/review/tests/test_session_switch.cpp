@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -104,10 +105,23 @@ TEST(SessionSwitch, NewInstanceInheritsNoSignalStateAndOnlyItsPipe) {
 
     EXPECT_EQ(signal_line(pid, "SigBlk:"), 0u);
     EXPECT_EQ(signal_line(pid, "SigIgn:") & (bit(SIGHUP) | bit(SIGPIPE)), 0u);
+    // While its loader and locale setup run, the child itself holds a file
+    // open for a moment; an inherited descriptor stays for good.
+    const std::set<std::string> expected{"0", "1", "2", "9"};
     std::set<std::string> fds;
-    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        fds.insert(e.path().filename().string());
-    EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2", "9"}));
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+        fds.clear();
+        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+            fds.insert(e.path().filename().string());
+        if (fds == expected) break;
+    }
+    std::string targets;
+    for (const auto& fd : fds) {
+        std::error_code ec;
+        targets += fd + " -> " + fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + fd, ec).string() + "\n";
+    }
+    EXPECT_EQ(fds, expected) << targets;
     std::string env = read_file("/proc/" + std::to_string(pid) + "/environ");
     std::ranges::replace(env, '\0', '\n');
     EXPECT_NE(env.find(std::string("\n") + kReadyVariable + "=9\n"), std::string::npos) << env;
