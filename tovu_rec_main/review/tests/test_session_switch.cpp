@@ -108,18 +108,18 @@ TEST(SessionSwitch, NewInstanceInheritsNoSignalStateAndOnlyItsPipe) {
     // While its loader and locale setup run, the child itself holds a file
     // open for a moment; an inherited descriptor stays for good.
     const std::set<std::string> expected{"0", "1", "2", "9"};
+    const fs::path fd_dir = "/proc/" + std::to_string(pid) + "/fd";
     std::set<std::string> fds;
     for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
         fds.clear();
-        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-            fds.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(fd_dir)) fds.insert(e.path().filename().string());
         if (fds == expected) break;
     }
     std::string targets;
     for (const auto& fd : fds) {
         std::error_code ec;
-        targets += fd + " -> " + fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + fd, ec).string() + "\n";
+        targets += fd + " -> " + fs::read_symlink(fd_dir / fd, ec).string() + "\n";
     }
     EXPECT_EQ(fds, expected) << targets;
     std::string env = read_file("/proc/" + std::to_string(pid) + "/environ");
