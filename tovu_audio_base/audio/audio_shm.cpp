@@ -95,10 +95,14 @@ VoidResult remove_own_object(const std::string& name) {
 
 }  // namespace
 
+std::string user_audio_shm_name(unsigned uid) {
+    return fmt::format("{}_{}", kAudioShmName, uid);
+}
+
 std::string audio_shm_name() {
     const char* value = std::getenv(kAudioShmNameEnv);
     if (value != nullptr && *value != '\0') return value;
-    return std::string(kAudioShmName);
+    return user_audio_shm_name(::geteuid());
 }
 
 ShmMapping::ShmMapping(ShmMapping&& other) noexcept

@@ -317,15 +317,18 @@ TEST_F(ShmTest, RecreateMakesANewPrivateObjectEvenOverAnOpenStaleOne) {
 
 // The name is only worked out here: nothing is opened or made under it, so the
 // memory of a capture running on this machine is not touched.
-TEST(ShmName, TakenFromTheEnvironmentForTests) {
+// Without the test variable every user has a name of their own.
+TEST(ShmName, OneForEachUserOrTakenFromTheEnvironmentForTests) {
+    const std::string own_user = "tovu_verazed_audio_" + std::to_string(::geteuid());
     {
         test::EnvOverride unset(audio::kAudioShmNameEnv, std::nullopt);
-        EXPECT_EQ(audio::audio_shm_name(), "tovu_verazed_audio");
+        EXPECT_EQ(audio::audio_shm_name(), own_user);
     }
     {
         test::EnvOverride empty(audio::kAudioShmNameEnv, "");
-        EXPECT_EQ(audio::audio_shm_name(), "tovu_verazed_audio");
+        EXPECT_EQ(audio::audio_shm_name(), own_user);
     }
+    EXPECT_NE(audio::user_audio_shm_name(1000), audio::user_audio_shm_name(1001));
     test::ScopedShmName own;
     EXPECT_EQ(audio::audio_shm_name(), own.name());
     EXPECT_NE(own.name(), audio::kAudioShmName);

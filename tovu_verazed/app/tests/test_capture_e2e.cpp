@@ -524,6 +524,57 @@ TEST_F(CaptureE2E, SharedMemoryMadeBeforehandByAnotherUserIsRefused) {
     EXPECT_EQ(st.st_size, 4096);
 }
 
+// Each user records into an object of their own: another user's running
+// capture, or an object another user made under the one machine-wide name of
+// earlier versions, does not keep this user's capture from recording.
+TEST_F(CaptureE2E, ObjectsOfAnotherUserDoNotStopThisUsersCapture) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting the capture as another user needs root";
+    // Two users no other run of this test uses.
+    const auto user = static_cast<uid_t>(300000 + 2 * ::getpid()), other = user + 1;
+    test::EnvOverride default_name(audio::kAudioShmNameEnv, std::nullopt);
+    const std::string own = audio::user_audio_shm_name(user);
+    EXPECT_NE(own.find(std::to_string(user)), std::string::npos);
+    // Made by the other user, readable by them alone.
+    const auto make_foreign = [&](const std::string& name) {
+        const int fd = ::shm_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+        if (fd < 0) return false;
+        const bool made = ::ftruncate(fd, 4096) == 0 && ::fchown(fd, other, other) == 0;
+        ::close(fd);
+        return made;
+    };
+    ASSERT_TRUE(make_foreign(audio::user_audio_shm_name(other)));
+    const bool made_old = make_foreign(std::string(audio::kAudioShmName));
+    struct Cleanup {
+        std::vector<std::string> names;
+        ~Cleanup() {
+            for (const std::string& n : names) audio::unlink_shm(n);
+        }
+    } cleanup{{audio::user_audio_shm_name(other), own}};
+    if (made_old) cleanup.names.emplace_back(audio::kAudioShmName);
+
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home->path(), ec))
+        (void)::lchown(entry.path().c_str(), user, user);
+    ASSERT_EQ(::chown(home->path().c_str(), user, user), 0);
+    const std::string reuid = "--reuid=" + std::to_string(user), regid = "--regid=" + std::to_string(user);
+    CaptureProcess p({reuid, regid, "--clear-groups", test::capture_program_beside_test().string(), "--test", "1"},
+                     home->path(), "/usr/bin/setpriv");
+    ASSERT_GT(p.pid(), 0);
+    struct stat st {};
+    ASSERT_TRUE(wait_until([&] { return ::stat(("/dev/shm/" + own).c_str(), &st) == 0; }, 20s)) << p.stderr_text();
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 20s)) << p.stderr_text();
+    p.signal(SIGTERM);
+    const auto status = p.wait_exit(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << p.stderr_text();
+    EXPECT_EQ(file_size_or_0(raw_path()), 2 * kRate * 4);
+    // The other user's object is still theirs.
+    ASSERT_EQ(::stat(("/dev/shm/" + audio::user_audio_shm_name(other)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other);
+}
+
 TEST_F(CaptureE2E, SettingsFileThatIsANamedPipeDoesNotHoldUpTheStart) {
     fs::create_directories(home->work_dir());
     const fs::path cfg = home->work_dir() / "verazed_config.json";

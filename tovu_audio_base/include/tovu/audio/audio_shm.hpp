@@ -22,13 +22,18 @@ namespace tovu::audio {
 
 static_assert(std::endian::native == std::endian::little, "the header layout is little-endian");
 
+// Each user has an object of their own, "tovu_verazed_audio_<uid>": another
+// user's capture (or an object another user made under a name) never keeps
+// this user from recording.
 inline constexpr std::string_view kAudioShmName = "tovu_verazed_audio";
 // For tests only: an environment variable that gives both programs another
 // name for the audio shared memory, so that test runs never meet a live
-// capture or each other. Unset or empty: kAudioShmName.
+// capture or each other. Unset or empty: the user's own name.
 inline constexpr const char* kAudioShmNameEnv = "TOVU_SHM_NAME";
+// "tovu_verazed_audio_<uid>" of the user `uid`.
+std::string user_audio_shm_name(unsigned uid);
 // The name both programs use: TOVU_SHM_NAME when it is set and not empty,
-// else kAudioShmName.
+// else user_audio_shm_name of the effective user.
 std::string audio_shm_name();
 inline constexpr std::uint64_t kAudioShmHeaderSize = 128;
 // "TOVU" read as a big-endian number; stored little-endian the bytes are 55 56 4F 54.
