@@ -147,7 +147,10 @@ struct App::Impl {
     // Settings files (main_config.json) and playback work, one after the other.
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_title_handlers();
-    ExportSession export_session() const { return export_session_of(info, markers); }
+    ExportSession export_session() const {
+        if (!info.live) return export_session_of(info, markers);
+        return export_session_of(info, markers, [s = state] { return s->raw_format.refusal(); });
+    }
     void shutdown();
 };
 
@@ -176,6 +179,8 @@ VoidResult App::Impl::start() {
     }
     info = chosen->info;
     published_ring = chosen->published_ring;
+    // From here on the raw file is read in this format and in no other.
+    if (info.live) state->raw_format.watch(info.format(), info.paths.raw);
     // The owner of main_config.json from here on.
     open_session_model();
     if (auto created = create_window(); !created) return created;
@@ -294,7 +299,8 @@ void App::Impl::register_handlers() {
     show_session_model_events({SessionModelPort(window->title_model(), window->capture_model()), model, titles,
                                title_view.get(), info.sample_rate, shown_titles, session::work_folder_problem});
     marker_actions = install_marker_handlers({&window->marker_model(), markers, marker_view, state->view,
-                                              info.sample_rate, info.paths.raw, info.format().channels});
+                                              info.sample_rate, info.paths.raw, info.format().channels,
+                                              [s = state] { return s->raw_format.refused(); }});
     markers->publish();
     register_title_handlers();
     lists::install(lists::ListsPort(window->lists_model(), window->settings(), window->window()), lists_strand, model,

@@ -96,6 +96,7 @@ std::string status_name(const settings::TrackEntry& title, std::uint32_t positio
 
 ExternExportOutcome run_extern_export(const ExportSession& session, const std::vector<settings::TrackEntry>& titles,
                                       std::optional<fs::path> chosen_full_dir) {
+    if (auto refused = raw_refused(session)) return {fmt::format("Externer Export nicht möglich: {}", *refused), false};
     settings::MainConfig cfg;
     if (auto loaded = settings::load_main_config()) cfg = *loaded;  // else: texts empty, default schema
     ExportContext context = build_export_context(session);

@@ -125,7 +125,9 @@ void TitleActions::run_save_wav(Job job) {
         bool renamed = false;
         std::optional<fs::path> earlier;
         if (!file_present(target)) earlier = find_title_wav(context, job.title, job.number);
-        if (earlier) {
+        if (auto refused = raw_refused(job.session)) {
+            result = std::unexpected(*refused);
+        } else if (earlier) {
             auto moved = rename_exported_file(*earlier, target);
             result = moved ? JobResult<fs::path>(*moved) : std::unexpected(moved.error().message());
             renamed = true;
@@ -164,7 +166,7 @@ void TitleActions::run_export_mp3(Job job) {
         note_title_names(context, job.titles);
         const fs::path target = title_export_path(context, job.title, job.number);
         // An MP3 under an earlier name of the title only gets the new name.
-        if (!file_present(target)) {
+        if (!file_present(target) && !raw_refused(job.session)) {
             if (auto earlier = find_exported_file(context, job.title, job.number)) {
                 auto moved = rename_exported_file(*earlier, target);
                 job.poster.post([moved, key = job.key](TitleActionsPort& w) {
@@ -242,7 +244,8 @@ void TitleActions::external_export(std::optional<fs::path> full_dir) {
     const bool posted =
         workers_.post([this, alive = std::weak_ptr(alive_), titles = std::move(titles), session = setup_.session(),
                        full_dir, ask, poster = window_.poster(), running = extern_running_](std::stop_token) {
-            if (ask && configured_full_dir(session).empty()) {
+            // Refused before a folder is asked for.
+            if (ask && !raw_refused(session) && configured_full_dir(session).empty()) {
                 running->store(false);
                 poster.post([this, alive](TitleActionsPort&) {
                     if (alive.lock()) ask_full_dir();

@@ -208,6 +208,7 @@ std::vector<std::string> retag_args(const fs::path& input, const Id3Tags& tags, 
 
 JobResult<fs::path> export_title_mp3(const ExportSession& session, const settings::TrackEntry& original,
                                      std::uint32_t position) {
+    if (auto refused = raw_refused(session)) return std::unexpected(*refused);
     settings::TrackEntry title = numbered_copy(original, position);
     follow_moved_markers(title, current_markers(session));
     const ExportContext context = build_export_context(session);
@@ -280,6 +281,7 @@ void move_sidecars(const fs::path& from, const fs::path& to) {
 
 JobResult<std::string> retag_title(const ExportSession& session, const settings::TrackEntry& original,
                                    std::uint32_t position, const settings::TrackList& titles) {
+    if (auto refused = raw_refused(session)) return std::unexpected(*refused);
     const settings::TrackEntry title = numbered_copy(original, position);
     ExportContext context = build_export_context(session);
     note_title_names(context, titles);

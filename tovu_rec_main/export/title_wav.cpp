@@ -219,6 +219,8 @@ const char* wav_format_label(settings::WavExportFormat format) {
 
 JobResult<fs::path> write_title_wav(const ExportSession& session, const settings::TrackEntry& original,
                                     std::uint32_t position) {
+    // Audio read in a format it is not in would replace a good file.
+    if (auto refused = raw_refused(session)) return std::unexpected(*refused);
     settings::TrackEntry title = numbered_copy(original, position);
     if (follow_moved_markers(title, current_markers(session)))
         log::info(kTarget, "Titel-Grenzen an verschobene Marker angepasst: {}..{}", title.start_sample,
@@ -290,6 +292,8 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
         });
     });
     if (!written) return std::unexpected(written.error());
+    // The file may have been begun anew while this ran: the WAV there stays.
+    if (auto refused = raw_refused(session)) return std::unexpected(*refused);
     if (auto r = file->commit(); !r)
         return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", r.error().message()));
     sync_parent_dir(target);

@@ -32,6 +32,7 @@ void install_view_and_playback(const LiveViewInstall& in, std::shared_ptr<scans:
     wire_marker_menu_callbacks(in.window, in.state->view, in.markers);
     auto player = std::make_shared<playback::Playback>(in.state->view, std::move(marker_port), info.paths.raw,
                                                        info.sample_rate, info.channels, std::move(change_settings));
+    if (info.live) player->refuse_with([state = in.state] { return state->raw_format.refusal(); });
     wire_playback_callbacks(in.window, player, std::move(serial));
 }
 

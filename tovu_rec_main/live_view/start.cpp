@@ -75,14 +75,18 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
         c.capture_broke_off = [state = s.state] { return state->capture_broke_off.get(); };
         c.capture_running = [state = s.state] { return state->verazed_pid.load() >= 0; };
         c.channels = static_cast<std::uint16_t>(std::min<std::uint32_t>(info.channels, 0xffff));
+        c.raw_format = session::member(s.state, &session::SharedState::raw_format);
+        c.capture_seen = session::member(s.state, &session::SharedState::capture_seen);
     }
     workers.spawn("ui_timer", [c] { run_ui_timer(c); });
 
     auto builder = [&](fs::path peak_path, std::shared_ptr<peaks::LockedPeakStore> store, std::uint64_t spp,
                        std::optional<std::uint64_t> limit) {
-        return peaks::PeakBuilderConfig{
+        peaks::PeakBuilderConfig config{
             std::move(peak_path),           info.paths.raw, std::move(store), epoch, running, channels, spp,
             std::chrono::milliseconds(200), limit};
+        if (info.live) config.refused = [state = s.state] { return state->raw_format.refused().has_value(); };
+        return config;
     };
     workers.spawn("overview_peaks",
                   [cfg = builder(info.paths.overview_peaks, member_of(s.view, &ViewState::overview_peaks),
@@ -100,6 +104,7 @@ void start_live_block_scan(const LiveViewStart& s, tovu::ui::WorkerPool& workers
     c.live_block_scan = member_of(s.view, &ViewState::live_block_scan);
     c.format = s.info.format();
     c.cleanup_epoch = session::member(s.state, &session::SharedState::cleanup_epoch);
+    c.refused = [state = s.state] { return state->raw_format.refused().has_value(); };
     workers.spawn("live_blocks", [c](std::stop_token stop) { scans::run_live_block_scan(c, stop); });
 }
 

@@ -160,12 +160,24 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     // what became of its input device: neither is true any more. Nor is the
     // input device's of a capture that was ended.
     const bool capture_runs = !broke_off && (!c_.capture_running || c_.capture_running());
-    h.input_missing = s.input_missing && capture_runs;
+    h.input_missing = (c_.capture_seen ? c_.capture_seen->input_missing.load() : s.input_missing) && capture_runs;
+    h.nothing_arrives = c_.capture_seen && capture_runs && !h.input_missing && c_.capture_seen->stalled.load() &&
+                        c_.capture_seen->input_fault.load() == audio::InputFault::None;
     // A capture whose channels were changed records a new raw file in its new
     // format; this run goes on reading it in the format it started with.
     if (c_.channels != 0 && s.valid && s.sample_rate != 0 && capture_runs &&
         (s.channels != c_.channels || s.sample_rate != c_.sample_rate))
         h.format_change = HealthCounters::FormatChange{s.channels, s.sample_rate, c_.channels, c_.sample_rate};
+    // Once the raw file holds another format, nothing reads it any more; the
+    // banner says so for as long as this run lasts.
+    if (c_.raw_format && c_.raw_format->refusal()) {
+        const auto m = c_.raw_format->mismatch();
+        if (!h.format_change) {
+            const SessionFormat now = m && m->capture ? *m->capture : SessionFormat{0, 0};
+            h.format_change = HealthCounters::FormatChange{now.channels, now.sample_rate, c_.channels, c_.sample_rate};
+        }
+        h.format_change->refused = true;
+    }
     h.overrun_delta = s.overruns - *overrun_baseline_;
     h.recording = s.recording && !broke_off;
     if (broke_off != dismissed_broke_off_) h.broke_off_at = broke_off;
@@ -249,12 +261,14 @@ void UiTimer::tick(Clock::time_point now) {
     // file's, so the length known stays for that tick.
     const bool file_begun = seen_file_start_ && *seen_file_start_ != shm.file_start;
     seen_file_start_ = shm.file_start;
+    if (c_.raw_format && shm.valid) c_.raw_format->note_capture(shm.file_start, shm.channels, shm.sample_rate);
+    const bool refused = c_.raw_format && c_.raw_format->refused();
     // A capture recording at another rate than this run reads the session
     // with: its frames are not this run's. The recording this run knows keeps
     // its length (the banner asks for the restart) instead of growing by
     // frames of another length.
     const bool other_rate = c_.channels != 0 && shm.valid && shm.sample_rate != 0 && shm.sample_rate != c_.sample_rate;
-    if (file_begun || other_rate)
+    if (file_begun || other_rate || refused)
         total = known_total_;
     else
         known_total_ = total;

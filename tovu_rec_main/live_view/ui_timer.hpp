@@ -16,6 +16,8 @@
 #include <string>
 
 #include "live_view/view_data.hpp"
+#include "run_state/raw_format_guard.hpp"
+#include "run_state/shared_state.hpp"
 #include "run_state/view_state.hpp"
 #include "scans/marker_port.hpp"
 #include "tovu/audio/audio_shm.hpp"
@@ -97,6 +99,13 @@ struct UiTimerContext {
     // sample_rate): a capture that records in another format is said. 0: not
     // compared.
     std::uint16_t channels = 0;
+    // Whether the raw file is still in the format this run reads (a live
+    // session): told where the capture's raw file begins, asked at every
+    // health check. Once it refuses, the length of the recording stands.
+    std::shared_ptr<session::RawFormatGuard> raw_format{};
+    // What the capture monitor saw (the state the record button and the
+    // status line show); unset: the header's input_missing alone.
+    std::shared_ptr<const session::CaptureSeen> capture_seen{};
 };
 
 class UiTimer {

@@ -154,8 +154,9 @@ std::string health_text(const HealthCounters& c) {
     if (c.broke_off_at) lines.push_back(session::capture_broke_off_text(*c.broke_off_at));
     if (c.input_missing)
         lines.push_back(
-            "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "
-            "Hintergrundprogramms wählen.");
+            fmt::format("{} Eingabegerät im Fenster des Hintergrundprogramms wählen.", session::kNoInputDeviceText));
+    else if (c.nothing_arrives)
+        lines.push_back(fmt::format("{} Eingabegerät und seine Verbindung prüfen.", session::kNothingArrivesText));
     std::string failing = failing_writes_line(c);
     const bool writes_fail = !failing.empty();
     if (writes_fail) lines.push_back(std::move(failing));
@@ -163,10 +164,16 @@ std::string health_text(const HealthCounters& c) {
     // the recording itself is whole, only this window reads it wrongly.
     if (const auto& f = c.format_change) {
         const auto channels = [](std::uint32_t n) { return fmt::format("{} {}", n, n == 1 ? "Kanal" : "Kanälen"); };
+        const std::string capture =
+            f->capture_channels != 0 && f->capture_rate != 0
+                ? fmt::format("mit {} und {} Hz", channels(f->capture_channels), f->capture_rate)
+                : std::string("in eine neue Aufnahmedatei");
         lines.push_back(fmt::format(
-            "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit {} und {} Hz auf, dieses Fenster liest die "
-            "Aufnahme mit {} und {} Hz: Ansicht, Marker und Export stimmen bis dahin nicht!",
-            channels(f->capture_channels), f->capture_rate, channels(f->read_channels), f->read_rate));
+            "tovu_rec_main neu starten – das Hintergrundprogramm nimmt {} auf, dieses Fenster liest die Aufnahme mit "
+            "{} und {} Hz: {}",
+            capture, channels(f->read_channels), f->read_rate,
+            f->refused ? "Wiedergabe, Export und Analysen sind bis dahin gesperrt, Ansicht und Marker stimmen nicht!"
+                       : "Ansicht, Marker und Export stimmen bis dahin nicht!"));
     }
     if (!writes_fail)
         for (std::string line : {recording_health_line(c), low_space_line(c)})

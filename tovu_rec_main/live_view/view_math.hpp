@@ -58,9 +58,15 @@ struct HealthCounters {
     std::optional<std::string> broke_off_at;
     // The capture runs without an input device: it records nothing.
     bool input_missing = false;
+    // The capture records with a device open that is not at fault, but
+    // nothing of it reaches the file.
+    bool nothing_arrives = false;
     // The capture records in another format than the one this run reads.
+    // Capture channels and rate 0: not known.
     struct FormatChange {
         std::uint32_t capture_channels, capture_rate, read_channels, read_rate;
+        // Playback, exports and analyses refuse the raw file (RawFormatGuard).
+        bool refused = false;
     };
     std::optional<FormatChange> format_change;
     // The recording folder takes no files (read-only file system or no

@@ -25,6 +25,7 @@ struct MarkersInstall {
     std::uint32_t sample_rate = 0;
     std::filesystem::path raw_path;
     std::uint16_t channels = 1;
+    std::function<std::optional<std::string>()> raw_refused{};  // MarkerActionsSetup
 };
 
 // Hands the store its view and installs the marker callbacks; the actions

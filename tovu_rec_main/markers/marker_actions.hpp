@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct MarkerActionsSetup {
     // The session's raw file, searched for pauses, and its channel count.
     std::filesystem::path raw_path;
     std::uint16_t channels = 1;
+    // Why the raw file may not be read (it holds another format now), or none.
+    std::function<std::optional<std::string>()> raw_refused{};
 };
 
 class MarkerActions : public std::enable_shared_from_this<MarkerActions> {

@@ -67,6 +67,10 @@ void MarkerActions::snap_marker_to_pause(std::int32_t id) {
         s_.window->set_marker_status_text("Kein Marker gewählt");
         return;
     }
+    if (auto refused = s_.raw_refused ? s_.raw_refused() : std::nullopt) {
+        s_.window->set_marker_status_text("Nicht möglich: " + *refused);
+        return;
+    }
     const std::uint64_t pos = *found;
     const std::uint32_t rate = s_.sample_rate;
     if (rate == 0) {

@@ -148,6 +148,9 @@ void PeakBuilder::cycle() {
         return;
     }
 
+    // A new raw file in another format is not this file's continuation:
+    // neither read nor taken for a shorter file.
+    if (c.refused && c.refused()) return;
     const std::uint64_t available = raw_frames_by_path(c.raw_path, c.channels);
     if (available < mul_sat(written_, spp)) {
         discard_file();

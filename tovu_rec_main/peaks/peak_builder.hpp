@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,10 @@ struct PeakBuilderConfig {
     std::uint64_t samples_per_peak = 1;  // at least 1
     std::chrono::milliseconds period{200};
     std::optional<std::uint64_t> cache_limit;  // bytes the store may keep
+    // True once the raw file holds another format than `channels` tells
+    // (the capture began a new one): from then on it is not read, and the
+    // peaks built stay as they are. Unset: never.
+    std::function<bool()> refused{};
 };
 
 // The most the work store keeps in memory while a session runs, whatever the

@@ -127,6 +127,10 @@ double Playback::load_volume() {
 }
 
 std::optional<std::string> Playback::play_from_cursor(SamplePosition cursor_position) {
+    if (auto refused = refusal_ ? refusal_() : std::nullopt) {
+        log::warn(kTarget, "play-from-cursor: {}", *refused);
+        return "Wiedergabe nicht möglich: " + *refused;
+    }
     const std::uint64_t cursor = cursor_position.frames;
     std::vector<SkipRange> ranges = collect_skip_ranges(*markers_->snapshot());
     {

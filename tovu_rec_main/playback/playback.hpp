@@ -60,6 +60,9 @@ public:
     void volume_changed(double gain);
     // on_save_playback_volume (dB), through change_settings.
     void save_volume(double db);
+    // Asked before the raw file is read: the reason it may not be (another
+    // format than this run's), or none.
+    void refuse_with(std::function<std::optional<std::string>()> refusal) { refusal_ = std::move(refusal); }
 
 private:
     std::shared_ptr<live_view::ViewState> view_;
@@ -68,6 +71,7 @@ private:
     std::uint32_t rate_;
     std::uint16_t channels_;
     SettingsChange change_settings_;
+    std::function<std::optional<std::string>()> refusal_;
 };
 
 }  // namespace tovu::rec::playback

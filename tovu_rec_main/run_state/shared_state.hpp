@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "run_state/raw_format_guard.hpp"
 #include "run_state/view_state.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
@@ -73,6 +74,23 @@ private:
     std::optional<std::string> at_;
 };
 
+// What the capture monitor saw of the connected capture in its last cycle:
+// the one state the record button, the status line and the health banner
+// all speak of. Written only by the capture monitor.
+struct CaptureSeen {
+    std::atomic<bool> input_missing{false};  // no input device open
+    // Told to record, but for a second no frames reached its file.
+    std::atomic<bool> stalled{false};
+    // What the capture says of its input device.
+    std::atomic<audio::InputFault> input_fault{audio::InputFault::None};
+};
+// What the status line and the banner say of a recording that reaches no
+// file: no input device open, or one open that delivers nothing.
+inline constexpr const char* kNoInputDeviceText =
+    "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf!";
+inline constexpr const char* kNothingArrivesText =
+    "Vom Eingabegerät kommen keine Audiodaten an – das Hintergrundprogramm nimmt nichts auf!";
+
 struct SharedState {
     // ---- control and capture
     // Cleared once, at shutdown; every looping thread ends on it.
@@ -84,11 +102,16 @@ struct SharedState {
     LockedShm audio_shm;
     // Written only by the capture monitor.
     CaptureBreakOff capture_broke_off;
+    CaptureSeen capture_seen;
     // +1 when a recording starts by starting the capture program, and when the
     // recording is deleted: derived views and peak files start over.
     std::atomic<std::uint64_t> cleanup_epoch{0};
     // Set when the operator chose to delete the empty session at exit.
     std::atomic<bool> discard_session{false};
+    // Whether session.raw is still in this run's format: watched from the
+    // start-up of a live session on, noted by the UI timer, asked by every
+    // reader of the raw file.
+    RawFormatGuard raw_format;
 
     // ---- audio data
     // The newest live samples; the shared-memory reader is its only writer.

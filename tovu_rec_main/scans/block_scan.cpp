@@ -171,7 +171,7 @@ void run_live_block_scan(const LiveBlockScanContext& c, std::stop_token stop) {
             if (total != 0 && c.status) c.status->marker_status("");
             total = 0;
         }
-        if (!c.live_block_scan->load()) continue;
+        if (!c.live_block_scan->load() || (c.refused && c.refused())) continue;
         RecordingMarkers markers(*c.markers, recording);
         const LivePassResult r = scanner->pass(markers, config_or_defaults(), stop);
         if (r.added == 0 || !markers.current()) continue;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -76,6 +77,9 @@ struct LiveBlockScanContext {
     // The scan then starts over with the next recording, its count from 0,
     // and a pass that was under way adds nothing to the markers.
     std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
+    // True once the raw file holds another format than `format` (the
+    // capture began a new one): no pass reads it any more. Unset: never.
+    std::function<bool()> refused{};
 };
 
 // Job body: a pass every period while the scan is switched on; ends when

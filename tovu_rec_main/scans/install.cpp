@@ -41,12 +41,18 @@ struct Analysis {
     std::filesystem::path raw;
     SessionFormat format;
     tovu::ui::WorkerPool* workers = nullptr;
+    std::shared_ptr<session::SharedState> state;
+    // Why the raw file may not be read now (RawFormatGuard; on a worker).
+    std::optional<std::string> refused() const { return state->raw_format.refusal(); }
 };
 
 void start_silence_scan(const Analysis& a) {
     a.status->silence_scan_busy();
     SilenceScanContext c{a.raw, a.marker_port, a.status, a.format, RecordingEpoch::now(a.cleanup_epoch)};
-    a.workers->spawn("tovu-silence", [c](std::stop_token stop) { run_silence_scan(c, stop); });
+    a.workers->spawn("tovu-silence", [c, a](std::stop_token stop) {
+        if (auto refused = a.refused()) return c.status->silence_scan_result("Nicht möglich: " + *refused);
+        run_silence_scan(c, stop);
+    });
 }
 
 // Every block boundary ("Alle → Titel"), or only the marker the window
@@ -66,8 +72,13 @@ void start_boundary_conversion(const Analysis& a, std::optional<std::int32_t> on
     a.status->conversion_busy(true);
     BoundaryConversionContext c{std::move(ids), a.raw,    a.marker_port,       std::make_shared<TitlesFollowTheModel>(),
                                 a.status,       a.format, std::move(recording)};
-    a.workers->spawn("tovu-convert", [c, gate = a.conversion](std::stop_token stop) {
-        run_boundary_conversion(c, stop);
+    a.workers->spawn("tovu-convert", [c, a, gate = a.conversion](std::stop_token stop) {
+        if (auto refused = a.refused()) {
+            c.status->conversion_busy(false);
+            c.status->marker_status("Nicht möglich: " + *refused);
+        } else {
+            run_boundary_conversion(c, stop);
+        }
         gate->finish();
     });
 }
@@ -83,6 +94,7 @@ std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerP
     a->raw = in.raw;
     a->format = in.format;
     a->workers = &workers;
+    a->state = in.state;
     // Silence detection over the whole raw file.
     in.capture_model->on_detect_silence([a] {
         a->marker_port->push_undo();
@@ -93,7 +105,10 @@ std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerP
         a->marker_port->push_undo();
         a->status->block_scan_busy();
         BlockScanContext c{a->raw, a->marker_port, a->status, a->format, RecordingEpoch::now(a->cleanup_epoch)};
-        a->workers->spawn("tovu-blocks", [c](std::stop_token stop) { run_block_scan(c, stop); });
+        a->workers->spawn("tovu-blocks", [c, a](std::stop_token stop) {
+            if (auto refused = a->refused()) return c.status->block_scan_result("Nicht möglich: " + *refused);
+            run_block_scan(c, stop);
+        });
     });
     in.marker_model->on_convert_block_boundaries([a] { start_boundary_conversion(*a); });
     in.marker_model->on_convert_block_boundary([a](std::int32_t id) { start_boundary_conversion(*a, id); });

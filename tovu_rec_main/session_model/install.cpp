@@ -42,7 +42,8 @@ void show_session_model_events(const SessionEventsInstall& in) {
         in.window.capture_model().set_save_problem_text(QString::fromStdString(*problem));
 }
 
-ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers) {
+ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
+                                std::function<std::optional<std::string>()> raw_refusal) {
     ExportSession e;
     e.raw_path = info.paths.raw;
     e.export_dir = info.paths.export_dir;
@@ -54,6 +55,7 @@ ExportSession export_session_of(const session::SessionInfo& info, std::shared_pt
     }
     e.channels = info.channels;
     e.sample_rate = info.sample_rate;
+    e.raw_refusal = std::move(raw_refusal);
     return e;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,7 +36,15 @@ struct ExportSession {
     std::optional<std::chrono::local_seconds> naming_time;
     std::uint64_t channels = 1;  // 0 reads as 1
     std::uint32_t sample_rate = 0;
+    // Why the raw file may not be read now (the capture began a new one in
+    // another format than channels and sample_rate), or none. Unset: none.
+    std::function<std::optional<std::string>()> raw_refusal{};
 };
+
+// What raw_refusal says.
+inline std::optional<std::string> raw_refused(const ExportSession& session) {
+    return session.raw_refusal ? session.raw_refusal() : std::nullopt;
+}
 
 struct ExportContext {
     std::filesystem::path wav_dir;

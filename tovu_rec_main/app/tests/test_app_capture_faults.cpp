@@ -96,6 +96,83 @@ TEST_F(CaptureFaults, ACaptureWithoutAnInputDeviceIsNamedInTheWindow) {
     EXPECT_TRUE(item("health_banner")->isVisible());
 }
 
+// The capture begins a new session.raw in another format while the window
+// is open (here it starts again after a crash with one channel instead of
+// two and sets the two-channel file aside): the window exports nothing read
+// from the new file, says why, and the WAV of a title exported before stays
+// as it was.
+TEST_F(CaptureFaults, ARawFileBegunInAnotherFormatIsNotExportedOverAGoodFile) {
+    start();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    const std::uint64_t second = 8 * 48000;
+    ASSERT_TRUE(process_until([&] { return raw_size() >= second; }, 20s));
+    click("marker_start_button");
+    ASSERT_TRUE(process_until([&] { return raw_size() >= 3 * second; }, 20s));
+    click("marker_end_button");
+    settings::TrackEntry made;
+    ASSERT_TRUE(process_until(
+        [&] {
+            const auto list = settings::load_track_list(app->info().paths.track_list);
+            if (!list || list->tracks.size() != 1 || !list->tracks[0].end_marker_id) return false;
+            made = list->tracks[0];
+            return made.end_sample > made.start_sample;
+        },
+        20s))
+        << "no title from the two markers";
+    const auto status = [&] { return w().title_model().title_status_text(); };
+    w().title_model().invoke_on_save_title_wav(0);
+    ASSERT_TRUE(process_until([&] { return status().startsWith(QStringLiteral("WAV gespeichert: ")); }, 20s))
+        << status().toStdString();
+    const fs::path wav = status().mid(17).toStdString();
+    const std::string good = tovu::test::read_file(wav);
+    ASSERT_FALSE(good.empty());
+
+    settings::VerazedConfig one = settings::default_verazed_config();
+    one.active_channels = {0};
+    ASSERT_TRUE(settings::save_verazed_config(one));
+    ASSERT_EQ(::kill(capture_pid(), SIGKILL), 0);
+    ASSERT_TRUE(process_until([&] {
+        return app->state().verazed_pid.load() == -1 && !w().capture_model().recording() &&
+               !w().capture_model().verazed_connected();
+    }));
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    // The new file holds more than the title's stretch read as two channels.
+    const fs::path session = app->info().paths.session_dir;
+    ASSERT_TRUE(process_until(
+        [&] { return !tovu::test::set_aside_files(session).empty() && raw_size() >= 8 * made.end_sample + second; },
+        30s));
+
+    w().title_model().invoke_on_save_title_wav(0);
+    ASSERT_TRUE(process_until([&] { return !status().startsWith(QStringLiteral("WAV wird")); }, 20s));
+    EXPECT_TRUE(
+        status().startsWith(QStringLiteral("WAV-Fehler: Das Hintergrundprogramm nimmt seit einer Änderung der "
+                                           "Kanäle oder der Abtastrate mit 1 Kanal und 48000 Hz")))
+        << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("tovu_rec_main neu starten"))) << status().toStdString();
+    EXPECT_FALSE(w().title_model().title_status_ok());
+    EXPECT_EQ(tovu::test::read_file(wav), good) << "the good title WAV was replaced";
+    // The other exports refuse as well; the banner says why.
+    w().title_model().invoke_on_export_title_mp3(0);
+    EXPECT_TRUE(
+        process_until([&] { return status().startsWith(QStringLiteral("MP3-Fehler: Das Hintergrundprogramm")); }, 20s))
+        << status().toStdString();
+    w().title_model().invoke_on_external_export();
+    EXPECT_TRUE(process_until(
+        [&] { return status().startsWith(QStringLiteral("Externer Export nicht möglich: Das Hintergrundprogramm")); },
+        20s))
+        << status().toStdString();
+    EXPECT_TRUE(process_until(
+        [&] {
+            return w().capture_model().health_text().contains(
+                QStringLiteral("Wiedergabe, Export und Analysen sind bis dahin gesperrt"));
+        },
+        10s))
+        << w().capture_model().health_text().toStdString();
+    EXPECT_EQ(tovu::test::read_file(wav), good);
+}
+
 TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {
     start();
     click("record_panel");

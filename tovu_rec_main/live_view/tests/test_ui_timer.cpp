@@ -544,6 +544,79 @@ TEST(UiTimer, AWindowOpenDuringAFormatChangeNeverCountsTheAudioSetAside) {
     }
 }
 
+// A live window guards its raw file: from the tick that sees the capture
+// begin a new file, nothing reads it any more (the length of the recording
+// the window knows stands, also when only the channels changed), the banner
+// says so, and that stays so when the capture later records in the window's
+// format again (the new file is still not this window's), or another
+// capture's memory is followed.
+TEST(UiTimer, AFileBegunUnderAnOpenWindowIsRefusedUntilTheRestart) {
+    TimerRig rig(48000, 2);
+    auto guard = std::make_shared<rec::session::RawFormatGuard>();
+    guard->watch(rec::SessionFormat{48000, 2}, rig.raw());
+    UiTimerContext c = rig.context();
+    c.channels = 2;
+    c.raw_format = guard;
+    UiTimer t(std::move(c), rig.now);
+    audio::ShmRingWriter writer(*rig.shm.mapping);
+    stream(*rig.shm.mapping, writer, 8 * 48000 * 10);
+    write_raw_frames(rig.raw(), 480000, 2);
+    rig.advance(t, 2s);
+    ASSERT_EQ(rig.view->total_frames.load(), 480000u);
+    EXPECT_FALSE(guard->refusal());
+
+    begin_new_file(rig, writer, 1, 48000);
+    stream(*rig.shm.mapping, writer, 4 * 48000 * 12);
+    write_raw_frames(rig.raw(), 48000 * 12, 1);
+    for (int i = 0; i < 50; ++i) rig.advance(t);
+    EXPECT_EQ(rig.view->total_frames.load(), 480000u);
+    const auto refused = guard->refusal();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused,
+              "Das Hintergrundprogramm nimmt seit einer Änderung der Kanäle oder der Abtastrate mit 1 Kanal und "
+              "48000 Hz in eine neue session.raw auf; dieses Fenster liest die Aufnahme mit 2 Kanälen und 48000 Hz "
+              "und liest oder exportiert sie nicht mehr – tovu_rec_main neu starten.");
+    ASSERT_FALSE(rig.sink->health.empty());
+    EXPECT_EQ(rig.sink->health.back(),
+              "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit 1 Kanal und 48000 Hz auf, dieses Fenster "
+              "liest die Aufnahme mit 2 Kanälen und 48000 Hz: Wiedergabe, Export und Analysen sind bis dahin "
+              "gesperrt, Ansicht und Marker stimmen nicht!");
+
+    // Back to two channels in a third file, then a new capture's memory.
+    begin_new_file(rig, writer, 2, 48000);
+    stream(*rig.shm.mapping, writer, 8 * 48000);
+    rig.advance(t, 2s);
+    audio::write_audio_shm_header(*rig.shm.mapping, {.sample_rate = 48000, .channels = 2, .recording = 1});
+    rig.advance(t, 2s);
+    EXPECT_TRUE(guard->refusal());
+    EXPECT_EQ(rig.view->total_frames.load(), 480000u);
+    EXPECT_NE(rig.sink->health.back().find("gesperrt"), std::string::npos) << rig.sink->health.back();
+}
+
+// The format record beside the raw file says what the capture records into
+// it: one that names another format is refused at once (before any tick),
+// one that names the window's own, or none, is not.
+TEST(UiTimer, TheFormatRecordBesideTheRawFileDecidesAtOnce) {
+    struct Case {
+        const char* record;  // nullptr: none
+        bool refused;
+    };
+    for (const Case k : {Case{nullptr, false}, Case{R"({"channels": 2, "sample_rate": 48000})", false},
+                         Case{R"({"channels": 1, "sample_rate": 48000})", true},
+                         Case{R"({"channels": 2, "sample_rate": 44100})", true}, Case{"{kaputt", false}}) {
+        SCOPED_TRACE(k.record ? k.record : "none");
+        TimerRig rig(48000, 2);
+        rec::session::RawFormatGuard guard;
+        EXPECT_FALSE(guard.refusal()) << "nothing is refused before the window watches its file";
+        guard.watch(rec::SessionFormat{48000, 2}, rig.raw());
+        if (k.record) tovu::test::write_file(rig.dir.path() / "session_format.json", k.record);
+        EXPECT_EQ(guard.refusal().has_value(), k.refused);
+        // Once refused, for good.
+        fs::remove(rig.dir.path() / "session_format.json");
+        EXPECT_EQ(guard.refusal().has_value(), k.refused);
+    }
+}
+
 TEST(UiTimer, CleanupBlanksTheViewsUntilTheCaptureWritesAgain) {
     TimerRig rig;
     audio::shm_store(rig.header().write_pos, 8u * 48000);
