@@ -17,6 +17,9 @@ namespace tovu::rec::capture {
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::monitor";
+// How long a recording writes nothing before it counts as standing: longer
+// than the gaps between the capture's blocks under load.
+constexpr auto kStalledAfter = std::chrono::seconds(1);
 
 // The local time of day, "14:03:12".
 std::string local_clock_time() {
@@ -106,12 +109,20 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         std::uint16_t channels;
         std::uint32_t sample_rate;
         audio::InputFaultView input;
+        bool input_missing;
+        std::uint64_t write_pos;
     };
     HeaderView hv = st.audio_shm.with([](const audio::ShmMapping& shm) {
-        if (!audio::is_capture_audio_shm(shm)) return HeaderView{false, false, std::uint16_t{0}, 0u, {}};
+        if (!audio::is_capture_audio_shm(shm))
+            return HeaderView{false, false, std::uint16_t{0}, 0u, {}, false, std::uint64_t{0}};
         const audio::AudioShmHeader& h = shm.header();
-        return HeaderView{true, audio::shm_load(h.recording) != 0, audio::shm_load(h.channels),
-                          audio::shm_load(h.sample_rate), audio::read_input_fault(shm)};
+        return HeaderView{true,
+                          audio::shm_load(h.recording) != 0,
+                          audio::shm_load(h.channels),
+                          audio::shm_load(h.sample_rate),
+                          audio::read_input_fault(shm),
+                          audio::shm_load(h.input_missing) != 0,
+                          audio::shm_load(h.write_pos, std::memory_order_acquire)};
     });
     MonitorUpdate out;
     out.connected = hv.valid && alive;
@@ -123,7 +134,23 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     if (out.connected) {
         out.input_fault = hv.input.fault;
         out.input_device = std::move(hv.input.device);
+        out.input_missing = hv.input_missing;
     }
+    // A recording writes while it has a device open that is not at fault and
+    // the ring's write position moves (the capture writes every block it
+    // gets to its file and the ring alike).
+    const auto now = std::chrono::steady_clock::now();
+    const bool moved = last_write_pos_ != hv.write_pos;
+    last_write_pos_ = hv.write_pos;
+    const bool writes_now = !out.input_missing && out.input_fault == audio::InputFault::None && moved;
+    if (!out.recording || writes_now)
+        not_writing_since_.reset();
+    else if (!not_writing_since_)
+        not_writing_since_ = now;
+    out.stalled = not_writing_since_ && now - *not_writing_since_ >= kStalledAfter;
+    st.capture_seen.input_missing.store(out.input_missing);
+    st.capture_seen.stalled.store(out.stalled);
+    st.capture_seen.input_fault.store(out.input_fault);
     const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
 
     // Meters from the newest samples: the short-term window and the frames

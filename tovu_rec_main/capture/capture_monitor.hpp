@@ -39,6 +39,12 @@ struct MonitorUpdate {
     // What the connected capture says of its input device.
     audio::InputFault input_fault = audio::InputFault::None;
     std::string input_device;
+    // Connected and the capture has no input device open.
+    bool input_missing = false;
+    // Recording, but for a second no frames reached the capture's file: no
+    // input device open, a faulty one, or one that delivers nothing (the
+    // ring's write position stood still).
+    bool stalled = false;
     // The capture ended while its header still said it recorded (killed,
     // crashed): the local time it was found gone ("14:03:12"), in the one
     // cycle that found it.
@@ -80,6 +86,10 @@ private:
     ShmReader& reader_;
     dsp::AudioMeter meter_;
     int counter_ = 0;
+    // Since when the recording writes nothing (none while it writes), and
+    // the write position it was last seen at.
+    std::optional<std::chrono::steady_clock::time_point> not_writing_since_;
+    std::optional<std::uint64_t> last_write_pos_;
 };
 
 }  // namespace tovu::rec::capture

@@ -17,6 +17,7 @@ namespace {
 void show_capture_status(const CapturePort& w, const StatusShown& shown) {
     w.capture_model().set_verazed_connected(shown.flags.connected);
     w.capture_model().set_recording(shown.flags.recording);
+    w.capture_model().set_recording_stalled(shown.flags.recording && shown.flags.stalled);
     if (shown.text) w.capture_model().set_verazed_status_text(QString::fromStdString(*shown.text));
 }
 
@@ -108,8 +109,9 @@ CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& w
         m.shm_name = info.shm_name;
         m.report = [poster = in.window, status = side.status](const MonitorUpdate& u) {
             poster.post([u, status](CapturePort& w) {
-                show_capture_status(
-                    w, status->from_monitor({u.connected, u.recording, u.input_fault, u.input_device}, u.broke_off_at));
+                show_capture_status(w, status->from_monitor({u.connected, u.recording, u.input_fault, u.input_device,
+                                                             u.input_missing, u.stalled},
+                                                            u.broke_off_at));
                 w.meter_model().set_meter_a_left(u.overall_peak);
                 w.meter_model().set_meter_d_left(u.left_recent_peak);
                 w.meter_model().set_meter_e_left(u.left_peak);

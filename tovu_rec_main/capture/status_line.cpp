@@ -50,6 +50,8 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     if (described_ && ++disagreeing_ < 2) return out;
     if (seen.connected && seen.input_fault != audio::InputFault::None)
         out.text = input_fault_text(seen.input_fault, seen.input_device);
+    else if (seen.connected && seen.recording && seen.stalled)
+        out.text = seen.input_missing ? session::kNoInputDeviceText : session::kNothingArrivesText;
     else if (!described_ || described_->connected != seen.connected)
         out.text = seen.connected ? "Verbunden mit Verazed" : "Nicht verbunden";
     else
@@ -68,6 +70,8 @@ StatusShown CaptureStatusLine::from_report(const StatusReport& report) {
     // monitor saw is still to be named.
     described_->input_fault = audio::InputFault::None;
     described_->input_device.clear();
+    described_->input_missing = false;
+    described_->stalled = false;
     disagreeing_ = 0;
     return StatusShown{shown_, report.status_text};
 }

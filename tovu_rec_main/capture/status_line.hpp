@@ -15,10 +15,15 @@ namespace tovu::rec::capture {
 
 struct CaptureFlags {
     bool connected = false;
+    // The capture's header says it records (it was told to).
     bool recording = false;
     // What the capture says of its input device, and the device.
     audio::InputFault input_fault = audio::InputFault::None;
     std::string input_device{};
+    bool input_missing = false;  // no input device open
+    // Recording, but nothing reaches its file (MonitorUpdate::stalled): the
+    // record button does not say "Aufnahme läuft" then.
+    bool stalled = false;
     bool operator==(const CaptureFlags&) const = default;
 };
 

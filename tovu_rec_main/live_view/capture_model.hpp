@@ -19,6 +19,8 @@ class CaptureModel : public QObject {
     Q_PROPERTY(bool verazed_connected READ verazed_connected WRITE set_verazed_connected NOTIFY
                    verazed_connected_changed FINAL)
     Q_PROPERTY(bool recording READ recording WRITE set_recording NOTIFY recording_changed FINAL)
+    Q_PROPERTY(bool recording_stalled READ recording_stalled WRITE set_recording_stalled NOTIFY
+                   recording_stalled_changed FINAL)
     Q_PROPERTY(QString verazed_status_text READ verazed_status_text WRITE set_verazed_status_text NOTIFY
                    verazed_status_text_changed FINAL)
     Q_PROPERTY(QString health_text READ health_text WRITE set_health_text NOTIFY health_text_changed FINAL)
@@ -48,6 +50,13 @@ public:
     bool recording() const { return recording_; }
     void set_recording(bool value) {
         if (assign(recording_, value)) emit recording_changed();
+    }
+    // Recording, but nothing reaches the capture's file (no input device, a
+    // faulty one, or one that delivers nothing): the record button does not
+    // say "Aufnahme läuft" then.
+    bool recording_stalled() const { return recording_stalled_; }
+    void set_recording_stalled(bool value) {
+        if (assign(recording_stalled_, value)) emit recording_stalled_changed();
     }
     const QString& verazed_status_text() const { return verazed_status_text_; }
     void set_verazed_status_text(QString value) {
@@ -143,6 +152,7 @@ public:
 signals:
     void verazed_connected_changed();
     void recording_changed();
+    void recording_stalled_changed();
     void verazed_status_text_changed();
     void health_text_changed();
     void save_problem_text_changed();
@@ -171,6 +181,7 @@ signals:
 private:
     bool verazed_connected_ = false;
     bool recording_ = false;
+    bool recording_stalled_ = false;
     QString verazed_status_text_ = QStringLiteral("Bereit");
     QString health_text_ = QString();
     QString save_problem_text_ = QString();

@@ -342,6 +342,48 @@ TEST_F(RecorderScreen, StopEndsTheRecordingOfACaptureStartedOnItsOwn) {
     EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "the capture itself goes on (idle)";
 }
 
+// The capture refuses its only input device (it delivers far faster than
+// real time): the record button, the status line and the banner all say
+// that nothing is recorded, and none of them says "Aufnahme läuft", while
+// the raw file stays empty.
+TEST_F(RecorderScreen, ARecordingThatReachesNoFileIsNeverCalledRunning) {
+    tovu::test::AlsaTestConfig fast;
+    fast.add_pcm("Schnelleingang", "type null", "Schneller Eingang", tovu::test::AlsaTestConfig::Io::Input);
+    fast.set_default("Schnelleingang");
+    fast.apply();
+    ASSERT_GT(start_main(), 0);
+    click("record_panel");
+    ASSERT_TRUE(poll_until([] { return capture::running_capture_pid().has_value(); }, 30s, 20ms));
+    bring_main_to_front();
+    EXPECT_TRUE(comes_to_show("caption", "Aufnahme steht – kein Eingang", 30s)) << text_of("caption").toStdString();
+    EXPECT_TRUE(comes_to_show(
+        "health_text",
+        "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "
+        "Hintergrundprogramms wählen.",
+        10s))
+        << text_of("health_text").toStdString();
+    EXPECT_TRUE(comes_to_show_if(
+        "info_status_text", [](const QString& t) { return t.contains(QStringLiteral("nichts aufgenommen")); }, 10s))
+        << text_of("info_status_text").toStdString();
+    // For some seconds more nothing says otherwise.
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until) {
+        const auto d = dump();
+        ASSERT_TRUE(d);
+        for (const char* name : {"caption", "info_status_text"}) {
+            const auto* it = d->named(QString::fromLatin1(name));
+            ASSERT_NE(it, nullptr) << name;
+            EXPECT_NE(it->text, QStringLiteral("Aufnahme läuft")) << name;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    // The button is not the red of a running recording.
+    EXPECT_FALSE(shows_colour(grab_item("record_panel"), qRgb(0xc0, 0x39, 0x2b), 30));
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(session_dir() / "session.raw", ec);
+    EXPECT_TRUE(ec || size == 0) << size << " bytes recorded";
+}
+
 // Start and End marker set while recording make a title; "Alle löschen" and
 // "Rückgängig", and deleting the Start marker in the marker list and
 // "Rückgängig", each bring the title back as it was: one title, both its

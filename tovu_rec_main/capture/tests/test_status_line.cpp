@@ -39,6 +39,24 @@ TEST(CaptureStatusLine, AFaultSeenBeforeTheStartsReportIsStillNamed) {
     EXPECT_EQ(l.shown, status::kRecording);
 }
 
+// A recording that reaches no file says why, whatever the start's report
+// said; once frames arrive again, that it records.
+TEST(CaptureStatusLine, ARecordingThatWritesNothingSaysWhy) {
+    const CaptureFlags no_device{true, true, audio::InputFault::None, "", true, true};
+    const CaptureFlags nothing{true, true, audio::InputFault::None, "", false, true};
+    Line l;
+    l.report(StatusReport::set(true, true, status::kRecording));
+    l.monitor(no_device);
+    l.monitor(no_device);
+    EXPECT_EQ(l.shown, "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf!");
+    l.monitor(nothing);
+    l.monitor(nothing);
+    EXPECT_EQ(l.shown, "Vom Eingabegerät kommen keine Audiodaten an – das Hintergrundprogramm nimmt nichts auf!");
+    l.monitor(kRecording);
+    l.monitor(kRecording);
+    EXPECT_EQ(l.shown, status::kRecording);
+}
+
 // A capture that broke off is said at once and until a capture is there
 // again; a handler's report (a new start) replaces it.
 TEST(CaptureStatusLine, ABrokenOffRecordingStaysSaidUntilACaptureIsBack) {

@@ -1,7 +1,10 @@
 // The record button: green "Aufnahme starten", red "Aufnahme läuft" while a
-// recording runs (clicks ignored then). The colours cross-fade over 200 ms;
-// caption and weight switch at once. One `clicked` per click while idle.
-// Switched off (nothing can record), it is grey and takes no clicks.
+// recording runs (clicks ignored then), orange "Aufnahme steht – kein
+// Eingang" while the capture is told to record but nothing reaches its file
+// (clicks ignored too: it goes on by itself once its input delivers). The
+// colours cross-fade over 200 ms; caption and weight switch at once. One
+// `clicked` per click while idle. Switched off (nothing can record), it is
+// grey and takes no clicks.
 import QtQuick
 import QtQuick.Layouts
 
@@ -9,6 +12,8 @@ Item {
     id: root
 
     property bool recording: false
+    // Told to record, but nothing is written (only together with `recording`).
+    property bool stalled: false
     signal clicked()
 
     implicitWidth: caption.implicitWidth + 28
@@ -25,7 +30,7 @@ Item {
         width: root.width
         height: 32
         radius: 4
-        color: !root.enabled ? "#616161" : root.recording ? "#c0392b" : "#2e7d32"
+        color: !root.enabled ? "#616161" : root.recording && root.stalled ? "#a84300" : root.recording ? "#c0392b" : "#2e7d32"
         Behavior on color {
             ColorAnimation {
                 duration: 200
@@ -48,7 +53,7 @@ Item {
             width: 10
             height: 10
             radius: 5
-            color: root.recording ? "#f44336" : "#111111"
+            color: root.recording && root.stalled ? "#ffb74d" : root.recording ? "#f44336" : "#111111"
             Behavior on color {
                 ColorAnimation {
                     duration: 200
@@ -64,7 +69,7 @@ Item {
             y: 6
             width: body.width - 28
             height: 20
-            text: root.recording ? "Aufnahme läuft" : "Aufnahme starten"
+            text: root.recording && root.stalled ? "Aufnahme steht – kein Eingang" : root.recording ? "Aufnahme läuft" : "Aufnahme starten"
             color: "#ffffff"
             font.weight: root.recording ? Font.Bold : Font.DemiBold
             verticalAlignment: Text.AlignVCenter

@@ -17,6 +17,7 @@ RowLayout {
         Layout.minimumWidth: Math.max(160, implicitWidth)
         enabled: !bar.capture.review_mode
         recording: bar.capture.recording
+        stalled: bar.capture.recording_stalled
         onClicked: bar.capture.startRecording()
     }
     PushButton {
