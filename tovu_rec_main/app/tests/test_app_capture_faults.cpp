@@ -152,7 +152,7 @@ TEST_F(CaptureFaults, ARawFileBegunInAnotherFormatIsNotExportedOverAGoodFile) {
         << status().toStdString();
     EXPECT_TRUE(status().contains(QStringLiteral("tovu_rec_main neu starten"))) << status().toStdString();
     EXPECT_FALSE(w().title_model().title_status_ok());
-    EXPECT_EQ(tovu::test::read_file(wav), good) << "the good title WAV was replaced";
+    EXPECT_TRUE(tovu::test::read_file(wav) == good) << "the good title WAV was replaced";
     // The other exports refuse as well; the banner says why.
     w().title_model().invoke_on_export_title_mp3(0);
     EXPECT_TRUE(
@@ -170,7 +170,7 @@ TEST_F(CaptureFaults, ARawFileBegunInAnotherFormatIsNotExportedOverAGoodFile) {
         },
         10s))
         << w().capture_model().health_text().toStdString();
-    EXPECT_EQ(tovu::test::read_file(wav), good);
+    EXPECT_TRUE(tovu::test::read_file(wav) == good);
 }
 
 TEST_F(CaptureFaults, AKilledCaptureIsNoticedAndRecordStartsANewOne) {

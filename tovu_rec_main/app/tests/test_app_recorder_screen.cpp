@@ -366,6 +366,7 @@ TEST_F(RecorderScreen, ARecordingThatReachesNoFileIsNeverCalledRunning) {
         "info_status_text", [](const QString& t) { return t.contains(QStringLiteral("nichts aufgenommen")); }, 10s))
         << text_of("info_status_text").toStdString();
     // For some seconds more nothing says otherwise.
+    int running_said = 0;
     const auto until = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < until) {
         const auto d = dump();
@@ -373,10 +374,11 @@ TEST_F(RecorderScreen, ARecordingThatReachesNoFileIsNeverCalledRunning) {
         for (const char* name : {"caption", "info_status_text"}) {
             const auto* it = d->named(QString::fromLatin1(name));
             ASSERT_NE(it, nullptr) << name;
-            EXPECT_NE(it->text, QStringLiteral("Aufnahme läuft")) << name;
+            if (it->text == QStringLiteral("Aufnahme läuft")) ++running_said;
         }
         std::this_thread::sleep_for(100ms);
     }
+    EXPECT_EQ(running_said, 0) << "\"Aufnahme läuft\" shown while nothing is recorded";
     // The button is not the red of a running recording.
     EXPECT_FALSE(shows_colour(grab_item("record_panel"), qRgb(0xc0, 0x39, 0x2b), 30));
     std::error_code ec;
