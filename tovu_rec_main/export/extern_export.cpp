@@ -60,7 +60,9 @@ std::string playlist_text(const std::vector<settings::TrackEntry>& titles) {
             parts += p;
         }
         if (parts.empty()) parts = titles[i].title;
-        out += fmt::format("{:02} {}", titles[i].track_number, parts);
+        // One line per title: a line break or other control character in a
+        // name becomes a blank.
+        out += fmt::format("{:02} {}", titles[i].track_number, replace_control_characters(parts, " "));
     }
     return out;
 }
@@ -209,9 +211,11 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
                                                   failed, full_dir.string())
                                     : fmt::format("Komplettexport: {} MP3 → {}", copied, full_dir.string()));
     }
+    // A playlist without a title is no export: said first, never as success.
+    if (entries.empty()) pieces.insert(pieces.begin(), "Nichts exportiert: kein Titel hat eine MP3");
     std::string status;
     for (const std::string& piece : pieces) status += (status.empty() ? "" : " | ") + piece;
-    return {status, failed == 0};
+    return {status, failed == 0 && !entries.empty()};
 }
 
 }  // namespace tovu::rec::title_export

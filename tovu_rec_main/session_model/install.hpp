@@ -66,7 +66,9 @@ struct SessionEventsInstall {
 // found now.
 void show_session_model_events(const SessionEventsInstall& in);
 
-// The session's files and format for the title export, as `info` says now.
-ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers);
+// The session's files and format for the title export, as `info` says now,
+// with the record of its own exports.
+ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
+                                std::shared_ptr<ExportRecord> exports);
 
 }  // namespace tovu::rec
