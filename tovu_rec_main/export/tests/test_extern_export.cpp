@@ -107,10 +107,13 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     const fs::path full = home.path() / "Übergabe";
     settings("JSON-Playlist", "Liste", "  " + full.string() + "/{date}  ");
     const fs::path target = full / "2025-03-02";
-    const std::vector<TrackEntry> titles{entry("Eins", {"", "", "Eins"}, 1), entry("Zwei", {"", "", "Zwei"}, 2),
-                                         entry("Drei", {"", "", "Drei"}, 3), entry("Vier", {"", "", "Vier"}, 4)};
+    std::vector<TrackEntry> titles{entry("Eins", {"", "", "Eins"}, 1), entry("Zwei", {"", "", "Zwei"}, 2),
+                                   entry("Drei", {"", "", "Drei"}, 3), entry("Vier", {"", "", "Vier"}, 4)};
+    for (std::size_t i = 0; i < titles.size(); ++i) titles[i].start_marker_id = i + 1;
     write_file(session.export_dir / "01 Eins.mp3", "eins");
-    write_file(session.export_dir / "02 Früher.mp3", "zwei");           // under an older name
+    write_file(session.export_dir / "02 Früher.mp3", "zwei");  // its own, under an older name
+    session.exports->note(tovu::rec::ExportKind::Mp3, titles[1], session.export_dir / "02 Früher.mp3");
+    write_file(session.export_dir / "03 Fremd.mp3", "fremd");  // another session's under its number
     write_file(session.export_dir / "04 Vier.mp3", "vier");             // copy fails: a folder in its place
     write_file(session.export_dir / "03 Drei.export.tmp.mp3", "halb");  // its first encode still runs
     fs::create_directories(target / "04 Vier.mp3" / "inhalt");
@@ -153,6 +156,13 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     const auto empty = run_extern_export(session, {});
     EXPECT_EQ(read_file(session.export_dir / "Liste.json"), "[]");
     EXPECT_TRUE(empty.status.ends_with("Komplettexport: 0 MP3 → " + full.string())) << empty.status;
+    EXPECT_FALSE(empty.ok);
+
+    // Titles but not one MP3: nothing exported, never shown as success.
+    const auto none = run_extern_export(session, {titles[2], entry("Fünf", {"", "", "Fünf"}, 5)});
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(none.status.starts_with("Nichts exportiert: kein Titel hat eine MP3 | Export: ")) << none.status;
+    EXPECT_TRUE(none.status.contains("ohne MP3, nicht exportiert: 'Drei', 'Fünf'")) << none.status;
 }
 
 // A planned title (no audio, no number, no text) and a title without a
