@@ -130,22 +130,22 @@ bool TitleActions::asked_first(const Job& job, TitleAction action, const AskRepl
     std::string names;
     for (const fs::path& f : foreign) names += "\n" + to_utf8_lossy(f.native());
     log::info(kTarget, "Titel '{}': fremde Datei unter seinem Namen, Rückfrage:{}", job.title.title, names);
-    job.poster.post([ask, names, title = job.title.title, rerun = std::move(rerun),
-                     kept = std::move(kept)](TitleActionsPort& w) {
-        auto keep = [w, kept, names]() mutable {
-            show_result(w, fmt::format("Nicht ersetzt, die Datei bleibt, wie sie ist:{}", names), false);
-            if (kept) kept(w);
-        };
-        if (!ask) {
-            keep();
-            return;
-        }
-        ask(fmt::format("Unter dem Namen von „{}“ liegt eine Datei, die diese Session nicht für diesen Titel "
-                        "exportiert hat (etwa der Export einer anderen Session in denselben Ordner):\n{}\n\n"
-                        "Durch den Export dieses Titels ersetzen?",
-                        title, names),
-            rerun, keep);
-    });
+    job.poster.post(
+        [ask, names, title = job.title.title, rerun = std::move(rerun), kept = std::move(kept)](TitleActionsPort& w) {
+            auto keep = [w, kept, names]() mutable {
+                show_result(w, fmt::format("Nicht ersetzt, die Datei bleibt, wie sie ist:{}", names), false);
+                if (kept) kept(w);
+            };
+            if (!ask) {
+                keep();
+                return;
+            }
+            ask(fmt::format("Unter dem Namen von „{}“ liegt eine Datei, die diese Session nicht für diesen Titel "
+                            "exportiert hat (etwa der Export einer anderen Session in denselben Ordner):\n{}\n\n"
+                            "Durch den Export dieses Titels ersetzen?",
+                            title, names),
+                rerun, keep);
+        });
     return true;
 }
 
@@ -189,8 +189,8 @@ void TitleActions::run_save_wav(Job job) {
         } else {
             result = write_title_wav(job.session, job.title, job.number);
         }
-        job.poster.post([result, renamed, title = job.title.title, key = job.key, cut = cut_note(job.session, job.title, job.number)](
-                            TitleActionsPort& w) {
+        job.poster.post([result, renamed, title = job.title.title, key = job.key,
+                         cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
             if (!result) {
                 log::warn(kTarget, "Titel-WAV '{}' fehlgeschlagen: {}", title, result.error());
                 show_result(w, fmt::format("WAV-Fehler: {}", result.error()), false);
@@ -230,27 +230,29 @@ void TitleActions::run_export_mp3(Job job) {
         if (!owns_export(context, ExportKind::Mp3, job.title, target)) {
             if (auto earlier = find_exported_file(context, job.title, job.number)) {
                 auto moved = rename_own_export(job.session, ExportKind::Mp3, job.title, *earlier, target);
-                job.poster.post([moved, key = job.key, cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
-                    show_result(w,
-                                moved ? fmt::format("MP3 umbenannt: {}{}", moved->string(), cut)
-                                      : fmt::format("MP3-Fehler: {}", moved.error().message()),
-                                moved.has_value());
-                    w.end_mp3_export(key, moved.has_value());
-                    change_row(w, key,
-                               [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
-                });
+                job.poster.post(
+                    [moved, key = job.key, cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
+                        show_result(w,
+                                    moved ? fmt::format("MP3 umbenannt: {}{}", moved->string(), cut)
+                                          : fmt::format("MP3-Fehler: {}", moved.error().message()),
+                                    moved.has_value());
+                        w.end_mp3_export(key, moved.has_value());
+                        change_row(w, key,
+                                   [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
+                    });
                 return;
             }
         }
         auto result = export_title_mp3(job.session, job.title, job.number);
-        job.poster.post([result, key = job.key, cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
-            show_result(w,
-                        result ? fmt::format("MP3 exportiert: {}{}", result->string(), cut)
-                               : fmt::format("MP3-Fehler: {}", result.error()),
-                        result.has_value());
-            w.end_mp3_export(key, result.has_value());
-            if (result) change_row(w, key, [](window::TitleRowData& row) { row.mp3_renamable = false; });
-        });
+        job.poster.post(
+            [result, key = job.key, cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
+                show_result(w,
+                            result ? fmt::format("MP3 exportiert: {}{}", result->string(), cut)
+                                   : fmt::format("MP3-Fehler: {}", result.error()),
+                            result.has_value());
+                w.end_mp3_export(key, result.has_value());
+                if (result) change_row(w, key, [](window::TitleRowData& row) { row.mp3_renamable = false; });
+            });
     });
 }
 
@@ -260,21 +262,21 @@ void TitleActions::retag(int index) {
 
 void TitleActions::run_retag(Job job) {
     auto rerun = again(job, &TitleActions::run_retag);
-    workers_.post([job = std::move(job), refresh = setup_.refresh_titles_then, ask = setup_.ask_replace,
-                   rerun](std::stop_token) {
-        if (asked_first(job, TitleAction::Retag, ask, rerun)) return;
-        auto result = retag_title(job.session, job.title, job.number, job.titles);
-        job.poster.post([result, refresh](TitleActionsPort& w) {
-            std::string status = result ? fmt::format("Angepasst: {}", *result)
-                                        : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
-            show_result(w, status, result.has_value());
-            // Names and numbers may have changed; the result stays shown.
-            if (refresh)
-                refresh(std::move(status));
-            else
-                w.title_model().invoke_on_refresh_titles();
+    workers_.post(
+        [job = std::move(job), refresh = setup_.refresh_titles_then, ask = setup_.ask_replace, rerun](std::stop_token) {
+            if (asked_first(job, TitleAction::Retag, ask, rerun)) return;
+            auto result = retag_title(job.session, job.title, job.number, job.titles);
+            job.poster.post([result, refresh](TitleActionsPort& w) {
+                std::string status = result ? fmt::format("Angepasst: {}", *result)
+                                            : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
+                show_result(w, status, result.has_value());
+                // Names and numbers may have changed; the result stays shown.
+                if (refresh)
+                    refresh(std::move(status));
+                else
+                    w.title_model().invoke_on_refresh_titles();
+            });
         });
-    });
 }
 
 void TitleActions::open_in_editor(int index) {

@@ -29,8 +29,8 @@ void remove_leftovers(const SessionModelSetup& setup) {
     for (auto& name : remove_interrupted_writes(setup.track_list.parent_path(), setup.track_list.filename().string()))
         removed.push_back(std::move(name));
     if (!setup.export_record.empty())
-        for (auto& name : remove_interrupted_writes(setup.export_record.parent_path(),
-                                                    setup.export_record.filename().string()))
+        for (auto& name :
+             remove_interrupted_writes(setup.export_record.parent_path(), setup.export_record.filename().string()))
             removed.push_back(std::move(name));
     for (const char* name : {settings::kSessionConfigFile, "main_config.json"})
         for (auto& left : remove_interrupted_writes(work_dir(), name)) removed.push_back(std::move(left));

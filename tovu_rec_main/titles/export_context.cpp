@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"

@@ -97,7 +97,8 @@ LoadedExportRecord read_export_record(const fs::path& path) {
     LoadedExportRecord loaded;
     auto text = read_regular_file(path, kMaxRecordBytes);
     if (!text && text.error().code() == std::errc::no_such_file_or_directory) return loaded;
-    if (!text && text.error().code() != std::errc::file_too_large && text.error().code() != std::errc::invalid_argument) {
+    if (!text && text.error().code() != std::errc::file_too_large &&
+        text.error().code() != std::errc::invalid_argument) {
         // There but not readable now: it stays as it is.
         loaded.saveable = false;
         log::warn(kLogTarget, "Exportliste {} nicht lesbar: {}", path.string(), text.error().message());

@@ -113,7 +113,7 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     write_file(session.export_dir / "01 Eins.mp3", "eins");
     write_file(session.export_dir / "02 Früher.mp3", "zwei");  // its own, under an older name
     session.exports->note(tovu::rec::ExportKind::Mp3, titles[1], session.export_dir / "02 Früher.mp3");
-    write_file(session.export_dir / "03 Fremd.mp3", "fremd");  // another session's under its number
+    write_file(session.export_dir / "03 Fremd.mp3", "fremd");           // another session's under its number
     write_file(session.export_dir / "04 Vier.mp3", "vier");             // copy fails: a folder in its place
     write_file(session.export_dir / "03 Drei.export.tmp.mp3", "halb");  // its first encode still runs
     fs::create_directories(target / "04 Vier.mp3" / "inhalt");

@@ -118,8 +118,8 @@ TEST_F(OwnExports, TheTitlesOwnFilesAreRenamedWithTheirSidecarsAndRetagged) {
     const fs::path new_mp3 = session.export_dir / "03 Neu.mp3";
     EXPECT_EQ(id3_title(new_mp3), "Neu");
     EXPECT_FALSE(fs::exists(old_mp3));
-    for (const fs::path& p : {session.export_dir / "03 Neu.json", session.session_dir / "03 Neu.json",
-                              session.session_dir / "03 Neu.wav"})
+    for (const fs::path& p :
+         {session.export_dir / "03 Neu.json", session.session_dir / "03 Neu.json", session.session_dir / "03 Neu.wav"})
         EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_EQ(read_file(stranger), "fremd");
     const TitleRow after = row(session, t);
@@ -147,10 +147,10 @@ TEST_F(OwnExports, NamesOverTheLimitAreCutAtACharacterBoundaryAndTheTagsKeepTheW
     };
     const Case cases[] = {
         {std::string(300, 'X'), std::string(room, 'X')},
-        {umlauts, umlauts.substr(0, room)},                                     // 113 of 140, each whole
-        {std::string(room, 'Y'), std::string(room, 'Y')},                       // at the limit: whole
-        {std::string(room - 1, 'Z') + "Ä", std::string(room - 1, 'Z')},         // one byte over, inside a character
-        {std::string(room - 1, 'W') + " Ende", std::string(room - 1, 'W')},     // no blank left at the end
+        {umlauts, umlauts.substr(0, room)},                                  // 113 of 140, each whole
+        {std::string(room, 'Y'), std::string(room, 'Y')},                    // at the limit: whole
+        {std::string(room - 1, 'Z') + "Ä", std::string(room - 1, 'Z')},      // one byte over, inside a character
+        {std::string(room - 1, 'W') + " Ende", std::string(room - 1, 'W')},  // no blank left at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 8));
@@ -169,7 +169,9 @@ TEST_F(OwnExports, NamesOverTheLimitAreCutAtACharacterBoundaryAndTheTagsKeepTheW
 }
 
 TEST_F(OwnExports, ControlCharactersReachNoFileNameNorPlaylistLineAndTheTagsKeepThem) {
-    const std::string name = "ctl\x01\x1b[31mX\nNL\tTAB\x7f\xC2\x85" "C1";
+    const std::string name =
+        "ctl\x01\x1b[31mX\nNL\tTAB\x7f\xC2\x85"
+        "C1";
     const TrackEntry t = title(0, 1, {"", "", name}, 5);
     auto mp3 = export_title_mp3(session, t, 1);
     ASSERT_TRUE(mp3) << mp3.error();
@@ -186,8 +188,7 @@ TEST_F(OwnExports, ControlCharactersReachNoFileNameNorPlaylistLineAndTheTagsKeep
     ASSERT_TRUE(export_title_mp3(session, second, 2));
     const ExternExportOutcome outcome = run_extern_export(session, {t, second});
     EXPECT_TRUE(outcome.ok) << outcome.status;
-    EXPECT_EQ(read_file(session.export_dir / "Export.txt"),
-              "05 ctl  [31mX NL TAB  C1\n06 Zweiter Titel");
+    EXPECT_EQ(read_file(session.export_dir / "Export.txt"), "05 ctl  [31mX NL TAB  C1\n06 Zweiter Titel");
 }
 
 }  // namespace
