@@ -221,6 +221,7 @@ TEST_F(SessionModelTest, UnreadableFilesAreSetAsideAtTheStart) {
 // read back at the next opening; a damaged one is set aside and said.
 TEST_F(SessionModelTest, TheRecordOfOwnExportsIsSavedByTheWriterAndSetAsideWhenDamaged) {
     const fs::path record = session / kExportRecordFile;
+    fs::create_directories(session);
     auto open_with_record = [&] {
         return SessionModel::open({.marker_dir = session / "marker",
                                    .track_list = session / "tracklist.json",
