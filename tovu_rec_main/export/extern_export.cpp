@@ -125,11 +125,14 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
         const auto p = static_cast<std::uint32_t>(i + 1);
         const fs::path expected = title_export_path(context, titles[i], p);
         fs::path source = expected;
-        if (!file_present(expected)) {
+        // Only the MP3 this session exported for the title: another file
+        // under its name (another session's export) is not its audio.
+        if (!owns_export(context, ExportKind::Mp3, titles[i], expected)) {
             auto found = find_exported_file(context, titles[i], p);
             if (!found) {
-                log::warn(kTarget, "Externexport: MP3 für Titel {} ('{}') nicht gefunden – erwartet: {}", p,
-                          titles[i].title, expected.string());
+                log::warn(kTarget, "Externexport: keine eigene MP3 für Titel {} ('{}'){} – erwartet: {}", p,
+                          titles[i].title, file_present(expected) ? " (fremde Datei unter dem Namen)" : "",
+                          expected.string());
                 without_mp3.push_back(status_name(titles[i], p));
                 continue;
             }

@@ -183,19 +183,23 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     EXPECT_TRUE(tovu::test::read_file(wav) == before);
     for (const auto& e : fs::directory_iterator(past)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 
-    // ffmpeg failing: the message, no MP3, the row not exported.
-    const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
-    tovu::test::write_script(ffmpeg, "exit 1");
-    tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
-    w().title_model().invoke_on_export_title_mp3(0);
-    ASSERT_TRUE(
-        process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code 1)"); }));
-    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
-    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
-    EXPECT_TRUE(fs::is_empty(home.path() / "Export"));
+    {
+        // ffmpeg failing: the message, no MP3, the row not exported.
+        const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
+        tovu::test::write_script(ffmpeg, "exit 1");
+        tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
+        w().title_model().invoke_on_export_title_mp3(0);
+        ASSERT_TRUE(
+            process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code 1)"); }));
+        EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
+        EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
+        EXPECT_TRUE(fs::is_empty(home.path() / "Export"));
+    }
 
     // Extern Export with a failed copy: the flag goes false, the line turns red.
-    tovu::test::write_file(home.path() / "Export" / "01 Chor - Lied.mp3", "mp3");
+    w().title_model().invoke_on_export_title_mp3(0);
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("MP3 exportiert: ")); }));
+    const std::string mp3 = tovu::test::read_file(home.path() / "Export" / "01 Chor - Lied.mp3");
     const fs::path full = home.path() / "Komplett";
     fs::create_directories(full / "01 Chor - Lied.mp3" / "belegt");
     settings::MainConfig cfg = *settings::load_main_config();
@@ -216,7 +220,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     fs::remove_all(full / "01 Chor - Lied.mp3");
     w().title_model().invoke_on_external_export();
     ASSERT_TRUE(process_until([&] { return w().title_model().external_export_ok(); }));
-    EXPECT_EQ(tovu::test::read_file(full / "01 Chor - Lied.mp3"), "mp3");
+    EXPECT_EQ(tovu::test::read_file(full / "01 Chor - Lied.mp3"), mp3);
 }
 
 }  // namespace
