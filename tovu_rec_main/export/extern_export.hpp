@@ -1,9 +1,8 @@
 // "Extern Export": a playlist of the titles that have their own MP3 (one
-// this session exported for them, see ExportRecord) in the export folder and, when a target folder is configured, a copy of every one of
-// those MP3s there together with the playlist and an empty marker file named
-// after the daytime. Titles without an MP3 are named in the status. Runs on
-// a worker with a copy of the title list taken under its lock. An export
-// without any MP3 is not a success.
+// this session exported for them, see ExportRecord) in the export folder and, when a target folder is configured, a
+// copy of every one of those MP3s there together with the playlist and an empty marker file named after the daytime.
+// Titles without an MP3 are named in the status. Runs on a worker with a copy of the title list taken under its lock.
+// An export without any MP3 is not a success.
 #pragma once
 
 #include <filesystem>

@@ -120,9 +120,9 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     const std::vector<TrackEntry> titles{entry("Eins", {"", "", "Eins"}, 1), entry("Zwei", {"", "", "Zwei"}, 2),
                                          entry("Drei", {"", "", "Drei"}, 3), entry("Vier", {"", "", "Vier"}, 4)};
     own_mp3(titles[0], "01 Eins.mp3", "eins");
-    own_mp3(titles[1], "02 Früher.mp3", "zwei");               // its own, under an older name
-    write_file(session.export_dir / "03 Fremd.mp3", "fremd");  // another session's under its number
-    own_mp3(titles[3], "04 Vier.mp3", "vier");                 // copy fails: a folder in its place
+    own_mp3(titles[1], "02 Früher.mp3", "zwei");                        // its own, under an older name
+    write_file(session.export_dir / "03 Fremd.mp3", "fremd");           // another session's under its number
+    own_mp3(titles[3], "04 Vier.mp3", "vier");                          // copy fails: a folder in its place
     write_file(session.export_dir / "03 Drei.export.tmp.mp3", "halb");  // its first encode still runs
     fs::create_directories(target / "04 Vier.mp3" / "inhalt");
     const auto outcome = run_extern_export(session, titles);
