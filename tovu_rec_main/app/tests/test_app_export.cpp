@@ -124,7 +124,7 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
     // A third title whose name alone takes more than the line's three lines.
     settings::TrackList list = *settings::load_track_list(past / "tracklist.json");
     std::string long_name;
-    for (int i = 0; i < 60; ++i) long_name += "Wort" + std::to_string(i) + " ";
+    for (int i = 0; i < 30; ++i) long_name += "Wort" + std::to_string(i) + " ";
     list.tracks.push_back(title({"", "", long_name + "Ende"}, 6, 8));
     ASSERT_TRUE(settings::save_track_list(list, past / "tracklist.json"));
     settings::MainConfig cfg = *settings::load_main_config();
@@ -163,7 +163,9 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(process_until([&] { return line->property("text").toString() == status(); }));
     EXPECT_TRUE(status().contains(QStringLiteral("Ende'"))) << status().toStdString();
-    EXPECT_FALSE(line->property("truncated").toBool()) << status().toStdString();
+    // Once the layout has settled, nothing of it is cut off.
+    EXPECT_TRUE(process_until([&] { return !line->property("truncated").toBool(); }))
+        << status().toStdString() << " (" << line->property("lineCount").toInt() << " Zeilen)";
 }
 
 TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {

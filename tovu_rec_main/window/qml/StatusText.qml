@@ -7,8 +7,8 @@ import Tovu.Ui
 // text, so nothing beside it moves when the text appears or changes. With
 // `lines` above 1 the place is that many lines high and the text wraps in
 // it. A text longer than its place is cut with "…" on its last line and
-// shown whole in the tooltip; with `grows` the place grows with the text
-// instead, so that it is read whole without hovering.
+// shown whole in the tooltip; with `grows` the place grows with the text up
+// to `max_lines` lines, so that it is read whole without hovering.
 Text {
     id: status
     // Width the slot asks for; it may shrink to `slot_minimum` in a narrow row.
@@ -16,13 +16,14 @@ Text {
     property real slot_minimum: 60
     property int lines: 1
     property bool grows: false
+    property int max_lines: lines
 
     textFormat: Text.PlainText
     color: Theme.text
     verticalAlignment: lines > 1 ? Text.AlignTop : Text.AlignVCenter
-    elide: grows ? Text.ElideNone : Text.ElideRight
+    elide: Text.ElideRight
     wrapMode: lines > 1 || grows ? Text.Wrap : Text.NoWrap
-    maximumLineCount: grows ? 100000 : lines
+    maximumLineCount: grows ? Math.max(max_lines, lines) : lines
     Layout.preferredHeight: lines > 1 || grows
                             ? Math.max(Math.ceil(lineMetrics.lineSpacing) * lines, grows ? implicitHeight : 0) : -1
     Layout.minimumHeight: lines > 1 ? Layout.preferredHeight : 0
