@@ -44,6 +44,8 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     session.session_dir = dir / "session";
     session.export_dir = dir / "export";
     session.naming_time = std::chrono::local_days(std::chrono::year{2025} / 3 / 2) + std::chrono::hours(10);
+    // The MP3s are the session's own exports.
+    session.exports = std::make_shared<ExportRecord>();
     settings::TrackList list;
     fs::create_directories(session.export_dir);
     const std::string payload(kMp3Bytes, 'x');
@@ -52,11 +54,13 @@ void BM_ExternExportUiStall(benchmark::State& state) {
         t.title = "Titel " + std::to_string(i);
         t.parts = {"", "", t.title};
         t.track_number = static_cast<std::uint32_t>(i);
+        t.start_marker_id = static_cast<std::uint64_t>(i);
         list.tracks.push_back(t);
         char name[64];
         std::snprintf(name, sizeof name, "%02d Titel %d.mp3", i, i);
         std::ofstream(session.export_dir / name, std::ios::binary)
             .write(payload.data(), static_cast<std::streamsize>(payload.size()));
+        session.exports->note(ExportKind::Mp3, t, session.export_dir / name);
     }
 
     auto created = window::MainWindow::create();
@@ -70,7 +74,7 @@ void BM_ExternExportUiStall(benchmark::State& state) {
     tovu::ui::WorkerPool workers("tovu-bench", 2);
     title_export::TitleActions actions(
         title_export::TitleActionsPort(w->title_model()), workers,
-        {[list] { return list; }, [list] { return list; }, {}, [session] { return session; }, {}, {}, {}});
+        {[list] { return list; }, [list] { return list; }, {}, [session] { return session; }, {}, {}, {}, {}});
     double longest_ms = 0, total_s = 0;
     for (auto _ : state) {
         w->title_model().set_title_status_text(QString());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spelling/spell_checker.hpp"
@@ -68,8 +69,9 @@ BENCHMARK(BM_SuggestLongUnknownWord)
     ->ComputeStatistics("p99", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 // A session and export folder of their own with `files` WAVs and MP3s each
-// (every tenth named like a title, the rest other numbers), a home of its own
-// for the settings, and `n` numbered titles.
+// of nobody (every tenth under a title's number, the rest other numbers), a
+// home of its own for the settings, and `n` numbered titles with their own
+// WAV and MP3 in the session's record.
 struct TitleFolders {
     std::filesystem::path root;
     std::string old_home;
@@ -102,6 +104,19 @@ struct TitleFolders {
                 l.tracks.push_back(std::move(t));
             }
         });
+        // Every title has its own WAV and MP3, as the session's record says.
+        session.exports = std::make_shared<ExportRecord>();
+        const ExportContext context = build_export_context(session);
+        const tovu::settings::TrackList list = titles.copy();
+        for (std::size_t i = 0; i < list.tracks.size(); ++i) {
+            const auto position = static_cast<std::uint32_t>(i + 1);
+            for (const auto& [kind, path] :
+                 {std::pair{ExportKind::Wav, title_wav_path(context, list.tracks[i], position)},
+                  std::pair{ExportKind::Mp3, title_export_path(context, list.tracks[i], position)}}) {
+                std::ofstream(path) << 'x';
+                session.exports->note(kind, list.tracks[i], path);
+            }
+        }
     }
     ~TitleFolders() {
         ::setenv("HOME", old_home.c_str(), 1);
@@ -120,7 +135,7 @@ public:
     std::vector<TitleRow> rows;
 };
 
-// refresh_title_model: every row with its file states, each folder listed once.
+// refresh_title_model: every row with its file states (the record's files looked at).
 void BM_RefreshTitleModel(benchmark::State& state) {
     TitleFolders f(state.range(0), state.range(1));
     CollectedRows view;
@@ -134,7 +149,7 @@ BENCHMARK(BM_RefreshTitleModel)
     ->ArgNames({"titles", "files"})
     ->Unit(benchmark::kMillisecond);
 
-// The same rows probed title by title (up to four looks at the disk each).
+// The same rows built title by title.
 void BM_TitleRowsProbedOneByOne(benchmark::State& state) {
     TitleFolders f(state.range(0), state.range(1));
     const tovu::settings::TrackList list = f.titles.copy();

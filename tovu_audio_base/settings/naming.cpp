@@ -260,7 +260,9 @@ std::string expand_template_now(std::string_view tmpl) {
 }
 
 std::string sanitize_path_component(std::string_view text) {
-    std::string out(text);
+    // Control characters (a line break, a tab, an escape sequence) never
+    // reach a name: each one becomes "_" like the reserved characters.
+    std::string out = replace_control_characters(trim_unicode_space(text), "_");
     for (char& c : out) {
         switch (c) {
             case '"':
@@ -278,7 +280,7 @@ std::string sanitize_path_component(std::string_view text) {
                 break;
         }
     }
-    return std::string(trim_unicode_space(out));
+    return std::string(trim_unicode_space(utf8_prefix(out, kMaxFileNameBytes)));
 }
 
 fs::path expand_path_template(std::string_view tmpl, const NamingContext& ctx) {

@@ -148,8 +148,9 @@ struct App::Impl {
     std::shared_ptr<tovu::ui::SerialStrand> serial = std::make_shared<tovu::ui::SerialStrand>("tovu-serial");
     void register_title_handlers();
     ExportSession export_session() const {
-        if (!info.live) return export_session_of(info, markers);
-        return export_session_of(info, markers, [s = state] { return s->raw_format.refusal(); });
+        auto exports = model ? model->exports() : nullptr;
+        if (!info.live) return export_session_of(info, markers, std::move(exports));
+        return export_session_of(info, markers, std::move(exports), [s = state] { return s->raw_format.refusal(); });
     }
     void shutdown();
 };
@@ -345,6 +346,10 @@ void App::Impl::register_title_handlers() {
         window::SettingsForm form = w->settings_data();
         form.external_export_full_dir = QString::fromStdString(folder);
         w->set_settings_data(form);
+    };
+    in.ask_replace = [this](const std::string& text, std::function<void()> replace, std::function<void()> keep) {
+        confirm->open_with_cancel("Fremde Datei ersetzen?", text, "Ersetzen", "Behalten", std::move(replace),
+                                  std::move(keep));
     };
     in.open_notice = model->open_notice();
     title_panel_parts = title_panel::install(in, workers);

@@ -60,7 +60,9 @@ std::string playlist_text(const std::vector<settings::TrackEntry>& titles) {
             parts += p;
         }
         if (parts.empty()) parts = titles[i].title;
-        out += fmt::format("{:02} {}", titles[i].track_number, parts);
+        // One line per title: a line break or other control character in a
+        // name becomes a blank.
+        out += fmt::format("{:02} {}", titles[i].track_number, replace_control_characters(parts, " "));
     }
     return out;
 }
@@ -124,11 +126,14 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
         const auto p = static_cast<std::uint32_t>(i + 1);
         const fs::path expected = title_export_path(context, titles[i], p);
         fs::path source = expected;
-        if (!file_present(expected)) {
+        // Only the MP3 this session exported for the title: another file
+        // under its name (another session's export) is not its audio.
+        if (!owns_export(context, ExportKind::Mp3, titles[i], expected)) {
             auto found = find_exported_file(context, titles[i], p);
             if (!found) {
-                log::warn(kTarget, "Externexport: MP3 für Titel {} ('{}') nicht gefunden – erwartet: {}", p,
-                          titles[i].title, expected.string());
+                log::warn(kTarget, "Externexport: keine eigene MP3 für Titel {} ('{}'){} – erwartet: {}", p,
+                          titles[i].title, file_present(expected) ? " (fremde Datei unter dem Namen)" : "",
+                          expected.string());
                 without_mp3.push_back(status_name(titles[i], p));
                 continue;
             }
@@ -210,9 +215,11 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
                                                   failed, full_dir.string())
                                     : fmt::format("Komplettexport: {} MP3 → {}", copied, full_dir.string()));
     }
+    // A playlist without a title is no export: said first, never as success.
+    if (entries.empty()) pieces.insert(pieces.begin(), "Nichts exportiert: kein Titel hat eine MP3");
     std::string status;
     for (const std::string& piece : pieces) status += (status.empty() ? "" : " | ") + piece;
-    return {status, failed == 0};
+    return {status, failed == 0 && !entries.empty()};
 }
 
 }  // namespace tovu::rec::title_export

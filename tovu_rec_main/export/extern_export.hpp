@@ -1,8 +1,8 @@
-// "Extern Export": a playlist of the titles that have an MP3 in the export
-// folder and, when a target folder is configured, a copy of every one of
-// those MP3s there together with the playlist and an empty marker file named
-// after the daytime. Titles without an MP3 are named in the status. Runs on
-// a worker with a copy of the title list taken under its lock.
+// "Extern Export": a playlist of the titles that have their own MP3 (one
+// this session exported for them, see ExportRecord) in the export folder and, when a target folder is configured, a
+// copy of every one of those MP3s there together with the playlist and an empty marker file named after the daytime.
+// Titles without an MP3 are named in the status. Runs on a worker with a copy of the title list taken under its lock.
+// An export without any MP3 is not a success.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +19,8 @@ namespace tovu::rec::title_export {
 // two blanks, non-ASCII unescaped, no final line feed; "[]" for none.
 std::string playlist_json(const std::vector<settings::TrackEntry>& titles);
 // The text playlist: "{:02} {parts joined with " - "}" per title (its
-// title when no part has text), lines separated by a line feed, none after
-// the last.
+// title when no part has text; control characters as blanks), lines
+// separated by a line feed, none after the last.
 std::string playlist_text(const std::vector<settings::TrackEntry>& titles);
 
 // The complete-export folder the settings name (trimmed, placeholders

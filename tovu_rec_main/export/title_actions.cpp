@@ -6,6 +6,7 @@
 
 #include "capture/process.hpp"
 #include "export/extern_export.hpp"
+#include "export/own_files.hpp"
 #include "export/title_actions_port.hpp"
 #include "export/title_editor.hpp"
 #include "export/title_mp3.hpp"
@@ -72,6 +73,9 @@ struct TitleActions::Job {
     ExportSession session;
     TitleActionsPort poster;
     settings::TrackList titles;  // the list as it was when the action started
+    // The operator said yes to replacing the files under the title's names
+    // that are not its own.
+    bool replace = false;
 };
 
 TitleActions::TitleActions(const TitleActionsPort& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
@@ -116,25 +120,79 @@ void TitleActions::save_wav(int index) {
     start(index, "WAV wird gespeichert: {}…", [this](Job job) { run_save_wav(std::move(job)); });
 }
 
+bool TitleActions::asked_first(const Job& job, TitleAction action, const AskReplace& ask, std::function<void()> rerun,
+                               std::function<void(TitleActionsPort&)> kept) {
+    if (job.replace) return false;
+    ExportContext context = build_export_context(job.session);
+    note_title_names(context, job.titles);
+    std::vector<fs::path> foreign = foreign_files_replaced(action, context, job.title, job.number);
+    if (foreign.empty()) return false;
+    std::string names;
+    for (const fs::path& f : foreign) names += "\n" + to_utf8_lossy(f.native());
+    log::info(kTarget, "Titel '{}': fremde Datei unter seinem Namen, Rückfrage:{}", job.title.title, names);
+    job.poster.post(
+        [ask, names, title = job.title.title, rerun = std::move(rerun), kept = std::move(kept)](TitleActionsPort& w) {
+            auto keep = [w, kept, names]() mutable {
+                show_result(w, fmt::format("Nicht ersetzt, die Datei bleibt, wie sie ist:{}", names), false);
+                if (kept) kept(w);
+            };
+            if (!ask) {
+                keep();
+                return;
+            }
+            ask(fmt::format("Unter dem Namen von „{}“ liegt eine Datei, die diese Session nicht für diesen Titel "
+                            "exportiert hat (etwa der Export einer anderen Session in denselben Ordner):\n{}\n\n"
+                            "Durch den Export dieses Titels ersetzen?",
+                            title, names),
+                rerun, keep);
+        });
+    return true;
+}
+
+std::function<void()> TitleActions::again(const Job& job, void (TitleActions::*run)(Job)) {
+    return [this, alive = std::weak_ptr(alive_), job, run] {
+        if (!alive.lock()) return;
+        Job next = job;
+        next.replace = true;
+        (this->*run)(std::move(next));
+    };
+}
+
+namespace {
+
+// " (Dateiname … gekürzt)" when the title's name parts did not fit into a file name.
+std::string cut_note(const ExportSession& session, const settings::TrackEntry& title, std::uint32_t number) {
+    return title_file_stem_cut(build_export_context(session), title, number)
+               ? " (Dateiname auf die Länge gekürzt, die das Dateisystem erlaubt)"
+               : "";
+}
+
+}  // namespace
+
 void TitleActions::run_save_wav(Job job) {
-    workers_.post([job = std::move(job)](std::stop_token) {
+    auto rerun = again(job, &TitleActions::run_save_wav);
+    workers_.post([job = std::move(job), ask = setup_.ask_replace, rerun](std::stop_token) {
+        if (asked_first(job, TitleAction::SaveWav, ask, rerun)) return;
         ExportContext context = build_export_context(job.session);
         note_title_names(context, job.titles);
         const fs::path target = title_wav_path(context, job.title, job.number);
         JobResult<fs::path> result;
         bool renamed = false;
+        // The title's own WAV under an earlier name only gets the new one.
         std::optional<fs::path> earlier;
-        if (!file_present(target)) earlier = find_title_wav(context, job.title, job.number);
+        if (!owns_export(context, ExportKind::Wav, job.title, target))
+            earlier = find_title_wav(context, job.title, job.number);
         if (auto refused = raw_refused(job.session)) {
             result = std::unexpected(*refused);
         } else if (earlier) {
-            auto moved = rename_exported_file(*earlier, target);
+            auto moved = rename_own_export(job.session, ExportKind::Wav, job.title, *earlier, target);
             result = moved ? JobResult<fs::path>(*moved) : std::unexpected(moved.error().message());
             renamed = true;
         } else {
             result = write_title_wav(job.session, job.title, job.number);
         }
-        job.poster.post([result, renamed, title = job.title.title, key = job.key](TitleActionsPort& w) {
+        job.poster.post([result, renamed, title = job.title.title, key = job.key,
+                         cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
             if (!result) {
                 log::warn(kTarget, "Titel-WAV '{}' fehlgeschlagen: {}", title, result.error());
                 show_result(w, fmt::format("WAV-Fehler: {}", result.error()), false);
@@ -142,7 +200,7 @@ void TitleActions::run_save_wav(Job job) {
             }
             const char* what = renamed ? "umbenannt" : "gespeichert";
             log::info(kTarget, "Titel-WAV '{}' {} → {}", title, what, result->string());
-            show_result(w, fmt::format("WAV {}: {}", what, result->string()), true);
+            show_result(w, fmt::format("WAV {}: {}{}", what, result->string(), cut), true);
             change_row(w, key, [](window::TitleRowData& row) {
                 row.wav_saved = true;
                 row.wav_renamable = false;
@@ -161,34 +219,42 @@ void TitleActions::export_mp3(int index) {
 }
 
 void TitleActions::run_export_mp3(Job job) {
-    workers_.post([job = std::move(job)](std::stop_token) {
+    auto rerun = again(job, &TitleActions::run_export_mp3);
+    workers_.post([job = std::move(job), ask = setup_.ask_replace, rerun](std::stop_token) {
+        if (asked_first(job, TitleAction::ExportMp3, ask, rerun,
+                        [key = job.key](TitleActionsPort& w) { w.end_mp3_export(key, false); }))
+            return;
         ExportContext context = build_export_context(job.session);
         note_title_names(context, job.titles);
         const fs::path target = title_export_path(context, job.title, job.number);
-        // An MP3 under an earlier name of the title only gets the new name.
-        if (!file_present(target) && !raw_refused(job.session)) {
+        // The title's own MP3 under an earlier name only gets the new name;
+        // a file of anybody else is left alone and a new MP3 is made.
+        if (!owns_export(context, ExportKind::Mp3, job.title, target) && !raw_refused(job.session)) {
             if (auto earlier = find_exported_file(context, job.title, job.number)) {
-                auto moved = rename_exported_file(*earlier, target);
-                job.poster.post([moved, key = job.key](TitleActionsPort& w) {
-                    show_result(w,
-                                moved ? fmt::format("MP3 umbenannt: {}", moved->string())
-                                      : fmt::format("MP3-Fehler: {}", moved.error().message()),
-                                moved.has_value());
-                    w.end_mp3_export(key, moved.has_value());
-                    change_row(w, key,
-                               [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
-                });
+                auto moved = rename_own_export(job.session, ExportKind::Mp3, job.title, *earlier, target);
+                job.poster.post(
+                    [moved, key = job.key, cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
+                        show_result(w,
+                                    moved ? fmt::format("MP3 umbenannt: {}{}", moved->string(), cut)
+                                          : fmt::format("MP3-Fehler: {}", moved.error().message()),
+                                    moved.has_value());
+                        w.end_mp3_export(key, moved.has_value());
+                        change_row(w, key,
+                                   [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
+                    });
                 return;
             }
         }
         auto result = export_title_mp3(job.session, job.title, job.number);
-        job.poster.post([result, key = job.key](TitleActionsPort& w) {
-            show_result(w,
-                        result ? fmt::format("MP3 exportiert: {}", result->string())
-                               : fmt::format("MP3-Fehler: {}", result.error()),
-                        result.has_value());
-            w.end_mp3_export(key, result.has_value());
-        });
+        job.poster.post(
+            [result, key = job.key, cut = cut_note(job.session, job.title, job.number)](TitleActionsPort& w) {
+                show_result(w,
+                            result ? fmt::format("MP3 exportiert: {}{}", result->string(), cut)
+                                   : fmt::format("MP3-Fehler: {}", result.error()),
+                            result.has_value());
+                w.end_mp3_export(key, result.has_value());
+                if (result) change_row(w, key, [](window::TitleRowData& row) { row.mp3_renamable = false; });
+            });
     });
 }
 
@@ -197,19 +263,22 @@ void TitleActions::retag(int index) {
 }
 
 void TitleActions::run_retag(Job job) {
-    workers_.post([job = std::move(job), refresh = setup_.refresh_titles_then](std::stop_token) {
-        auto result = retag_title(job.session, job.title, job.number, job.titles);
-        job.poster.post([result, refresh](TitleActionsPort& w) {
-            std::string status = result ? fmt::format("Angepasst: {}", *result)
-                                        : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
-            show_result(w, status, result.has_value());
-            // Names and numbers may have changed; the result stays shown.
-            if (refresh)
-                refresh(std::move(status));
-            else
-                w.title_model().invoke_on_refresh_titles();
+    auto rerun = again(job, &TitleActions::run_retag);
+    workers_.post(
+        [job = std::move(job), refresh = setup_.refresh_titles_then, ask = setup_.ask_replace, rerun](std::stop_token) {
+            if (asked_first(job, TitleAction::Retag, ask, rerun)) return;
+            auto result = retag_title(job.session, job.title, job.number, job.titles);
+            job.poster.post([result, refresh](TitleActionsPort& w) {
+                std::string status = result ? fmt::format("Angepasst: {}", *result)
+                                            : fmt::format("Anpassen fehlgeschlagen: {}", result.error());
+                show_result(w, status, result.has_value());
+                // Names and numbers may have changed; the result stays shown.
+                if (refresh)
+                    refresh(std::move(status));
+                else
+                    w.title_model().invoke_on_refresh_titles();
+            });
         });
-    });
 }
 
 void TitleActions::open_in_editor(int index) {
@@ -217,7 +286,9 @@ void TitleActions::open_in_editor(int index) {
 }
 
 void TitleActions::run_open_in_editor(Job job) {
-    workers_.post([job = std::move(job)](std::stop_token) {
+    auto rerun = again(job, &TitleActions::run_open_in_editor);
+    workers_.post([job = std::move(job), ask = setup_.ask_replace, rerun](std::stop_token) {
+        if (asked_first(job, TitleAction::OpenInEditor, ask, rerun)) return;
         auto result = open_title_in_editor(job.session, job.title, job.number, editor_program());
         job.poster.post([result, key = job.key](TitleActionsPort& w) {
             if (!result) {

@@ -16,7 +16,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "export/own_files.hpp"
 #include "export/title_actions_port.hpp"
 #include "titles/export_context.hpp"
 #include "titles/title_list.hpp"
@@ -60,6 +62,12 @@ struct TitleActionsSetup {
     // the complete-export folder by `keep_full_dir`.
     std::function<void(std::function<void(Result<std::filesystem::path>)> chosen)> choose_full_dir;
     std::function<void(const std::filesystem::path&)> keep_full_dir;
+    // Asks whether files under a title's names that the session did not
+    // export for it may be replaced (UI thread): `replace` runs on yes,
+    // `keep` otherwise. Without it nothing foreign is replaced.
+    using AskReplace =
+        std::function<void(const std::string& text, std::function<void()> replace, std::function<void()> keep)>;
+    AskReplace ask_replace;
 };
 
 class TitleActions {
@@ -80,6 +88,14 @@ private:
     void run_export_mp3(Job job);
     void run_retag(Job job);
     void run_open_in_editor(Job job);
+    // On a worker: when `action` would replace files under the title's names
+    // that are not its own, asks first on the UI thread and gives true; yes
+    // runs `rerun` (UI thread), no says so and runs `kept`.
+    using AskReplace = TitleActionsSetup::AskReplace;
+    static bool asked_first(const Job& job, TitleAction action, const AskReplace& ask, std::function<void()> rerun,
+                            std::function<void(TitleActionsPort&)> kept = {});
+    // The job again with replacing allowed, run by `run` while this lives.
+    std::function<void()> again(const Job& job, void (TitleActions::*run)(Job));
     // With `full_dir` the operator's choice of the complete-export folder.
     void external_export(std::optional<std::filesystem::path> full_dir = std::nullopt);
 

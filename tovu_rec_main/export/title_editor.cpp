@@ -9,8 +9,11 @@ namespace tovu::rec::title_export {
 JobResult<EditorOpened> open_title_in_editor(const ExportSession& session, const settings::TrackEntry& original,
                                              std::uint32_t position, const std::filesystem::path& editor) {
     const settings::TrackEntry title = numbered_copy(original, position);
-    EditorOpened opened{title_wav_path(build_export_context(session), title, position), false};
-    if (!file_present(opened.wav)) {
+    const ExportContext context = build_export_context(session);
+    EditorOpened opened{title_wav_path(context, title, position), false};
+    // Another file under the title's WAV name is replaced by the title's own
+    // (the caller asked before).
+    if (!owns_export(context, ExportKind::Wav, title, opened.wav)) {
         auto written = write_title_wav(session, title, position);
         if (!written) return std::unexpected(written.error());
         opened = {*written, true};

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "export/own_files.hpp"
 #include "markers/marker_store.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/audio/ffmpeg_setup.hpp"
@@ -213,7 +214,9 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const setting
     follow_moved_markers(title, current_markers(session));
     const ExportContext context = build_export_context(session);
     fs::path wav = title_wav_path(context, title, position);
-    if (!file_present(wav)) {
+    // Only the title's own WAV is encoded; another file under its name is
+    // replaced by a new one (the caller asked before).
+    if (!owns_export(context, ExportKind::Wav, title, wav)) {
         auto written = write_title_wav(session, title, position);
         if (!written) return std::unexpected(written.error());
         wav = *written;
@@ -253,31 +256,12 @@ JobResult<fs::path> export_title_mp3(const ExportSession& session, const setting
     if (!succeeded(*ran)) return std::unexpected(fmt::format("ffmpeg fehlgeschlagen ({})", end_text(*ran)));
     if (auto committed = partial->commit(); !committed)
         return std::unexpected(fmt::format("MP3 ersetzen: {}", committed.error().message()));
+    note_own_export(session, ExportKind::Mp3, title, target);
 
     write_sidecar(target, title, session, settings.marker_export_format_export, settings.skip_silence_on_export,
                   "Exportordner");
     return target;
 }
-
-namespace {
-
-// A title file moved to its current name takes its marker sidecars along:
-// they hold the same markers at the same places in the file. A sidecar already
-// under the new name stays; one that cannot be moved is only logged.
-void move_sidecars(const fs::path& from, const fs::path& to) {
-    using settings::MarkerExportFormat;
-    for (const MarkerExportFormat f : {MarkerExportFormat::Audacity, MarkerExportFormat::Json, MarkerExportFormat::Xml,
-                                       MarkerExportFormat::WaveLab}) {
-        const fs::path old_side = sidecar_path(from, f), new_side = sidecar_path(to, f);
-        if (!file_present(old_side) || file_present(new_side)) continue;
-        if (auto moved = rename_exported_file(old_side, new_side); !moved)
-            log::warn(kTarget, "Marker-Sidecar nicht umbenannt: {}", moved.error().message());
-        else
-            log::info(kTarget, "Marker-Sidecar umbenannt: {}", new_side.string());
-    }
-}
-
-}  // namespace
 
 JobResult<std::string> retag_title(const ExportSession& session, const settings::TrackEntry& original,
                                    std::uint32_t position, const settings::TrackList& titles) {
@@ -287,19 +271,20 @@ JobResult<std::string> retag_title(const ExportSession& session, const settings:
     note_title_names(context, titles);
     std::vector<std::string> done;
 
+    // Only the title's own files are renamed and retagged; a file of
+    // another session under its name is never taken for its own.
     const fs::path wav = title_wav_path(context, title, position);
-    if (!file_present(wav)) {
+    if (!owns_export(context, ExportKind::Wav, title, wav)) {
         if (auto earlier = find_title_wav(context, title, position)) {
-            auto moved = rename_exported_file(*earlier, wav);
+            auto moved = rename_own_export(session, ExportKind::Wav, title, *earlier, wav);
             if (!moved) return std::unexpected(moved.error().message());
-            move_sidecars(*earlier, wav);
             done.emplace_back("WAV umbenannt");
         }
     }
 
     const fs::path target = title_export_path(context, title, position);
     std::optional<fs::path> source;
-    if (file_present(target))
+    if (owns_export(context, ExportKind::Mp3, title, target))
         source = target;
     else
         source = find_exported_file(context, title, position);
@@ -322,6 +307,7 @@ JobResult<std::string> retag_title(const ExportSession& session, const settings:
         // The new file takes its place first; only then does the old name go.
         if (auto committed = tmp->commit(); !committed)
             return std::unexpected(fmt::format("MP3 ersetzen: {}", committed.error().message()));
+        note_own_export(session, ExportKind::Mp3, title, target);
         if (source->lexically_normal() != target.lexically_normal()) {
             remove_quietly(*source);
             move_sidecars(*source, target);

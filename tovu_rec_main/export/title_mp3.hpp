@@ -31,15 +31,17 @@ std::vector<std::string> mp3_encode_args(const std::filesystem::path& input, std
 std::vector<std::string> retag_args(const std::filesystem::path& input, const Id3Tags& tags, std::uint32_t track,
                                     const std::filesystem::path& output);
 
-// Encodes the title (writing its WAV first when there is none) and writes the
-// export-folder sidecar; gives the MP3's path. ffmpeg writes a temporary
+// Encodes the title (writing its WAV first when the title's own is not under
+// its name), writes the export-folder sidecar and records the MP3 as the
+// title's own; gives the MP3's path. ffmpeg writes a temporary
 // sibling that replaces the MP3 only when it succeeded.
 JobResult<std::filesystem::path> export_title_mp3(const ExportSession& session, const settings::TrackEntry& title,
                                                   std::uint32_t position);
 
-// Moves a WAV under an earlier name to the current one and re-tags the MP3
-// (found under its current or an earlier name) into its current name; gives
-// the done steps joined with " + ".
+// Moves the title's own WAV under an earlier name to the current one and
+// re-tags its own MP3 (under its current or an earlier name) into its
+// current name; another session's file under a title's name is never
+// touched. Gives the done steps joined with " + ".
 JobResult<std::string> retag_title(const ExportSession& session, const settings::TrackEntry& title,
                                    std::uint32_t position, const settings::TrackList& titles = {});
 

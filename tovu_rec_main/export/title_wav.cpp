@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "export/own_files.hpp"
 #include "markers/marker_store.hpp"
 #include "tovu/audio/wav_writer.hpp"
 #include "tovu/core/file_lock.hpp"
@@ -297,6 +298,7 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
     if (auto r = file->commit(); !r)
         return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", r.error().message()));
     sync_parent_dir(target);
+    note_own_export(session, ExportKind::Wav, title, target);
     log::info(kTarget, "Titel-WAV ({}) gespeichert: {}", wav_format_label(format_settings.wav_export_format),
               target.string());
 

@@ -53,9 +53,9 @@ bool file_present(const std::filesystem::path& path);
 // "16-bit PCM", "24-bit PCM", "32-bit Float".
 const char* wav_format_label(settings::WavExportFormat format);
 
-// Writes the title's WAV (replacing an existing one) and its recording-folder
-// sidecar; gives the WAV's path. A failure leaves the previous WAV as it was
-// and no temporary file behind.
+// Writes the title's WAV (replacing an existing one), records it as the
+// title's own and writes its recording-folder sidecar; gives the WAV's path. A failure leaves the previous WAV as it
+// was and no temporary file behind.
 JobResult<std::filesystem::path> write_title_wav(const ExportSession& session, const settings::TrackEntry& title,
                                                  std::uint32_t position);
 

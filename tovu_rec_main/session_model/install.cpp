@@ -11,7 +11,10 @@ namespace tovu::rec {
 
 OpenedSession open_session_model_for(const session::SessionInfo& info) {
     OpenedSession s;
-    s.model = SessionModel::open({info.paths.marker_dir, info.paths.track_list, info.format()});
+    s.model = SessionModel::open({.marker_dir = info.paths.marker_dir,
+                                  .track_list = info.paths.track_list,
+                                  .format = info.format(),
+                                  .export_record = info.paths.session_dir / kExportRecordFile});
     s.markers = s.model->markers();
     s.titles = s.model->titles();
     return s;
@@ -43,8 +46,10 @@ void show_session_model_events(const SessionEventsInstall& in) {
 }
 
 ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
+                                std::shared_ptr<ExportRecord> exports,
                                 std::function<std::optional<std::string>()> raw_refusal) {
     ExportSession e;
+    e.exports = std::move(exports);
     e.raw_path = info.paths.raw;
     e.export_dir = info.paths.export_dir;
     e.session_dir = info.paths.session_dir;

@@ -66,9 +66,11 @@ struct SessionEventsInstall {
 // found now.
 void show_session_model_events(const SessionEventsInstall& in);
 
-// The session's files and format for the title export, as `info` says now;
-// `raw_refusal` says when the raw file may not be read (ExportSession).
+// The session's files and format for the title export, as `info` says now,
+// with the record of its own exports; `raw_refusal` says when the raw file
+// may not be read (ExportSession).
 ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
+                                std::shared_ptr<ExportRecord> exports,
                                 std::function<std::optional<std::string>()> raw_refusal = {});
 
 }  // namespace tovu::rec

@@ -28,6 +28,10 @@ void remove_leftovers(const SessionModelSetup& setup) {
     std::vector<std::string> removed = remove_interrupted_writes(setup.marker_dir);
     for (auto& name : remove_interrupted_writes(setup.track_list.parent_path(), setup.track_list.filename().string()))
         removed.push_back(std::move(name));
+    if (!setup.export_record.empty())
+        for (auto& name :
+             remove_interrupted_writes(setup.export_record.parent_path(), setup.export_record.filename().string()))
+            removed.push_back(std::move(name));
     for (const char* name : {settings::kSessionConfigFile, "main_config.json"})
         for (auto& left : remove_interrupted_writes(work_dir(), name)) removed.push_back(std::move(left));
     for (const std::string& name : removed)
@@ -74,6 +78,7 @@ struct SessionModel::Core final : MarkerChangeSink {
     SessionFormat format;
     std::shared_ptr<TitleList> titles;
     bool titles_saveable = true;
+    std::shared_ptr<ExportRecord> exports;
     std::string open_notice;  // what the opening could not read, for the window
     std::vector<fs::path> markers_set_aside;
 
@@ -155,11 +160,25 @@ std::shared_ptr<SessionModel> SessionModel::open(SessionModelSetup setup) {
     core->titles = std::make_shared<TitleList>(
         read_titles(setup.track_list, setup.format.sample_rate, core->titles_saveable, core->open_notice));
     core->settings = settings::load_main_config().value_or(settings::default_main_config());
+    LoadedExportRecord exports;
+    if (!setup.export_record.empty()) exports = read_export_record(setup.export_record);
+    if (!exports.notice.empty())
+        core->open_notice = core->open_notice.empty() ? exports.notice : core->open_notice + "; " + exports.notice;
     Core* raw = core.get();
     core->writer = std::make_unique<SessionWriter>(
         SessionWriterSetup{setup.marker_dir, setup.track_list, markers_on_disk(folder), setup.retry_every,
-                           [raw](const std::string& text) { raw->save_problem(text); }});
+                           [raw](const std::string& text) { raw->save_problem(text); },
+                           exports.saveable ? setup.export_record : fs::path()});
     core->strand = std::make_unique<tovu::ui::SerialStrand>("tovu-session");
+    // Each new state of the record goes to the writer in order behind the
+    // session's other changes.
+    core->exports = std::make_shared<ExportRecord>(
+        std::move(exports.files),
+        [weak = std::weak_ptr<Core>(core)](std::shared_ptr<const std::vector<ExportedFile>> files) {
+            if (auto c = weak.lock())
+                c->strand->post(
+                    [c = c.get(), files = std::move(files)] { c->writer->submit(SessionWrite{.exports = files}); });
+        });
 
     std::shared_ptr<SessionModel> model(new SessionModel());
     model->core_ = core;
@@ -186,6 +205,10 @@ const std::shared_ptr<MarkerStore>& SessionModel::markers() const {
 
 const std::shared_ptr<TitleList>& SessionModel::titles() const {
     return core_->titles;
+}
+
+const std::shared_ptr<ExportRecord>& SessionModel::exports() const {
+    return core_->exports;
 }
 
 void SessionModel::change_titles(std::function<void(settings::TrackList&)> edit) {

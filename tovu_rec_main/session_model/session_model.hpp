@@ -13,7 +13,10 @@
 //  - titles: change_titles(edit);
 //  - settings: change_settings(edit) (main_config.json, merged field by
 //    field into what the file holds);
-//  - session record: change_session_record(edit) (session.json).
+//  - session record: change_session_record(edit) (session.json);
+//  - the record of the session's own exports: exports()->note(...) (any
+//    thread; the new state comes to the strand and goes to the writer,
+//    title_exports.json).
 // Every change of the markers is followed on the strand by the titles'
 // reaction (titles follow their markers; a new Start marker opens a title, a
 // new End marker closes one); then the markers and titles go to the writer
@@ -36,6 +39,7 @@
 #include "markers/marker_store.hpp"
 #include "session_format/session_format.hpp"
 #include "session_model/session_writer.hpp"
+#include "titles/export_record.hpp"
 #include "titles/title_list.hpp"
 #include "tovu/settings/rec_main.hpp"
 
@@ -47,6 +51,8 @@ struct SessionModelSetup {
     SessionFormat format;
     // How long the writer waits before it tries a failed save again.
     std::chrono::milliseconds retry_every{1000};
+    // <session>/title_exports.json; empty: the record lives in memory only.
+    std::filesystem::path export_record = {};
 };
 
 struct SessionEvents {
@@ -77,6 +83,8 @@ public:
     // The title list for reading (TitleList::copy, with_lock); changes go
     // through change_titles so that they are saved.
     const std::shared_ptr<TitleList>& titles() const;
+    // The record of the files this session exported (title_exports.json).
+    const std::shared_ptr<ExportRecord>& exports() const;
 
     // Any thread; applied in order on the strand, then saved. The edits run
     // later on other threads: they own what they use (no references to the

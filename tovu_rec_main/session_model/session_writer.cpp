@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/settings/settings_file.hpp"
 
@@ -53,6 +54,7 @@ void SessionWriter::submit(SessionWrite write) {
         if (write.settings_edit)
             pending_.settings_edits.push_back({std::move(write.settings_edit), std::move(write.settings_tried)});
         if (write.shared_edit) pending_.shared_edits.push_back(std::move(*write.shared_edit));
+        if (write.exports) pending_.exports = std::move(write.exports);
         ++submitted_;
     }
     cv_.notify_all();
@@ -103,6 +105,7 @@ void SessionWriter::run() {
         // What failed goes back in front of what came meanwhile.
         if (work.markers && !pending_.markers) pending_.markers = std::move(work.markers);
         if (work.titles && !pending_.titles) pending_.titles = std::move(work.titles);
+        if (work.exports && !pending_.exports) pending_.exports = std::move(work.exports);
         pending_.record_edits.insert(pending_.record_edits.begin(), std::make_move_iterator(work.record_edits.begin()),
                                      std::make_move_iterator(work.record_edits.end()));
         pending_.settings_edits.insert(pending_.settings_edits.begin(),
@@ -201,6 +204,15 @@ std::optional<std::string> SessionWriter::write(Pending& work) {
         problems.push_back(e.file + ": " + saved.error().message());
         return false;
     });
+    if (work.exports) {
+        if (setup_.export_record.empty()) {
+            work.exports.reset();
+        } else if (auto r = write_file_atomic(setup_.export_record, export_record_text(*work.exports)); !r) {
+            problems.push_back(std::string(kExportRecordFile) + ": " + r.error().message());
+        } else {
+            work.exports.reset();
+        }
+    }
     if (problems.empty()) return std::nullopt;
     std::string text;
     for (const std::string& p : problems) text += (text.empty() ? "" : "; ") + p;

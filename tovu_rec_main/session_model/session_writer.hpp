@@ -7,8 +7,8 @@
 // order: the marker files that are new or changed (one batch), the title
 // list (only when every marker file landed, so a title never names a marker
 // whose file is not on disk yet), the deletion of marker files whose markers
-// went, then the session record, the settings and the shared settings files
-// the settings pages change. What failed stays pending
+// went, then the session record, the settings, the shared settings files
+// the settings pages change and the record of the session's own exports. What failed stays pending
 // and is tried again with the next hand-over, after `retry_every`, and when
 // the writer ends; until a pass succeeds the problem is reported as a German
 // text naming every file that failed (and an empty text once it has been
@@ -29,6 +29,7 @@
 
 #include "markers/marker_folder.hpp"
 #include "markers/marker_snapshot.hpp"
+#include "titles/export_record.hpp"
 #include "tovu/core/error.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/tracklist.hpp"
@@ -43,6 +44,8 @@ struct SessionWriterSetup {
     std::chrono::milliseconds retry_every{1000};
     // Runs on the writer's thread whenever the problem text changes.
     std::function<void(const std::string&)> on_problem;
+    // <session>/title_exports.json; empty: the record is not saved.
+    std::filesystem::path export_record = {};
 };
 
 // What happened to a change the first time it was tried: saved, or the
@@ -69,6 +72,8 @@ struct SessionWrite {
     // Runs on the writer's thread once settings_edit has been tried.
     TriedCallback settings_tried = {};
     std::optional<SharedFileEdit> shared_edit = {};
+    // The record of the session's own exports as it is now.
+    std::shared_ptr<const std::vector<ExportedFile>> exports = {};
 };
 
 class SessionWriter {
@@ -100,8 +105,10 @@ private:
         std::vector<std::function<void(settings::SessionConfig&)>> record_edits;
         std::vector<SettingsEdit> settings_edits;
         std::vector<SharedFileEdit> shared_edits;
+        std::shared_ptr<const std::vector<ExportedFile>> exports;
         bool empty() const {
-            return !markers && !titles && record_edits.empty() && settings_edits.empty() && shared_edits.empty();
+            return !markers && !titles && record_edits.empty() && settings_edits.empty() && shared_edits.empty() &&
+                   !exports;
         }
     };
 

@@ -49,6 +49,7 @@ std::unique_ptr<title_export::TitleActions> install_title_actions(const TitlePan
     actions.session = in.session;
     actions.refresh_titles_then = [rows = panel.rows](std::string status) { rows->refresh(std::move(status)); };
     actions.choose_full_dir = in.choose_full_dir;
+    actions.ask_replace = in.ask_replace;
     // Kept in main_config.json through its owner and shown on the settings
     // page, so that its "Speichern" keeps it too.
     actions.keep_full_dir = [model = in.model, show = in.show_full_dir](const std::filesystem::path& folder) {

@@ -53,6 +53,9 @@ struct TitlePanelInstall {
     // The chosen complete-export folder, kept in the settings, is shown on
     // the settings page too, so that its "Speichern" keeps it.
     std::function<void(const std::string& folder)> show_full_dir;
+    // Asks whether a file under a title's name that the session did not
+    // export may be replaced (see TitleActionsSetup::ask_replace).
+    title_export::TitleActionsSetup::AskReplace ask_replace;
     // Why the title list could not be read (blank: it could); said where
     // the title count goes.
     std::string open_notice;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
@@ -36,6 +37,7 @@ ExportContext build_export_context(const ExportSession& session) {
     context.export_path_template = to_all.export_path_template;
     auto main_config = settings::load_main_config();
     context.title_schema = main_config ? main_config->title_schema : settings::default_title_schema();
+    context.exports = session.exports;
     return context;
 }
 
@@ -49,11 +51,26 @@ settings::NamingContext naming_context_with_title(settings::NamingContext contex
     return context;
 }
 
-std::string title_file_stem(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position) {
+namespace {
+
+// The stem and whether its name parts had to be cut to kMaxTitleStemBytes.
+std::pair<std::string, bool> cut_title_file_stem(const ExportContext& context, const settings::TrackEntry& title,
+                                                 std::uint32_t position) {
     const std::vector<std::string> parts = title.parts.empty() ? std::vector<std::string>{title.title} : title.parts;
-    std::string base = tovu::settings::title_file_stem(context.title_schema.parts, parts, position);
-    if (title.track_number == 0) return base;
-    return fmt::format("{:02} {}", title.track_number, base);
+    const std::string base = tovu::settings::title_file_stem(context.title_schema.parts, parts, position);
+    const std::string number = title.track_number == 0 ? std::string() : fmt::format("{:02} ", title.track_number);
+    const std::string_view kept = trim_unicode_space(utf8_prefix(base, kMaxTitleStemBytes - number.size()));
+    return {number + std::string(kept), kept.size() != base.size()};
+}
+
+}  // namespace
+
+std::string title_file_stem(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position) {
+    return cut_title_file_stem(context, title, position).first;
+}
+
+bool title_file_stem_cut(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position) {
+    return cut_title_file_stem(context, title, position).second;
 }
 
 fs::path title_wav_path(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position) {
@@ -112,17 +129,31 @@ std::optional<fs::path> find_track_file(const fs::path& folder, std::uint32_t nu
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<fs::path> own_elsewhere(const ExportContext& context, ExportKind kind, const settings::TrackEntry& title,
+                                      const fs::path& expected) {
+    if (!context.exports) return std::nullopt;
+    auto own = context.exports->own_file(kind, title);
+    if (!own || own->lexically_normal() == expected.lexically_normal()) return std::nullopt;
+    return own;
+}
+
+}  // namespace
+
 std::optional<fs::path> find_title_wav(const ExportContext& context, const settings::TrackEntry& title,
                                        std::uint32_t position) {
-    return find_track_file(context.wav_dir, title.track_number, title_wav_path(context, title, position), "wav",
-                           context.names_taken);
+    return own_elsewhere(context, ExportKind::Wav, title, title_wav_path(context, title, position));
 }
 
 std::optional<fs::path> find_exported_file(const ExportContext& context, const settings::TrackEntry& title,
                                            std::uint32_t position) {
-    const fs::path expected = title_export_path(context, title, position);
-    if (!expected.has_parent_path()) return std::nullopt;
-    return find_track_file(expected.parent_path(), title.track_number, expected, "mp3", context.names_taken);
+    return own_elsewhere(context, ExportKind::Mp3, title, title_export_path(context, title, position));
+}
+
+bool owns_export(const ExportContext& context, ExportKind kind, const settings::TrackEntry& title,
+                 const fs::path& path) {
+    return context.exports && context.exports->owns(kind, title, path);
 }
 
 Result<fs::path> rename_exported_file(const fs::path& old_path, const fs::path& new_path) {

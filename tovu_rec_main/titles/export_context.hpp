@@ -1,7 +1,8 @@
 // Where a title's files lie and what they are called: the WAV in the session
 // folder, the MP3 in the export folder below the expanded export path
-// template, both named "<nn> <name parts>". Files a title received under an
-// earlier name are found again by their number prefix. Nothing is cached:
+// template, both named "<nn> <name parts>". A file the title received under
+// an earlier name is found again through the session's record of its own
+// exports (export_record.hpp), never by its name alone. Nothing is cached:
 // every context reads the settings files anew.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "titles/export_record.hpp"
 #include "tovu/core/error.hpp"
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -31,6 +33,9 @@ struct ExportSession {
     std::filesystem::path export_dir;   // export folder, "~/" already expanded
     std::filesystem::path session_dir;  // title WAV files go here
     std::shared_ptr<MarkerStore> markers;
+    // What this session exported itself; without it no file counts as a
+    // title's own.
+    std::shared_ptr<ExportRecord> exports;
     // Set only when a past recording is reviewed; a live session takes its
     // time from session.json.
     std::optional<std::chrono::local_seconds> naming_time;
@@ -56,6 +61,7 @@ struct ExportContext {
     // under one of them is that title's, never another title's earlier file
     // (a title renumbered away leaves its file under its former number).
     std::vector<std::string> names_taken;
+    std::shared_ptr<const ExportRecord> exports;  // the session's
 };
 
 // Reads main_to_all.json and main_config.json (their defaults when they
@@ -74,7 +80,15 @@ settings::NamingContext naming_context_with_title(settings::NamingContext contex
 // "05 Predigt - Meier - Gnade": the track number with at least two digits
 // (none when it is 0) and the title's name parts under the schema ("Titel_<nn>"
 // of `position`, the title's 1-based place in the list, when none is left).
+// The name parts are cut at a character boundary so that the stem takes at
+// most kMaxTitleStemBytes (the number stays; the tags keep the whole title).
 std::string title_file_stem(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position);
+// A title file's stem leaves room for the longest name written beside it
+// within kMaxFileNameBytes: the atomic writer's "<name>.<16 hex digits>.tmp"
+// (21 bytes more) of its longest sidecar ("<stem>.json").
+inline constexpr std::size_t kMaxTitleStemBytes = tovu::settings::kMaxFileNameBytes - 21 - 5;
+// Whether the title's name parts were cut to make its stem.
+bool title_file_stem_cut(const ExportContext& context, const settings::TrackEntry& title, std::uint32_t position);
 std::filesystem::path title_wav_path(const ExportContext& context, const settings::TrackEntry& title,
                                      std::uint32_t position);
 std::filesystem::path title_export_path(const ExportContext& context, const settings::TrackEntry& title,
@@ -95,11 +109,16 @@ std::optional<std::filesystem::path> find_track_file(const std::filesystem::path
 // (Exports now write "<name>.mp3.<16 hex>.tmp", see is_title_mp3_temp.)
 bool is_export_work_file(std::string_view name);
 
-// A WAV / MP3 of the same title under an earlier name.
+// The title's own WAV / MP3 (see ExportRecord) when it lies under another
+// name than the title's current one; files of other sessions or of nobody
+// are never found.
 std::optional<std::filesystem::path> find_title_wav(const ExportContext& context, const settings::TrackEntry& title,
                                                     std::uint32_t position);
 std::optional<std::filesystem::path> find_exported_file(const ExportContext& context, const settings::TrackEntry& title,
                                                         std::uint32_t position);
+// Whether `path` is the title's own export of `kind`.
+bool owns_export(const ExportContext& context, ExportKind kind, const settings::TrackEntry& title,
+                 const std::filesystem::path& path);
 
 // Moves a file to its current name (creating the target folder); gives the
 // new path, or an Io error whose message is the German text to show

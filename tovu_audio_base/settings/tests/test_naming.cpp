@@ -200,8 +200,19 @@ TEST(Templates, SanitizeComponent) {
         {" \t ", ""},
         {"Grüße", "Grüße"},
         {" : ", "_"},
+        // Control characters (C0, DEL, C1) inside a name become "_".
+        {"ctl\x01\x1b[31mX\nNL\tTAB\x7f\xC2\x85\xC2\x9f"
+         "C1",
+         "ctl__[31mX_NL_TAB___C1"},
+        {"\x1b", "_"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(settings::sanitize_path_component(in), out) << in;
+    // A name longer than the file systems take is cut at a character boundary.
+    std::string umlauts;
+    for (int i = 0; i < 200; ++i) umlauts += "Ä";
+    EXPECT_EQ(settings::sanitize_path_component(umlauts), umlauts.substr(0, 254));
+    EXPECT_EQ(settings::sanitize_path_component(std::string(254, 'x') + " y"), std::string(254, 'x'));
+    EXPECT_EQ(settings::sanitize_path_component(std::string(300, 'x')).size(), settings::kMaxFileNameBytes);
 }
 
 TEST(Templates, PathTemplates) {

@@ -114,6 +114,60 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     EXPECT_EQ(tovu::test::read_file(editor_args), opened.string() + "\n");
 }
 
+// Another session exported into the same folder under this title's name:
+// the row shows the file as nobody's, the MP3 button asks in the window
+// before it replaces it, "Behalten" leaves it as it is, and the status line
+// shows the names of titles an Extern Export left out whole.
+TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) {
+    const fs::path mp3 = home.path() / "Export" / "01 Chor - Lied.mp3";
+    tovu::test::write_file(mp3, "fremde MP3");
+    // A third title whose name alone takes more than the line's three lines.
+    settings::TrackList list = *settings::load_track_list(past / "tracklist.json");
+    std::string long_name;
+    for (int i = 0; i < 30; ++i) long_name += "Wort" + std::to_string(i) + " ";
+    list.tracks.push_back(title({"", "", long_name + "Ende"}, 6, 8));
+    ASSERT_TRUE(settings::save_track_list(list, past / "tracklist.json"));
+    settings::MainConfig cfg = *settings::load_main_config();
+    cfg.external_export_full_dir = (home.path() / "Komplett").string();
+    ASSERT_TRUE(settings::save_main_config(cfg));
+    start({past.string()});
+    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
+    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
+    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_renamable);
+
+    w().title_model().invoke_on_export_title_mp3(0);
+    ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
+    EXPECT_EQ(w().confirm_model().confirm_title(), QStringLiteral("Fremde Datei ersetzen?"));
+    click("confirm_cancel_button");
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Nicht ersetzt")); }));
+    EXPECT_EQ(tovu::test::read_file(mp3), "fremde MP3");
+    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
+    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
+
+    w().title_model().invoke_on_export_title_mp3(0);
+    ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
+    click("confirm_accept_button");
+    ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("MP3 exportiert: " + mp3.string()); }));
+    EXPECT_TRUE(w().title_model().title_rows()[0].mp3_exported);
+    EXPECT_EQ(tovu::test::run_tool(
+                  {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", mp3.string()})
+                  .out,
+              "mp3\n");
+
+    // Extern Export with a title left out: every name readable in the line.
+    fs::remove(mp3);
+    w().title_model().invoke_on_external_export();
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Nichts exportiert")); }));
+    EXPECT_FALSE(w().title_model().external_export_ok());
+    QQuickItem* line = item(QStringLiteral("title_status_line"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(process_until([&] { return line->property("text").toString() == status(); }));
+    EXPECT_TRUE(status().contains(QStringLiteral("Ende'"))) << status().toStdString();
+    // Once the layout has settled, nothing of it is cut off.
+    EXPECT_TRUE(process_until([&] { return !line->property("truncated").toBool(); }))
+        << status().toStdString() << " (" << line->property("lineCount").toInt() << " Zeilen)";
+}
+
 TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     start_review();
     w().title_model().invoke_on_save_title_wav(0);
@@ -131,19 +185,23 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     EXPECT_TRUE(tovu::test::read_file(wav) == before);
     for (const auto& e : fs::directory_iterator(past)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 
-    // ffmpeg failing: the message, no MP3, the row not exported.
-    const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
-    tovu::test::write_script(ffmpeg, "exit 1");
-    tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
-    w().title_model().invoke_on_export_title_mp3(0);
-    ASSERT_TRUE(
-        process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code 1)"); }));
-    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
-    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
-    EXPECT_TRUE(fs::is_empty(home.path() / "Export"));
+    {
+        // ffmpeg failing: the message, no MP3, the row not exported.
+        const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
+        tovu::test::write_script(ffmpeg, "exit 1");
+        tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
+        w().title_model().invoke_on_export_title_mp3(0);
+        ASSERT_TRUE(
+            process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code 1)"); }));
+        EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
+        EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
+        EXPECT_TRUE(fs::is_empty(home.path() / "Export"));
+    }
 
     // Extern Export with a failed copy: the flag goes false, the line turns red.
-    tovu::test::write_file(home.path() / "Export" / "01 Chor - Lied.mp3", "mp3");
+    w().title_model().invoke_on_export_title_mp3(0);
+    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("MP3 exportiert: ")); }));
+    const std::string mp3 = tovu::test::read_file(home.path() / "Export" / "01 Chor - Lied.mp3");
     const fs::path full = home.path() / "Komplett";
     fs::create_directories(full / "01 Chor - Lied.mp3" / "belegt");
     settings::MainConfig cfg = *settings::load_main_config();
@@ -164,7 +222,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     fs::remove_all(full / "01 Chor - Lied.mp3");
     w().title_model().invoke_on_external_export();
     ASSERT_TRUE(process_until([&] { return w().title_model().external_export_ok(); }));
-    EXPECT_EQ(tovu::test::read_file(full / "01 Chor - Lied.mp3"), "mp3");
+    EXPECT_EQ(tovu::test::read_file(full / "01 Chor - Lied.mp3"), mp3);
 }
 
 }  // namespace

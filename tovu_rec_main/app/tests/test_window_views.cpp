@@ -126,47 +126,59 @@ TEST_F(TitleRowsInTheWindow, RefreshWholeAndTimesOnly) {
     EXPECT_EQ(syncs, 1);
 }
 
-// The refresh lists each folder once; its file states equal those of the
-// title-by-title probes, for every state a title's files can be in, with the
-// MP3s in one folder and in a folder per album.
-TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheProbes) {
+// The refresh's file states come from the session's record of its own
+// exports and equal those of the title-by-title rows, with the MP3s in one
+// folder and in a folder per album: the title's own files under its name or
+// an earlier one count, anything else under its name or number does not.
+TEST_F(TitleRowsInTheWindow, RefreshGivesTheFileStatesOfTheRecord) {
     for (const char* folder_template : {"", "{album}"}) {
         SCOPED_TRACE(folder_template);
         auto to_all = settings::default_main_to_all();
         to_all.export_path_template = folder_template;
         ASSERT_TRUE(settings::save_main_to_all(to_all));
+        session.exports = std::make_shared<ExportRecord>();
         const ExportContext ctx = context();
         std::vector<settings::TrackEntry> tracks;
         for (std::uint32_t n = 1; n <= 8; ++n) {
             settings::TrackEntry t = entry(n * 48000, n * 48000 + 24000, n + 100, n % 4 == 0 ? 0 : n);
             t.parts = {"", "Meier", "Lied " + std::to_string(n)};
             t.album = n % 2 ? "Ostern" : "Pfingsten";
+            t.start_marker_id = n;
             tracks.push_back(t);
         }
         tracks.push_back(entry(5, 5, std::nullopt, 9));  // planned
         const auto wav = [&](std::size_t i) { return title_wav_path(ctx, tracks[i], std::uint32_t(i + 1)); };
         const auto mp3 = [&](std::size_t i) { return title_export_path(ctx, tracks[i], std::uint32_t(i + 1)); };
+        const auto own = [&](std::size_t i, ExportKind kind, const fs::path& p) {
+            write_file(p, "x");
+            session.exports->note(kind, tracks[i], p);
+        };
         for (std::size_t i = 0; i < tracks.size(); ++i) fs::create_directories(mp3(i).parent_path());
-        write_file(wav(0), "x");                                          // saved
-        write_file(mp3(0), "x");                                          // exported
-        write_file(session.session_dir / "02 alter Name.WAV", "x");       // renamable
-        write_file(mp3(1).parent_path() / "2 alter Name.mp3", "x");       // renamable, plain number
-        fs::create_directories(wav(2));                                   // a folder in its place counts
-        fs::create_symlink(home.path() / "nirgends", mp3(2));             // so does a dangling link
-        write_file(session.session_dir / "04 ohne Nummer.wav", "x");      // title 4 has no number
-        write_file(mp3(4).parent_path() / "15 anderes.mp3", "x");         // another number
-        write_file(session.session_dir / "06 Lied.txt", "x");             // another extension
-        write_file(mp3(6).parent_path() / "07 alt.export.tmp.mp3", "x");  // an encode still running
+        own(0, ExportKind::Wav, wav(0));                                      // saved
+        own(0, ExportKind::Mp3, mp3(0));                                      // exported
+        own(1, ExportKind::Wav, session.session_dir / "02 alter Name.WAV");   // renamable
+        own(1, ExportKind::Mp3, mp3(1).parent_path() / "2 alter Name.mp3");   // renamable
+        fs::create_directories(wav(2));                                       // a folder: nobody's
+        fs::create_symlink(home.path() / "nirgends", mp3(2));                 // a dangling link too
+        write_file(wav(4), "x");                                              // another session's
+        write_file(mp3(4), "x");                                              // under its name,
+        write_file(mp3(4).parent_path() / "05 anderes.mp3", "x");             // under its number
+        own(3, ExportKind::Wav, session.session_dir / "04 ohne Nummer.wav");  // no number: renamable
+        write_file(mp3(6).parent_path() / "07 alt.export.tmp.mp3", "x");      // an encode still running
 
         titles->with_lock([&](settings::TrackList& l) { l.tracks = tracks; });
         refresh_title_model(*view, *titles, 48000, session);
         ASSERT_EQ(view->title_rows().size(), tracks.size());
         for (std::size_t i = 0; i < tracks.size(); ++i)
             EXPECT_EQ(view->title_rows()[i], build_title_row(ctx, tracks[i], std::uint32_t(i + 1), 48000)) << i;
-        EXPECT_TRUE(view->title_rows()[0].wav_saved && view->title_rows()[0].mp3_exported);
-        EXPECT_TRUE(view->title_rows()[1].wav_renamable && view->title_rows()[1].mp3_renamable);
-        EXPECT_TRUE(view->title_rows()[2].wav_saved && view->title_rows()[2].mp3_exported);
-        EXPECT_FALSE(view->title_rows()[6].mp3_exported || view->title_rows()[6].mp3_renamable);
+        const auto& rows = view->title_rows();
+        EXPECT_TRUE(rows[0].wav_saved && rows[0].mp3_exported);
+        EXPECT_TRUE(rows[1].wav_renamable && rows[1].mp3_renamable);
+        EXPECT_FALSE(rows[1].wav_saved || rows[1].mp3_exported);
+        EXPECT_TRUE(rows[3].wav_renamable);
+        for (const std::size_t i : {2u, 4u, 6u})
+            EXPECT_FALSE(rows[i].wav_saved || rows[i].mp3_exported || rows[i].wav_renamable || rows[i].mp3_renamable)
+                << i;
         fs::remove_all(session.session_dir);
         fs::remove_all(session.export_dir);
         fs::create_directories(session.session_dir);

@@ -49,6 +49,7 @@ struct ExportFixture {
         std::filesystem::create_directories(session.session_dir);
         session.markers =
             std::make_shared<MarkerStore>(session.session_dir / "marker", std::vector<settings::Marker>{}, rate);
+        session.exports = std::make_shared<ExportRecord>();
     }
 
     // Writes `seconds` of the ramp (or of `fn`) as session.raw.
@@ -88,6 +89,25 @@ struct ExportFixture {
         t.end_sample = frames(end);
         t.sample_rate = session.sample_rate;
         return t;
+    }
+
+    // Another session in its own folder with its own record (and `seconds`
+    // of the ramp shifted by `shift` frames), exporting into the same folder.
+    ExportSession other_session(const std::string& folder, double seconds, std::uint64_t shift) const {
+        ExportSession other = session;
+        other.session_dir = home.path() / "Aufnahmen" / folder;
+        other.raw_path = other.session_dir / "session.raw";
+        std::filesystem::create_directories(other.session_dir);
+        other.markers = std::make_shared<MarkerStore>(other.session_dir / "marker", std::vector<settings::Marker>{},
+                                                      session.sample_rate);
+        other.exports = std::make_shared<ExportRecord>();
+        std::vector<float> data;
+        const auto frames = static_cast<std::uint64_t>(seconds * session.sample_rate);
+        for (std::uint64_t f = 0; f < frames; ++f)
+            for (std::uint64_t c = 0; c < session.channels; ++c) data.push_back(ramp_sample(f + shift, c));
+        std::ofstream out(other.raw_path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * 4));
+        return other;
     }
 
     static void set_to_all(const std::function<void(settings::MainToAll&)>& change) {

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TrackEntry entry(std::string title, std::vector<std::string> parts, std::uint32_t track, std::string album = "") {
+    static std::uint64_t next_marker = 1;
     TrackEntry t;
+    t.start_marker_id = next_marker++;
     t.title = std::move(title);
     t.parts = std::move(parts);
     t.track_number = track;
@@ -30,6 +32,11 @@ struct ExternExportTest : ::testing::Test, ExportFixture {
             c.external_export_filename = filename;
             c.external_export_full_dir = full_dir;
         });
+    }
+    // An MP3 this session exported for `t`.
+    void own_mp3(const TrackEntry& t, const std::string& name, const std::string& content) const {
+        write_file(session.export_dir / name, content);
+        session.exports->note(ExportKind::Mp3, t, session.export_dir / name);
     }
 };
 
@@ -61,18 +68,21 @@ TEST(Playlist, JsonAndTextForms) {
 
 TEST_F(ExternExportTest, DefaultSettingsWriteATextPlaylistOnly) {
     settings("", "", "");
-    write_file(session.export_dir / "01 A.mp3", "a");
-    const auto outcome = run_extern_export(session, {entry("a", {"A"}, 1)});
+    const TrackEntry a = entry("a", {"A"}, 1);
+    own_mp3(a, "01 A.mp3", "a");
+    // Another session's MP3 under the second title's name is not its audio.
+    write_file(session.export_dir / "02 B.mp3", "fremd");
+    const auto outcome = run_extern_export(session, {a, entry("b", {"B"}, 2)});
     const fs::path playlist = session.export_dir / "Export.txt";
-    EXPECT_EQ(outcome.status, "Export: " + playlist.string() + " (1 Titel)");
+    EXPECT_EQ(outcome.status, "Export: " + playlist.string() + " (1 Titel) | ohne MP3, nicht exportiert: 'b'");
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(read_file(playlist), "01 A");
 }
 
 TEST_F(ExternExportTest, FormatAndFileName) {
     const std::vector<TrackEntry> titles{entry("Grüße", {"Ä", "Ö"}, 1, "Ü"), entry("Zwei", {"B"}, 2)};
-    write_file(session.export_dir / "01 Ä - Ö.mp3", "1");
-    write_file(session.export_dir / "02 B.mp3", "2");
+    own_mp3(titles[0], "01 Ä - Ö.mp3", "1");
+    own_mp3(titles[1], "02 B.mp3", "2");
     struct Case {
         const char* format;
         const char* filename;
@@ -109,9 +119,10 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     const fs::path target = full / "2025-03-02";
     const std::vector<TrackEntry> titles{entry("Eins", {"", "", "Eins"}, 1), entry("Zwei", {"", "", "Zwei"}, 2),
                                          entry("Drei", {"", "", "Drei"}, 3), entry("Vier", {"", "", "Vier"}, 4)};
-    write_file(session.export_dir / "01 Eins.mp3", "eins");
-    write_file(session.export_dir / "02 Früher.mp3", "zwei");           // under an older name
-    write_file(session.export_dir / "04 Vier.mp3", "vier");             // copy fails: a folder in its place
+    own_mp3(titles[0], "01 Eins.mp3", "eins");
+    own_mp3(titles[1], "02 Früher.mp3", "zwei");                        // its own, under an older name
+    write_file(session.export_dir / "03 Fremd.mp3", "fremd");           // another session's under its number
+    own_mp3(titles[3], "04 Vier.mp3", "vier");                          // copy fails: a folder in its place
     write_file(session.export_dir / "03 Drei.export.tmp.mp3", "halb");  // its first encode still runs
     fs::create_directories(target / "04 Vier.mp3" / "inhalt");
     const auto outcome = run_extern_export(session, titles);
@@ -153,6 +164,13 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     const auto empty = run_extern_export(session, {});
     EXPECT_EQ(read_file(session.export_dir / "Liste.json"), "[]");
     EXPECT_TRUE(empty.status.ends_with("Komplettexport: 0 MP3 → " + full.string())) << empty.status;
+    EXPECT_FALSE(empty.ok);
+
+    // Titles but not one MP3: nothing exported, never shown as success.
+    const auto none = run_extern_export(session, {titles[2], entry("Fünf", {"", "", "Fünf"}, 5)});
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(none.status.starts_with("Nichts exportiert: kein Titel hat eine MP3 | Export: ")) << none.status;
+    EXPECT_TRUE(none.status.contains("ohne MP3, nicht exportiert: 'Drei', 'Fünf'")) << none.status;
 }
 
 // A planned title (no audio, no number, no text) and a title without a
@@ -161,9 +179,9 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
 // title is named; the chosen folder replaces the configured one.
 TEST_F(ExternExportTest, OnlyTitlesWithAnMp3AreListedAndNeverAsEmptyEntries) {
     settings("Textdatei", "", (home.path() / "Konfiguriert").string());
-    write_file(session.export_dir / "Predigt.mp3", "mp3");
     TrackEntry planned = entry("", {}, 0);
     const std::vector<TrackEntry> titles{planned, entry("Predigt", {}, 0)};
+    own_mp3(titles[1], "Predigt.mp3", "mp3");
     const fs::path chosen = home.path() / "Gewählt";
     const auto outcome = run_extern_export(session, titles, chosen);
     EXPECT_EQ(read_file(session.export_dir / "Export.txt"), "02 Predigt");

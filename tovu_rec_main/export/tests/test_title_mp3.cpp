@@ -332,6 +332,9 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
 
     const fs::path old_mp3 = session.export_dir / "05 Alt.mp3";
     write_file(old_mp3, "alte MP3");
+    // Not the session's: nothing is done with it.
+    EXPECT_EQ(retag_title(session, t, 1).error(), "Keine exportierte Datei gefunden");
+    session.exports->note(tovu::rec::ExportKind::Mp3, t, old_mp3);  // as its export left it
     {
         EnvOverride ff("TOVU_FFMPEG", fake_ffmpeg("printf 'x' > \"$(eval echo \\${$#})\"; exit 2").string());
         auto r = retag_title(session, t, 1);

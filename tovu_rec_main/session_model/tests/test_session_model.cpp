@@ -217,6 +217,56 @@ TEST_F(SessionModelTest, UnreadableFilesAreSetAsideAtTheStart) {
     }
 }
 
+// The record of the session's own exports: written by the model's writer,
+// read back at the next opening; a damaged one is set aside and said.
+TEST_F(SessionModelTest, TheRecordOfOwnExportsIsSavedByTheWriterAndSetAsideWhenDamaged) {
+    const fs::path record = session / kExportRecordFile;
+    fs::create_directories(session);
+    auto open_with_record = [&] {
+        return SessionModel::open({.marker_dir = session / "marker",
+                                   .track_list = session / "tracklist.json",
+                                   .format = SessionFormat{48000, 2},
+                                   .export_record = record});
+    };
+    settings::TrackEntry title;
+    title.start_marker_id = 42;
+    const fs::path mp3 = home.path() / "Export" / "01 Lied.mp3";
+    tovu::test::write_file(mp3, "mp3");
+    {
+        auto model = open_with_record();
+        g_recording = true;
+        model->exports()->note(ExportKind::Mp3, title, mp3);
+        model->flush();
+        g_recording = false;
+        std::lock_guard lock(g_calls_mutex);
+        bool written = false;
+        for (const FileCall& c : g_calls) {
+            if (!c.path.contains(kExportRecordFile)) continue;
+            written = true;
+            EXPECT_EQ(c.thread, model->writer_thread()) << c.path;
+        }
+        EXPECT_TRUE(written);
+        g_calls.clear();
+    }
+    auto files = parse_export_record(tovu::test::read_file(record));
+    ASSERT_TRUE(files) << files.error().message();
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_EQ((*files)[0].path, mp3);
+    EXPECT_EQ(open_with_record()->exports()->own_file(ExportKind::Mp3, title), mp3);
+
+    for (const char* damaged : {"{kaputt", R"({"files": [{"kind": "ogg"}]})"}) {
+        fs::remove(fs::path(record.string() + ".broken"));
+        tovu::test::write_file(record, damaged);
+        auto model = open_with_record();
+        EXPECT_EQ(model->open_notice(), "Exportliste nicht lesbar – beiseitegelegt als title_exports.json.broken");
+        EXPECT_EQ(tovu::test::read_file(fs::path(record.string() + ".broken")), damaged);
+        EXPECT_FALSE(model->exports()->own_file(ExportKind::Mp3, title));
+        model->exports()->note(ExportKind::Mp3, title, mp3);
+        model->flush();
+        EXPECT_TRUE(parse_export_record(tovu::test::read_file(record)));
+    }
+}
+
 TEST_F(SessionModelTest, LeftoversOfInterruptedWritesGoAtTheStart) {
     fs::create_directories(session / "marker");
     fs::create_directories(work_dir());

@@ -125,11 +125,17 @@ TEST_F(ExportContextTest, FilesOfTheSameNumberUnderAnotherName) {
     }
     EXPECT_FALSE(find_track_file(home.path() / "fehlt", 5, {}, "mp3"));
 
-    // Through the context: a WAV in the session folder, an MP3 in the export folder.
-    const ExportContext context = build_export_context(session);
+    // Through the context: a file under the title's number is its earlier
+    // file only when the session's record says the session wrote it for it.
+    session.exports = std::make_shared<ExportRecord>();
     const TrackEntry t = entry({"", "Meier", "Neu"}, 5);
     write_file(session.session_dir / "05 Meier - Alt.wav", "x");
     write_file(session.export_dir / "05 Meier - Alt.mp3", "x");
+    EXPECT_FALSE(find_title_wav(build_export_context(session), t, 1));
+    EXPECT_FALSE(find_exported_file(build_export_context(session), t, 1));
+    session.exports->note(ExportKind::Wav, t, session.session_dir / "05 Meier - Alt.wav");
+    session.exports->note(ExportKind::Mp3, t, session.export_dir / "05 Meier - Alt.mp3");
+    const ExportContext context = build_export_context(session);
     EXPECT_EQ(find_title_wav(context, t, 1), session.session_dir / "05 Meier - Alt.wav");
     EXPECT_EQ(find_exported_file(context, t, 1), session.export_dir / "05 Meier - Alt.mp3");
 }
@@ -166,18 +172,25 @@ TEST_F(ExportContextTest, AnotherTitlesFileUnderItsFormerNumberIsNotTaken) {
     EXPECT_EQ(name_after_number("7 A"), "A");
     EXPECT_EQ(name_after_number("Ohne"), "Ohne");
 
+    session.exports = std::make_shared<ExportRecord>();
     ExportContext context = build_export_context(session);
     // C was title 2 when its WAV and MP3 were written; B came back before it.
     const TrackEntry b = entry({"", "Meier", "B"}, 2);
-    const TrackEntry c = entry({"", "Meier", "C"}, 3);
+    TrackEntry c = entry({"", "Meier", "C"}, 3);
+    c.start_marker_id = 33;
     note_title_names(context, tovu::settings::TrackList{{entry({"", "Meier", "A"}, 1), b, c}, 0, {}});
     const std::string c_stem = "02 " + name_after_number(title_file_stem(context, c, 3));
     write_file(session.session_dir / (c_stem + ".wav"), "x");
     write_file(session.export_dir / (c_stem + ".mp3"), "x");
+    session.exports->note(ExportKind::Wav, c, session.session_dir / (c_stem + ".wav"));
+    session.exports->note(ExportKind::Mp3, c, session.export_dir / (c_stem + ".mp3"));
     EXPECT_FALSE(find_title_wav(context, b, 2));
     EXPECT_FALSE(find_exported_file(context, b, 2));
+    EXPECT_EQ(find_title_wav(context, c, 3), session.session_dir / (c_stem + ".wav"));
 
-    // Renamed from "Alt" to "B": the file under the old name is B's.
+    // Renamed from "Alt" to "B": the file the session wrote under the old name is B's.
     write_file(session.session_dir / "02 Meier - Alt.wav", "x");
+    EXPECT_FALSE(find_title_wav(context, b, 2));
+    session.exports->note(ExportKind::Wav, b, session.session_dir / "02 Meier - Alt.wav");
     EXPECT_EQ(find_title_wav(context, b, 2), session.session_dir / "02 Meier - Alt.wav");
 }

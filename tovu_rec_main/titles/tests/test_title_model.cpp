@@ -73,6 +73,7 @@ TEST_F(TitleModelTest, DisplayTitleFromTheParts) {
 }
 
 TEST_F(TitleModelTest, FileStates) {
+    session.exports = std::make_shared<ExportRecord>();
     const ExportContext ctx = context();
     TrackEntry t = entry(0, 48000, 7, 5);
     t.parts = {"", "Meier", "Gnade"};
@@ -82,23 +83,38 @@ TEST_F(TitleModelTest, FileStates) {
     TitleRow row = build_title_row(ctx, t, 1, 48000);
     EXPECT_FALSE(row.wav_saved || row.wav_renamable || row.mp3_exported || row.mp3_renamable);
 
+    // Files under the title's number or name that the session did not
+    // write for it are not its own.
     write_file(session.session_dir / "05 Alt.wav", "x");
     write_file(session.export_dir / "05 Alt.mp3", "x");
+    write_file(wav, "x");
+    write_file(mp3, "x");
+    row = build_title_row(ctx, t, 1, 48000);
+    EXPECT_FALSE(row.wav_saved || row.wav_renamable || row.mp3_exported || row.mp3_renamable);
+    fs::remove(wav);
+    fs::remove(mp3);
+
+    // Its own under an earlier name: renamable.
+    session.exports->note(ExportKind::Wav, t, session.session_dir / "05 Alt.wav");
+    session.exports->note(ExportKind::Mp3, t, session.export_dir / "05 Alt.mp3");
     row = build_title_row(ctx, t, 1, 48000);
     EXPECT_TRUE(row.wav_renamable && row.mp3_renamable);
     EXPECT_FALSE(row.wav_saved || row.mp3_exported);
 
+    // Its own under its name: saved and exported.
     write_file(wav, "x");
-    fs::create_directories(mp3);  // a folder of that name counts
+    write_file(mp3, "x");
+    session.exports->note(ExportKind::Wav, t, wav);
+    session.exports->note(ExportKind::Mp3, t, mp3);
     row = build_title_row(ctx, t, 1, 48000);
     EXPECT_TRUE(row.wav_saved && row.mp3_exported);
     EXPECT_FALSE(row.wav_renamable || row.mp3_renamable || row.mp3_export_running);
 
-    // A planned title looks at no file; a title without number is never renamable.
+    // A planned title looks at no file; another title is not this one.
     EXPECT_EQ(build_title_row(ctx, entry(5, 5, 7, 5), 1, 48000).wav_saved, false);
-    TrackEntry unnumbered = t;
-    unnumbered.track_number = 0;
-    unnumbered.parts = {"", "Meier", "Neu"};
-    row = build_title_row(ctx, unnumbered, 1, 48000);
+    TrackEntry other = t;
+    other.start_marker_id = 8;
+    other.parts = {"", "Meier", "Neu"};
+    row = build_title_row(ctx, other, 1, 48000);
     EXPECT_FALSE(row.wav_saved || row.wav_renamable || row.mp3_renamable);
 }

@@ -235,6 +235,9 @@ Item {
             objectName: "title_status_line"
             text: page.titles.title_status_text
             lines: 3
+            // The names of titles left out of an export are read whole.
+            grows: true
+            max_lines: 12
             font.pixelSize: Theme.smallFontSize
             color: page.titles.title_status_ok ? Theme.success : Theme.failure
             slot_minimum: 0

@@ -18,6 +18,12 @@ std::string to_utf8_lossy(std::string_view s);
 // The text with the ASCII capitals A–Z turned into small letters; every other
 // byte stays as it is.
 std::string ascii_lower(std::string_view s);
+// The text with every control character (C0 U+0000–U+001F, DEL U+007F, C1
+// U+0080–U+009F) replaced by `with`; everything else stays byte for byte.
+std::string replace_control_characters(std::string_view s, std::string_view with);
+// The longest start of `s` of at most `max_bytes` bytes that does not end
+// inside a UTF-8 sequence.
+std::string_view utf8_prefix(std::string_view s, std::size_t max_bytes);
 
 // An unsigned decimal number as an operator types it: digits with at most
 // one leading "+", nothing else (no white space, no sign "-"). None when the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -82,7 +83,12 @@ std::string expand_placeholders(std::string_view tmpl, const NamingContext& ctx)
 // "<weekday> <date> <daytime>".
 std::string expand_template_now(std::string_view tmpl);
 
-// Replaces the characters " * / : < > ? \ | with "_" and trims white space.
+// The longest file or folder name the file systems take (bytes of UTF-8).
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// Trims white space, replaces the characters " * / : < > ? \ | and every
+// control character (C0, DEL, C1) with "_" and cuts the result to
+// kMaxFileNameBytes at a character boundary.
 std::string sanitize_path_component(std::string_view text);
 
 // Expands the template and turns it into a relative path: split at "/" and
