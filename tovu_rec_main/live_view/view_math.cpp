@@ -103,6 +103,7 @@ std::string recording_health_line(const HealthCounters& c) {
             "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
             "Stille aufgefüllt).",
             c.write_errors);
+    if (c.gap_ms >= 500) return audio::gap_time_text(c.gap_ms) + " Gerät/Treiber und Systemlast prüfen.";
     if (c.stalls != 0)
         return fmt::format(
             "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
@@ -156,6 +157,11 @@ std::string health_text(const HealthCounters& c) {
         lines.push_back(
             "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf! Eingabegerät im Fenster des "
             "Hintergrundprogramms wählen.");
+    else if (c.input_silent)
+        lines.push_back(fmt::format(
+            "Eingabegerät „{}“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder neu "
+            "geöffnet.",
+            c.input_device));
     std::string failing = failing_writes_line(c);
     const bool writes_fail = !failing.empty();
     if (writes_fail) lines.push_back(std::move(failing));

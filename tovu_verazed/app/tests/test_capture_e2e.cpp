@@ -369,6 +369,83 @@ TEST_F(CaptureE2E, RestartIntoTheSameSessionAppendsFiveSecondsOfSilence) {
               std::string::npos);
 }
 
+// Seconds from `since` until `condition` holds (polled); none within `limit`.
+template <class F>
+std::optional<double> seconds_until(F&& condition, std::chrono::steady_clock::time_point since,
+                                    std::chrono::milliseconds limit) {
+    if (!wait_until(condition, limit)) return std::nullopt;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The device stalls for 10 s while recording (its reads block inside the
+// device's library), then ends (the pipe's writer goes away: the plugin
+// returns unpaced data and an opening of it waits for a writer), then comes
+// back. The program answers commands throughout, names what the device does
+// within 2 s, records nothing that the device did not deliver in real time,
+// resumes by itself when the device returns, counts what is missing and
+// ends on SIGTERM within 2 s.
+TEST_F(CaptureE2E, ADeviceThatStallsEndsAndReturnsNeverHoldsUpTheProgram) {
+    test::DefaultFifoInput input("capin", "Testeingang", 2);
+    write_config({0, 1});
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    const auto fault = [&] { return audio::read_input_fault(*shm).fault; };
+    const auto recording = [&] { return audio::shm_load(header().recording) != 0; };
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= 8 * kRate; }, 20s));
+
+    input.fifo.pause();
+    const auto stalled = std::chrono::steady_clock::now();
+    const auto silent = seconds_until([&] { return fault() == audio::InputFault::Silent; }, stalled, 4s);
+    ASSERT_TRUE(silent) << "the stall is never named";
+    EXPECT_LE(*silent, 2.5);
+    // Past the restart of the stalled stream: commands are obeyed at once.
+    std::this_thread::sleep_for(2s);
+    auto asked = std::chrono::steady_clock::now();
+    audio::send_shm_command(*shm, audio::ShmCommand::Stop);
+    const auto stopped = seconds_until([&] { return !recording(); }, asked, 4s);
+    ASSERT_TRUE(stopped) << "STOP not obeyed during the stall";
+    EXPECT_LT(*stopped, 2.0);
+    EXPECT_GE(audio::shm_load(header().gap_ms), 2000u) << "the stall up to the stop is missing";
+    asked = std::chrono::steady_clock::now();
+    audio::send_shm_command(*shm, audio::ShmCommand::Start);
+    const auto started = seconds_until([&] { return recording(); }, asked, 4s);
+    ASSERT_TRUE(started) << "START not obeyed during the stall";
+    EXPECT_LT(*started, 2.0);
+    EXPECT_EQ(fault(), audio::InputFault::Silent) << "still nothing arrives";
+
+    std::this_thread::sleep_until(stalled + 10s);
+    const std::uint64_t before_end = file_size_or_0(raw_path());
+    input.fifo.end();
+    const auto ended_at = std::chrono::steady_clock::now();
+    const auto ended = seconds_until([&] { return fault() == audio::InputFault::Ended; }, ended_at, 4s);
+    ASSERT_TRUE(ended) << "the end is never named: " << int(fault());
+    EXPECT_LE(*ended, 2.0);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(file_size_or_0(raw_path()), before_end) << "what the ended device returned is no audio";
+    EXPECT_EQ(log_text().find("schneller als in Echtzeit"), std::string::npos);
+
+    input.fifo.resume();
+    const std::uint64_t at_return = file_size_or_0(raw_path());
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= at_return + 8 * kRate; }, 10s))
+        << "the recording does not resume when the device returns";
+    EXPECT_EQ(fault(), audio::InputFault::None);
+
+    const auto term = std::chrono::steady_clock::now();
+    p.signal(SIGTERM);
+    const auto status = p.wait_exit(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - term).count(), 2.0);
+    EXPECT_EQ(*status, 0) << p.stderr_text();
+
+    // Only what the device delivered in real time, in order: no zeros, no
+    // repeated buffers.
+    const std::vector<float> samples = test::raw_values(test::read_file(raw_path()));
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        if (samples[k] != test::ramp_sample(k)) ++wrong;
+    EXPECT_EQ(wrong, 0u) << "of " << samples.size() << " samples";
+}
+
 TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
     {
         CaptureProcess p({"--test", "1"}, home->path());
