@@ -30,6 +30,7 @@
 #include "audio/audio_thread.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/sound_server.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_process.hpp"
 #include "testing/capture_test_support.hpp"
@@ -444,6 +445,71 @@ TEST_F(CaptureE2E, ADeviceThatStallsEndsAndReturnsNeverHoldsUpTheProgram) {
     for (std::size_t k = 0; k < samples.size(); ++k)
         if (samples[k] != test::ramp_sample(k)) ++wrong;
     EXPECT_EQ(wrong, 0u) << "of " << samples.size() << " samples";
+}
+
+// The sound server behind the input device ends (killed, as in a crash)
+// and comes back, once while the program is idle and once while it records.
+// It names the silent device within 2 s, obeys commands and opens the device
+// again by itself once the server is back; what it recorded before and after
+// is in session.raw, and the time between is counted as missing.
+TEST_F(CaptureE2E, ASoundServerThatGoesAndComesBackIsFollowedByItself) {
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "idle");
+        fresh_home();
+        test::PrivateSoundServer server;
+        ASSERT_TRUE(server.started()) << "pulseaudio could not be started (scripts/packages.txt)";
+        ASSERT_TRUE(wait_until([&] { return server.ready(); }, 20s)) << server.log();
+        AlsaTestConfig alsa;
+        alsa.add_pcm("server_in", server.pcm("ns.monitor"), "Server-Eingang", AlsaTestConfig::Io::Input)
+            .set_default("server_in")
+            .apply();
+        write_config({0, 1});
+        CaptureProcess p(recording ? std::vector<std::string>{} : std::vector<std::string>{"--no-record"},
+                         home->path());
+        ASSERT_NO_FATAL_FAILURE(wait_started(p));
+        const auto fault = [&] { return audio::read_input_fault(*shm).fault; };
+        const auto records = [&] { return audio::shm_load(header().recording) != 0; };
+        if (recording) {
+            ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= 8 * kRate; }, 20s));
+        }
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_EQ(fault(), audio::InputFault::None) << "the server delivers";
+
+        server.kill();
+        const auto gone = std::chrono::steady_clock::now();
+        const auto silent = seconds_until([&] { return fault() == audio::InputFault::Silent; }, gone, 5s);
+        ASSERT_TRUE(silent) << "the server's end is never named: " << int(fault());
+        EXPECT_LE(*silent, 2.5);
+        // Through the restarts that fail: commands are obeyed at once.
+        std::this_thread::sleep_for(2500ms);
+        for (const bool start : {!recording, recording}) {
+            const auto asked = std::chrono::steady_clock::now();
+            audio::send_shm_command(*shm, start ? audio::ShmCommand::Start : audio::ShmCommand::Stop);
+            const auto obeyed = seconds_until([&] { return records() == start; }, asked, 4s);
+            ASSERT_TRUE(obeyed) << "command not obeyed without the server";
+            EXPECT_LT(*obeyed, 2.0);
+        }
+        EXPECT_EQ(fault(), audio::InputFault::Silent);
+
+        server.start();
+        ASSERT_TRUE(wait_until([&] { return server.ready(); }, 20s)) << server.log();
+        const std::uint64_t at_return = file_size_or_0(raw_path());
+        ASSERT_TRUE(wait_until([&] { return fault() == audio::InputFault::None; }, 15s))
+            << "the device is not opened again: " << int(fault());
+        if (recording) {
+            EXPECT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= at_return + 8 * kRate; }, 10s))
+                << "the recording does not resume";
+            EXPECT_GE(audio::shm_load(header().gap_ms), 3000u) << "the time without the server is missing";
+        }
+
+        const auto term = std::chrono::steady_clock::now();
+        p.signal(SIGTERM);
+        const auto status = p.wait_exit(10s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - term).count(), 2.0);
+        EXPECT_EQ(*status, 0) << p.stderr_text();
+        shm.reset();
+    }
 }
 
 TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {
