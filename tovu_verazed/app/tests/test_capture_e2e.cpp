@@ -472,6 +472,10 @@ TEST_F(CaptureE2E, ASoundServerThatGoesAndComesBackIsFollowedByItself) {
         if (recording) {
             ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= 8 * kRate; }, 20s));
         }
+        // The server delivers after a start-up delay of its own (under load
+        // a restart may come first).
+        std::this_thread::sleep_for(2500ms);
+        ASSERT_TRUE(wait_until([&] { return fault() == audio::InputFault::None; }, 20s)) << server.log();
         std::this_thread::sleep_for(1500ms);
         ASSERT_EQ(fault(), audio::InputFault::None) << "the server delivers";
 
