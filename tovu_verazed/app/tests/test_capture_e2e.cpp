@@ -37,6 +37,7 @@
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
+#include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/verazed.hpp"
 
 namespace tovu::verazed {
@@ -513,6 +514,46 @@ TEST_F(CaptureE2E, ASoundServerThatGoesAndComesBackIsFollowedByItself) {
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - term).count(), 2.0);
         EXPECT_EQ(*status, 0) << p.stderr_text();
         shm.reset();
+    }
+}
+
+// A start that records nothing adds nothing to the session it continues: no
+// restart silence without a recording that resumes. And after
+// "Hintergrundprogramm beenden" (the session's record says its capture was
+// ended) a start begins a new session: the ended one's file stays as it was.
+TEST_F(CaptureE2E, AStartThatRecordsNothingLeavesTheSessionsFileAsItWas) {
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "after the capture was ended" : "continued");
+        fresh_home();
+        {
+            CaptureProcess first({"--test", "1"}, home->path());
+            ASSERT_NO_FATAL_FAILURE(wait_started(first));
+            ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 10s));
+            ASSERT_NO_FATAL_FAILURE(stop_in_order(first));
+            shm.reset();
+        }
+        const fs::path old_session = session_dir();
+        const std::string recorded = test::read_file(raw_path());
+        ASSERT_EQ(recorded.size(), 8 * kRate);
+        if (ended) {
+            auto record = settings::load_session_config();
+            ASSERT_TRUE(record);
+            record->capture_ended = true;
+            ASSERT_TRUE(settings::save_session_config(*record));
+            starts_ = 0;  // the next start logs into its own session
+        }
+        CaptureProcess idle({"--test", "6", "--no-record"}, home->path());
+        if (ended) {
+            ASSERT_TRUE(wait_until([&] { return session_dir() != old_session; }, 20s)) << "no new session";
+        }
+        ASSERT_NO_FATAL_FAILURE(wait_started(idle));
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_NO_FATAL_FAILURE(stop_in_order(idle));
+        shm.reset();
+        EXPECT_EQ(session_dir() != old_session, ended);
+        EXPECT_EQ(file_size_or_0(raw_path()), ended ? 0u : recorded.size());
+        EXPECT_TRUE(test::read_file(old_session / "session.raw") == recorded)
+            << "the session's file changed: " << file_size_or_0(old_session / "session.raw") << " bytes";
     }
 }
 
