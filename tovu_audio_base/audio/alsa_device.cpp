@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -402,7 +403,18 @@ Result<StreamConfig> default_config(const Device& device, Direction direction) {
 
 // ---------------------------------------------------------------- streams
 
-struct Stream::Impl {
+namespace {
+
+// Input streams whose thread was left behind inside a library call and has
+// not returned yet.
+std::atomic<std::size_t> g_left_behind{0};
+
+}  // namespace
+
+// What a stream's thread uses: shared between the stream and its thread, so
+// that a thread left behind (stuck inside the device's library) keeps all
+// of it alive until it returns. The last owner closes the PCM.
+struct StreamCore {
     Direction direction = Direction::Playback;
     StreamConfig config;
     std::string pcm_name;
@@ -414,15 +426,17 @@ struct Stream::Impl {
     OverrunCallback on_overrun;
     int stop_fd = -1;
     std::atomic<bool> stop{false};
-    std::thread thread;
+    // The thread's end, under `mutex`: `finished` once its body returned,
+    // `left_behind` once its stream stopped waiting for it.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    bool left_behind = false;
 
-    ~Impl() {
-        if (thread.joinable()) {
-            stop.store(true, std::memory_order_release);
-            std::uint64_t one = 1;
-            [[maybe_unused]] auto w = ::write(stop_fd, &one, sizeof one);
-            thread.join();
-        }
+    StreamCore() = default;
+    StreamCore(const StreamCore&) = delete;
+    StreamCore& operator=(const StreamCore&) = delete;
+    ~StreamCore() {
         if (pcm) {
             snd_pcm_drop(pcm);
             snd_pcm_close(pcm);
@@ -430,7 +444,12 @@ struct Stream::Impl {
         if (stop_fd >= 0) ::close(stop_fd);
     }
 
+    bool stopped() const { return stop.load(std::memory_order_acquire); }
+
     void fail(const std::string& text) {
+        // A stream that was stopped reports nothing any more (its thread
+        // may return from the device long after it was left behind).
+        if (stopped()) return;
         // An input stream's end is logged by whoever reads its error.
         if (direction == Direction::Playback) log::debug(kTarget, "Stream '{}' beendet: {}", pcm_name, text);
         if (on_error) on_error(text);
@@ -445,7 +464,7 @@ struct Stream::Impl {
             if (r >= 0) {
                 if (direction == Direction::Capture) {
                     // Counted, not logged: this is the device thread.
-                    if (on_overrun) on_overrun();
+                    if (on_overrun && !stopped()) on_overrun();
                 } else {
                     const char* kind = err == -ESTRPIPE ? "Wiederaufnahme nach Ruhezustand" : "Unterlauf";
                     log::warn(kTarget, "{} bei '{}' – Stream läuft weiter", kind, pcm_name);
@@ -462,9 +481,54 @@ struct Stream::Impl {
     }
 
     void run();
+
+    // The thread's body: the stream's loop, then its end is told.
+    void thread_body() {
+        run();
+        std::lock_guard lock(mutex);
+        finished = true;
+        if (left_behind) g_left_behind.fetch_sub(1, std::memory_order_relaxed);
+        ended.notify_all();
+    }
 };
 
-void Stream::Impl::run() {
+struct Stream::Impl {
+    std::shared_ptr<StreamCore> core = std::make_shared<StreamCore>();
+    std::thread thread;
+
+    // Stops the thread and waits for it, at most kStreamStopWait: a thread
+    // stuck inside the device's library (a sound server that went away, a
+    // pipe without data) is left behind with what it uses, never waited
+    // for without end.
+    ~Impl() {
+        if (!thread.joinable()) return;
+        StreamCore& c = *core;
+        c.stop.store(true, std::memory_order_release);
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto w = ::write(c.stop_fd, &one, sizeof one);
+        bool finished = false;
+        {
+            std::unique_lock lock(c.mutex);
+            finished = c.ended.wait_for(lock, kStreamStopWait, [&] { return c.finished; });
+            if (!finished) {
+                c.left_behind = true;
+                g_left_behind.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        if (finished) {
+            thread.join();
+            return;
+        }
+        thread.detach();
+        log::warn(kTarget, "Stream '{}' hängt im Gerät – sein Thread wird zurückgelassen", c.pcm_name);
+    }
+};
+
+std::size_t streams_left_behind() {
+    return g_left_behind.load(std::memory_order_relaxed);
+}
+
+void StreamCore::run() {
     pthread_setname_np(pthread_self(), direction == Direction::Capture ? "tovu-audio-in" : "tovu-audio-out");
     t_capture_thread = direction == Direction::Capture;
     const int count = snd_pcm_poll_descriptors_count(pcm);
@@ -537,6 +601,8 @@ void Stream::Impl::run() {
                         convert_s24_3le(raw.data(), n, out.data());
                     else
                         convert_to_f32(config.format, raw.data(), n, out.data());
+                    // Stopped while the read was under way: nothing more is handed on.
+                    if (stopped()) break;
                     on_input(std::span<const float>(out.data(), n));
                     continue;
                 }
@@ -593,21 +659,21 @@ Stream& Stream::operator=(Stream&&) noexcept = default;
 Stream::~Stream() = default;
 
 const StreamConfig& Stream::config() const {
-    return impl_->config;
+    return impl_->core->config;
 }
 const std::string& Stream::pcm_name() const {
-    return impl_->pcm_name;
+    return impl_->core->pcm_name;
 }
 
 VoidResult Stream::play() {
     Impl& s = *impl_;
     if (s.thread.joinable()) return std::unexpected(BaseError::audio("Stream läuft bereits"));
-    if (s.direction == Direction::Capture) {
-        int err = snd_pcm_start(s.pcm);
+    if (s.core->direction == Direction::Capture) {
+        int err = snd_pcm_start(s.core->pcm);
         if (err < 0) return std::unexpected(BaseError::audio(fmt::format("snd_pcm_start: {}", alsa_error(err))));
     }
     try {
-        s.thread = std::thread([&s] { s.run(); });
+        s.thread = std::thread([core = s.core] { core->thread_body(); });
     } catch (const std::system_error& e) {
         return std::unexpected(BaseError::audio(fmt::format("Stream-Thread nicht startbar: {}", e.what())));
     }
@@ -646,20 +712,21 @@ Result<Stream> build_stream(const Device& device, Direction direction, const Str
         return std::unexpected(BaseError::audio(fmt::format("Gerät '{}': {}", device.id(), params.error().message())));
 
     auto impl = std::make_unique<Stream::Impl>();
-    impl->direction = direction;
-    impl->config = config;
-    impl->pcm_name = name;
-    impl->params = *params;
-    impl->on_output = std::move(on_output);
-    impl->on_input = std::move(on_input);
-    impl->on_error = std::move(on_error);
-    impl->on_overrun = std::move(on_overrun);
-    impl->stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (impl->stop_fd < 0) return std::unexpected(BaseError::audio(fmt::format("eventfd: {}", std::strerror(errno))));
-    impl->pcm = pcm->release();
+    StreamCore& core = *impl->core;
+    core.direction = direction;
+    core.config = config;
+    core.pcm_name = name;
+    core.params = *params;
+    core.on_output = std::move(on_output);
+    core.on_input = std::move(on_input);
+    core.on_error = std::move(on_error);
+    core.on_overrun = std::move(on_overrun);
+    core.stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (core.stop_fd < 0) return std::unexpected(BaseError::audio(fmt::format("eventfd: {}", std::strerror(errno))));
+    core.pcm = pcm->release();
     log::debug(kTarget, "Stream auf '{}' gebaut: {} Hz, {} Kanäle, {}, Periode {} / Puffer {} Frames", name,
-               config.sample_rate, config.channels, sample_format_name(config.format), impl->params.period,
-               impl->params.buffer);
+               config.sample_rate, config.channels, sample_format_name(config.format), core.params.period,
+               core.params.buffer);
     return Stream(std::move(impl));
 }
 
@@ -677,6 +744,9 @@ Result<Stream> build_input_stream(const Device& device, const StreamConfig& conf
     if (!is_convertible(config.format))
         return std::unexpected(
             BaseError::audio(fmt::format("Nicht unterstütztes Sample-Format: {}", sample_format_name(config.format))));
+    if (const std::size_t stuck = streams_left_behind(); stuck >= kMaxStreamsLeftBehind)
+        return std::unexpected(BaseError::audio(
+            fmt::format("{} Eingabe-Streams hängen noch im Gerät – kein weiterer, bis einer zurückkehrt", stuck)));
     return build_stream(device, Direction::Capture, config, {}, std::move(on_data), std::move(on_error),
                         std::move(on_overrun));
 }

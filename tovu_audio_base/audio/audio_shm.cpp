@@ -204,6 +204,7 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.short_seconds, 0);
     shm_store(h.input_name_seq, 0);
     for (auto& b : h.input_name) shm_store(b, '\0');
+    shm_store(h.gap_ms, 0);
     // Published last, once the rest of the header is in place.
     shm_store(h.recording, values.recording, std::memory_order_release);
 }
@@ -234,6 +235,7 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
     status.overrun_count = shm_load(h.overrun_count);
     status.input_missing = shm_load(h.input_missing) == 1;
     status.short_seconds = shm_load(h.short_seconds);
+    status.gap_ms = shm_load(h.gap_ms);
     return status;
 }
 
@@ -263,7 +265,7 @@ InputFaultView read_input_fault(const ShmMapping& shm) {
         for (std::size_t i = 0; i < sizeof name; ++i) name[i] = shm_load(h.input_name[i]);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (shm_load(h.input_name_seq) != before) continue;
-        view.fault = fault <= 3 ? static_cast<InputFault>(fault) : InputFault::None;
+        view.fault = fault <= 5 ? static_cast<InputFault>(fault) : InputFault::None;
         view.device.assign(name, ::strnlen(name, sizeof name));
         return view;
     }

@@ -344,7 +344,11 @@ fs::path unused_session_dir(const fs::path& dir) {
 fs::path resolve_session_dir(const fs::path& target_dir) {
     if (auto session = settings::load_session_config(); session && !session->base_dir.empty()) {
         struct stat st {};
-        if (::stat(session->base_dir.c_str(), &st) == 0) return fs::path(session->base_dir);
+        if (session->capture_ended.value_or(false))
+            log::info(kLogTarget, "Sitzung {} wurde mit „Hintergrundprogramm beenden“ abgeschlossen – neue Sitzung",
+                      session->base_dir);
+        else if (::stat(session->base_dir.c_str(), &st) == 0)
+            return fs::path(session->base_dir);
     }
 
     const settings::MainToAll main = load_main_to_all_or_default();

@@ -71,7 +71,8 @@ MainConfig main_config_read_defaults() {
 constexpr auto kSessionConfigFields = record_fields<SessionConfig>(
     "SessionConfig", required_key("base_dir", &SessionConfig::base_dir),
     required_key("session_id", &SessionConfig::session_id), optional_key("started_at", &SessionConfig::started_at),
-    optional_key("daytime_override", &SessionConfig::daytime_override));
+    optional_key("daytime_override", &SessionConfig::daytime_override),
+    key_when_set("capture_ended", &SessionConfig::capture_ended));
 
 constexpr auto kRawSessionFormatFields =
     record_fields<RawSessionFormat>("RawSessionFormat", required_key("channels", &RawSessionFormat::channels),

@@ -182,6 +182,8 @@ void CaptureControl::run_start(StartKind kind) {
             args.emplace_back(kIdleArgument);
             break;
     }
+    // The capture records into this window's session.
+    if (ctx_.capture_continues) ctx_.capture_continues();
     // Whatever lies under the name now is not the new capture's memory.
     const auto before = shm_identity(ctx_.shm_name);
     auto spawned = spawn_program(ctx_.program, args);
@@ -308,6 +310,7 @@ bool CaptureControl::end_capture(std::int32_t pid) {
 void CaptureControl::run_end_background(std::int32_t pid) {
     log::info(kTarget, "Hintergrundprogramm beenden bestätigt – beende tovu_verazed (PID {})", pid);
     if (end_capture(pid)) {
+        if (ctx_.capture_ended) ctx_.capture_ended();
         log::info(kTarget, "Hintergrundprogramm (PID {}) erfolgreich beendet", pid);
         report(StatusReport::set(false, false, status::kEnded));
         return;

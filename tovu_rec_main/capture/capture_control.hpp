@@ -83,6 +83,11 @@ public:
         // files (the titles, the session's start time) goes, so that the
         // next recording is a session of its own.
         std::function<void()> begin_new_session;
+        // The session's capture was ended ("Hintergrundprogramm beenden"): a
+        // capture that starts on its own begins a new session. And the
+        // capture is started for this session again.
+        std::function<void()> capture_ended;
+        std::function<void()> capture_continues;
         // The window update after a deletion (posted by the caller).
         std::function<void()> recording_deleted;
         // Frames recorded so far (the stop marker's position).

@@ -154,8 +154,17 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
 
     // Meters from the newest samples: the short-term window and the frames
-    // that warm its filters up.
-    if (out.recording) {
+    // that warm its filters up. They fall back when no samples arrive: the
+    // capture says its device delivers nothing, or the ring stands still.
+    const std::uint64_t written_now = st.chunk_buffer.written_bytes.load();
+    const auto now = std::chrono::steady_clock::now();
+    if (written_now != meter_written_) {
+        meter_written_ = written_now;
+        meter_moved_at_ = now;
+    }
+    const bool input_silent = out.input_fault == audio::InputFault::Silent ||
+                              out.input_fault == audio::InputFault::Ended || now - meter_moved_at_ > kMeterStandstill;
+    if (out.recording && !input_silent) {
         meter_.sample_rate = hv.sample_rate > 0 ? hv.sample_rate : 48000;
         const auto meter_frames = static_cast<std::uint64_t>(
             std::ceil((dsp::kShortTermSeconds + dsp::kMeterWarmUpSeconds) * static_cast<double>(meter_.sample_rate)));

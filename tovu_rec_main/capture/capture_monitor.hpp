@@ -85,6 +85,10 @@ private:
     Context ctx_;
     ShmReader& reader_;
     dsp::AudioMeter meter_;
+    // The live samples' count when it last moved, and when.
+    std::uint64_t meter_written_ = 0;
+    std::chrono::steady_clock::time_point meter_moved_at_ = std::chrono::steady_clock::now();
+    static constexpr std::chrono::seconds kMeterStandstill{1};
     int counter_ = 0;
     // Since when the recording writes nothing (none while it writes), and
     // the write position it was last seen at.

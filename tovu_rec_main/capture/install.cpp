@@ -56,6 +56,16 @@ std::unique_ptr<CaptureControl> start_capture_control(const CaptureInstall& in, 
         // capture control's worker, never on the UI thread).
         m->flush();
     };
+    // Written once the capture has ended, and before a capture is started
+    // (this runs on the capture control's worker).
+    c.capture_ended = [m = in.model] {
+        m->change_session_record([](settings::SessionConfig& rec) { rec.capture_ended = true; });
+        m->flush();
+    };
+    c.capture_continues = [m = in.model] {
+        m->change_session_record([](settings::SessionConfig& rec) { rec.capture_ended.reset(); });
+        m->flush();
+    };
     c.recording_deleted = [poster, status = side.status] {
         poster.post([status](CapturePort& w) {
             // The titles of the deleted recording went with it.

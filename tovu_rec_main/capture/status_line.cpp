@@ -17,6 +17,10 @@ std::string input_fault_text(audio::InputFault fault, const std::string& device)
             return fmt::format("Eingabegerät „{}“ antwortet nicht – es wird nichts aufgenommen!", device);
         case audio::InputFault::Opening:
             return "Eingabegerät wird geöffnet …";
+        case audio::InputFault::Silent:
+            return fmt::format("Eingabegerät „{}“ liefert nichts – es wird nichts aufgenommen!", device);
+        case audio::InputFault::Ended:
+            return fmt::format("Eingabegerät „{}“ liefert nichts mehr (beendet) – es wird nichts aufgenommen!", device);
     }
     return {};
 }

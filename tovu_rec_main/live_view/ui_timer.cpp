@@ -68,6 +68,8 @@ ShmSnapshot shm_snapshot(const audio::ShmMapping& shm) {
     s.short_seconds = st.short_seconds;
     s.overruns = st.overrun_count;
     s.input_missing = st.input_missing;
+    s.gap_ms = st.gap_ms;
+    s.input = audio::read_input_fault(shm);
     const audio::ShmStreamPosition pos = audio::read_stream_position(shm.header());
     s.write_pos = pos.write_pos;
     s.file_start = pos.file_start;
@@ -163,6 +165,11 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     h.input_missing = (c_.capture_seen ? c_.capture_seen->input_missing.load() : s.input_missing) && capture_runs;
     h.nothing_arrives = c_.capture_seen && capture_runs && !h.input_missing && c_.capture_seen->stalled.load() &&
                         c_.capture_seen->input_fault.load() == audio::InputFault::None;
+    if (capture_runs && (s.input.fault == audio::InputFault::Silent || s.input.fault == audio::InputFault::Ended)) {
+        h.input_silent = true;
+        h.input_device = s.input.device;
+    }
+    h.gap_ms = s.gap_ms;
     // A capture whose channels were changed records a new raw file in its new
     // format; this run goes on reading it in the format it started with.
     if (c_.channels != 0 && s.valid && s.sample_rate != 0 && capture_runs &&

@@ -37,6 +37,10 @@ struct ShmSnapshot {
     std::uint32_t short_seconds = 0;
     std::uint32_t overruns = 0;
     bool input_missing = false;  // the capture has no input device open
+    // What the capture says of its input device, and the milliseconds of
+    // recording it delivered nothing in.
+    audio::InputFaultView input;
+    std::uint32_t gap_ms = 0;
     std::uint64_t write_pos = 0;
     // Where the raw file being recorded begins in the stream (bytes, at most
     // write_pos): what lies before it went to files set aside.

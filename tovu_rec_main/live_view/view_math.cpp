@@ -103,6 +103,7 @@ std::string recording_health_line(const HealthCounters& c) {
             "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
             "Stille aufgefüllt).",
             c.write_errors);
+    if (c.gap_ms >= 500) return audio::gap_time_text(c.gap_ms) + " Gerät/Treiber und Systemlast prüfen.";
     if (c.stalls != 0)
         return fmt::format(
             "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
@@ -155,6 +156,11 @@ std::string health_text(const HealthCounters& c) {
     if (c.input_missing)
         lines.push_back(
             fmt::format("{} Eingabegerät im Fenster des Hintergrundprogramms wählen.", session::kNoInputDeviceText));
+    else if (c.input_silent)
+        lines.push_back(fmt::format(
+            "Eingabegerät „{}“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder neu "
+            "geöffnet.",
+            c.input_device));
     else if (c.nothing_arrives)
         lines.push_back(fmt::format("{} Eingabegerät und seine Verbindung prüfen.", session::kNothingArrivesText));
     std::string failing = failing_writes_line(c);

@@ -61,6 +61,12 @@ struct HealthCounters {
     // The capture records with a device open that is not at fault, but
     // nothing of it reaches the file.
     bool nothing_arrives = false;
+    // Its input device is open but delivers nothing (stalled, ended, cannot
+    // be opened again): it records nothing.
+    bool input_silent = false;
+    std::string input_device;
+    // Milliseconds of recording in which the device delivered nothing.
+    std::uint32_t gap_ms = 0;
     // The capture records in another format than the one this run reads.
     // Capture channels and rate 0: not known.
     struct FormatChange {
@@ -78,7 +84,7 @@ struct HealthCounters {
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };
 // What is true now, one line each: the recording broke off with the
-// capture; no input device; failing writes; the capture records in another
+// capture; no input device, or one that delivers nothing; failing writes; the capture records in another
 // format; unless writes fail,
 // the first of writing resumed after write errors, stalls and overruns,
 // followed by the warning about little free space while recording; empty

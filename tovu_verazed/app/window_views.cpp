@@ -80,6 +80,9 @@ public:
     void show_short_seconds(std::uint32_t seconds) override {
         with_window([seconds](VerazedWindow& w) { verazed::show_short_seconds(w, seconds); });
     }
+    void show_gap_time(std::uint32_t ms) override {
+        with_window([ms](VerazedWindow& w) { verazed::show_gap_time(w, ms); });
+    }
     void show_write_errors(std::uint32_t count, bool failing) override {
         with_window([count, failing](VerazedWindow& w) { verazed::show_write_errors(w, count, failing); });
     }

@@ -1,9 +1,12 @@
 #include "audio/audio_thread.hpp"
 
+#include "audio/device_reopener.hpp"
+
 #include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -26,6 +29,13 @@ constexpr auto kLevelPeriod = 50ms;
 constexpr auto kStatsPeriod = 1s;
 constexpr auto kErrorRestartPause = 500ms;
 constexpr auto kIdleRestart = 2s;
+// A device that is open and has delivered nothing for this long is named as
+// delivering nothing (the windows say so).
+constexpr auto kSilentAfter = 1s;
+// A stream that kept to real time for this long after its start and then
+// runs far ahead of it no longer delivers audio: its source ended.
+constexpr double kRealTimeProofSecs = 0.2;
+constexpr double kEndedLeadSecs = 0.5;
 constexpr double kGapSecs = 0.3;
 // A stream that has delivered more than this many times the audio of its
 // running time, plus a second, is no real-time device (ALSA's unpaced
@@ -115,9 +125,13 @@ public:
         rate_ = ctx_.raw->format().sample_rate;
         if (ctx_.preroll_secs > 0.0f) preroll_.reset(preroll_capacity());
         if (!ctx_.test_mode) {
-            std::lock_guard lock(ctx_.device->audio_lock);
-            rings_ = ctx_.device->state.rings;
+            {
+                std::lock_guard lock(ctx_.device->audio_lock);
+                rings_ = ctx_.device->state.rings;
+            }
+            reopener_ = std::make_unique<DeviceReopener>(ctx_.device, ctx_.shared);
         }
+        gap_counted_to_ = now;
         publish_mode();
     }
 
@@ -126,6 +140,7 @@ public:
         while (ctx_.shared->running.load()) {
             if (!cycle()) break;
         }
+        if (reopener_) reopener_->stop(DeviceReopener::kStopWait);
         ctx_.raw->finish();
         ctx_.raw->report_to(nullptr);
     }
@@ -152,6 +167,7 @@ private:
         if (ctx_.test_mode) {
             if (!generate_test_tone()) return false;
         } else {
+            take_reopen_outcome();
             read_device();
             report_device_counters();
             check_short_second();
@@ -173,6 +189,11 @@ private:
     void obey_command() {
         auto command = commands_.poll(*ctx_.shm);
         if (!command) return;
+        // What the device failed to deliver counts only while recording: a
+        // gap still open is counted up to here, and the rest of it belongs
+        // to what follows.
+        if (recording_) count_open_gap();
+        gap_counted_to_ = now_;
         switch (*command) {
             case audio::ShmCommand::Start:
                 recording_ = true;
@@ -284,12 +305,38 @@ private:
         }
         if (taken == 0) {
             count_empty_cycle();
+            name_silent_device();
         } else {
             samples_1s_ += taken;
             empty_cycles_ = 0;
             resumed_ = false;
             last_block_ = last_activity_ = now_;
+            if (current_ring_ && ring_kept_time_) real_audio_device_ = device_key(*current_ring_);
+            if (fault_ == audio::InputFault::Silent) set_fault(audio::InputFault::None, {});
         }
+    }
+
+    // The device of a stream, told apart without a copy of its name.
+    static std::size_t device_key(const audio::CaptureRing& ring) {
+        return std::hash<std::string_view>{}(ring.device()) | 1u;
+    }
+
+    void set_fault(audio::InputFault fault, std::string_view device) {
+        fault_ = fault;
+        audio::write_input_fault(header_, fault, device);
+        ctx_.shared->input_fault.store(fault);
+    }
+
+    // An open device that has delivered nothing for a while (its stream
+    // stalled, or it cannot be opened again) is named: nothing reaches the
+    // raw file. A device that was refused keeps its own cause.
+    void name_silent_device() {
+        if (fault_ != audio::InputFault::None || !current_ring_) return;
+        if (!ctx_.shared->input_open.load(std::memory_order_relaxed)) return;
+        if (now_ - last_block_ < kSilentAfter) return;
+        say(log::Level::Warn, "Eingabegerät '{}' liefert seit {:.1f}s nichts{}", current_ring_->device(),
+            seconds(now_ - last_block_), recording_ ? " – es wird nichts aufgenommen" : "");
+        set_fault(audio::InputFault::Silent, current_ring_->device());
     }
 
     // A stream that delivers far more than its running time: refused, its
@@ -301,16 +348,41 @@ private:
         const double delivered = double(ring.delivered_samples()) /
                                  double(std::max<std::uint16_t>(ring.channels(), 1)) /
                                  double(std::max<std::uint32_t>(ring.sample_rate(), 1));
-        if (delivered <= kTooFastRate * elapsed + kTooFastLeadSecs) return false;
+        // Its pace in the last second as well: a stream that ran in real time
+        // (or stalled) and then races (its source ended) is caught before
+        // the burst is taken.
+        if (now_ - pace_start_ >= kStatsPeriod) {
+            pace_start_ = now_;
+            pace_delivered_ = delivered;
+        }
+        const double recent = delivered - pace_delivered_;
+        const double window = seconds(now_ - pace_start_);
+        if (delivered <= kTooFastRate * elapsed + kTooFastLeadSecs &&
+            recent <= kTooFastRate * window + kEndedLeadSecs) {
+            if (elapsed >= kRealTimeProofSecs) ring_kept_time_ = true;
+            return false;
+        }
+        refused_ = true;
+        if (ring_kept_time_ || device_key(ring) == real_audio_device_) {
+            // It kept to real time first: its source ended (a pipe whose
+            // writer went away), and what it returns now is no audio. It is
+            // opened again until it delivers in real time once more.
+            say(log::Level::Error,
+                "Eingabegerät '{}' liefert keine Aufnahme mehr (beendet: {:.1f} s Audio in {:.1f} s) – es wird nichts "
+                "davon aufgenommen, der Stream wird neu geöffnet",
+                ring.device(), delivered, elapsed);
+            restart_at_ = now_;
+            restart_after_error_ = true;
+            set_fault(audio::InputFault::Ended, ring.device());
+            return true;
+        }
         say(log::Level::Error,
             "Eingabegerät '{}' liefert schneller als in Echtzeit ({:.1f} s Audio in {:.1f} s) – es wird nichts davon "
             "aufgenommen, der Stream wird geschlossen",
             ring.device(), delivered, elapsed);
-        refused_ = true;
         close_refused_ = true;
         restart_at_.reset();
-        audio::write_input_fault(header_, audio::InputFault::TooFast, ring.device());
-        ctx_.shared->input_fault.store(audio::InputFault::TooFast);
+        set_fault(audio::InputFault::TooFast, ring.device());
         return true;
     }
 
@@ -350,17 +422,10 @@ private:
         short_second_start_ = now_;
     }
 
-    // Closes the refused stream once nobody else is (re)opening the device.
+    // Has the refused stream closed (by the reopener, once it is free).
     void close_refused_stream() {
-        if (!close_refused_) return;
-        auto& dev = *ctx_.device;
-        std::unique_lock lock(dev.audio_lock, std::try_to_lock);
-        if (!lock.owns_lock()) return;
-        close_refused_ = false;
-        // A device chosen meanwhile runs on.
-        if (dev.state.ring != current_ring_) return;
-        audio::close_stream(dev.state);
-        ctx_.shared->input_open.store(false);
+        if (!close_refused_ || !current_ring_) return;
+        if (reopener_->ask(DeviceReopener::Job::CloseRefused, current_ring_->stream())) close_refused_ = false;
     }
 
     // An error the device thread reported on the stream: a restart follows
@@ -369,7 +434,7 @@ private:
         auto error = ring.take_error();
         if (!error) return;
         say(log::Level::Error, "Stream-Fehler empfangen: {}", *error);
-        if (!restart_at_ && !refused_) {
+        if (!restart_at_ && !refused_ && !reopener_->busy()) {
             say(log::Level::Warn, "Stream-Fehler erkannt (POLLERR/ALSA) – warte 500ms, dann Neustart...");
             restart_at_ = now_ + kErrorRestartPause;
             restart_after_error_ = true;
@@ -387,10 +452,12 @@ private:
         behind_before_short_.reset();
         lowest_behind_ = std::numeric_limits<double>::infinity();
         short_second_start_ = now_;
-        if (refused_) {
+        ring_kept_time_ = false;
+        pace_start_ = now_;
+        pace_delivered_ = 0.0;
+        if (refused_ || fault_ != audio::InputFault::None) {
             refused_ = close_refused_ = false;
-            audio::write_input_fault(header_, audio::InputFault::None, {});
-            ctx_.shared->input_fault.store(audio::InputFault::None);
+            set_fault(audio::InputFault::None, {});
         }
         seen_dropped_ = seen_dropped_samples_ = seen_overruns_ = 0;
         say(log::Level::Info, "[audio-cb] Stream {}: {} Kanäle, {} Hz", ring->stream(), ring->channels(),
@@ -444,7 +511,9 @@ private:
         const double idle = seconds(now_ - last_activity_);
         if (empty_cycles_ % 100 == 1)
             say(log::Level::Debug, "[capture-loop] no samples for {:.1f}s (empty={})", idle, empty_cycles_);
-        if (!restart_at_ && !refused_ && now_ - last_activity_ > kIdleRestart) {
+        // A device that ended is tried again as one that is silent.
+        const bool retry = !refused_ || fault_ == audio::InputFault::Ended;
+        if (!restart_at_ && retry && !reopener_->busy() && now_ - last_activity_ > kIdleRestart) {
             say(log::Level::Warn, "Aufnahme-Lücke: {:.1f}s keine Samples — Stream-Neustart (Position ~{} Samples{})",
                 idle, total_written_, recording_ ? "" : ", nicht aufnehmend");
             restart_at_ = now_;
@@ -452,31 +521,19 @@ private:
         }
     }
 
-    // A restart that is due runs when nobody else is (re)opening the device
-    // at this moment; otherwise it waits for the next cycle.
+    // A restart that is due goes to the reopener once it is free; the loop
+    // goes on meanwhile, however long the device takes to open.
     void restart_when_due() {
         if (!restart_at_ || now_ < *restart_at_) return;
-        auto& dev = *ctx_.device;
-        std::unique_lock lock(dev.audio_lock, std::try_to_lock);
-        if (!lock.owns_lock()) return;
-        const auto result = audio::restart_stream(dev.state);
-        std::uint16_t channels = 0;
-        if (result) channels = dev.state.channels == 0 ? 2 : dev.state.channels;
-        lock.unlock();
-        if (result && ctx_.shared->device_channels.exchange(channels) != channels)
-            say(log::Level::Info, "Stream-Neustart: Gerät liefert {} Kanäle", channels);
-        if (result && restart_after_error_) {
-            say(log::Level::Info, "Stream erfolgreich neu gestartet");
-        } else if (result) {
-            say(log::Level::Info, "Stream nach Leerlauf neu gestartet");
-        } else if (restart_after_error_) {
-            // The header may still say recording: keep trying as while idle.
-            say(log::Level::Error, "Stream-Neustart fehlgeschlagen: {} — neuer Versuch nach 2s ohne Samples",
-                result.error().to_string());
-        } else {
-            say(log::Level::Error, "Stream-Neustart nach Leerlauf fehlgeschlagen: {}", result.error().to_string());
-        }
+        if (!reopener_->ask(DeviceReopener::Job::Restart, 0, restart_after_error_)) return;
+        say(log::Level::Info, "Stream-Neustart angefordert{}", restart_after_error_ ? " (nach Stream-Fehler)" : "");
         restart_at_.reset();
+    }
+
+    // A restart that returned: the next silence is measured from here.
+    void take_reopen_outcome() {
+        const auto outcome = reopener_->take_outcome();
+        if (!outcome || outcome->job != DeviceReopener::Job::Restart) return;
         empty_cycles_ = 0;
         last_activity_ = now_;
         // The next samples are measured against the last ones received before
@@ -494,8 +551,31 @@ private:
             say(log::Level::Warn,
                 "Aufnahme-Lücke: ~{:.2f}s fehlen (Wartezeit {:.2f}s, Block {:.2f}s, Position ~{} Samples{})", missing,
                 waited, block_secs, total_written_, recording_ ? "" : ", nicht aufnehmend");
-            if (recording_) audio::shm_bump_counter(header_.gap_count);
+            if (recording_) {
+                audio::shm_bump_counter(header_.gap_count);
+                // Without what was counted already (a stop in the gap) or
+                // what lay before the recording began.
+                const double counted = std::max(seconds(gap_counted_to_ - last_block_), 0.0);
+                add_gap(missing - counted);
+            }
         }
+        gap_counted_to_ = now_;
+    }
+
+    // A recording stops while the device delivers nothing: the gap so far
+    // is missing from it.
+    void count_open_gap() {
+        if (empty_cycles_ == 0 && !resumed_) return;
+        if (seconds(now_ - last_block_) <= kGapSecs) return;
+        add_gap(seconds(now_ - std::max(last_block_, gap_counted_to_)));
+    }
+
+    void add_gap(double secs) {
+        if (!(secs > 0.0)) return;
+        gap_ms_ += std::uint64_t(secs * 1000.0 + 0.5);
+        const auto ms = std::uint32_t(std::min<std::uint64_t>(gap_ms_, std::numeric_limits<std::uint32_t>::max()));
+        audio::shm_store(header_.gap_ms, ms);
+        ctx_.shared->gap_ms.store(ms);
     }
 
     // ---- picking, arming, writing ------------------------------------------------------
@@ -531,6 +611,7 @@ private:
             preroll_.clear();
             recording_ = true;
             armed_ = false;
+            gap_counted_to_ = now_;
             publish_mode();
             write_output(output_, false);
             return;
@@ -594,6 +675,21 @@ private:
     std::uint64_t seen_overruns_ = 0;
     std::optional<SteadyTime> restart_at_;
     bool restart_after_error_ = false;
+    // Opens and closes the device off this thread (none in test mode).
+    std::unique_ptr<DeviceReopener> reopener_;
+    // What the header says of the input device.
+    audio::InputFault fault_ = audio::InputFault::None;
+    // The current stream kept to real time for kRealTimeProofSecs; its
+    // pace since pace_start_; the device whose audio was recorded last (a
+    // later stream of it that races has ended).
+    bool ring_kept_time_ = false;
+    SteadyTime pace_start_{};
+    double pace_delivered_ = 0.0;
+    std::size_t real_audio_device_ = 0;
+    // Recording time the device delivered nothing in, and up to when an
+    // open gap is counted (or where the recording began).
+    std::uint64_t gap_ms_ = 0;
+    SteadyTime gap_counted_to_{};
     // The current stream delivers faster than real time; its stream is yet
     // to be closed.
     bool refused_ = false;

@@ -5,8 +5,14 @@
 // the clock), picks the selected channels and, while recording, appends
 // them to session.raw and to the shared-memory ring. While armed it keeps a
 // preroll and starts recording by itself when the signal exceeds the start
-// threshold. It restarts the input stream after stream errors and after 2 s
-// without samples, refuses (and closes) a stream far faster than real time,
+// threshold. It has the input stream restarted after stream errors and
+// after 2 s without samples (by DeviceReopener, beside it: it never waits for
+// an opening), names a device that has delivered nothing for a second
+// (InputFault::Silent) and one that kept to real time and then races ahead
+// (its source ended, InputFault::Ended: nothing of it is recorded, it is
+// opened again), refuses (and has closed) a stream far faster than real
+// time from its start, counts the milliseconds of recording the device
+// delivered nothing in (the header's gap_ms),
 // counts gaps, write errors, lost input and the seconds the device delivered
 // too little in the header, publishes the input level and the recorded
 // length and flushes the raw file (the syncer brings it to the disk).
@@ -18,8 +24,8 @@
 //
 // The loop never allocates, locks or logs (only taking up another stream,
 // a change of the recording's format, which sets files aside and opens new
-// ones, a restart of the stream and the closing of a refused one reach
-// beyond it): what it has to say
+// ones, and the restart silence before the first audio of a resumed
+// recording reach beyond it): what it has to say
 // goes into the shared `events`, which the reporter thread beside it hands
 // to the log.
 //

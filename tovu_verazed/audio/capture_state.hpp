@@ -106,6 +106,9 @@ struct CaptureShared {
     // Seconds of recording in which the device delivered fewer frames than
     // its rate (the header's short_seconds).
     std::atomic<std::uint32_t> short_seconds{0};
+    // Milliseconds of recording the device delivered nothing in (the
+    // header's gap_ms).
+    std::atomic<std::uint32_t> gap_ms{0};
     CaptureRequests requests;
     // What the audio thread has to say, until a thread that may log says it.
     AudioEvents events;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
@@ -158,8 +159,36 @@ bool RawRecorder::catch_up(std::uint64_t target) {
     return true;
 }
 
+void RawRecorder::resume_after(std::uint64_t pad, std::uint64_t silence) {
+    resume_pad_ = pad;
+    resume_silence_ = silence;
+}
+
 void RawRecorder::write(std::span<const float> samples, bool preroll, std::chrono::steady_clock::time_point now) {
     if (samples.empty()) return;
+    if (resume_pad_ + resume_silence_ > 0) {
+        // The recording resumes into the file it continues.
+        const std::uint64_t pad = std::exchange(resume_pad_, 0);
+        const std::uint64_t silence = std::exchange(resume_silence_, 0);
+        if (pad > 0)
+            report(events_, log::Level::Warn, kTarget,
+                   "Raw-Datei endet mitten in einem Frame: {} Bytes Stille bis zur Frame-Grenze (Länge {})", pad,
+                   timeline_);
+        report(events_, log::Level::Info, kTarget,
+               "Verazed-Neustart: schreibe 5s Stille ({} Bytes, {} Kanäle) in bestehende Raw-Datei ({} Bytes)", silence,
+               format_.channels, timeline_);
+        timeline_ += pad + silence;
+        if (writer_ && !behind_) {
+            if (auto r = write_zeros(*writer_, pad + silence); !r) {
+                report(events_, log::Level::Error, kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}",
+                       r.error().message());
+                behind_ = true;
+                count_error();
+            }
+        } else if (writer_) {
+            behind_ = true;
+        }
+    }
     const auto bytes = audio::sample_bytes(samples);
     const std::uint64_t before = timeline_;
     timeline_ += bytes.size();
@@ -289,6 +318,7 @@ bool RawRecorder::change_format(const settings::RawSessionFormat& next) {
             writer_.reset();
             writer_ = open_writer(path_, *header_, events_);
             timeline_ = 0;
+            resume_pad_ = resume_silence_ = 0;
             behind_ = false;
             hand_to_syncer();
         }
@@ -332,25 +362,14 @@ PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const
 
     const std::uint64_t frame = frame_bytes_of(format);
     const std::uint64_t bytes_per_second = std::uint64_t(format.channels) * format.sample_rate * 4;
-    std::uint64_t timeline = existing;
+    PreparedRawFile out{RawRecorder(session_dir, format, std::move(writer), existing, header), existing, 0};
     if (existing > 0) {
         const std::uint64_t pad = (frame - existing % frame) % frame;
         const std::uint64_t silence = bytes_per_second * kRestartSilenceSecs;
-        timeline = existing + pad + silence;
-        if (pad > 0)
-            log::warn(kTarget, "Raw-Datei endet mitten in einem Frame: {} Bytes Stille bis zur Frame-Grenze (Länge {})",
-                      pad, existing);
-        log::info(kTarget,
-                  "Verazed-Neustart: schreibe 5s Stille ({} Bytes, {} Kanäle) in bestehende Raw-Datei ({} Bytes)",
-                  silence, format.channels, existing);
-        if (writer) {
-            if (auto r = write_zeros(*writer, pad + silence); !r) {
-                log::error(kTarget, "Stille in Raw-Datei schreiben fehlgeschlagen: {}", r.error().message());
-                audio::shm_bump_counter(header.write_error_count);
-            }
-        }
+        log::info(kTarget, "Raw-Datei wird fortgesetzt ({} Bytes) – 5s Stille folgen, sobald wieder aufgenommen wird",
+                  existing);
+        out.recorder.resume_after(pad, silence);
     }
-    PreparedRawFile out{RawRecorder(session_dir, format, std::move(writer), timeline, header), existing, 0};
     if (aside_record) out.recorder.record_format(aside_record->path, aside_record->format);
     out.recorder.record_format(session_dir / settings::kRawSessionFormatFile, format);
     // Without channels or rate the continued file's length says nothing.

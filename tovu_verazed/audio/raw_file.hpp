@@ -55,6 +55,12 @@ public:
     // errors. Without a syncer only finish() syncs the file.
     void sync_through(std::shared_ptr<RawSyncer> syncer);
 
+    // The file continues an earlier recording: before the first audio that
+    // is written (only then does a recording resume into it), `pad` zeros to
+    // the next whole frame and `silence` bytes of silence go in. Nothing is
+    // added when no audio follows, or when a format change begins a new
+    // file first.
+    void resume_after(std::uint64_t pad, std::uint64_t silence);
     // Appends whole frames at their place in the timeline. Without a file a
     // write error is counted at most once a second (`now` tells the time).
     void write(std::span<const float> samples, bool preroll, std::chrono::steady_clock::time_point now);
@@ -109,6 +115,9 @@ private:
     std::optional<audio::RawWriter> writer_;
     audio::AudioShmHeader* header_;
     std::uint64_t timeline_ = 0;
+    // What goes in before the first audio of a resumed recording.
+    std::uint64_t resume_pad_ = 0;
+    std::uint64_t resume_silence_ = 0;
     // A write or flush failed: the file is behind its timeline.
     bool behind_ = false;
     std::optional<std::chrono::steady_clock::time_point> missing_counted_;
@@ -135,9 +144,11 @@ struct PreparedRawFile {
 //    written again by the recorder's flushes);
 //  - opens the raw file for appending; when it cannot be opened,
 //    write_error_count + 1 and no file;
-//  - into a file that already holds data: zeros to the next whole frame,
-//    then 5 s of silence (what cannot be written is caught up before the
-//    first audio, and counted as a write error);
+//  - a file that already holds data gets zeros to the next whole frame,
+//    then 5 s of silence, once a recording resumes into it: before its
+//    first audio (resume_after; what cannot be written is caught up before
+//    the audio, and counted as a write error). A start that records nothing
+//    adds nothing;
 //  - start_offset_secs: the continued file's whole seconds plus 5, or 0.
 PreparedRawFile prepare_raw_file(const std::filesystem::path& session_dir, const settings::RawSessionFormat& format,
                                  audio::AudioShmHeader& header);

@@ -64,10 +64,14 @@ std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
     QObject::connect(
         timer.get(), &QTimer::timeout,
         [view, shared, shm, shown = shared->mode.load(), shown_fault = audio::InputFault::None,
-         shown_short = std::uint32_t{0}, errors = WriteErrorsSeen{}]() mutable {
+         shown_short = std::uint32_t{0}, shown_gap = std::uint32_t{0}, errors = WriteErrorsSeen{}]() mutable {
             if (const std::uint32_t short_seconds = shared->short_seconds.load(); short_seconds != shown_short) {
                 shown_short = short_seconds;
                 view->show_short_seconds(short_seconds);
+            }
+            if (const std::uint32_t gap = shared->gap_ms.load(); gap != shown_gap) {
+                shown_gap = gap;
+                view->show_gap_time(gap);
             }
             if (shm && errors.look(audio::shm_load(shm->header().write_error_count), std::chrono::steady_clock::now()))
                 view->show_write_errors(errors.count, errors.failing);

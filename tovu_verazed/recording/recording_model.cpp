@@ -20,9 +20,13 @@ int RecordingModel::level_band() const {
     return input_level_ < 30.0f ? 0 : input_level_ < 60.0f ? 1 : 2;
 }
 QString RecordingModel::loss_text() const {
-    if (write_error_text_.isEmpty()) return short_seconds_text_;
-    if (short_seconds_text_.isEmpty()) return write_error_text_;
-    return write_error_text_ + QLatin1Char('\n') + short_seconds_text_;
+    QStringList lines;
+    for (const QString* line : {&write_error_text_, &gap_text_, &short_seconds_text_})
+        if (!line->isEmpty()) lines.append(*line);
+    return lines.join(QLatin1Char('\n'));
+}
+void RecordingModel::set_gap_text(UiText text) {
+    assign_property(this, gap_text_, text.q(), &RecordingModel::lossTextChanged);
 }
 void RecordingModel::set_short_seconds_text(UiText text) {
     assign_property(this, short_seconds_text_, text.q(), &RecordingModel::lossTextChanged);

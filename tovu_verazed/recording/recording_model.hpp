@@ -37,8 +37,8 @@ class RecordingModel : public QObject {
     // Colour band of the level bar: 0 below 30 %, 1 below 60 %, else 2.
     Q_PROPERTY(int levelBand READ level_band NOTIFY inputLevelChanged)
     // What is missing from the recording, shown under the status line: the
-    // failed writes, then the seconds the device delivered too little in,
-    // a line each; empty hides it.
+    // failed writes, the time the device delivered nothing, then the seconds
+    // it delivered too little in, a line each; empty hides it.
     Q_PROPERTY(QString lossText READ loss_text NOTIFY lossTextChanged)
     // Free space text after "Freier Speicher:"; lowDiskSpace turns it red and
     // bold and shows the low-space banner.
@@ -59,6 +59,7 @@ public:
     int level_band() const;
     QString loss_text() const;
     void set_short_seconds_text(UiText text);
+    void set_gap_text(UiText text);
     void set_write_error_text(UiText text);
     QString free_space_text() const { return free_space_text_; }
     void set_free_space_text(UiText text);
@@ -91,6 +92,7 @@ private:
     QString elapsed_text_ = QStringLiteral("0:00:00");
     float input_level_ = 0.0f;
     QString short_seconds_text_;
+    QString gap_text_;
     QString write_error_text_;
     QString free_space_text_;
     bool low_disk_space_ = false;

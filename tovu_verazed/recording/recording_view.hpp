@@ -39,6 +39,9 @@ public:
     virtual void clear_input_fault(bool recording) = 0;
     // The device delivered too little in `seconds` seconds (0: nothing to say).
     virtual void show_short_seconds(std::uint32_t seconds) = 0;
+    // The device delivered nothing for `ms` milliseconds of the recording
+    // (0: nothing to say).
+    virtual void show_gap_time(std::uint32_t ms) = 0;
     // `count` writes of the recording failed; `failing`: they still fail
     // (0: nothing to say).
     virtual void show_write_errors(std::uint32_t count, bool failing) = 0;

@@ -77,7 +77,7 @@ public:
     }
     ~PacedFifo() {
         stop_feeding();
-        ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     PacedFifo(const PacedFifo&) = delete;
     PacedFifo& operator=(const PacedFifo&) = delete;
@@ -90,6 +90,28 @@ public:
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         return written_.load();
+    }
+    // The device stalls: nothing more is written, the pipe stays open (a
+    // read of it waits). resume() goes on.
+    void pause() { stop_feeding(); }
+    // The device ends: nothing more is written and this end is closed, so
+    // that a stream reading the pipe gets its end (and one that opens it
+    // waits for a writer).
+    void end() {
+        stop_feeding();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // The device delivers again (after pause() or end()), its source going
+    // on where it stood, paced from now on.
+    void resume() {
+        stop_feeding();
+        if (fd_ < 0) {
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd_ < 0) throw std::runtime_error("open fifo failed");
+        }
+        stop_ = false;
+        thread_ = std::thread([this] { feed(); });
     }
     // Bytes in the pipe that no stream has read yet.
     std::size_t queued_bytes() const {
@@ -106,7 +128,9 @@ private:
         const std::size_t bytes = kFeedPeriodFrames * frame_bytes();
         std::vector<float> chunk(kFeedPeriodFrames * channels_);
         std::vector<std::int16_t> chunk16(kFeedPeriodFrames * channels_);
-        auto start = std::chrono::steady_clock::now();
+        // Paced from the frames written so far (a resumed feed goes on).
+        auto start = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(double(frames_) / rate_));
         std::optional<std::chrono::steady_clock::time_point> full_since;
         while (!stop_) {
             int queued = 0;

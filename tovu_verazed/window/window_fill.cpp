@@ -165,15 +165,39 @@ void show_armed_state(VerazedWindow& window) {
 }
 
 void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std::string& device) {
-    if (fault == audio::InputFault::None) return;
+    std::string status;
+    std::string notice;
+    switch (fault) {
+        case audio::InputFault::None:
+        case audio::InputFault::Opening:
+        case audio::InputFault::NotAnswering:
+            return;
+        case audio::InputFault::TooFast:
+            status = fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – keine Aufnahme", device);
+            notice = fmt::format(
+                "Eingabegerät „{}“ liefert Samples viel schneller als in Echtzeit – es ist kein echtes "
+                "Aufnahmegerät. Davon wird nichts aufgenommen: bitte ein anderes Eingabegerät wählen.",
+                device);
+            break;
+        case audio::InputFault::Silent:
+            status = fmt::format("Eingabegerät „{}“ liefert nichts – keine Aufnahme", device);
+            notice = fmt::format(
+                "Eingabegerät „{}“ liefert keine Samples – es wird immer wieder neu geöffnet. Bis es wieder "
+                "liefert, wird nichts aufgenommen.",
+                device);
+            break;
+        case audio::InputFault::Ended:
+            status = fmt::format("Eingabegerät „{}“ liefert nichts mehr (beendet) – keine Aufnahme", device);
+            notice = fmt::format(
+                "Eingabegerät „{}“ hat aufgehört zu liefern (beendet oder getrennt) – es wird neu geöffnet. Bis "
+                "es wieder liefert, wird nichts aufgenommen.",
+                device);
+            break;
+    }
     window.recording().set_device_open(false);
-    window.recording().set_status_line(
-        fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – keine Aufnahme", device));
+    window.recording().set_status_line(status);
     window.devices().set_waiting_for_device(true);
-    window.devices().set_waiting_device_text(
-        fmt::format("Eingabegerät „{}“ liefert Samples viel schneller als in Echtzeit – es ist kein echtes "
-                    "Aufnahmegerät. Davon wird nichts aufgenommen: bitte ein anderes Eingabegerät wählen.",
-                    device));
+    window.devices().set_waiting_device_text(notice);
 }
 
 void show_short_seconds(VerazedWindow& window, std::uint32_t seconds) {
@@ -184,6 +208,10 @@ void show_short_seconds(VerazedWindow& window, std::uint32_t seconds) {
     window.recording().set_short_seconds_text(
         fmt::format("Das Eingabegerät lieferte in {} zu wenig Samples – dort fehlt Audio!",
                     seconds == 1 ? std::string("einer Sekunde") : fmt::format("{} Sekunden", seconds)));
+}
+
+void show_gap_time(VerazedWindow& window, std::uint32_t ms) {
+    window.recording().set_gap_text(ms < 500 ? std::string() : audio::gap_time_text(ms));
 }
 
 void show_write_errors(VerazedWindow& window, std::uint32_t count, bool failing) {

@@ -79,6 +79,9 @@ void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std:
 // The device delivered fewer frames than its rate in `seconds` seconds of
 // the recording (0: nothing to say).
 void show_short_seconds(VerazedWindow& window, std::uint32_t seconds);
+// The lines of what the device did not deliver: "Das Eingabegerät lieferte
+// N s lang nichts – dort fehlt Audio!" (none below half a second).
+void show_gap_time(VerazedWindow& window, std::uint32_t ms);
 // `count` writes of the raw file failed (0: nothing to say); `failing`:
 // they still fail, so what comes in now is not kept whole.
 void show_write_errors(VerazedWindow& window, std::uint32_t count, bool failing);

@@ -138,6 +138,7 @@ TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
         {"input_missing", [&] { audio::shm_store(h.input_missing, 1); }, 42, {1}},
         {"short_seconds", [&] { audio::shm_store(h.short_seconds, 0x0A0B0C0D); }, 76, {0x0D, 0x0C, 0x0B, 0x0A}},
         {"file_start", [&] { audio::shm_store(h.file_start, 0x0A0B0C0D); }, 44, {0x0D, 0x0C, 0x0B, 0x0A}},
+        {"gap_ms", [&] { audio::shm_store(h.gap_ms, 0x0A0B0C0D); }, 124, {0x0D, 0x0C, 0x0B, 0x0A}},
         {"input_fault",
          [&] { audio::write_input_fault(h, audio::InputFault::NotAnswering, "ab"); },
          43,
@@ -161,11 +162,11 @@ TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
     ASSERT_TRUE(created.has_value());
     audio::write_audio_shm_header(*created, {});
     EXPECT_EQ(audio::read_input_fault(*created).fault, audio::InputFault::None);
-    const std::string forty_three(43, 'x');
+    const std::string thirty_nine(39, 'x');
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Mikrofon „Bühne“", "Mikrofon „Bühne“"},
-        {forty_three + "ü", forty_three},  // the two bytes of ü would not fit
-        {std::string(60, 'y'), std::string(44, 'y')},
+        {thirty_nine + "ü", thirty_nine},  // the two bytes of ü would not fit
+        {std::string(60, 'y'), std::string(40, 'y')},
         {"", ""},
     };
     for (const auto& [name, shown] : cases) {

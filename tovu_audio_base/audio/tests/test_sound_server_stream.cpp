@@ -5,10 +5,6 @@
 // PulseAudio server with a null sink is brought up for the test: one stream
 // plays a tone into the sink, the other records the sink's monitor.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +15,7 @@
 #include <vector>
 
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/sound_server.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/alsa_device.hpp"
 
@@ -26,7 +23,6 @@ namespace tovu::audio {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 double process_cpu_seconds() {
     timespec t{};
@@ -34,71 +30,9 @@ double process_cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// A PulseAudio server of the test's own, with a null sink "ns", listening on
-// a socket in its folder; ended with the object.
-class PrivateSoundServer {
-public:
-    PrivateSoundServer() {
-        fs::create_directories(dir_.path() / "run");
-        fs::permissions(dir_.path() / "run", fs::perms::owner_all);
-        socket_ = dir_.path() / "run" / "native";
-        const std::vector<std::string> args = {
-            "pulseaudio",
-            "-n",
-            "--daemonize=no",
-            "--exit-idle-time=-1",
-            "--disable-shm=yes",
-            "--log-target=file:" + (dir_.path() / "server.log").string(),
-            "-L",
-            "module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1",
-            "-L",
-            "module-null-sink sink_name=ns rate=48000 channels=2"};
-        std::vector<std::string> env = {"HOME=" + dir_.path().string(),
-                                        "XDG_RUNTIME_DIR=" + (dir_.path() / "run").string(),
-                                        "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
-        std::vector<char*> argv, envp;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        // The server ends with this process even when the test is cut
-        // short, so that it never holds a test runner's output open.
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
-            ::execvpe("pulseaudio", argv.data(), envp.data());
-            ::_exit(127);
-        }
-    }
-    ~PrivateSoundServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    PrivateSoundServer(const PrivateSoundServer&) = delete;
-    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    bool ready() const { return fs::exists(socket_); }
-    // The lines of an ALSA PCM on this server's `device`.
-    std::string pcm(const std::string& device) const {
-        return "type pulse\ndevice " + test::AlsaTestConfig::quote(device) + "\nserver " +
-               test::AlsaTestConfig::quote("unix:" + socket_.string());
-    }
-    std::string log() const { return test::read_file(dir_.path() / "server.log"); }
-
-private:
-    test::TempDir dir_;
-    fs::path socket_;
-    pid_t pid_ = -1;
-};
-
 TEST(SoundServerStream, RecordingFromTheServerLeavesTheProcessorIdleBetweenPeriods) {
     test::TempHome home;  // the server's client library reads its settings from HOME
-    PrivateSoundServer server;
+    test::PrivateSoundServer server;
     ASSERT_TRUE(server.started()) << "pulseaudio could not be started (scripts/packages.txt)";
     ASSERT_TRUE(test::poll_until([&] { return server.ready(); }, 20s, 10ms))
         << "pulseaudio did not start (scripts/packages.txt): " << server.log();

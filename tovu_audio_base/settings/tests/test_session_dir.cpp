@@ -93,6 +93,23 @@ TEST_F(SessionTest, AnExistingRecordedPathIsReusedUntouched) {
     EXPECT_TRUE(fs::is_empty(rec.path()));
 }
 
+// After "Hintergrundprogramm beenden" the next start begins a new session,
+// though the ended one's folder is still there.
+TEST_F(SessionTest, ASessionWhoseCaptureWasEndedIsNotContinued) {
+    TempDir ended;
+    SessionConfig record{ended.path().string(), "alt", "2025-03-01T19:30:12+01:00", ""};
+    record.capture_ended = true;
+    set_session(record);
+    EXPECT_NE(read_file(session_file()).find("\"capture_ended\": true"), std::string::npos);
+    set_path_template("Sitzung");
+    const fs::path dir = settings::resolve_session_dir(rec.path());
+    EXPECT_EQ(dir, rec.path() / "Sitzung");
+    const SessionConfig s = session();
+    EXPECT_EQ(s.base_dir, dir.string());
+    EXPECT_FALSE(s.capture_ended.has_value());
+    EXPECT_EQ(read_file(session_file()).find("capture_ended"), std::string::npos) << "written only when set";
+}
+
 TEST_F(SessionTest, AVanishedRecordedFolderIsReplaced) {
     set_session({(rec.path() / "weg").string(), "weg", "2020-01-01T10:00:00+01:00", "Mittag"});
     set_path_template("Sitzung");

@@ -43,6 +43,8 @@ protected:
         c.total_frames = [this] { return frames.load(); };
         c.clear_markers = [this] { markers_cleared = true; };
         c.recording_deleted = [this] { deleted_shown = true; };
+        c.capture_ended = [this] { session_ended.push_back(true); };
+        c.capture_continues = [this] { session_ended.push_back(false); };
         c.wait_interval = 50ms;
         c.wait_attempts = 60;
         c.replace_wait = 1500ms;
@@ -128,6 +130,8 @@ protected:
     std::atomic<std::uint64_t> frames{0};
     std::mutex mutex;
     std::vector<StatusReport> reports;
+    // What capture_continues (false) and capture_ended (true) said, in order (the control's worker).
+    std::vector<bool> session_ended;
     std::vector<std::uint64_t> stop_markers;
     std::atomic<bool> markers_cleared{false}, deleted_shown{false};
 };
@@ -370,8 +374,12 @@ TEST_F(CaptureControlTest, DeletingRemovesOnlyThisSessionsFilesAndEndsTheCapture
     EXPECT_TRUE(deleted_shown);
 }
 
+// The recording stays; the session's record says that its capture was
+// ended (a capture that starts on its own begins a new session), until this
+// window starts the capture for its session again.
 TEST_F(CaptureControlTest, EndingTheBackgroundProgramKeepsTheRecording) {
     run(&CaptureControl::request_start);
+    EXPECT_EQ(session_ended, std::vector<bool>{false});
     const std::int32_t pid = state->verazed_pid.load();
     tovu::test::write_file(session / "session.raw", "xxxx");
     control->request_end_background(pid);
@@ -383,6 +391,7 @@ TEST_F(CaptureControlTest, EndingTheBackgroundProgramKeepsTheRecording) {
     EXPECT_EQ(r.connected, false);
     EXPECT_EQ(r.recording, false);
     EXPECT_EQ(r.status_text, status::kEnded);
+    EXPECT_EQ(session_ended, (std::vector<bool>{false, true}));
 }
 
 TEST(ProcessSignals, OnlyProcessesOfTheSuiteAreSignalled) {

@@ -97,6 +97,19 @@ TEST(CaptureMeters, TheLoudnessReadoutsOfTheRealCaptureAreBs1770Loudness) {
     // The peaks stay sample peaks in percent of full scale.
     EXPECT_NEAR(u.left_peak, 100.0 * std::pow(10.0, -23.0 / 20.0), 0.2);
 
+    // The device stalls: once the capture says it delivers nothing, the
+    // meters fall back instead of holding the last samples' values.
+    input.fifo.pause();
+    ASSERT_TRUE(poll_until(
+        [&] { return audio::read_input_fault(*state->audio_shm.current()).fault == audio::InputFault::Silent; }, 5s,
+        20ms));
+    const MonitorUpdate quiet = monitor.cycle(false);
+    EXPECT_TRUE(quiet.recording) << "the capture still records";
+    EXPECT_EQ(quiet.left_peak, 0.0f);
+    EXPECT_EQ(quiet.right_recent_peak, 0.0f);
+    EXPECT_EQ(quiet.left_momentary, dsp::kMeterSilentDb);
+    EXPECT_EQ(quiet.right_short_term, dsp::kMeterSilentDb);
+
     state->running.store(false);
     verazed.signal(SIGTERM);
     (void)verazed.wait_exit(10s);

@@ -100,6 +100,21 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     // Stopped after that: what is missing stays said, not a failing disk.
     h.recording = false;
     EXPECT_EQ(health_text(h), "Nach Schreibfehlern (3×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
+
+    // An input device that delivers nothing is said while it lasts, and
+    // afterwards how long the recording lacks it.
+    HealthCounters d;
+    d.input_silent = true;
+    d.input_device = "Mikro";
+    EXPECT_EQ(health_text(d),
+              "Eingabegerät „Mikro“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder "
+              "neu geöffnet.");
+    d.input_silent = false;
+    d.stalls = 1;
+    d.gap_ms = 66400;
+    EXPECT_EQ(health_text(d),
+              "Das Eingabegerät lieferte 66 Sekunden lang nichts – dort fehlt Audio! Gerät/Treiber und Systemlast "
+              "prüfen.");
 }
 
 TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {

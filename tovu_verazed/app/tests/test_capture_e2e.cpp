@@ -30,12 +30,14 @@
 #include "audio/audio_thread.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/sound_server.hpp"
 #include "test_support/test_env.hpp"
 #include "testing/capture_process.hpp"
 #include "testing/capture_test_support.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
+#include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/verazed.hpp"
 
 namespace tovu::verazed {
@@ -367,6 +369,192 @@ TEST_F(CaptureE2E, RestartIntoTheSameSessionAppendsFiveSecondsOfSilence) {
     EXPECT_NE(log_text().find("Verazed-Neustart: schreibe 5s Stille (1920000 Bytes, 2 Kanäle) in bestehende "
                               "Raw-Datei (384000 Bytes)"),
               std::string::npos);
+}
+
+// Seconds from `since` until `condition` holds (polled); none within `limit`.
+template <class F>
+std::optional<double> seconds_until(F&& condition, std::chrono::steady_clock::time_point since,
+                                    std::chrono::milliseconds limit) {
+    if (!wait_until(condition, limit)) return std::nullopt;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The device stalls for 10 s while recording (its reads block inside the
+// device's library), then ends (the pipe's writer goes away: the plugin
+// returns unpaced data and an opening of it waits for a writer), then comes
+// back. The program answers commands throughout, names what the device does
+// within 2 s, records nothing that the device did not deliver in real time,
+// resumes by itself when the device returns, counts what is missing and
+// ends on SIGTERM within 2 s.
+TEST_F(CaptureE2E, ADeviceThatStallsEndsAndReturnsNeverHoldsUpTheProgram) {
+    test::DefaultFifoInput input("capin", "Testeingang", 2);
+    write_config({0, 1});
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    const auto fault = [&] { return audio::read_input_fault(*shm).fault; };
+    const auto recording = [&] { return audio::shm_load(header().recording) != 0; };
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= 8 * kRate; }, 20s));
+
+    input.fifo.pause();
+    const auto stalled = std::chrono::steady_clock::now();
+    const auto silent = seconds_until([&] { return fault() == audio::InputFault::Silent; }, stalled, 4s);
+    ASSERT_TRUE(silent) << "the stall is never named";
+    EXPECT_LE(*silent, 2.5);
+    // Past the restart of the stalled stream: commands are obeyed at once.
+    std::this_thread::sleep_for(2s);
+    auto asked = std::chrono::steady_clock::now();
+    audio::send_shm_command(*shm, audio::ShmCommand::Stop);
+    const auto stopped = seconds_until([&] { return !recording(); }, asked, 4s);
+    ASSERT_TRUE(stopped) << "STOP not obeyed during the stall";
+    EXPECT_LT(*stopped, 2.0);
+    EXPECT_GE(audio::shm_load(header().gap_ms), 2000u) << "the stall up to the stop is missing";
+    asked = std::chrono::steady_clock::now();
+    audio::send_shm_command(*shm, audio::ShmCommand::Start);
+    const auto started = seconds_until([&] { return recording(); }, asked, 4s);
+    ASSERT_TRUE(started) << "START not obeyed during the stall";
+    EXPECT_LT(*started, 2.0);
+    EXPECT_EQ(fault(), audio::InputFault::Silent) << "still nothing arrives";
+
+    std::this_thread::sleep_until(stalled + 10s);
+    const std::uint64_t before_end = file_size_or_0(raw_path());
+    input.fifo.end();
+    const auto ended_at = std::chrono::steady_clock::now();
+    const auto ended = seconds_until([&] { return fault() == audio::InputFault::Ended; }, ended_at, 4s);
+    ASSERT_TRUE(ended) << "the end is never named: " << int(fault());
+    EXPECT_LE(*ended, 2.0);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(file_size_or_0(raw_path()), before_end) << "what the ended device returned is no audio";
+    EXPECT_EQ(log_text().find("schneller als in Echtzeit"), std::string::npos);
+
+    input.fifo.resume();
+    const std::uint64_t at_return = file_size_or_0(raw_path());
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= at_return + 8 * kRate; }, 10s))
+        << "the recording does not resume when the device returns";
+    EXPECT_EQ(fault(), audio::InputFault::None);
+
+    const auto term = std::chrono::steady_clock::now();
+    p.signal(SIGTERM);
+    const auto status = p.wait_exit(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - term).count(), 2.0);
+    EXPECT_EQ(*status, 0) << p.stderr_text();
+
+    // Only what the device delivered in real time, in order: no zeros, no
+    // repeated buffers.
+    const std::vector<float> samples = test::raw_values(test::read_file(raw_path()));
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        if (samples[k] != test::ramp_sample(k)) ++wrong;
+    EXPECT_EQ(wrong, 0u) << "of " << samples.size() << " samples";
+}
+
+// The sound server behind the input device ends (killed, as in a crash)
+// and comes back, once while the program is idle and once while it records.
+// It names the silent device within 2 s, obeys commands and opens the device
+// again by itself once the server is back; what it recorded before and after
+// is in session.raw, and the time between is counted as missing.
+TEST_F(CaptureE2E, ASoundServerThatGoesAndComesBackIsFollowedByItself) {
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "idle");
+        fresh_home();
+        test::PrivateSoundServer server;
+        ASSERT_TRUE(server.started()) << "pulseaudio could not be started (scripts/packages.txt)";
+        ASSERT_TRUE(wait_until([&] { return server.ready(); }, 20s)) << server.log();
+        AlsaTestConfig alsa;
+        alsa.add_pcm("server_in", server.pcm("ns.monitor"), "Server-Eingang", AlsaTestConfig::Io::Input)
+            .set_default("server_in")
+            .apply();
+        write_config({0, 1});
+        CaptureProcess p(recording ? std::vector<std::string>{} : std::vector<std::string>{"--no-record"},
+                         home->path());
+        ASSERT_NO_FATAL_FAILURE(wait_started(p));
+        const auto fault = [&] { return audio::read_input_fault(*shm).fault; };
+        const auto records = [&] { return audio::shm_load(header().recording) != 0; };
+        if (recording) {
+            ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= 8 * kRate; }, 20s));
+        }
+        // The server delivers after a start-up delay of its own (under load
+        // a restart may come first).
+        std::this_thread::sleep_for(2500ms);
+        ASSERT_TRUE(wait_until([&] { return fault() == audio::InputFault::None; }, 20s)) << server.log();
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_EQ(fault(), audio::InputFault::None) << "the server delivers";
+
+        server.kill();
+        const auto gone = std::chrono::steady_clock::now();
+        const auto silent = seconds_until([&] { return fault() == audio::InputFault::Silent; }, gone, 5s);
+        ASSERT_TRUE(silent) << "the server's end is never named: " << int(fault());
+        EXPECT_LE(*silent, 2.5);
+        // Through the restarts that fail: commands are obeyed at once.
+        std::this_thread::sleep_for(2500ms);
+        for (const bool start : {!recording, recording}) {
+            const auto asked = std::chrono::steady_clock::now();
+            audio::send_shm_command(*shm, start ? audio::ShmCommand::Start : audio::ShmCommand::Stop);
+            const auto obeyed = seconds_until([&] { return records() == start; }, asked, 4s);
+            ASSERT_TRUE(obeyed) << "command not obeyed without the server";
+            EXPECT_LT(*obeyed, 2.0);
+        }
+        EXPECT_EQ(fault(), audio::InputFault::Silent);
+
+        server.start();
+        ASSERT_TRUE(wait_until([&] { return server.ready(); }, 20s)) << server.log();
+        const std::uint64_t at_return = file_size_or_0(raw_path());
+        ASSERT_TRUE(wait_until([&] { return fault() == audio::InputFault::None; }, 15s))
+            << "the device is not opened again: " << int(fault());
+        if (recording) {
+            EXPECT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= at_return + 8 * kRate; }, 10s))
+                << "the recording does not resume";
+            EXPECT_GE(audio::shm_load(header().gap_ms), 3000u) << "the time without the server is missing";
+        }
+
+        const auto term = std::chrono::steady_clock::now();
+        p.signal(SIGTERM);
+        const auto status = p.wait_exit(10s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - term).count(), 2.0);
+        EXPECT_EQ(*status, 0) << p.stderr_text();
+        shm.reset();
+    }
+}
+
+// A start that records nothing adds nothing to the session it continues: no
+// restart silence without a recording that resumes. And after
+// "Hintergrundprogramm beenden" (the session's record says its capture was
+// ended) a start begins a new session: the ended one's file stays as it was.
+TEST_F(CaptureE2E, AStartThatRecordsNothingLeavesTheSessionsFileAsItWas) {
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "after the capture was ended" : "continued");
+        fresh_home();
+        {
+            CaptureProcess first({"--test", "1"}, home->path());
+            ASSERT_NO_FATAL_FAILURE(wait_started(first));
+            ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 10s));
+            ASSERT_NO_FATAL_FAILURE(stop_in_order(first));
+            shm.reset();
+        }
+        const fs::path old_session = session_dir();
+        const std::string recorded = test::read_file(raw_path());
+        ASSERT_EQ(recorded.size(), 8 * kRate);
+        if (ended) {
+            auto record = settings::load_session_config();
+            ASSERT_TRUE(record);
+            record->capture_ended = true;
+            ASSERT_TRUE(settings::save_session_config(*record));
+            starts_ = 0;  // the next start logs into its own session
+        }
+        CaptureProcess idle({"--test", "6", "--no-record"}, home->path());
+        if (ended) {
+            ASSERT_TRUE(wait_until([&] { return session_dir() != old_session; }, 20s)) << "no new session";
+        }
+        ASSERT_NO_FATAL_FAILURE(wait_started(idle));
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_NO_FATAL_FAILURE(stop_in_order(idle));
+        shm.reset();
+        EXPECT_EQ(session_dir() != old_session, ended);
+        EXPECT_EQ(file_size_or_0(raw_path()), ended ? 0u : recorded.size());
+        EXPECT_TRUE(test::read_file(old_session / "session.raw") == recorded)
+            << "the session's file changed: " << file_size_or_0(old_session / "session.raw") << " bytes";
+    }
 }
 
 TEST_F(CaptureE2E, AnotherFormatSetsTheOldFileAside) {

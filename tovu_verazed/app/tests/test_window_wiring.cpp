@@ -139,6 +139,39 @@ TEST_F(WiringTest, TheStatusLineFollowsTheRecordingStateWhoeverSentTheCommand) {
     EXPECT_TRUE(audio.join_for(10s));
 }
 
+// What the audio thread publishes of its input device reaches the window:
+// a device that delivers nothing or ended turns the status line red with
+// its cause (not green "Bereit"), and once it delivers again the status
+// follows the mode and the time it left out stays said.
+TEST_F(WiringTest, TheWindowSaysWhatTheInputDeviceDelivers) {
+    shared->mode.store(CaptureMode::Recording);
+    auto follower = follow_capture_mode(views.recording, shared, shm.mapping);
+    struct Step {
+        audio::InputFault fault;
+        std::uint32_t gap_ms;
+        const char* status;
+        bool device_open;
+        const char* loss;
+    };
+    const Step steps[] = {
+        {audio::InputFault::Silent, 0, "Eingabegerät „Mikro“ liefert nichts – keine Aufnahme", false, ""},
+        {audio::InputFault::Ended, 0, "Eingabegerät „Mikro“ liefert nichts mehr (beendet) – keine Aufnahme", false, ""},
+        {audio::InputFault::None, 66400, "Aufnahme läuft", true,
+         "Das Eingabegerät lieferte 66 Sekunden lang nichts – dort fehlt Audio!"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.status);
+        audio::write_input_fault(header(), step.fault, "Mikro");
+        shared->input_fault.store(step.fault);
+        shared->gap_ms.store(step.gap_ms);
+        EXPECT_TRUE(
+            test::ui::process_until([&] { return window->recording().status_line().toStdString() == step.status; }, 5s))
+            << window->recording().status_line().toStdString();
+        EXPECT_EQ(window->recording().device_open(), step.device_open);
+        EXPECT_EQ(window->recording().loss_text().toStdString(), step.loss);
+    }
+}
+
 TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
     window->settings().changeThreshold(-150.0);
     EXPECT_FLOAT_EQ(shared->threshold_amplitude.load(), threshold_from_db(-120.0f));

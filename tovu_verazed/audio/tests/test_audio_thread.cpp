@@ -349,9 +349,10 @@ TEST(AudioThread, TheRingSaysWhereANewRawFileBegins) {
     }
 }
 
-// After a stream error the thread waits 500 ms, then restarts; without
-// samples for 2 s it restarts as well (here without any device: the
-// restart fails and is logged, the thread goes on).
+// After a stream error the thread waits 500 ms, then asks for a restart;
+// without samples for 2 s it asks again (here without any device: the
+// restart, which runs beside the loop, fails and is logged, the thread goes
+// on).
 TEST(AudioThread, StreamErrorAndSilenceRestartTheStream) {
     CaptureRig rig(RigOptions{.recording = true});
     auto ring = rig.add_stream(2, 48000);
@@ -360,10 +361,14 @@ TEST(AudioThread, StreamErrorAndSilenceRestartTheStream) {
     rig.run([&](int c) {
         if (c == 0) ring->report_error("Audio-Fehler (Mikro [hw:0]): Gerät getrennt");
         if (restarted_at == 0 &&
-            logs.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart fehlgeschlagen"))
+            logs.contains(log::Level::Info, "tovu_verazed::audio_thread", "Stream-Neustart angefordert"))
             restarted_at = rig.clock->elapsed();
-        return rig.clock->elapsed() < 3.0;
+        // The restarts take real time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return rig.clock->elapsed() < 3.0 || !logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
+                                                            "Stream-Neustart nach Leerlauf fehlgeschlagen");
     });
+    EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread", "Stream-Neustart fehlgeschlagen"));
     EXPECT_TRUE(logs.contains(log::Level::Error, "tovu_verazed::audio_thread",
                               "Stream-Fehler empfangen: Audio-Fehler (Mikro [hw:0]): Gerät getrennt"));
     EXPECT_NEAR(restarted_at, 0.5, 0.011);
@@ -396,7 +401,7 @@ TEST(AudioThread, AStreamFarFasterThanRealTimeIsRefusedAndNamed) {
         const audio::InputFaultView fault = audio::read_input_fault(rig.shm());
         if (!c.refused) {
             EXPECT_EQ(recorded, pushed);
-            EXPECT_EQ(fault.fault, audio::InputFault::None);
+            EXPECT_EQ(fault.fault, audio::InputFault::Silent) << "then 5 s without samples";
             continue;
         }
         EXPECT_LE(recorded, 48000u + c.frames_per_cycle) << "more than the second it may be ahead";

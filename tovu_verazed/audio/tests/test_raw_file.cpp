@@ -74,14 +74,29 @@ TEST_F(RawFileTest, ATornLastFrameIsPaddedBeforeAnythingIsAppended) {
     }
 }
 
-TEST_F(RawFileTest, AContinuedFileGetsFiveSecondsOfSilence) {
-    test::write_file(raw(), std::string(8 * 48000, '\x11'));
-    write_format(2, 48000);
-    auto prepared = prepare_raw_file(dir.path(), {2, 48000}, header());
-    ASSERT_TRUE(prepared.recorder.finish());
-    EXPECT_EQ(fs::file_size(raw()), 8u * 48000 * 6);
-    EXPECT_EQ(prepared.start_offset_secs, 6u);
-    EXPECT_TRUE(test::set_aside_files(dir.path()).empty());
+// The silence of a restart goes in only where a recording resumes into the
+// file: before its first audio. A start that records nothing (idle, a
+// device that delivers nothing) leaves the file as it was.
+TEST_F(RawFileTest, AContinuedFileGetsFiveSecondsOfSilenceOnlyWhenARecordingResumes) {
+    for (const bool records : {false, true}) {
+        SCOPED_TRACE(records);
+        test::write_file(raw(), std::string(8 * 48000, '\x11'));
+        write_format(2, 48000);
+        auto prepared = prepare_raw_file(dir.path(), {2, 48000}, header());
+        EXPECT_EQ(prepared.start_offset_secs, 6u);
+        const std::vector<float> frame{0.5f, 0.25f};
+        if (records) prepared.recorder.write(frame, false, std::chrono::steady_clock::now());
+        ASSERT_TRUE(prepared.recorder.finish());
+        const std::string bytes = test::read_file(raw());
+        if (!records) {
+            EXPECT_EQ(bytes.size(), 8u * 48000) << "nothing added without audio";
+            continue;
+        }
+        ASSERT_EQ(bytes.size(), 8u * 48000 * 6 + 8);
+        EXPECT_EQ(bytes.substr(8 * 48000, 8 * 48000 * 5), std::string(8 * 48000 * 5, '\0'));
+        EXPECT_EQ(test::raw_values(bytes.substr(bytes.size() - 8)), frame);
+        EXPECT_TRUE(test::set_aside_files(dir.path()).empty());
+    }
 }
 
 // Data that session_format.json does not describe (missing, broken, of the

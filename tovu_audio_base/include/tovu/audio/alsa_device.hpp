@@ -10,14 +10,18 @@
 // stream reports each lost stretch through its overrun callback, an output
 // stream logs it); an error the stream cannot recover from (device gone,
 // broken PCM) is reported once through the error callback, after which the
-// stream thread stops calling back. Destroying a stream stops the device at
-// once.
+// stream thread stops calling back. Destroying a stream stops the device and
+// waits for the layer's thread at most kStreamStopWait: a thread stuck inside
+// the device's library (a sound server that went away, a pipe that delivers
+// nothing) is left behind with everything it uses and calls nothing back
+// once it returns; the PCM is closed then.
 //
 // An input stream's thread is real-time work: per period it reads, converts
 // into a buffer made when the stream was built and calls the data callback.
-// It allocates, locks and logs nothing itself.
+// It allocates, locks and logs nothing in its loop.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +35,15 @@
 #include "tovu/core/error.hpp"
 
 namespace tovu::audio {
+
+// How long destroying a stream waits for the layer's thread.
+inline constexpr std::chrono::milliseconds kStreamStopWait{300};
+// Input streams whose threads may be left behind at once; while that many
+// have not returned, no input stream is built (each keeps its buffers).
+inline constexpr std::size_t kMaxStreamsLeftBehind = 8;
+// Input and output streams whose thread was left behind and has not
+// returned from the device yet.
+std::size_t streams_left_behind();
 
 enum class Direction { Capture, Playback };
 
@@ -141,8 +154,9 @@ using OverrunCallback = std::function<void()>;
 using ErrorCallback = std::function<void(const std::string& error)>;
 
 // A built stream. It is idle until play(); destroying it (or moving another
-// stream over it) stops the device and joins the layer's thread, so a stream
-// must never be destroyed from inside its own callbacks. A moved-from stream
+// stream over it) stops the device and joins the layer's thread (or leaves
+// it behind after kStreamStopWait), so a stream must never be destroyed from
+// inside its own callbacks. A moved-from stream
 // may only be destroyed or assigned to.
 class Stream {
 public:

@@ -80,7 +80,11 @@ struct AudioShmHeader {
     // its rate (frames the device never handed over).
     std::uint32_t short_seconds;
     std::uint32_t input_name_seq;  // odd while input_fault and input_name are written
-    char input_name[44];           // UTF-8, the rest zeros
+    char input_name[40];           // UTF-8, the rest zeros
+    // Milliseconds of recording in which the input device delivered nothing
+    // (the gaps counted in gap_count, and one still open when the recording
+    // stopped).
+    std::uint32_t gap_ms;
 };
 static_assert(sizeof(AudioShmHeader) == kAudioShmHeaderSize);
 static_assert(offsetof(AudioShmHeader, total_size) == 8 && offsetof(AudioShmHeader, read_pos) == 24);
@@ -89,6 +93,7 @@ static_assert(offsetof(AudioShmHeader, file_start) == 44);
 static_assert(offsetof(AudioShmHeader, channel_mask) == 48 && offsetof(AudioShmHeader, command) == 60);
 static_assert(offsetof(AudioShmHeader, write_error_count) == 64 && offsetof(AudioShmHeader, short_seconds) == 76);
 static_assert(offsetof(AudioShmHeader, input_name_seq) == 80 && offsetof(AudioShmHeader, input_name) == 84);
+static_assert(offsetof(AudioShmHeader, gap_ms) == 124);
 
 // What is wrong with the capture's input device, named in the header.
 enum class InputFault : std::uint8_t {
@@ -96,6 +101,8 @@ enum class InputFault : std::uint8_t {
     TooFast = 1,       // it delivers samples far faster than real time: nothing of it is recorded
     NotAnswering = 2,  // opening it does not return
     Opening = 3,       // not a fault yet: it is being opened
+    Silent = 4,        // it is open but delivers nothing (its stream stalled, or it cannot be opened again)
+    Ended = 5,         // it delivered in real time, then ran far ahead of it: its source ended
 };
 struct InputFaultView {
     InputFault fault = InputFault::None;
@@ -210,6 +217,7 @@ struct AudioShmStatus {
     std::uint32_t overrun_count = 0;
     bool input_missing = false;  // the capture has no input device open
     std::uint32_t short_seconds = 0;
+    std::uint32_t gap_ms = 0;
 };
 AudioShmStatus read_audio_shm_status(const ShmMapping& shm);
 

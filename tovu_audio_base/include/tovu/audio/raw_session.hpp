@@ -115,5 +115,9 @@ std::filesystem::path set_aside_format_path(const std::filesystem::path& raw);
 // still fail, and once they are over (the piece they left out is silence).
 std::string write_errors_failing_text(std::uint32_t count);
 std::string write_errors_past_text(std::uint32_t count);
+// What the windows say of `ms` milliseconds of recording in which the input
+// device delivered nothing (the header's gap_ms), in whole seconds (at
+// least one).
+std::string gap_time_text(std::uint32_t ms);
 
 }  // namespace tovu::audio

@@ -106,7 +106,8 @@ std::string title_file_stem(const std::vector<settings::TitlePart>& schema_parts
 // ---- session record -----------------------------------------------------
 
 // The session folder below the (already expanded) record folder. Reuses the
-// folder recorded in session.json while it exists; otherwise names a new one
+// folder recorded in session.json while it exists and its capture was not
+// ended (`capture_ended`); otherwise names a new one
 // from the path template (with " (2)", " (3)", … appended when that folder
 // already holds an earlier recording: audio or markers), creates it
 // and records it with the start time.

@@ -113,12 +113,17 @@ std::string playback_device_name(const MainConfig& settings, const std::optional
 
 // The current session: its folder (full path), the folder's own name, the
 // start time (RFC 3339 with offset) and the daytime segment chosen for it.
-// The default record has four empty strings.
+// The default record has four empty strings. `capture_ended` (written only
+// when set): the main program's "Hintergrundprogramm beenden" ended the
+// session's capture, so a capture that starts on its own begins a new
+// session; the main program clears it when it starts the capture for its
+// session again.
 struct SessionConfig {
     std::string base_dir;
     std::string session_id;
     std::string started_at;
     std::string daytime_override;
+    std::optional<bool> capture_ended{};
     bool operator==(const SessionConfig&) const = default;
 };
 
