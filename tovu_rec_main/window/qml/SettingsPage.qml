@@ -132,31 +132,26 @@ Item {
                 onClicked: page.settings.saveSettings()
             }
             // The outcome of a save, with a line for each folder, in a place
-            // of its own three lines high.
+            // of its own at least three lines high that grows with a longer
+            // outcome: every refusal shows whole.
             Text {
                 id: settingsStatus
                 objectName: "settings_status"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.ceil(statusMetrics.lineSpacing) * 3
+                Layout.preferredHeight: Math.max(Math.ceil(statusMetrics.lineSpacing) * 3,
+                                                 Math.ceil(settingsStatus.contentHeight))
                 Layout.minimumHeight: Layout.preferredHeight
                 text: page.settings.settings_status_text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.secondary
                 wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                maximumLineCount: 3
                 verticalAlignment: Text.AlignTop
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 FontMetrics {
                     id: statusMetrics
                     font: settingsStatus.font
-                }
-                HoverTip {
-                    objectName: "status_tip"
-                    text: settingsStatus.truncated ? settingsStatus.text : ""
-                    enabled: settingsStatus.truncated
                 }
             }
         }

@@ -70,11 +70,13 @@ QString describe(QQuickItem* it) {
         .arg(path, QString::fromLatin1(it->metaObject()->className()), text.left(40));
 }
 
-// Texts the window may cut, each with its tooltip: titles, status texts and the key hint.
+// Texts the window may cut, each with its tooltip: titles, status texts and
+// the list names of the title schema. Warnings, the settings' outcome and the
+// key hint are shown whole.
 const std::set<QString> kMayElide = {QStringLiteral("title_label"),           QStringLiteral("silence_status_display"),
                                      QStringLiteral("marker_status_display"), QStringLiteral("playback_status_display"),
-                                     QStringLiteral("marker_key_hint"),       QStringLiteral("title_status_line"),
-                                     QStringLiteral("list_status_line")};
+                                     QStringLiteral("title_status_line"),     QStringLiteral("list_status_line"),
+                                     QStringLiteral("title_part_list_text")};
 
 struct Problems {
     QStringList list;
@@ -227,6 +229,24 @@ protected:
             // The capture's status line tells a failure whole, not in a tooltip.
             w->capture_model().set_verazed_status_text(
                 QStringLiteral("Aufnahme um 02:23:51 abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!"));
+            // Warnings to act on, whole: a write error with the restart line
+            // after it, and a save that keeps failing.
+            w->capture_model().set_health_text(QStringLiteral(
+                "Schreibfehler bei der Aufnahme (3×) – der Aufnahmeordner /media/gemeinde/Aufnahmen/2026 ist "
+                "schreibgeschützt! Schreibrechte des Ordners prüfen.\n"
+                "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit 2 Kanälen und 48000 Hz auf, dieses "
+                "Fenster liest die Aufnahme mit 1 Kanal und 44100 Hz: Ansicht, Marker und Export stimmen bis dahin "
+                "nicht!"));
+            w->capture_model().set_save_problem_text(
+                QStringLiteral("Marker werden nicht gespeichert (Kein Speicherplatz mehr auf dem Datenträger) – "
+                               "neuer Versuch alle 5 s"));
+            // The settings' outcome with both folders refused.
+            w->settings().set_settings_status_text(QStringLiteral(
+                "Gespeichert: Export, Titel-Schema\n"
+                "Zielverzeichnis (Aufnahmen) nicht übernommen: /media/gemeinde/Aufnahmen/Gottesdienste lässt sich "
+                "nicht anlegen (Keine Berechtigung)\n"
+                "Export-Verzeichnis nicht übernommen: /media/gemeinde/Export ist nicht beschreibbar (Datenträger ist "
+                "schreibgeschützt)"));
         }
         settle();
     }
