@@ -102,6 +102,24 @@ ColumnLayout {
                         delegate: PlainChoiceDelegate { choice: listBox }
                         displayText: row.list_name === "" ? "(keine)" : row.list_name
                         onActivated: page.settings.setTitlePartList(row.index, currentText === "(keine)" ? "" : currentText)
+                        // A long list name ends in "…" and shows whole in the tooltip.
+                        contentItem: Text {
+                            id: listName
+                            objectName: "title_part_list_text"
+                            leftPadding: 6
+                            rightPadding: listBox.indicator.width + listBox.spacing
+                            text: listBox.displayText
+                            textFormat: Text.PlainText
+                            font: listBox.font
+                            color: listBox.palette.buttonText
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            HoverTip {
+                                objectName: "list_name_tip"
+                                text: listName.truncated ? listName.text : ""
+                                enabled: listName.truncated
+                            }
+                        }
                     }
                 }
                 RowLayout {

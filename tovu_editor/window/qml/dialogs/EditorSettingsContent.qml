@@ -119,8 +119,9 @@ ColumnLayout {
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-        font.pixelSize: 10
-        color: "#777777"
+        font.pixelSize: 11
+        // 7:1 on the dialog's ground: small text thins out on the screen.
+        color: "#b0b0b0"
         wrapMode: Text.Wrap
         Layout.minimumWidth: 0
     }
