@@ -212,6 +212,7 @@ protected:
     }
 
     void fill(bool stereo, bool recording, int markers, int titles) {
+        fill_settings(*w);
         if (recording) fill_recording(*w, w->wave_c_model().lane_width());
         w->meter_model().set_meter_stereo(stereo);
         w->view_model().set_wave_channel_count(stereo ? 2 : 1);
@@ -256,6 +257,28 @@ protected:
             click(item(QStringLiteral("tab_%1").arg(tab)));
             check(name + QStringLiteral("_tab%1").arg(tab));
         }
+        // The title schema open, scrolled to its end ("+ Titelteil").
+        click(item(QStringLiteral("tab_2")));
+        w->settings().set_title_schema_collapsed(false);
+        settle();
+        QQuickItem* add = item(QStringLiteral("add_title_part"));
+        QQuickItem* scroll = item(QStringLiteral("settings_scroll"));
+        if (add != nullptr && scroll != nullptr) {
+            QQuickItem* flick = scroll->property("contentItem").value<QQuickItem*>();
+            if (flick != nullptr) {
+                const double end = flick->property("contentHeight").toDouble() - flick->height();
+                flick->setProperty("contentY", std::max(0.0, end));
+            }
+            settle();
+            check(name + QStringLiteral("_tab2_schema"));
+            // Scrolled to its end, the last button lies whole in the scrolling area's view.
+            EXPECT_TRUE(scene_rect(scroll).adjusted(-1, -1, 1, 1).contains(scene_rect(add)))
+                << name.toStdString() << ": \"+ Titelteil\" lies outside the settings' view";
+        } else {
+            ADD_FAILURE() << name.toStdString() << ": no title schema page";
+        }
+        w->settings().set_title_schema_collapsed(true);
+        settle();
         click(item(QStringLiteral("tab_0")));
     }
 };
@@ -360,6 +383,10 @@ TEST_F(WindowFit, StartSizeIsNeverBelowTheMinimum) {
 TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
     open(1366, 768);
     fill(true, true, 20, 12);
+    // A warning of one line: longer ones take the room they need.
+    w->capture_model().set_health_text(QStringLiteral("Schreibfehler: 0 · Lücken: 1 · Überläufe: 0"));
+    w->capture_model().set_save_problem_text(QString());
+    settle();
     const char* buttons[] = {"undo_button",
                              "detect_silence_button",
                              "detect_blocks_button",
