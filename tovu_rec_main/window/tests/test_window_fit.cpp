@@ -224,7 +224,7 @@ protected:
             // Error texts of several lines, as ffmpeg and the devices word them.
             w->title_model().set_title_status_text(
                 QStringLiteral("MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
-                               "/media/gemeinde/Export/01 - Predigt.mp3: No space left on device"));
+                               "/media/gemeinde/Export/01 - Predigt.mp3: Kein Speicherplatz mehr auf dem Datenträger"));
             w->playback_model().set_playback_status_text(
                 QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
             // The capture's status line tells a failure whole, not in a tooltip.
