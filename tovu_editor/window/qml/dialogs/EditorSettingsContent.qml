@@ -113,6 +113,7 @@ ColumnLayout {
     }
 
     Text {
+        objectName: "SettingsHelp"
         Layout.fillWidth: true
         Layout.fillHeight: true
         text: "Die Stille-Schwelle gilt für „Cursor zu erstem/letztem Signal“ und das Auffüllen/Beschneiden auf die Zielzeit. Die Auto-Sicherung legt Schnappschüsse geänderter Dateien ab und bietet nach einem Absturz die Wiederherstellung an."
