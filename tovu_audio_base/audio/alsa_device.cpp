@@ -617,7 +617,7 @@ void StreamCore::run() {
         int r = ::poll(fds.data(), nfds_t(1 + pcm_fds), timeout_ms);
         if (r < 0) {
             if (errno == EINTR) continue;
-            fail(fmt::format("Poll-Fehler: {}", std::strerror(errno)));
+            fail(fmt::format("Poll-Fehler: {}", system_error_text(errno)));
             return;
         }
         if (fds[0].revents) break;
@@ -722,7 +722,8 @@ Result<Stream> build_stream(const Device& device, Direction direction, const Str
     core.on_error = std::move(on_error);
     core.on_overrun = std::move(on_overrun);
     core.stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (core.stop_fd < 0) return std::unexpected(BaseError::audio(fmt::format("eventfd: {}", std::strerror(errno))));
+    if (core.stop_fd < 0)
+        return std::unexpected(BaseError::audio(fmt::format("eventfd: {}", system_error_text(errno))));
     core.pcm = pcm->release();
     log::debug(kTarget, "Stream auf '{}' gebaut: {} Hz, {} Kanäle, {}, Periode {} / Puffer {} Frames", name,
                config.sample_rate, config.channels, sample_format_name(config.format), core.params.period,

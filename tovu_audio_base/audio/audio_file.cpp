@@ -749,6 +749,9 @@ BaseError spawn_error(int err) {
         why));
 }
 
+constexpr std::string_view kDiskIoCause = "Ein-/Ausgabefehler des Datenträgers";
+constexpr std::string_view kDamagedCause = "Datei beschädigt oder in keinem lesbaren Format";
+
 // Causes ffmpeg reports in English, by a piece of its text, with what they
 // mean for the operator.
 constexpr std::pair<std::string_view, std::string_view> kFfmpegCauses[] = {
@@ -756,11 +759,18 @@ constexpr std::pair<std::string_view, std::string_view> kFfmpegCauses[] = {
     {"Permission denied", "keine Berechtigung"},
     {"Is a directory", "ein Ordner, keine Datei"},
     {"No space left on device", "Datenträger voll"},
+    {"Read-only file system", "Datenträger ist schreibgeschützt"},
+    {"File name too long", "Datei- oder Pfadname zu lang"},
+    {"Not a directory", "ein Teil des Pfads ist kein Ordner"},
     {"Cannot allocate memory", "zu wenig Speicher"},
-    {"Input/output error", "Ein-/Ausgabefehler des Datenträgers"},
-    {"Invalid data found when processing input", "Datei beschädigt oder in keinem lesbaren Format"},
-    {"Failed to read frame size", "Datei beschädigt oder in keinem lesbaren Format"},
-    {"could not find codec parameters", "Datei beschädigt oder in keinem lesbaren Format"},
+    {"Input/output error", kDiskIoCause},
+    {"Cannot determine format of input stream", kDamagedCause},
+    {"Error while opening decoder", kDamagedCause},
+    {"Error while processing the decoded data", kDamagedCause},
+    {"partial file", "Datei endet vorzeitig"},
+    {"Invalid data found when processing input", kDamagedCause},
+    {"Failed to read frame size", kDamagedCause},
+    {"could not find codec parameters", kDamagedCause},
     {"does not contain any stream", "keine Tonspur in der Datei"},
     {"matches no streams", "keine Tonspur in der Datei"},
     {"Output file is empty", "keine Tonspur in der Datei"},
@@ -768,7 +778,7 @@ constexpr std::pair<std::string_view, std::string_view> kFfmpegCauses[] = {
     {"Encoder not found", "diesem ffmpeg fehlt der nötige Encoder"},
     {"Decoder not found", "diesem ffmpeg fehlt der nötige Decoder"},
     {"End of file", "Datei endet vorzeitig"},
-    {"Invalid argument", "Datei beschädigt oder in keinem lesbaren Format"},
+    {"Invalid argument", kDamagedCause},
 };
 
 // One line of ffmpeg's report without the "[mp3 @ 0x55d0…] " in front that
@@ -809,6 +819,24 @@ std::string ffmpeg_reason(std::string_view report) {
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+// Whether the start of a regular file (as much as ffmpeg reads to find its
+// format and streams, at most 16 MiB) reads without an error.
+bool head_readable(const fs::path& path) {
+    int err = 0;
+    const int fd = open_regular_file(path, err);
+    if (fd < 0) return false;
+    std::vector<char> buf(1 << 20);
+    bool ok = true;
+    for (std::uint64_t offset = 0; offset < (std::uint64_t{16} << 20);) {
+        const ssize_t got = pread_full(fd, buf.data(), buf.size(), offset);
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        offset += static_cast<std::uint64_t>(got);
+    }
+    ::close(fd);
+    return ok;
 }
 
 // The whole content of an in-memory file written by a child.
@@ -1078,7 +1106,18 @@ Result<StreamSummary> stream_media_file(const fs::path& path, const SampleSink& 
     if (stop.stop_requested()) return stopped();
     if (sink_failed) return result;  // ffmpeg is ended with the object
     // ffmpeg's own failure explains an unreadable or cut-off stream best.
-    if (auto ran = proc->wait(); !ran) return stop.stop_requested() ? stopped() : std::unexpected(ran.error());
+    if (auto ran = proc->wait(); !ran) {
+        if (stop.stop_requested()) return stopped();
+        // ffmpeg's readers say "Input/output error" also for a header that
+        // promises more than the file holds (a FLAC metadata block of a
+        // damaged length): the disk is blamed only when it fails us too.
+        if (ran.error().message().ends_with(kDiskIoCause) && head_readable(path)) {
+            std::string text = ran.error().message();
+            text.replace(text.size() - kDiskIoCause.size(), kDiskIoCause.size(), kDamagedCause);
+            return std::unexpected(BaseError::ffmpeg(std::move(text)));
+        }
+        return std::unexpected(ran.error());
+    }
     if (!result) return result;
     // ffmpeg decodes a cut-off or damaged file as far as it can and still
     // succeeds; the length the file's own header declares tells how much is

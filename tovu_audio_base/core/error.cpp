@@ -8,7 +8,7 @@
 namespace tovu {
 
 BaseError BaseError::io(std::error_code ec, std::string msg) {
-    if (msg.empty()) msg = ec.message();
+    if (msg.empty()) msg = error_code_text(ec);
     return BaseError(Kind::Io, Detail::None, std::move(msg), ec);
 }
 
@@ -154,9 +154,99 @@ std::ostream& operator<<(std::ostream& out, const BaseError& e) {
     return out << e.to_string();
 }
 
+std::string system_error_text(int err) {
+    switch (err) {
+        case ENOSPC:
+            return "Kein Speicherplatz mehr auf dem Datenträger";
+        case EDQUOT:
+            return "Speicherplatz-Kontingent auf dem Datenträger erschöpft";
+        case ENAMETOOLONG:
+            return "Datei- oder Pfadname zu lang";
+        case EACCES:
+        case EPERM:
+            return "Keine Berechtigung";
+        case EROFS:
+            return "Datenträger ist schreibgeschützt";
+        case ENOTDIR:
+            return "Ein Teil des Pfads ist kein Ordner";
+        case ENOENT:
+            return "Datei oder Ordner nicht gefunden";
+        case EEXIST:
+            return "Datei oder Ordner gibt es schon";
+        case EIO:
+            return "Ein-/Ausgabefehler des Datenträgers";
+        case EISDIR:
+            return "Ist ein Ordner, keine Datei";
+        case ENOTEMPTY:
+            return "Ordner ist nicht leer";
+        case EXDEV:
+            return "Verschieben auf einen anderen Datenträger nicht möglich";
+        case ELOOP:
+            return "Zu viele verkettete Verknüpfungen im Pfad";
+        case EMFILE:
+        case ENFILE:
+            return "Zu viele offene Dateien";
+        case ENOMEM:
+            return "Zu wenig Arbeitsspeicher";
+        case EFBIG:
+        case EOVERFLOW:
+            return "Datei zu groß";
+        case EBUSY:
+        case ETXTBSY:
+            return "Datei oder Gerät wird gerade benutzt";
+        case EINVAL:
+            return "Ungültiger Wert";
+        case EAGAIN:
+            return "Im Moment nicht verfügbar";
+        case EINTR:
+            return "Unterbrochen";
+        case EBADF:
+            return "Ungültiger Dateizugriff";
+        case ESPIPE:
+            return "Datei erlaubt keinen wahlfreien Zugriff";
+        case EPIPE:
+            return "Die Gegenseite hat die Verbindung geschlossen";
+        case ENXIO:
+        case ENODEV:
+            return "Gerät nicht vorhanden";
+        case ENOSYS:
+        case EOPNOTSUPP:
+            return "Vom System nicht unterstützt";
+        case ECONNREFUSED:
+            return "Verbindung abgelehnt";
+        case ECONNRESET:
+            return "Verbindung abgebrochen";
+        case ETIMEDOUT:
+            return "Zeitüberschreitung";
+        case ESTALE:
+        case ENOTCONN:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+            return "Netzlaufwerk nicht erreichbar";
+        case ESRCH:
+            return "Prozess nicht gefunden";
+        case ECHILD:
+            return "Kein Kindprozess";
+        case E2BIG:
+            return "Argumentliste zu lang";
+        case ENOEXEC:
+            return "Kein ausführbares Programm";
+        case EMLINK:
+            return "Zu viele Verknüpfungen";
+        default:
+            return fmt::format("Systemfehler {}", err);
+    }
+}
+
+std::string error_code_text(std::error_code ec) {
+    if (ec.category() == std::generic_category() || ec.category() == std::system_category())
+        return system_error_text(ec.value());
+    return ec.message();
+}
+
 BaseError io_error(std::error_code ec, std::string_view context) {
-    std::string text = ec.message();
-    if (ec.value() != 0) text += fmt::format(" (os error {})", ec.value());
+    std::string text = error_code_text(ec);
     if (!context.empty()) text = fmt::format("{}: {}", context, text);
     return BaseError::io(ec, std::move(text));
 }
@@ -205,7 +295,7 @@ std::string read_errno_text(int err) {
         case EHOSTUNREACH:
             return "Netzlaufwerk nicht erreichbar";
         default:
-            return fmt::format("Systemfehler {}", err);
+            return system_error_text(err);
     }
 }
 

@@ -94,7 +94,9 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extras
 
 Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                             const SpawnExtras& extras) {
-    auto invalid = [] { return std::unexpected(BaseError::io(std::errc::invalid_argument, std::strerror(EINVAL))); };
+    auto invalid = [] {
+        return std::unexpected(BaseError::io(std::errc::invalid_argument, system_error_text(EINVAL)));
+    };
     std::vector<std::string> words{program.native()};
     words.insert(words.end(), args.begin(), args.end());
     for (const auto& w : words)
@@ -147,7 +149,8 @@ Result<pid_t> spawn_program(const std::filesystem::path& program, const std::vec
                         : ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp);
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attr);
-    if (rc != 0) return std::unexpected(BaseError::io(std::error_code(rc, std::generic_category()), std::strerror(rc)));
+    if (rc != 0)
+        return std::unexpected(BaseError::io(std::error_code(rc, std::generic_category()), system_error_text(rc)));
     return pid;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
@@ -58,7 +59,7 @@ void restore_if_missing(const fs::path& file, const fs::path& backup) {
     fs::rename(backup, file, ec);
     if (ec)
         log::error(kLogTarget, "update: {} konnte nicht zurückgelegt werden ({}) – alte Version liegt als {}",
-                   file.string(), ec.message(), backup.string());
+                   file.string(), tovu::error_code_text(ec), backup.string());
 }
 
 }  // namespace
@@ -170,7 +171,7 @@ Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std:
         fs::rename(file, backup, ec);
         if (ec)
             return std::unexpected(BaseError::update(
-                fmt::format("{}: alte Datei beiseite schieben fehlgeschlagen: {}", name, ec.message())));
+                fmt::format("{}: alte Datei beiseite schieben fehlgeschlagen: {}", name, tovu::error_code_text(ec))));
         moved_aside = true;
     }
 
@@ -222,7 +223,7 @@ Result<std::string> install_bundle(std::string_view current_version, std::string
             fs::rename(*it->backup, it->path, ec);
             if (ec)
                 log::error(kLogTarget, "update: Rollback von {} fehlgeschlagen ({}) – alte Version liegt als {}",
-                           it->path.string(), ec.message(), it->backup->string());
+                           it->path.string(), tovu::error_code_text(ec), it->backup->string());
             else
                 log::info(kLogTarget, "update: Rollback – {} wiederhergestellt", it->path.string());
         } else {

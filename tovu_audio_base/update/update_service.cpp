@@ -21,6 +21,7 @@
 #include <span>
 #include <system_error>
 
+#include "tovu/core/error.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
@@ -39,7 +40,7 @@ BaseError err(BaseError::Detail detail, std::string message) {
 }
 
 std::string errno_text(int e) {
-    return std::error_code(e, std::generic_category()).message();
+    return tovu::system_error_text(e);
 }
 
 bool is_space(char c) {

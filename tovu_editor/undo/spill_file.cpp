@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tovu/core/digest.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/core/files.hpp"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ constexpr std::size_t kSumBytes = 64;
 constexpr std::size_t kBufferBytes = 8192;
 
 std::string system_text(int err) {
-    return std::error_code(err, std::generic_category()).message();
+    return tovu::system_error_text(err);
 }
 
 BaseError file_error(const fs::path& path, const std::string& reason) {

@@ -11,6 +11,7 @@
 #include "capture/folder_guard.hpp"
 #include "capture/placeholder_ring.hpp"
 #include "capture/process.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
@@ -345,7 +346,7 @@ void CaptureControl::run_delete(std::int32_t pid, bool alive) {
         if (fs::remove(raw, ec))
             log::info(kHelpers, "Raw-Datei gelöscht: {}", raw.string());
         else
-            log::error(kHelpers, "Raw-Datei löschen fehlgeschlagen: {} ({})", raw.string(), ec.message());
+            log::error(kHelpers, "Raw-Datei löschen fehlgeschlagen: {} ({})", raw.string(), tovu::error_code_text(ec));
     }
     // The live view starts over from what the reader appends next: the
     // deleted recording's newest seconds are never drawn again.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "lists/managed_lists.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -115,7 +116,7 @@ ListsUpdate delete_list_action(std::string_view name_shown) {
     const fs::path path = list_file_path(*name);
     if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
         if (!fs::remove(path, ec) && ec) {
-            out.status = fmt::format("Fehler: {}", ec.message());
+            out.status = fmt::format("Fehler: {}", tovu::error_code_text(ec));
             return out;
         }
     }

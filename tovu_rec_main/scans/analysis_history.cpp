@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tovu/core/error.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 
@@ -74,7 +75,7 @@ bool RecordHistory::open_file() {
     if (fd_ < 0) {
         file_failed_ = true;
         log::warn(kTarget, "[blocks] Analyseverlauf bleibt im Speicher: keine Datei in {} ({})", folder_.string(),
-                  std::strerror(errno));
+                  tovu::system_error_text(errno));
         return false;
     }
     return true;
@@ -91,7 +92,7 @@ void RecordHistory::move_out_before(std::uint64_t index) {
     if (!write_all_at_fd(fd_, std::as_bytes(std::span(tail_.data(), bytes)), filed_ * record_)) {
         // A full disk: the history stays in memory from here on.
         log::warn(kTarget, "[blocks] Analyseverlauf bleibt im Speicher: Schreiben fehlgeschlagen ({})",
-                  std::strerror(errno));
+                  tovu::system_error_text(errno));
         file_failed_ = true;
         return;
     }
@@ -107,7 +108,7 @@ void RecordHistory::read(std::uint64_t first, std::uint64_t count, unsigned char
         const std::uint64_t from_file = std::min(count, filed_ - first);
         const std::size_t bytes = static_cast<std::size_t>(from_file) * record_;
         if (!read_all_at_fd(fd_, std::as_writable_bytes(std::span(out, bytes)), first * record_)) {
-            log::error(kTarget, "[blocks] Analyseverlauf nicht lesbar ({})", std::strerror(errno));
+            log::error(kTarget, "[blocks] Analyseverlauf nicht lesbar ({})", tovu::system_error_text(errno));
             std::memset(out, 0, bytes);
         }
         out += bytes;

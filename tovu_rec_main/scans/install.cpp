@@ -46,9 +46,17 @@ struct Analysis {
     std::optional<std::string> refused() const { return state->raw_format.refusal(); }
 };
 
-void start_silence_scan(const Analysis& a) {
+// `asked`: the operator's "Stille erkennen" (else the catch-up after joining
+// a recording). A recording under way may still go on in silence.
+void start_silence_scan(const Analysis& a, bool asked, bool recording) {
     a.status->silence_scan_busy();
-    SilenceScanContext c{a.raw, a.marker_port, a.status, a.format, RecordingEpoch::now(a.cleanup_epoch)};
+    SilenceScanContext c{a.raw,
+                         a.marker_port,
+                         a.status,
+                         a.format,
+                         RecordingEpoch::now(a.cleanup_epoch),
+                         recording ? FileEnd::Open : FileEnd::Closed,
+                         asked};
     a.workers->spawn("tovu-silence", [c, a](std::stop_token stop) {
         if (auto refused = a.refused()) return c.status->silence_scan_result("Nicht möglich: " + *refused);
         run_silence_scan(c, stop);
@@ -96,9 +104,9 @@ std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerP
     a->workers = &workers;
     a->state = in.state;
     // Silence detection over the whole raw file.
-    in.capture_model->on_detect_silence([a] {
+    in.capture_model->on_detect_silence([a, model = in.capture_model] {
         a->marker_port->push_undo();
-        start_silence_scan(*a);
+        start_silence_scan(*a, true, model->recording());
     });
     // Blocks and their conversion into title markers.
     in.capture_model->on_detect_blocks([a] {
@@ -123,7 +131,7 @@ std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerP
              a->marker_port, a->format)](std::stop_token stop) mutable { run_silence_marker(std::move(st), stop); });
     if (in.joined_recording) {
         log::info("tovu_rec_main", "Recovery: laufende Aufnahme erkannt – Stille-Nachhol-Scan der Roh-Datei");
-        start_silence_scan(*a);
+        start_silence_scan(*a, false, true);
     }
     return a->marker_port;
 }

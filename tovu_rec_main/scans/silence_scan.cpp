@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "scans/raw_reader.hpp"
@@ -149,7 +150,7 @@ bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t 
 }
 
 bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionFormat& format,
-                   const std::function<void(const SilenceRegion&)>& found, std::stop_token stop) {
+                   const std::function<void(const SilenceRegion&)>& found, std::stop_token stop, FileEnd end) {
     const std::uint64_t w = silence_window_len(format.sample_rate);
     const std::size_t channels = channels_of(format);
     const double threshold = s.threshold;
@@ -170,16 +171,21 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
         bool rest_loud = false;
     };
     SilenceTracker tracker;
+    std::uint64_t frames = 0;  // the end of the last slice taken
+    const auto report = [&](const std::optional<SilenceRegion>& r) {
+        if (r && r->start < r->end) found(*r);
+    };
     dsp::SlicesInOrder<Windows> in_order([&](const Windows& ws) {
         std::uint64_t position = ws.first_frame;
         for (const unsigned char q : ws.quiet) {
-            if (const auto r = tracker.feed(q != 0, position, w, s); r && r->start < r->end) found(*r);
+            report(tracker.feed(q != 0, position, w, s));
             position += w;
         }
         // A loud remainder shorter than a window still ends a silence; a
-        // silence running into the end of the file is not marked.
-        if (ws.rest > 0 && tracker.in_silence() && ws.rest_loud)
-            if (const auto r = tracker.feed(false, position, ws.rest, s); r && r->start < r->end) found(*r);
+        // quiet one belongs to a silence running into the end of the file.
+        if (ws.rest > 0 && (ws.rest_loud ? tracker.in_silence() : end == FileEnd::Closed))
+            report(tracker.feed(!ws.rest_loud, position, ws.rest, s));
+        frames = position + ws.rest;
     });
 
     // Slices of whole windows, so that every window is measured in one
@@ -212,33 +218,47 @@ bool find_silences(const fs::path& raw, const SilenceSettings& s, const SessionF
     // A read error ends the scan where it happened; the regions found before
     // it stay.
     if (!read) return in_order.taken() > 0;
+    // The end of a finished recording ends a silence as a loud window would;
+    // while it grows, the silence may go on.
+    if (end == FileEnd::Closed && tracker.in_silence() && !stop.stop_requested())
+        report(tracker.feed(false, frames, 1, s));
     return true;
 }
 
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
-                                   const SilenceSettings& settings, std::stop_token stop) {
-    std::uint32_t added = 0;
+SilenceCount scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                  const SilenceSettings& settings, std::stop_token stop, FileEnd end) {
+    SilenceCount count;
     const std::uint32_t rate = format.sample_rate;
     const std::uint64_t tolerance = std::max<std::uint64_t>(rate / 2, 1);
     find_silences(
         raw, settings, format,
         [&](const SilenceRegion& r) {
-            if (add_silence_marker(markers, r.start, r.end, rate, tolerance)) ++added;
+            ++count.found;
+            if (add_silence_marker(markers, r.start, r.end, rate, tolerance)) ++count.added;
         },
-        stop);
-    return added;
+        stop, end);
+    return count;
 }
 
-std::uint32_t scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
-                                   std::stop_token stop) {
-    return scan_raw_for_silence(raw, markers, format, load_silence_settings(format.sample_rate), stop);
+SilenceCount scan_raw_for_silence(const fs::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                  std::stop_token stop, FileEnd end) {
+    return scan_raw_for_silence(raw, markers, format, load_silence_settings(format.sample_rate), stop, end);
+}
+
+std::string silence_scan_text(const SilenceCount& count) {
+    if (count.found == 0) return "Keine Stille gefunden";
+    const std::string found =
+        count.found == 1 ? std::string("1 Stille gefunden") : std::to_string(count.found) + " Stillen gefunden";
+    if (count.added == 0) return found + (count.found == 1 ? ", schon markiert" : ", alle schon markiert");
+    if (count.added == count.found) return found + (count.found == 1 ? " und markiert" : ", alle neu markiert");
+    return found + ", davon " + std::to_string(count.added) + " neu markiert";
 }
 
 void run_silence_scan(const SilenceScanContext& c, std::stop_token stop) {
     RecordingMarkers markers(*c.markers, c.recording);
-    const std::uint32_t count = scan_raw_for_silence(c.raw_path, markers, c.format, stop);
+    const SilenceCount count = scan_raw_for_silence(c.raw_path, markers, c.format, stop, c.end);
     if (stop.stop_requested()) {
-        log::info(kTarget, "Offline-Stille-Erkennung abgebrochen: {} neue Regionen", count);
+        log::info(kTarget, "Offline-Stille-Erkennung abgebrochen: {} neue Regionen", count.added);
         return;
     }
     if (!markers.current()) {
@@ -247,11 +267,13 @@ void run_silence_scan(const SilenceScanContext& c, std::stop_token stop) {
         if (c.status) RecordingScanStatus(*c.status, c.recording).silence_scan_result({});
         return;
     }
-    const std::string text = count == 0   ? std::string("Keine Stille gefunden")
-                             : count == 1 ? std::string("1 Region gefunden")
-                                          : std::to_string(count) + " Regionen gefunden";
-    log::info(kTarget, "Offline-Stille-Erkennung abgeschlossen: {} neue Regionen", count);
-    if (c.status) RecordingScanStatus(*c.status, c.recording).silence_scan_result(text);
+    log::info(kTarget, "Offline-Stille-Erkennung abgeschlossen: {} Regionen, {} neue Regionen", count.found,
+              count.added);
+    // A scan nobody asked for (the catch-up after joining a recording) says
+    // nothing: the line answers the operator's "Stille erkennen".
+    if (c.status)
+        RecordingScanStatus(*c.status, c.recording)
+            .silence_scan_result(c.asked ? silence_scan_text(count) : std::string());
 }
 
 }  // namespace tovu::rec::scans

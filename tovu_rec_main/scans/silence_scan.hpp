@@ -74,23 +74,43 @@ std::string silence_label(std::uint64_t start, std::uint64_t end, std::uint32_t 
 bool add_silence_marker(MarkerPort& markers, std::uint64_t start, std::uint64_t end, std::uint32_t sample_rate,
                         std::uint64_t tolerance);
 
+// Whether a raw file may still grow (a recording under way: a silence
+// running into its end may go on) or is closed (the recording stopped: a
+// silence running into its end ends there).
+enum class FileEnd { Open, Closed };
+
 // Runs the region rule over the channels of a raw file in the session's
 // format and calls `found` for each region with start < end, in file order,
 // one call at a time, perhaps on another thread than the caller's. The file
 // is read and its windows measured in slices on two threads, each reading
 // its slice while the other measures; memory does not grow with the file.
 // Ends early, without the regions still to come, when `stop` is requested.
-// Returns false when the file cannot be opened (or not read from its start).
+// A silence running into the end of a closed file ends at the end (less the
+// lead-out), one of an open file is left out. Returns false when the file
+// cannot be opened (or not read from its start).
 bool find_silences(const std::filesystem::path& raw, const SilenceSettings& settings, const SessionFormat& format,
-                   const std::function<void(const SilenceRegion&)>& found, std::stop_token stop = {});
+                   const std::function<void(const SilenceRegion&)>& found, std::stop_token stop = {},
+                   FileEnd end = FileEnd::Open);
+
+// What an offline scan found: the regions, and of those the ones that got a
+// marker of their own (the others had one already).
+struct SilenceCount {
+    std::uint32_t found = 0;
+    std::uint32_t added = 0;
+    bool operator==(const SilenceCount&) const = default;
+};
 
 // The offline scan: a Silence marker per region found (half a second of
-// tolerance), each added as soon as it is found. Returns the number of
-// markers added.
-std::uint32_t scan_raw_for_silence(const std::filesystem::path& raw, MarkerPort& markers, const SessionFormat& format,
-                                   const SilenceSettings& settings, std::stop_token stop = {});
-std::uint32_t scan_raw_for_silence(const std::filesystem::path& raw, MarkerPort& markers, const SessionFormat& format,
-                                   std::stop_token stop = {});
+// tolerance), each added as soon as it is found.
+SilenceCount scan_raw_for_silence(const std::filesystem::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                  const SilenceSettings& settings, std::stop_token stop = {},
+                                  FileEnd end = FileEnd::Open);
+SilenceCount scan_raw_for_silence(const std::filesystem::path& raw, MarkerPort& markers, const SessionFormat& format,
+                                  std::stop_token stop = {}, FileEnd end = FileEnd::Open);
+
+// The status line of a scan: "Keine Stille gefunden", "5 Stillen gefunden,
+// alle schon markiert", "5 Stillen gefunden, davon 2 neu markiert", …
+std::string silence_scan_text(const SilenceCount& count);
 
 struct SilenceScanContext {
     std::filesystem::path raw_path;
@@ -99,11 +119,16 @@ struct SilenceScanContext {
     SessionFormat format;
     // The recording the scan was started on.
     RecordingEpoch recording = {};
+    // Open while the recording goes on.
+    FileEnd end = FileEnd::Open;
+    // The operator asked for it ("Stille erkennen"); a scan of its own accord
+    // ends with an empty status line.
+    bool asked = true;
 };
 
 // Job body of one offline scan: scans, logs, posts the result text
-// ("{} Regionen gefunden" / "Keine Stille gefunden"). A stopped scan keeps
-// the markers it added and posts nothing. When the recording is deleted
+// (silence_scan_text). A stopped scan keeps the markers it added and posts
+// nothing. When the recording is deleted
 // meanwhile, it adds nothing from then on and ends with an empty status
 // line.
 void run_silence_scan(const SilenceScanContext& context, std::stop_token stop = {});

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <tuple>
 
 #include "lists/managed_lists.hpp"
 #include "session_model/session_model.hpp"
 #include "startup/audio_backend.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
@@ -224,17 +226,68 @@ std::optional<std::string> folder_problem(const std::filesystem::path& dir) {
     if (!std::filesystem::is_directory(dir, ec)) return fmt::format("{} ist kein Ordner", shown);
     const std::filesystem::path probe = dir / fmt::format(".tovu-schreibprobe-{}", ::getpid());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return fmt::format("{} ist nicht beschreibbar ({})", shown, std::strerror(errno));
+    if (fd < 0) return fmt::format("{} ist nicht beschreibbar ({})", shown, tovu::system_error_text(errno));
     const bool written = ::write(fd, "x", 1) == 1;
     const int write_errno = errno;
     ::close(fd);
     ::unlink(probe.c_str());
-    if (!written) return fmt::format("{} ist nicht beschreibbar ({})", shown, std::strerror(write_errno));
+    if (!written) return fmt::format("{} ist nicht beschreibbar ({})", shown, tovu::system_error_text(write_errno));
     return std::nullopt;
 }
 
+namespace {
+
+// The pages whose values the save changes, in the pages' order.
+std::vector<std::string> changed_pages(const SettingsRecords& before, const SaveRequest& request,
+                                       const SettingsForm& folders) {
+    SettingsRecords after = before;
+    apply_to(request, after.main_config);
+    apply_to(folders, after.verazed_to_all);
+    apply_to(request.form, after.main_to_all);
+    apply_to(request.form, after.verazed_config);
+    const auto& [mb, vtb, mtb, vcb] =
+        std::tie(before.main_config, before.verazed_to_all, before.main_to_all, before.verazed_config);
+    const auto& [ma, vta, mta, vca] =
+        std::tie(after.main_config, after.verazed_to_all, after.main_to_all, after.verazed_config);
+    std::vector<std::string> pages;
+    const auto page = [&](const char* name, bool changed) {
+        if (changed) pages.emplace_back(name);
+    };
+    page("Wiedergabe", std::tie(mb.audio_backend, mb.asio_device, mb.output_device) !=
+                           std::tie(ma.audio_backend, ma.asio_device, ma.output_device));
+    page("Ordner & Pfade", std::tie(vtb.target_dir, vtb.export_dir) != std::tie(vta.target_dir, vta.export_dir) ||
+                               std::tie(mtb.path_template, mtb.export_path_template, mtb.default_album_template) !=
+                                   std::tie(mta.path_template, mta.export_path_template, mta.default_album_template));
+    page("Export",
+         std::tie(mb.external_editor, mb.external_export_format, mb.external_export_filename,
+                  mb.external_export_full_dir) != std::tie(ma.external_editor, ma.external_export_format,
+                                                           ma.external_export_filename, ma.external_export_full_dir) ||
+             std::tie(mtb.mp3_bitrate, mtb.wav_export_format, mtb.marker_export_format_recording,
+                      mtb.marker_export_format_export, mtb.normalize_on_export, mtb.skip_silence_on_export,
+                      mtb.normalize_peak_db) != std::tie(mta.mp3_bitrate, mta.wav_export_format,
+                                                         mta.marker_export_format_recording,
+                                                         mta.marker_export_format_export, mta.normalize_on_export,
+                                                         mta.skip_silence_on_export, mta.normalize_peak_db));
+    page("Marker-Erstellung",
+         std::tie(vcb.silence_threshold_db, vcb.block_seconds, vcb.block_merge_lu, vcb.block_boundary_search_s,
+                  vcb.title_pad_secs) != std::tie(vca.silence_threshold_db, vca.block_seconds, vca.block_merge_lu,
+                                                  vca.block_boundary_search_s, vca.title_pad_secs));
+    page("Titel-Schema", mb.title_schema != ma.title_schema);
+    return pages;
+}
+
+std::string saved_text(const std::vector<std::string>& pages) {
+    if (pages.empty()) return std::string(kSavedUnchangedText);
+    std::string text = "Gespeichert: ";
+    for (std::size_t i = 0; i < pages.size(); ++i) text += (i == 0 ? "" : ", ") + pages[i];
+    return text;
+}
+
+}  // namespace
+
 SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config,
                           const SharedFileWriter& shared_files) {
+    const SettingsRecords before = load_settings_records();
     // The folders first: one that cannot be used is not taken.
     SettingsForm folders = request.form;
     std::vector<std::string> notes, counts_from;
@@ -281,10 +334,11 @@ SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& ma
     report("VerazedConfig", shared_files("verazed_config.json", [form = request.form] {
                return settings::update_verazed_config([&](settings::VerazedConfig& rec) { apply_to(form, rec); });
            }));
-    log::info(kLogTarget, "Wiedergabe-Einstellungen gespeichert: {}", ok ? "true" : "false");
+    log::info(kLogTarget, "Einstellungen gespeichert: {}", ok ? "true" : "false");
     // From when a changed folder counts, once it is stored.
     if (ok) notes.insert(notes.end(), counts_from.begin(), counts_from.end());
-    return {ok, std::string(ok ? kSavedText : kSaveFailedText), std::move(notes), ok ? new_export_dir : std::nullopt};
+    return {ok, ok ? saved_text(changed_pages(before, request, folders)) : std::string(kSaveFailedText),
+            std::move(notes), ok ? new_export_dir : std::nullopt};
 }
 
 }  // namespace tovu::rec::settings_form

@@ -27,7 +27,9 @@ namespace tovu::rec::settings_form {
 // Log target of the settings pages.
 inline constexpr std::string_view kLogTarget = "tovu_rec_main::settings_panel";
 
-inline constexpr std::string_view kSavedText = "Wiedergabe-Einstellungen gespeichert";
+// A save that changed nothing; one that changed values says on which pages:
+// "Gespeichert: Export, Titel-Schema".
+inline constexpr std::string_view kSavedUnchangedText = "Einstellungen gespeichert – nichts geändert";
 inline constexpr std::string_view kSaveFailedText = "Fehler beim Speichern – siehe Log";
 
 // The 21 editable values of the settings pages; member for member the
@@ -142,7 +144,9 @@ SharedFileWriter file_shared_file_writer();
 
 struct SaveOutcome {
     bool ok = true;
-    std::string status_text;  // kSavedText or kSaveFailedText
+    // "Gespeichert: <the pages whose values changed>", kSavedUnchangedText
+    // or kSaveFailedText.
+    std::string status_text;
     // What became of the two folders, a line each (shown below the status).
     std::vector<std::string> folder_notes;
     // The export folder as stored now, when the save changed it.
@@ -162,7 +166,8 @@ std::optional<std::string> folder_problem(const std::filesystem::path& dir);
 // two folders are checked first (folder_problem): a changed folder that
 // cannot be used is not taken (the stored one stays), and the status says
 // so, and from when a changed folder counts (the export folder at once, the
-// recordings folder from the next session on).
+// recordings folder from the next session on). The status names the pages
+// whose values the save changed (a refused folder is not among them).
 SaveOutcome save_settings(const SaveRequest& request, const MainConfigWriter& main_config,
                           const SharedFileWriter& shared_files = file_shared_file_writer());
 

@@ -16,6 +16,7 @@
 #include "spelling/embedded_dictionary.hpp"
 #include "suggestions/bible_books.hpp"
 #include "suggestions/text_words.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/unicode.hpp"
@@ -62,7 +63,7 @@ void build() {
         if (aff >= 0) ::close(aff);
         if (dic >= 0) ::close(dic);
         log::error(kLogTarget, "Eingebettetes Wörterbuch konnte nicht geladen werden: {} – Rechtschreibprüfung aus",
-                   std::strerror(err));
+                   tovu::system_error_text(err));
         return;
     }
     const std::string aff_path = "/proc/self/fd/" + std::to_string(aff);

@@ -14,6 +14,7 @@
 #include "startup/viewport_test.hpp"
 #include "tovu/audio/alsa_device.hpp"
 #include "tovu/core/early_log.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
@@ -42,7 +43,8 @@ void prepare_raw_file(const fs::path& raw) {
     (void)create_dir_all(raw.parent_path());
     const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
-        log::warn(kTarget, "Rohdaten-Datei anlegen fehlgeschlagen ({}): {}", raw.string(), std::strerror(errno));
+        log::warn(kTarget, "Rohdaten-Datei anlegen fehlgeschlagen ({}): {}", raw.string(),
+                  tovu::system_error_text(errno));
     else
         ::close(fd);
     log::info(kTarget, "Rohdaten-Datei vorbereitet: {}", raw.string());

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
@@ -165,8 +166,8 @@ Result<fs::path> rename_exported_file(const fs::path& old_path, const fs::path& 
     std::error_code ec;
     fs::rename(old_path, new_path, ec);
     if (ec)
-        return std::unexpected(BaseError::io(
-            ec, fmt::format("Umbenennen {} → {}: {}", old_path.string(), new_path.string(), ec.message())));
+        return std::unexpected(BaseError::io(ec, fmt::format("Umbenennen {} → {}: {}", old_path.string(),
+                                                             new_path.string(), tovu::error_code_text(ec))));
     log::info(kLogTarget, "Export umbenannt: {} → {}", old_path.string(), new_path.string());
     return new_path;
 }

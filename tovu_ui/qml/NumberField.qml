@@ -39,6 +39,9 @@ FocusScope {
     property bool nan_is_number: true
     property bool negative_zero: true
     property bool checks_typing: true
+    // Drawn for a light window (a white box with dark digits, as text fields
+    // are there); else for a dark one.
+    property bool light: false
     // The field's number text (NumberEntryRules), for its owner too.
     readonly property NumberEntryRules rules: text_rules
 
@@ -141,10 +144,10 @@ FocusScope {
             objectName: "frame"
             width: root.field_width
             height: 30
-            color: "#2b2b2b"
+            color: root.light ? "#ffffff" : "#2b2b2b"
             radius: 4
             border.width: 1
-            border.color: entry.activeFocus ? "#2d5a8a" : "#444444"
+            border.color: entry.activeFocus ? (root.light ? "#1a5fb4" : "#2d5a8a") : (root.light ? "#8c8c8c" : "#444444")
 
             ValueWheel {
                 objectName: "wheel_area"
@@ -165,7 +168,7 @@ FocusScope {
                 clip: true
                 enabled: root.enabled
                 font.pixelSize: 12
-                color: "#dddddd"
+                color: root.light ? "#1a1a1a" : "#dddddd"
                 horizontalAlignment: TextInput.AlignRight
                 verticalAlignment: TextInput.AlignVCenter
                 selectByMouse: true
@@ -174,7 +177,7 @@ FocusScope {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 cursorDelegate: Rectangle {
                     width: 1
-                    color: "#dddddd"
+                    color: entry.color
                     visible: entry.cursorVisible
                 }
                 validator: root.checks_typing ? text_rules : null
@@ -213,6 +216,7 @@ FocusScope {
                     objectName: "step_up"
                     takes_turns: entry.activeFocus
                     glyph: "▲"
+                    light: root.light
                     enabled: root.enabled
                     width: 12
                     height: 11
@@ -226,6 +230,7 @@ FocusScope {
                     objectName: "step_down"
                     takes_turns: entry.activeFocus
                     glyph: "▼"
+                    light: root.light
                     enabled: root.enabled
                     width: 12
                     height: 11
@@ -250,6 +255,7 @@ FocusScope {
                     objectName: "fine_up"
                     takes_turns: entry.activeFocus
                     glyph: "▲"
+                    light: root.light
                     enabled: root.enabled
                     width: 12
                     height: 11
@@ -263,6 +269,7 @@ FocusScope {
                     objectName: "fine_down"
                     takes_turns: entry.activeFocus
                     glyph: "▼"
+                    light: root.light
                     enabled: root.enabled
                     width: 12
                     height: 11

@@ -9,6 +9,8 @@ Item {
     id: root
 
     property string glyph: ""
+    // Drawn for a light window.
+    property bool light: false
     // Whether the field has the keyboard focus (the wheel steps only then).
     property bool takes_turns: false
     signal clicked()
@@ -21,7 +23,8 @@ Item {
         objectName: "background"
         anchors.fill: parent
         radius: 2
-        color: area.containsMouse && root.enabled ? "#3a3a3a" : "#333333"
+        color: root.light ? (area.containsMouse && root.enabled ? "#dcdcdc" : "#e8e8e8")
+                          : (area.containsMouse && root.enabled ? "#3a3a3a" : "#333333")
     }
     Text {
         id: glyphText
@@ -29,7 +32,7 @@ Item {
         y: (root.height - implicitHeight) / 2
         text: root.glyph
         font.pixelSize: 8
-        color: root.enabled ? "#cccccc" : "#666666"
+        color: root.light ? (root.enabled ? "#333333" : "#9a9a9a") : (root.enabled ? "#cccccc" : "#666666")
         Accessible.role: Accessible.StaticText
         Accessible.name: root.glyph
     }

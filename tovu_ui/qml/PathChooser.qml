@@ -10,7 +10,8 @@ import Tovu.Ui
 // opens the folder typed), "Nach oben" (Alt+Up), "Neuer Ordner", the list (a
 // click chooses, a double click or Enter opens), a file chooser's name field
 // and filter, the answer button and "Abbrechen" (Escape). A folder chooser
-// says in full which folder its button takes.
+// says in full which folder its button takes, and offers to make a folder
+// typed that is not there yet ("Ordner anlegen").
 Popup {
     id: root
     objectName: "path_chooser"
@@ -435,15 +436,30 @@ Popup {
                 font.pixelSize: 13
             }
 
-            Text {
-                objectName: "chooser_message"
+            RowLayout {
                 Layout.fillWidth: true
-                visible: text !== ""
-                text: root.chooser.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: root.alarm
-                font.pixelSize: 13
+                visible: said.text !== ""
+                spacing: 8
+                Text {
+                    id: said
+                    objectName: "chooser_message"
+                    Layout.fillWidth: true
+                    text: root.chooser.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: root.alarm
+                    font.pixelSize: 13
+                }
+                // A folder typed that is not there yet: made in one step,
+                // with every level missing above it.
+                Button {
+                    objectName: "chooser_make_missing"
+                    visible: root.chooser.missing_folder !== ""
+                    text: "Ordner anlegen"
+                    enabled: !root.chooser.busy
+                    Accessible.name: "Ordner " + root.chooser.missing_folder + " anlegen"
+                    onClicked: root.chooser.make_missing_folder()
+                }
             }
 
             RowLayout {

@@ -36,7 +36,8 @@ QtObject {
     readonly property color notice_fill: "#5c1a1a"
     readonly property color notice_border: "#c62828"
     readonly property color notice_text: "#ffcdd2"
-    readonly property color track: "#e0e0e0"
+    // The level meter's track: a shade apart from `background` in either scheme.
+    readonly property color track: dark ? "#4a4a4a" : "#e0e0e0"
     readonly property color free_space: dark ? "#a8a8a8" : "#666666"
     // Level bar colour by band (quiet, loud, too loud).
     readonly property list<color> level_colors: ["#4caf50", "#ff9800", "#f44336"]
@@ -79,7 +80,9 @@ QtObject {
     readonly property color section_heading: dark ? "#7fb3ff" : "#1a5fb4"
     readonly property color meter_label: dark ? "#aaaaaa" : "#555555"
     readonly property color meter_readout: dark ? "#ff9800" : "#8a4b00"
-    readonly property color meter_tick_text: dark ? "#888888" : "#5f5f5f"
+    // The meter scale's small digits: antialiased, their strokes come out
+    // lighter than the colour, so it stands well above 4.5:1.
+    readonly property color meter_tick_text: dark ? "#d0d0d0" : "#404040"
     readonly property color row_number: dark ? "#888888" : "#5f5f5f"
     readonly property color row_time: dark ? "#aaaaaa" : "#555555"
     readonly property color placeholder: dark ? "#9a9a9a" : "#6e6e6e"

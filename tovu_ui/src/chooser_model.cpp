@@ -162,9 +162,47 @@ QString ChooserModel::empty_text() const {
 }
 
 void ChooserModel::set_message(const QString& text) {
-    if (text == message_) return;
+    if (text == message_ && missing_.empty()) return;
     message_ = text;
+    missing_.clear();
     emit message_changed();
+}
+
+void ChooserModel::offer_missing(const fs::path& folder, bool then_answer) {
+    message_ = QStringLiteral("Den Ordner %1 gibt es noch nicht.").arg(quoted(folder));
+    missing_ = folder;
+    missing_answers_ = then_answer;
+    emit message_changed();
+}
+
+void ChooserModel::make_missing_folder() {
+    if (missing_.empty()) return;
+    const fs::path target = missing_;
+    const bool then_answer = missing_answers_;
+    set_busy(true);
+    off_ui(
+        &ChooserModel::list_serial_,
+        [target] {
+            std::error_code ec;
+            fs::create_directories(target, ec);
+            int error = ec.value();
+            if (!ec && !fs::is_directory(target, ec)) error = ec ? ec.value() : ENOTDIR;
+            return std::make_pair(error, error == 0 ? list_folder(target) : FolderListing{});
+        },
+        [target, then_answer](ChooserModel& m, std::pair<int, FolderListing> made) {
+            if (made.first != 0) {
+                m.set_busy(false);
+                m.set_message(QStringLiteral("Der Ordner %1 kann nicht angelegt werden: %2")
+                                  .arg(quoted(target), reason_text(made.first)));
+                return;
+            }
+            if (then_answer) {
+                m.set_busy(false);
+                m.answer(Answer{target, -1, true});
+                return;
+            }
+            m.take_listing(std::move(made.second));
+        });
 }
 
 void ChooserModel::set_busy(bool busy) {
@@ -184,7 +222,12 @@ void ChooserModel::show_folder(const fs::path& folder) {
 void ChooserModel::take_listing(FolderListing listing) {
     set_busy(false);
     if (!listing.exists) {
-        // The folder shown stays; the line says why the other one is not.
+        // The folder shown stays; the line says why the other one is not. A
+        // folder chooser offers to make a folder typed that is not there.
+        if (mode_ == ChooserMode::Folder && listing.error == ENOENT) {
+            offer_missing(listing.folder, false);
+            return;
+        }
         set_message(listing.problem);
         emit path_reset();
         return;
@@ -236,6 +279,8 @@ void ChooserModel::go(const QString& typed) {
 }
 
 void ChooserModel::path_edited(const QString& text) {
+    // An offer to make a folder speaks of the path as it was.
+    if (!missing_.empty()) set_message({});
     const Choice before = choice_;
     if (text == path_text(folder_)) {
         choice_ = Choice::Shown;
@@ -367,8 +412,7 @@ void ChooserModel::check_folder_choice(const fs::path& target) {
             } else if (look.kind == Kind::Other) {
                 m.set_message(QStringLiteral("%1 ist kein Ordner.").arg(quoted(target)));
             } else if (look.error == ENOENT) {
-                m.set_message(QStringLiteral("Den Ordner %1 gibt es nicht. „Neuer Ordner“ legt einen neuen Ordner an.")
-                                  .arg(quoted(target)));
+                m.offer_missing(target, true);
             } else {
                 m.set_message(QStringLiteral("%1: %2").arg(quoted(target), reason_text(look.error)));
             }

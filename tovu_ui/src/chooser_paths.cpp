@@ -1,5 +1,7 @@
 #include "tovu/ui/chooser_paths.hpp"
 
+#include "tovu/core/error.hpp"
+
 #include <sys/stat.h>
 
 #include <QCollator>
@@ -79,7 +81,8 @@ FolderListing list_folder(const fs::path& folder) {
     out.folder = folder;
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
-        out.problem = QStringLiteral("„%1“: %2").arg(path_text(folder), reason_text(errno));
+        out.error = errno;
+        out.problem = QStringLiteral("„%1“: %2").arg(path_text(folder), reason_text(out.error));
         return out;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -215,9 +218,7 @@ QString reason_text(int error_number) {
         case ELOOP:
             return QStringLiteral("zu viele Verweise im Pfad");
         default:
-            return QStringLiteral("Systemfehler %1 (%2)")
-                .arg(error_number)
-                .arg(QString::fromLocal8Bit(std::strerror(error_number)));
+            return QString::fromStdString(tovu::system_error_text(error_number));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tovu/ui/termination_signals.hpp"
+#include "tovu/core/error.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,7 +36,7 @@ void close_pipe() {
 Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install() {
     if (g_pipe[0] >= 0) return std::unexpected(BaseError::io("Signalbehandlung ist bereits eingerichtet"));
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return std::unexpected(BaseError::io(std::string("pipe2 fehlgeschlagen: ") + std::strerror(errno)));
+        return std::unexpected(BaseError::io(std::string("pipe2 fehlgeschlagen: ") + tovu::system_error_text(errno)));
     struct sigaction sa {};
     sa.sa_handler = &on_termination_signal;
     sigemptyset(&sa.sa_mask);
@@ -45,7 +46,7 @@ Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install() {
         ::signal(SIGTERM, SIG_DFL);
         ::signal(SIGINT, SIG_DFL);
         close_pipe();
-        return std::unexpected(BaseError::io(std::string("sigaction fehlgeschlagen: ") + std::strerror(err)));
+        return std::unexpected(BaseError::io(std::string("sigaction fehlgeschlagen: ") + tovu::system_error_text(err)));
     }
     return std::unique_ptr<TerminationSignals>(new TerminationSignals());
 }

@@ -13,6 +13,7 @@
 
 #include "tovu/audio/channel_selection.hpp"
 #include "tovu/audio/raw_session.hpp"
+#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 
@@ -250,7 +251,7 @@ void RawRecorder::hand_to_syncer() {
     if (fd < 0) {
         report(events_, log::Level::Error, kTarget,
                "Rohdaten-Datei {} kann nicht laufend auf die Platte gebracht werden ({})", path_.string(),
-               std::strerror(errno));
+               tovu::system_error_text(errno));
         count_error();
         return;
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::verazed {
@@ -158,7 +159,7 @@ void RawSyncer::note(int err, const char* what) {
             log::error(kTarget,
                        "{} nicht auf die Platte gebracht ({}) – bei Stromausfall oder Absturz fehlt, was seitdem "
                        "aufgenommen wurde!",
-                       what, std::strerror(err));
+                       what, tovu::system_error_text(err));
         return;
     }
     if (failed_in_row_ > 0)

@@ -202,6 +202,8 @@ TEST_F(Decode, FailingDecoderGivesTextAndLeavesNothingBehind) {
          true, "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
         {"no_audio", "printf 'Output file #0 does not contain any stream\\n' >&2\nexit 1", true,
          "ffmpeg fehlgeschlagen (Code 1): keine Tonspur in der Datei"},
+        {"no_frame", "printf 'Cannot determine format of input stream 0:0 after EOF\\n' >&2\nexit 1", true,
+         "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
         // A cause without a text of ours: ffmpeg's first line, without the
         // address, at most about 300 bytes.
         {"unknown", "printf '\\n  [aist#0:0/mp3 @ 0x55d0c0a1b2c0] Something new\\nmore\\n' >&2\nexit 1", true,
@@ -246,12 +248,19 @@ TEST_F(Decode, RefusalsNameTheirCause) {
     for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>((i * 131 + 7) & 0xff));
     write_file(scratch_.path() / "garbage.mp3", garbage);
     write_file(scratch_.path() / "plain", "x");
+    // A FLAC whose first metadata block claims more bytes than the file has:
+    // ffmpeg says "Input/output error", yet the disk reads it well.
+    std::string flac = read_file(make_flac(scratch_.path(), noise(4410)));
+    flac[5] = flac[6] = flac[7] = '\xff';
+    write_file(scratch_.path() / "block.flac", flac);
     test::LogCapture logs;
     struct Case {
         fs::path path;
         std::string expected;
     } cases[] = {
         {scratch_.path() / "garbage.mp3",
+         "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
+        {scratch_.path() / "block.flac",
          "ffmpeg fehlgeschlagen (Code 1): Datei beschädigt oder in keinem lesbaren Format"},
         {scratch_.path() / "missing.mp3",
          "Datei lesen (" + (scratch_.path() / "missing.mp3").string() + "): Datei nicht gefunden"},
@@ -266,7 +275,7 @@ TEST_F(Decode, RefusalsNameTheirCause) {
         EXPECT_TRUE(temp_entries().empty());
     }
     EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", " @ 0x"));
-    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", "No such file or directory (os error 2)"));
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_audio_base::audio", "Datei oder Ordner nicht gefunden"));
 }
 
 TEST_F(Decode, WavFilesAreReadWithoutFfmpeg) {

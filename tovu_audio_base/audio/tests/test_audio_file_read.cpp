@@ -324,9 +324,9 @@ TEST(ReadWav, BadFilesGiveTheReadErrorText) {
         const char* reason;
         const char* system;
     } missing[] = {
-        {dir.path() / "missing.wav", "Datei nicht gefunden", "No such file or directory (os error 2)"},
-        {dir.path() / "plain" / "x.wav", "ein Teil des Pfads ist kein Ordner", "Not a directory (os error 20)"},
-        {dir.path() / "loop", "zu viele verkettete Verknüpfungen im Pfad", "(os error 40)"},
+        {dir.path() / "missing.wav", "Datei nicht gefunden", "Datei oder Ordner nicht gefunden"},
+        {dir.path() / "plain" / "x.wav", "ein Teil des Pfads ist kein Ordner", "Ein Teil des Pfads ist kein Ordner"},
+        {dir.path() / "loop", "zu viele verkettete Verknüpfungen im Pfad", "Zu viele verkettete"},
         {dir.path(), "keine reguläre Datei", nullptr},
     };
     for (const auto& m : missing) {

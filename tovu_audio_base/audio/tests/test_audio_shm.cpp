@@ -205,14 +205,16 @@ TEST_F(ShmTest, FailuresGiveTheirTextAndLeaveNothingOpen) {
         std::string suffix;
     };
     const std::vector<Case> cases = {
-        {"open missing", [&] { return audio::open_shm(missing); }, "shm_open (open) fehlgeschlagen: ", "(os error 2)"},
+        {"open missing", [&] { return audio::open_shm(missing); },
+         "shm_open (open) fehlgeschlagen: ", "Datei oder Ordner nicht gefunden"},
         {"open NUL", [&] { return audio::open_shm(nul_name); }, "Ungültiger SHM-Name", ""},
         {"create NUL", [&] { return audio::create_shm(nul_name, 4096); }, "Ungültiger SHM-Name", ""},
         {"recreate NUL", [&] { return audio::recreate_audio_shm(4096, nul_name); }, "Ungültiger SHM-Name", ""},
         {"create bad name", [&] { return audio::create_shm("a/b", 4096); },
-         "shm_open fehlgeschlagen: ", "(os error 22)"},
-        {"open size 0", [&] { return audio::open_shm(empty); }, "mmap fehlgeschlagen: ", "(os error 22)"},
-        {"create size 0", [&] { return audio::create_shm(fresh_name(), 0); }, "mmap fehlgeschlagen: ", "(os error 22)"},
+         "shm_open fehlgeschlagen: ", "Ungültiger Wert"},
+        {"open size 0", [&] { return audio::open_shm(empty); }, "mmap fehlgeschlagen: ", "Ungültiger Wert"},
+        {"create size 0", [&] { return audio::create_shm(fresh_name(), 0); },
+         "mmap fehlgeschlagen: ", "Ungültiger Wert"},
     };
     const std::size_t fds_before = open_descriptors();
     for (const auto& c : cases) {
@@ -226,7 +228,7 @@ TEST_F(ShmTest, FailuresGiveTheirTextAndLeaveNothingOpen) {
     EXPECT_EQ(open_descriptors(), fds_before);
     auto gone = audio::open_shm(missing);
     ASSERT_FALSE(gone.has_value());
-    EXPECT_EQ(gone.error().message(), "shm_open (open) fehlgeschlagen: No such file or directory (os error 2)");
+    EXPECT_EQ(gone.error().message(), "shm_open (open) fehlgeschlagen: Datei oder Ordner nicht gefunden");
 }
 
 TEST_F(ShmTest, CreateReopensAndResizesWhileRecreateReplaces) {

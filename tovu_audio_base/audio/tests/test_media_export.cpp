@@ -317,7 +317,7 @@ TEST(WavChunkScan, ListsTheChunksThatAreNotKept) {
     auto missing = scan_wav_chunks(dir.path() / "none.wav");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().to_string(), "WAV lesen fuer Chunk-Scan (" + (dir.path() / "none.wav").string() +
-                                               "): No such file or directory (os error 2)");
+                                               "): Datei oder Ordner nicht gefunden");
 }
 
 }  // namespace

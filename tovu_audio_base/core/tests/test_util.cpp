@@ -177,7 +177,7 @@ TEST(SpawnProgram, ArgumentsStayWholeAndTheExitCodeComesBack) {
     EXPECT_EQ(read_file(out), "a b|$HOME|;x||");
     auto missing = spawn_program("tovu-no-such-program", {});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message(), std::strerror(ENOENT));
+    EXPECT_EQ(missing.error().message(), "Datei oder Ordner nicht gefunden");
     auto killed = spawn_program("sleep", {"60"});
     ASSERT_TRUE(killed);
     ::kill(*killed, SIGKILL);

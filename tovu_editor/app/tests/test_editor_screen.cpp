@@ -10,11 +10,13 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1047,7 +1049,9 @@ class EditorLoudnessScreen : public tovu::test::ui::ProgramScreenTest, public ::
 // The loudness dialog opened with a click, on a desktop that prefers the
 // dark or the light scheme, at the window's start size and at 1366 × 768:
 // the help text under the presets and the graph's corner labels reach
-// 4.5:1 against their ground on the server's pixels.
+// 4.5:1 against their ground on the server's pixels, and its text fields are
+// dark boxes as the number fields are; so does the help text of the editor
+// settings.
 TEST_P(EditorLoudnessScreen, TheHelpTextAndTheGraphLabelsAreLegible) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     const tovu::test::ui::SchemeDesktop desktop(TOVU_DESKTOP_PORTAL, home.path(), GetParam().dark);
@@ -1090,9 +1094,35 @@ TEST_P(EditorLoudnessScreen, TheHelpTextAndTheGraphLabelsAreLegible) {
             const double legible = contrast_once_legible(screen, found->rect);
             EXPECT_GE(legible, 4.5) << (t.name ? t.name : t.text.toStdString()) << " cannot be read";
         }
+        // The text fields among the number fields are dark boxes as they are.
+        for (const char* name : {"PresetName", "PresetRatio"}) {
+            const auto field = tovu::test::ui::wait_scene_item(dump, name);
+            ASSERT_TRUE(field) << name;
+            const QImage box = screen.grab(field->rect.adjusted(4, 4, -4, -4));
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < box.height(); ++y)
+                for (int x = 0; x < box.width(); ++x) ++counts[box.pixel(x, y) | 0xff000000u];
+            ASSERT_FALSE(counts.empty()) << name;
+            const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                    return a.second < b.second;
+                                })->first;
+            EXPECT_LT(qGray(ground), 80) << name << " is a light box in the dark dialog";
+        }
         tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_editor",
                                         QString("loudness_%1_%2").arg(GetParam().name).arg(size.width()));
     }
+
+    // The editor settings' help text, small as it is.
+    const auto close = tovu::test::ui::wait_scene_item(dump, "LoudnessClose");
+    ASSERT_TRUE(close);
+    screen.click(close->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "PresetHelp")) << "the dialog stayed open";
+    const auto settings = tovu::test::ui::wait_scene_item(dump, "unit_15");
+    ASSERT_TRUE(settings) << "no \"Editor-Einstellungen\"";
+    screen.click(settings->centre());
+    const auto help = tovu::test::ui::wait_scene_item(dump, "SettingsHelp");
+    ASSERT_TRUE(help && !help->rect.isEmpty()) << "the settings did not open";
+    EXPECT_GE(contrast_once_legible(screen, help->rect), 4.5) << "the settings' help text cannot be read";
 }
 
 using EditorChoiceScreen = EditorLoudnessScreen;

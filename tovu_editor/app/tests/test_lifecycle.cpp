@@ -221,7 +221,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
             EXPECT_FALSE(doc.modified());
         } else {
             if (spill == Spill::DiskFull) {
-                EXPECT_NE(status.find("No space left on device"), std::string::npos) << status;
+                EXPECT_NE(status.find("Kein Speicherplatz mehr auf dem Datenträger"), std::string::npos) << status;
             }
             EXPECT_TRUE(status.starts_with("Undo-Auslagerung nicht lesbar (")) << status;
             EXPECT_TRUE(status.ends_with(") – ältere Historie verworfen")) << status;

@@ -244,7 +244,7 @@ TEST_F(Load, CompanionNamesAndTheLockBesideTheFile) {
     }
     auto unwritable = lock_document_file(dir_.path() / "missing" / "take.wav");
     EXPECT_FALSE(unwritable.lock);
-    EXPECT_EQ(unwritable.notice, "Keine Datei-Sperre möglich: No such file or directory (os error 2)");
+    EXPECT_EQ(unwritable.notice, "Keine Datei-Sperre möglich: Datei oder Ordner nicht gefunden");
 }
 
 }  // namespace

@@ -443,11 +443,11 @@ TEST(Save, UnwritableFolderLeavesTheOldFile) {
         auto r = save_document(job);
         CHILD_CHECK(!r);
         CHILD_CHECK(r.error().message() ==
-                    "Sicherung " + wav.string() + ".bak fehlgeschlagen: Read-only file system (os error 30)");
+                    "Sicherung " + wav.string() + ".bak fehlgeschlagen: Datenträger ist schreibgeschützt");
         job.backup = false;
         r = save_document(job);
         CHILD_CHECK(!r);
-        CHILD_CHECK(r.error().message() == "WAV schreiben: Read-only file system (os error 30)");
+        CHILD_CHECK(r.error().message() == "WAV schreiben: Datenträger ist schreibgeschützt");
         for (const char* ext : {"flac", "mp3"}) {
             job.target = folder / (std::string("take.") + ext);
             r = save_document(job);

@@ -16,9 +16,10 @@ Window {
     readonly property real columnWidth: width - 12
     // The waveform area takes the height the fixed cells leave: the toolbar
     // (three rows, each of as many lines as the width needs, 6 px apart),
-    // overview, ruler, status row (+ tabs, spectrum, meters).
+    // overview, ruler, status row (one line, or the lines a long status
+    // wraps onto) (+ tabs, spectrum, meters).
     readonly property int presentCells: 5 + (hasTabs ? 1 : 0) + (ed.toolbar.show_spectrum ? 1 : 0) + (ed.document.is_playing ? 1 : 0)
-    readonly property real fixedHeights: toolbar.height + 56 + 24 + 22 + (hasTabs ? 26 : 0) + (ed.toolbar.show_spectrum ? 140 : 0)
+    readonly property real fixedHeights: toolbar.height + 56 + 24 + statusRow.height + (hasTabs ? 26 : 0) + (ed.toolbar.show_spectrum ? 140 : 0)
                                          + (ed.document.is_playing ? 16 : 0)
     // With two lanes the area keeps at least their 4 px spacing.
     readonly property real areaHeight: Math.max(twoLanes ? 4 : 0, height - 12 - fixedHeights - 6 * (presentCells - 1))
@@ -26,9 +27,10 @@ Window {
     readonly property real laneHeight: twoLanes ? Math.max(0, (areaHeight - 4) / 2) : areaHeight
 
     minimumWidth: 720
-    // A toolbar of more lines than three (a narrow window) raises the minimum
-    // by as much, so the waveform keeps its room.
-    minimumHeight: 420 + Math.max(0, toolbar.height - 102)
+    // A toolbar of more lines than three (a narrow window), and a status row
+    // of more than one line, raise the minimum by as much, so the waveform
+    // keeps its room.
+    minimumHeight: 420 + Math.max(0, toolbar.height - 102) + Math.max(0, statusRow.height - 22)
     width: 1200
     height: 720
     color: "#141414"
@@ -136,10 +138,11 @@ Window {
             }
 
             StatusRow {
+                id: statusRow
                 ed: root.ed
                 y: root.ed.document.is_playing ? meterSlot.y + 22 : meterSlot.y
                 width: parent.width
-                height: 22
+                height: Math.max(22, implicitHeight)
             }
         }
     }

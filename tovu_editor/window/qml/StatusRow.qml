@@ -3,17 +3,19 @@ import QtQuick.Layouts
 import Tovu.Editor
 
 // Cursor position and selection at the left, status, the active document's
-// notices and file information at the right. The status text keeps to one
-// line (a line break in it shows as a blank) and is cut short where the row
-// has no room; its tooltip shows it whole, line breaks and all, as plain
-// text (it may come from outside, an ffmpeg error for one). The notices
-// likewise.
+// notices and file information at the right. The status text and the
+// notices take one line where the row has room (a line break in them shows
+// as a blank) and wrap onto more lines where it has not: the row grows, the
+// text shows whole. Their tooltips show them line breaks and all, as plain
+// text (it may come from outside, an ffmpeg error for one).
 RowLayout {
     id: row
     required property EditorWindowObject ed
 
     objectName: "StatusRow"
     spacing: 16
+    // The least width of a status text or notice that wraps.
+    readonly property real wrap_width: 200
 
     component StatusText: Text {
         Layout.preferredHeight: 22
@@ -46,12 +48,12 @@ RowLayout {
         objectName: "StatusText"
         text: row.ed.status.status_text.replace(/[\r\n]+/g, " ")
         color: "#dd9900"
-        Layout.minimumWidth: 0
+        Layout.minimumWidth: Math.min(implicitWidth, row.wrap_width)
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
+        Layout.preferredHeight: Math.max(22, Math.ceil(contentHeight))
         horizontalAlignment: Text.AlignRight
-        elide: Text.ElideRight
-        maximumLineCount: 1
+        wrapMode: Text.Wrap
 
         HoverHandler {
             id: statusHover
@@ -59,7 +61,7 @@ RowLayout {
         TooltipArea {
             objectName: "StatusTooltip"
             anchors.fill: parent
-            text: status.truncated || row.ed.status.status_text !== status.text ? row.ed.status.status_text : ""
+            text: row.ed.status.status_text !== status.text ? row.ed.status.status_text : ""
             hovered: statusHover.hovered && text !== ""
             pointer: statusHover.point.position
         }
@@ -72,12 +74,12 @@ RowLayout {
         visible: text.length > 0
         text: row.ed.status.notice_text.replace(/[\r\n]+/g, " ")
         color: "#ffb74d"
-        Layout.minimumWidth: 0
+        Layout.minimumWidth: Math.min(implicitWidth, row.wrap_width)
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
+        Layout.preferredHeight: Math.max(22, Math.ceil(contentHeight))
         horizontalAlignment: Text.AlignRight
-        elide: Text.ElideRight
-        maximumLineCount: 1
+        wrapMode: Text.Wrap
 
         HoverHandler {
             id: noticeHover
@@ -85,7 +87,7 @@ RowLayout {
         TooltipArea {
             objectName: "NoticeTooltip"
             anchors.fill: parent
-            text: notice.truncated ? row.ed.status.notice_text : ""
+            text: row.ed.status.notice_text !== notice.text ? row.ed.status.notice_text : ""
             hovered: noticeHover.hovered && text !== ""
             pointer: noticeHover.point.position
         }

@@ -296,6 +296,36 @@ TEST_F(Layout, TextsFromOutsideArePlainAndTheStatusRowKeepsItsSides) {
     EXPECT_LE(rect("StatusRow").bottom(), 720 - 6);
 }
 
+// A status the crowded row has no room for wraps onto more lines and shows
+// whole, between the selection and the notice, at the start size and at the
+// smallest; the waveform gives way.
+TEST_F(Layout, AStatusTheRowHasNoRoomForWrapsAndShowsWhole) {
+    port().cursor_position_text.set("Pos 1:02:34.567  (180 459 216 Samples)");
+    port().selection_text.set("Auswahl 1:02:30.000 – 1:02:34.567");
+    port().notice_text.set("Datei kürzer als ihr Kopf angibt: 12,5 s fehlen");
+    port().file_info_text.set("48000 Hz · 2 Kanäle · 32-bit Float · 1:05:12");
+    for (const auto& [width, height] : {std::pair{1200, 720}, std::pair{720, 420}}) {
+        for (const char* text :
+             {"Fade-out (Linear) angewandt", "Rückgängig: Normalisieren (LUFS −16, True Peak −1 dBTP)"}) {
+            SCOPED_TRACE(std::to_string(width) + " " + text);
+            resize(width, height);
+            port().status_text.set(text);
+            settle();
+            QQuickItem* status = item("StatusText");
+            QQuickItem* notice = item("NoticeText");
+            EXPECT_EQ(status->property("text").toString().toStdString(), text);
+            EXPECT_FALSE(status->property("truncated").toBool());
+            EXPECT_FALSE(notice->property("truncated").toBool());
+            const QRectF row = rect("StatusRow");
+            EXPECT_TRUE(row.adjusted(-1, -1, 1, 1).contains(scene_rect(status)));
+            EXPECT_LE(scene_rect(status).right(), scene_rect(notice).left());
+            EXPECT_GE(scene_rect(status).left(), rect("SelectionText").right());
+            EXPECT_LE(row.bottom(), qw()->height() - 6 + 0.5);
+            EXPECT_LE(rect("WaveformArea").bottom(), row.top());
+        }
+    }
+}
+
 // The status row's tooltip shows a text from outside as it came: plain
 // text (no markup), its line breaks kept.
 TEST_F(Layout, TheStatusTooltipShowsTheWholeTextAsPlainText) {
@@ -303,11 +333,9 @@ TEST_F(Layout, TheStatusTooltipShowsTheWholeTextAsPlainText) {
         "ffmpeg fehlgeschlagen (Code 1): <b>Fehler</b> beim Öffnen\nzweite Zeile " + std::string(300, 'x');
     port().status_text.set(text);
     settle();
-    QQuickItem* status = item("StatusText");
-    ASSERT_TRUE(status->property("truncated").toBool());
     QQuickItem* area = item("StatusTooltip");
     EXPECT_EQ(area->property("text").toString().toStdString(), text);
-    const QPointF at = scene_rect(status).center();
+    const QPointF at = rect("StatusText").center();
     QTest::mouseMove(qw(), at.toPoint() + QPoint(-2, 0));
     QTest::mouseMove(qw(), at.toPoint());
     ASSERT_TRUE(process_until([&] { return find_item(qw(), "tooltip_text") != nullptr; }));
@@ -318,7 +346,7 @@ TEST_F(Layout, TheStatusTooltipShowsTheWholeTextAsPlainText) {
 }
 
 // Texts from outside keep to their places: a two-line error in the status
-// row, a file name with a line break in a tab and in the window title, long
+// row (wrapped there, whole, the row growing), a file name with a line break in a tab and in the window title, long
 // paths without blanks in the progress card and the message box.
 TEST_F(Layout, LongAndMultiLineTextsFromOutsideStayInTheirPlaces) {
     const std::string path =
@@ -331,12 +359,12 @@ TEST_F(Layout, LongAndMultiLineTextsFromOutsideStayInTheirPlaces) {
     settle();
     QQuickItem* status = item("StatusText");
     const QRectF row = rect("StatusRow");
-    EXPECT_EQ(status->property("lineCount").toInt(), 1);
-    EXPECT_LE(status->property("contentHeight").toDouble(), 22.0);
-    EXPECT_TRUE(row.contains(scene_rect(status)));
+    EXPECT_GE(status->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(row.adjusted(-1, -1, 1, 1).contains(scene_rect(status)));
     EXPECT_GE(scene_rect(status).left(), rect("SelectionText").right());
-    EXPECT_TRUE(status->property("truncated").toBool());
+    EXPECT_FALSE(status->property("truncated").toBool());
     EXPECT_FALSE(status->property("text").toString().contains('\n'));
+    EXPECT_LE(row.bottom(), 720 - 6) << "the grown status row is cut off";
     QQuickItem* tab_label = item("DocumentTabLabel");
     EXPECT_EQ(tab_label->property("lineCount").toInt(), 1);
     EXPECT_EQ(tab_label->property("text").toString(), "Aufnahme Teil 2.wav");

@@ -153,7 +153,8 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
         ASSERT_TRUE(process_until([&] { return !w().settings_data().target_dir.isEmpty(); }));
         w().settings().invoke_on_save_settings();
         EXPECT_TRUE(process_until([&] {
-            return w().settings().settings_status_text() == QStringLiteral("Wiedergabe-Einstellungen gespeichert");
+            return w().settings().settings_status_text() ==
+                   QStringLiteral("Einstellungen gespeichert – nichts geändert");
         })) << w().settings().settings_status_text().toStdString();
         app->shutdown();
         app.reset();

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -63,8 +64,12 @@ tovu::test::ui::PictureColours wave_colours() {
             {rgb(live_view::lane_style(false).wave)}};
 }
 
+// Set: the input falls silent (digital silence) from then on.
+std::atomic<bool> input_quiet{false};
+
 // A 440 Hz tone that swells and fades, so that the pictures show a shape.
 float swelling_tone(std::uint64_t k) {
+    if (input_quiet.load(std::memory_order_relaxed)) return 0.0f;
     const double t = double(k / 2) / 48000.0;
     const double level = 0.15 + 0.6 * std::abs(std::sin(std::numbers::pi * t / 2));
     return float(level * std::sin(2 * std::numbers::pi * 440 * t));
@@ -118,6 +123,7 @@ protected:
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     }
     void SetUp() override {
+        input_quiet = false;
         ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
         fs::create_directories(home.path() / "run");
         fs::permissions(home.path() / "run", fs::perms::owner_all);
@@ -579,6 +585,53 @@ TEST_F(RecorderScreen, ScanResultsAreReadableWithoutHovering) {
     }
 }
 
+// "Stille erkennen" answers the operator with how many silences there are
+// and how many of them are new; a silence running into the end of a stopped
+// recording is one, while the recording goes on it may still go on. A main
+// window started again beside the running recording says nothing of a
+// search nobody asked for.
+TEST_F(RecorderScreen, SilenceSearchCountsWhatThereIsAndMarksTheSilentEnd) {
+    ASSERT_GT(start_main(), 0);
+    record_for(2);
+    input_quiet = true;
+    ASSERT_TRUE(recording_reaches(7));
+    tovu::test::end_process(main_pid, 20s);
+    std::erase(pids, main_pid);
+    ASSERT_GT(start_main(), 0);
+    ASSERT_TRUE(comes_to_show("caption", "Aufnahme läuft", 60s));
+    bring_main_to_front();
+    EXPECT_FALSE(comes_to_show_if(
+        "silence_status_display", [](const QString& t) { return !t.isEmpty(); }, 8s))
+        << "a search nobody asked for says: " << text_of("silence_status_display").toStdString();
+
+    click("detect_silence_button");
+    EXPECT_TRUE(comes_to_show("silence_status_display", "Keine Stille gefunden", 60s))
+        << text_of("silence_status_display").toStdString();
+    click("stop_recording_button");
+    ASSERT_TRUE(comes_to_show("info_status_text", "Aufnahme gestoppt – bereit", 20s))
+        << text_of("info_status_text").toStdString();
+    click("detect_silence_button");
+    EXPECT_TRUE(comes_to_show("silence_status_display", "1 Stille gefunden und markiert", 60s))
+        << text_of("silence_status_display").toStdString();
+    click("detect_silence_button");
+    EXPECT_TRUE(comes_to_show("silence_status_display", "1 Stille gefunden, schon markiert", 60s))
+        << text_of("silence_status_display").toStdString();
+    // The silence reaches the end of the recording, less its lead-out.
+    const std::uint64_t frames = fs::file_size(session_dir() / "session.raw") / 8;
+    std::vector<settings::Marker> silences;
+    ASSERT_TRUE(poll_until(
+        [&] {
+            silences.clear();
+            for (const auto& m : settings::read_marker_folder(session_dir() / "marker", 48000).store.markers)
+                if (m.marker_type == settings::MarkerType::Silence) silences.push_back(m);
+            return silences.size() == 1;
+        },
+        20s, 100ms));
+    ASSERT_TRUE(silences[0].end_position_samples);
+    EXPECT_NEAR(double(*silences[0].end_position_samples), double(frames - 4800), 2 * 480.0);
+    EXPECT_GE(frames - silences[0].position_samples, 4u * 48000u);
+}
+
 // "Lizenz anzeigen" without a browser: the licences that ship with the
 // program show in the window; asking the desktop to open the file, which
 // cannot, is said. The ffmpeg line names the ffmpeg that is used.
@@ -719,9 +772,10 @@ TEST_F(RecorderScreen, AFileThatIsNoAudioIsSaidToBeNoKnownAudioFormat) {
     EXPECT_TRUE(note->text.startsWith(QStringLiteral("Kein bekanntes Audioformat"))) << note->text.toStdString();
 }
 
-// Body text of the capture window (its hints and notes) and the frame of an
-// unchecked check box of the main window stand out from the window in both
-// colour schemes (4.5:1 for text, 3:1 for the frame).
+// Body text of the capture window (its hints and notes), the frame of an
+// unchecked check box and the meter scale's digits of the main window stand
+// out from the window in both colour schemes (4.5:1 for text, 3:1 for the
+// frame); the level track and the settings' number fields are of the scheme.
 TEST_F(RecorderScreen, HintsAndCheckBoxesCanBeSeenInBothSchemes) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -749,6 +803,12 @@ TEST_F(RecorderScreen, HintsAndCheckBoxesCanBeSeenInBothSchemes) {
                 << name << " \"" << it->text.toStdString() << "\"";
         }
         EXPECT_GE(checked, 3) << "too few hints shown";
+        // The input level's track is of the scheme: no light grey bar in a
+        // dark window.
+        const auto* track = d->named("level_track");
+        ASSERT_NE(track, nullptr);
+        const QImage track_pixels = screen.grab(track->rect.translated(d->window.topLeft()));
+        EXPECT_EQ(shows_colour(track_pixels, qRgb(0xe0, 0xe0, 0xe0), 30), !dark) << "the level track";
         tovu::test::end_process(capture_pid, 20s);
         std::erase(pids, capture_pid);
 
@@ -762,6 +822,26 @@ TEST_F(RecorderScreen, HintsAndCheckBoxesCanBeSeenInBothSchemes) {
         const QImage indicator = screen.grab(QRect(r.left(), r.top(), 24, r.height()));
         tovu::test::ui::save_screenshot(indicator, kShots, QString("live_check_") + (dark ? "dark" : "light"));
         EXPECT_GE(strongest_contrast(indicator), 3.0) << "the unchecked box cannot be told from the window";
+        // The meter scale's small digits, as the X server draws them.
+        int ticks = 0;
+        for (const auto& it : main->items) {
+            if (!it.name.startsWith(QStringLiteral("tick_")) || it.rect.height() < 8) continue;
+            ++ticks;
+            const QRect at = it.rect.translated(main->window.topLeft());
+            const QImage digits = screen.grab(QRect(at.left() - 10, at.top() + 4, 20, at.height() - 4));
+            EXPECT_GE(strongest_contrast(digits), 4.5) << it.name.toStdString();
+        }
+        EXPECT_GE(ticks, 4) << "no meter scale";
+        // The number fields of the settings are of the scheme too: a light
+        // box among the light text fields, a dark one in the dark.
+        click("tab_2");
+        click("export_section");
+        const auto peak = item("peak_target_field");
+        ASSERT_TRUE(peak);
+        std::this_thread::sleep_for(300ms);
+        const QImage field = screen.grab(QRect(peak->rect.left() + 8, peak->rect.top() + 6, 30, 12));
+        tovu::test::ui::save_screenshot(field, kShots, QString("peak_field_") + (dark ? "dark" : "light"));
+        EXPECT_EQ(luminance(field.pixel(2, 2)) > 0.5, !dark) << "the peak field is not of the scheme";
         tovu::test::end_process(main_pid, 20s);
         std::erase(pids, main_pid);
     }

@@ -214,7 +214,7 @@ TEST_F(ReviewOpen, AFullDiskIsSaidInTheWindow) {
     EXPECT_TRUE(w().confirm_model().confirm_visible());
     const std::string text = w().confirm_model().confirm_text().toStdString();
     EXPECT_TRUE(text.starts_with("WAV-Import fehlgeschlagen (" + wav.string() + "): ")) << text;
-    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    EXPECT_NE(text.find("Kein Speicherplatz mehr auf dem Datenträger"), std::string::npos) << text;
     EXPECT_FALSE(app->quit_requested());
     app->shutdown();
     app.reset();

@@ -568,8 +568,9 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
 // inside the assistant, in German, legible, dates as Germans write them. A
 // volunteer's recordings folder is new: "Neuer Ordner" makes it, the chooser
 // stands in it, empty, and "Ordner wählen" takes it. The export folder is
-// typed: a path that does not exist is said, not dropped; a path typed and
-// then a click into the list is the one taken, and so is a file URL.
+// typed: a path that does not exist is said, not dropped, and offered to be
+// made with all its levels; a path typed and then a click into the list is
+// the one taken, and so is a file URL.
 TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     prepare_home(home.path());
@@ -702,7 +703,7 @@ TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
         if (HasFatalFailure()) return;
         const auto said = wait_scene_item(dump, "chooser_message", {}, scene_frames(dump), 10s);
         ASSERT_TRUE(said) << "a folder that does not exist was dropped silently";
-        EXPECT_TRUE(said->text.contains("gibt es nicht")) << said->text.toStdString();
+        EXPECT_TRUE(said->text.contains("gibt es noch nicht")) << said->text.toStdString();
         click("chooser_path_field");
         if (HasFatalFailure()) return;
         ASSERT_TRUE(type_into("chooser_path_field", t.typed));
@@ -717,6 +718,25 @@ TEST_F(ChooserScreen, AssistantChoosersTakeANewEmptyFolderAndTypedPaths) {
         ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
         EXPECT_EQ(field_becomes("wizard_export_dir_field", before->text).toStdString(), t.taken.string());
     }
+
+    // A folder typed that is not there yet, three levels deep: "Ordner
+    // anlegen" makes it in one step and takes it.
+    const fs::path deep = home.path() / "Gemeinde" / "Aufnahmen" / "2024";
+    const auto before = wait_scene_item(dump, "wizard_export_dir_field");
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(open_chooser("wizard_browse_export_dir"));
+    ASSERT_TRUE(type_into("chooser_path_field", QString::fromStdString(deep.string())));
+    click("chooser_accept");
+    if (HasFatalFailure()) return;
+    const auto offer = wait_scene_item(dump, "chooser_make_missing", {}, scene_frames(dump), 10s);
+    ASSERT_TRUE(offer) << "no offer to make the folder typed";
+    EXPECT_TRUE(
+        shows("chooser_message", "Den Ordner „" + QString::fromStdString(deep.string()) + "“ gibt es noch nicht."));
+    EXPECT_FALSE(fs::exists(deep.parent_path().parent_path())) << "made before the operator asked";
+    screen.click(offer->centre());
+    ASSERT_TRUE(wait_scene_item_gone(dump, "chooser_list")) << "the chooser stayed open";
+    EXPECT_EQ(field_becomes("wizard_export_dir_field", before->text).toStdString(), deep.string());
+    EXPECT_TRUE(fs::is_directory(deep));
 }
 
 // The four choosers of the settings ("Ordner & Pfade": both folders;

@@ -93,7 +93,8 @@ TEST_F(SettingsPages, EditEveryPageAndSaveKeepsTheFieldsThePagesDoNotOwn) {
               QStringLiteral("Lied"));
 
     click(QStringLiteral("settings_save"));
-    ASSERT_TRUE(saved_with("Wiedergabe-Einstellungen gespeichert"));
+    ASSERT_TRUE(saved_with("Gespeichert: Ordner & Pfade, Export, Titel-Schema"))
+        << w().settings().settings_status_text().toStdString();
     ASSERT_TRUE(process_until([&] { return settings::load_main_config()->title_schema.parts[0].heading == "Lied"; }));
 
     const auto m = *settings::load_main_config();
@@ -143,7 +144,7 @@ TEST_F(SettingsPages, AFileThatCannotBeReadIsLeftAloneAndTheOthersAreSaved) {
 
     fs::remove_all(file("main_to_all.json"));
     click(QStringLiteral("settings_save"));
-    ASSERT_TRUE(saved_with("Wiedergabe-Einstellungen gespeichert"));
+    ASSERT_TRUE(saved_with("Gespeichert: Ordner & Pfade")) << w().settings().settings_status_text().toStdString();
     EXPECT_EQ(settings::load_main_to_all()->path_template, "bleibt/{date}");
 }
 

@@ -73,6 +73,6 @@ TEST_F(EditorTest, FailuresStartNothing) {
     const fs::path missing = home.path() / "kein editor";
     auto failed = open_title_in_editor(session, title(0, 2), 1, missing);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "Editor '" + missing.string() + "' nicht startbar: " + std::strerror(ENOENT));
+    EXPECT_EQ(failed.error(), "Editor '" + missing.string() + "' nicht startbar: Datei oder Ordner nicht gefunden");
     EXPECT_FALSE(fs::exists(record));
 }

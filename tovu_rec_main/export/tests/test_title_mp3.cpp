@@ -217,7 +217,7 @@ TEST_F(Mp3Test, FailuresKeepThePreviousMp3) {
         EnvOverride path("PATH", (home.path() / "leer").string());
         auto mp3 = export_title_mp3(session, title(0, 2), 1);
         ASSERT_FALSE(mp3);
-        EXPECT_EQ(mp3.error(), std::string("ffmpeg nicht auffindbar: ") + std::strerror(ENOENT) +
+        EXPECT_EQ(mp3.error(), std::string("ffmpeg nicht auffindbar: Datei oder Ordner nicht gefunden") +
                                    ". ffmpeg installieren und auf den PATH legen, neben das Programm kopieren oder "
                                    "die Umgebungsvariable TOVU_FFMPEG auf die ffmpeg-Datei setzen.");
         EXPECT_EQ(read_file(target), "alte MP3");
@@ -368,8 +368,8 @@ TEST_F(Mp3Test, RetagArgumentsAndFailures) {
         EnvOverride path("PATH", (home.path() / "leer").string());
         auto r = retag_title(session, t, 1);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(),
-                  std::string("ffmpeg nicht auffindbar: ") + std::strerror(ENOENT) + " (siehe MP3-Export-Hinweis).");
+        EXPECT_EQ(r.error(), std::string("ffmpeg nicht auffindbar: Datei oder Ordner nicht gefunden") +
+                                 " (siehe MP3-Export-Hinweis).");
         EXPECT_EQ(read_file(old_mp3), "alte MP3");
     }
     {

@@ -169,7 +169,7 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
     EXPECT_NEAR(static_cast<double>(*live[1].end_position_samples) / kRate, 8.9, 0.1);
 
     // The offline scan of the same recording adds no duplicates.
-    EXPECT_EQ(scans::scan_raw_for_silence(info.paths.raw, *port, {kRate, 2}), 0u);
+    EXPECT_EQ(scans::scan_raw_for_silence(info.paths.raw, *port, {kRate, 2}).added, 0u);
     EXPECT_EQ(silences().size(), 2u);
 
     // Both peak files cover the whole raw file.

@@ -28,9 +28,11 @@ SessionFormat format(std::uint16_t channels) {
     return {kRate, channels};
 }
 
-std::vector<SilenceRegion> regions_of(const fs::path& raw, const SilenceSettings& s, std::uint16_t channels) {
+std::vector<SilenceRegion> regions_of(const fs::path& raw, const SilenceSettings& s, std::uint16_t channels,
+                                      FileEnd end = FileEnd::Open) {
     std::vector<SilenceRegion> out;
-    EXPECT_TRUE(find_silences(raw, s, format(channels), [&](const SilenceRegion& r) { out.push_back(r); }));
+    EXPECT_TRUE(find_silences(
+        raw, s, format(channels), [&](const SilenceRegion& r) { out.push_back(r); }, {}, end));
     return out;
 }
 
@@ -59,13 +61,22 @@ TEST(SilenceScan, RegionRuleOverARawFile) {
         std::vector<Stretch> audio;
         std::vector<SilenceRegion> expected;
         std::optional<std::uint64_t> lead;  // lead-in and lead-out instead of 0.1 s
+        // Where the file is closed (the recording stopped), if not as above.
+        std::optional<std::vector<SilenceRegion>> closed = {};
     };
     const std::uint64_t w = 80;
     const Case cases[] = {
         {"exactly the minimum", {{true, kSec}, {false, 2 * kSec}, {true, kSec}}, {{kSec + 800, 3 * kSec - 800}}, {}},
         {"one window short", {{true, kSec}, {false, 2 * kSec - w}, {true, kSec}}, {}, {}},
         {"leads eat the stretch", {{true, kSec}, {false, 2 * kSec}, {true, kSec}}, {}, kSec},
-        {"ends in silence", {{true, kSec}, {false, 3 * kSec}}, {}, {}},
+        {"ends in silence", {{true, kSec}, {false, 3 * kSec}}, {}, {}, {{{kSec + 800, 4 * kSec - 800}}}},
+        {"ends in silence with a quiet remainder",
+         {{true, kSec}, {false, 3 * kSec + 40}},
+         {},
+         {},
+         {{{kSec + 800, 4 * kSec + 40 - 800}}}},
+        {"ends in too short a silence", {{true, kSec}, {false, 2 * kSec - w}}, {}, {}},
+        {"silence from start to end", {{false, 3 * kSec}}, {}, 0, {{{0, 3 * kSec}}}},
         {"begins with silence", {{false, 3 * kSec}, {true, kSec}}, {{800, 3 * kSec - 800}}, {}},
         {"short loud tail ends it", {{true, kSec}, {false, 3 * kSec}, {true, 40}}, {{kSec + 800, 4 * kSec - 800}}, {}},
         {"two regions, no leads",
@@ -82,6 +93,7 @@ TEST(SilenceScan, RegionRuleOverARawFile) {
             SilenceSettings s = default_silence_settings();
             if (c.lead) s.lead_in = s.lead_out = *c.lead;
             EXPECT_EQ(regions_of(raw, s, channels), c.expected);
+            EXPECT_EQ(regions_of(raw, s, channels, FileEnd::Closed), c.closed.value_or(c.expected));
         }
     }
     EXPECT_FALSE(
@@ -122,7 +134,7 @@ TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     start.position_samples = kSec + 800;  // where the first region starts
     MemoryMarkers markers({start});
 
-    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), default_silence_settings()), 2u);
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), default_silence_settings()), (SilenceCount{2, 2}));
     const auto silences = of_type(*markers.snapshot(), settings::MarkerType::Silence);
     ASSERT_EQ(silences.size(), 2u);
     EXPECT_EQ(silences[0].position_samples, kSec + 800);
@@ -133,8 +145,20 @@ TEST(SilenceScan, MarkersAreAddedOnceAndOtherTypesDoNotCount) {
     EXPECT_NE(silences[0].id, silences[1].id);
 
     // A second run finds the same regions within half a second: nothing new.
-    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), default_silence_settings()), 0u);
+    EXPECT_EQ(scan_raw_for_silence(raw, markers, format(2), default_silence_settings()), (SilenceCount{2, 0}));
     EXPECT_EQ(markers.snapshot()->size(), 3u);
+}
+
+TEST(SilenceScan, TheStatusSaysHowManySilencesThereAreAndHowManyAreNew) {
+    const std::pair<SilenceCount, const char*> cases[] = {
+        {{0, 0}, "Keine Stille gefunden"},
+        {{1, 1}, "1 Stille gefunden und markiert"},
+        {{1, 0}, "1 Stille gefunden, schon markiert"},
+        {{5, 0}, "5 Stillen gefunden, alle schon markiert"},
+        {{5, 5}, "5 Stillen gefunden, alle neu markiert"},
+        {{5, 2}, "5 Stillen gefunden, davon 2 neu markiert"},
+    };
+    for (const auto& [count, text] : cases) EXPECT_EQ(silence_scan_text(count), text);
 }
 
 TEST(SilenceScan, LabelCountsWholeSecondsAtTheSessionRate) {
@@ -158,10 +182,12 @@ TEST(SilenceScan, ThreadPostsTheResultAndUsesTheSavedSettings) {
     test::LogCapture logs;
     run_silence_scan({raw, markers, status, format(1)});
     run_silence_scan({raw, markers, status, format(1)});
-    EXPECT_EQ(status->events(),
-              (std::vector<std::string>{"silence: 1 Region gefunden", "silence: Keine Stille gefunden"}));
+    // A scan nobody asked for says nothing.
+    run_silence_scan({raw, markers, status, format(1), {}, FileEnd::Open, false});
+    EXPECT_EQ(status->events(), (std::vector<std::string>{"silence: 1 Stille gefunden und markiert",
+                                                          "silence: 1 Stille gefunden, schon markiert", "silence: "}));
     EXPECT_TRUE(logs.contains(log::Level::Info, "tovu_rec_main::silence_scan",
-                              "Offline-Stille-Erkennung abgeschlossen: 1 neue Regionen"));
+                              "Offline-Stille-Erkennung abgeschlossen: 1 Regionen, 1 neue Regionen"));
     ASSERT_EQ(markers->snapshot()->size(), 1u);
     EXPECT_EQ(markers->snapshot()->front().position_samples, kSec);
     EXPECT_EQ(markers->snapshot()->front().end_position_samples, 5 * kSec);

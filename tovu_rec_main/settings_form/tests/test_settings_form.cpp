@@ -158,8 +158,10 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     const auto loaded = load_settings_records();
     auto req = request_from(loaded);
     EXPECT_EQ(req.form.target_dir, "~/Aufnahmen");
-    // Unchanged values save to the same records.
-    ASSERT_TRUE(save_settings(req, direct_writer()).ok);
+    // Unchanged values save to the same records, and the status says so.
+    const auto unchanged = save_settings(req, direct_writer());
+    ASSERT_TRUE(unchanged.ok);
+    EXPECT_EQ(unchanged.status_text, kSavedUnchangedText);
     auto again = load_settings_records();
     EXPECT_EQ(again.main_config, stored.main_config);
     EXPECT_EQ(again.main_to_all, stored.main_to_all);
@@ -178,7 +180,7 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     req.title_schema.album_in_filename = true;
     const auto outcome = save_settings(req, direct_writer());
     EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.status_text, kSavedText);
+    EXPECT_EQ(outcome.status_text, "Gespeichert: Wiedergabe, Ordner & Pfade, Export, Marker-Erstellung, Titel-Schema");
     again = load_settings_records();
     EXPECT_EQ(form_from_records(again), f);
     EXPECT_EQ(again.main_config.audio_backend, settings::AudioBackend::Verazed);
@@ -242,7 +244,7 @@ TEST_F(SettingsFormTest, UnreadableFileIsSkippedAndTheOthersSaved) {
         fs::remove(file(name.c_str()));
         const auto good = save_settings(req, direct_writer());
         EXPECT_TRUE(good.ok);
-        EXPECT_EQ(good.status_text, kSavedText);
+        EXPECT_TRUE(good.status_text.starts_with("Gespeichert: ")) << good.status_text;
     }
 }
 
@@ -317,7 +319,7 @@ TEST_F(SettingsFormTest, AFailedMainConfigSaveIsReportedAndNeverBlocksLaterSaves
     next.form.external_editor = std::string(300, 'z');
     const auto again = save_settings(next, session_main_config_writer(model));
     EXPECT_TRUE(again.ok);
-    EXPECT_EQ(again.status_text, kSavedText);
+    EXPECT_EQ(again.status_text, "Gespeichert: Wiedergabe, Export");
     model->flush();
     EXPECT_EQ(model->save_problem(), "");
     const auto mc = settings::load_main_config();

@@ -1,8 +1,8 @@
-// Red box with a warning line, wrapped at word boundaries. Its height is
-// fixed at `lines` lines of text whatever the text says, so that a warning
-// that changes its wording never moves what lies below it; a longer text
-// ends in "…" and shows whole in the tooltip. Its owner shows it while the
-// text is not empty.
+// Red box with a warning, wrapped at word boundaries (a long path anywhere).
+// It is at least `lines` lines high whatever the text says, so that a short
+// warning that changes its wording never moves what lies below it; a longer
+// text makes it grow, so that every line of it shows whole. Its owner shows
+// it while the text is not empty.
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
@@ -17,7 +17,7 @@ Rectangle {
     radius: 4
     border.width: 1
     border.color: "#c62828"
-    implicitHeight: Math.ceil(metrics.lineSpacing) * lines + 12
+    implicitHeight: Math.max(Math.ceil(metrics.lineSpacing) * lines, Math.ceil(label.contentHeight)) + 12
     Layout.fillWidth: true
     Layout.minimumHeight: implicitHeight
     Layout.maximumHeight: implicitHeight
@@ -38,17 +38,10 @@ Rectangle {
         textFormat: Text.PlainText
         color: "#ffcdd2"
         font.weight: Font.DemiBold
-        wrapMode: Text.WordWrap
-        maximumLineCount: root.lines
-        elide: Text.ElideRight
-        clip: true
+        wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
-
-        HoverTip {
-            objectName: "status_tip"
-            text: label.truncated ? label.text : ""
-            enabled: label.truncated
-        }
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

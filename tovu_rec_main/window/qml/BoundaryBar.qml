@@ -51,12 +51,23 @@ RowLayout {
         enabled: !bar.capture.block_scan_busy
         onClicked: bar.markers.convertBlockBoundaries()
     }
+    // The keys, on one line where the row has room, else on two; never cut
+    // (a row narrower still scrolls sideways).
     StatusText {
+        id: keyHint
         objectName: "marker_key_hint"
         text: "1–4 = Typ · Entf = löschen · „?“ = unsichere Grenze"
         font.pixelSize: Theme.smallFontSize
         color: Theme.secondary
+        lines: 2
+        wrapMode: Text.WordWrap
+        verticalAlignment: Text.AlignVCenter
         slot_width: implicitWidth
-        slot_minimum: 0
+        slot_minimum: Math.ceil(longestLine.advanceWidth) + 2
+        TextMetrics {
+            id: longestLine
+            font: keyHint.font
+            text: "1–4 = Typ · Entf = löschen ·"
+        }
     }
 }

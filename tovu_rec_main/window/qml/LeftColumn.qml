@@ -35,8 +35,8 @@ Item {
     // the waveform stays in view and clickable; where more comes above it the
     // column scrolls instead.
     readonly property real wave_c_least_height: 46 + 32
-    // The warnings take one line while the marker action panel is shown
-    // (their tooltip has the whole text), two otherwise.
+    // The warnings take at least one line while the marker action panel is
+    // shown, two otherwise; a longer warning takes the lines it needs.
     readonly property int warning_lines: column.markers.marker_panel_shown ? 1 : 2
     // The rows above wave view C that come and go, with their spacing.
     readonly property real passing_rows_height:

@@ -15,6 +15,8 @@ NumberField {
     nan_is_number: false
     negative_zero: false
     checks_typing: false
+    // The settings pages follow the scheme.
+    light: !Theme.dark
     value: formValue
     onChanged: if (field.value !== field.formValue) field.edited(field.value)
 }

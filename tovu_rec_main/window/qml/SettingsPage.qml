@@ -132,31 +132,43 @@ Item {
                 onClicked: page.settings.saveSettings()
             }
             // The outcome of a save, with a line for each folder, in a place
-            // of its own three lines high.
-            Text {
-                id: settingsStatus
-                objectName: "settings_status"
+            // of its own at least three lines high that grows with a longer
+            // outcome, so that every refusal shows whole; past a third of
+            // the page it scrolls.
+            Flickable {
+                id: statusScroll
+                objectName: "settings_status_scroll"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.ceil(statusMetrics.lineSpacing) * 3
+                Layout.preferredHeight: Math.min(settingsStatus.height, Math.max(page.height / 3, settingsStatus.least))
                 Layout.minimumHeight: Layout.preferredHeight
-                text: page.settings.settings_status_text
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                color: Theme.secondary
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                maximumLineCount: 3
-                verticalAlignment: Text.AlignTop
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                FontMetrics {
-                    id: statusMetrics
-                    font: settingsStatus.font
+                contentWidth: width
+                contentHeight: settingsStatus.height
+                clip: true
+                interactive: contentHeight > height + 0.5
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {
+                    policy: statusScroll.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 }
-                HoverTip {
-                    objectName: "status_tip"
-                    text: settingsStatus.truncated ? settingsStatus.text : ""
-                    enabled: settingsStatus.truncated
+                Text {
+                    id: settingsStatus
+                    objectName: "settings_status"
+                    readonly property real least: Math.ceil(statusMetrics.lineSpacing) * 3
+                    // Room for the scroll bar kept free.
+                    width: Math.max(0, statusScroll.width - 10)
+                    height: Math.max(least, Math.ceil(contentHeight))
+                    text: page.settings.settings_status_text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Theme.secondary
+                    wrapMode: Text.Wrap
+                    verticalAlignment: Text.AlignTop
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    FontMetrics {
+                        id: statusMetrics
+                        font: settingsStatus.font
+                    }
                 }
             }
         }

@@ -12,6 +12,28 @@ import Tovu.Ui
 ColumnLayout {
     id: page
     objectName: "TitleSchemeSettingsPage"
+
+    // The text of a choice box: cut with "…" where the box is too narrow,
+    // whole in its tooltip.
+    component ElidedChoiceText: Text {
+        id: shown
+        required property ComboBox choice
+        objectName: "title_part_list_text"
+        leftPadding: 6
+        rightPadding: (shown.choice.indicator ? shown.choice.indicator.width : 0) + shown.choice.spacing
+        text: shown.choice.displayText
+        textFormat: Text.PlainText
+        font: shown.choice.font
+        color: shown.choice.palette.buttonText
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        HoverTip {
+            objectName: "list_name_tip"
+            text: shown.truncated ? shown.text : ""
+            enabled: shown.truncated
+        }
+    }
+
     required property SettingsGlobal settings
     spacing: 8
 
@@ -102,6 +124,10 @@ ColumnLayout {
                         delegate: PlainChoiceDelegate { choice: listBox }
                         displayText: row.list_name === "" ? "(keine)" : row.list_name
                         onActivated: page.settings.setTitlePartList(row.index, currentText === "(keine)" ? "" : currentText)
+                        // A long list name ends in "…" and shows whole in the tooltip.
+                        contentItem: ElidedChoiceText {
+                            choice: listBox
+                        }
                     }
                 }
                 RowLayout {

@@ -239,7 +239,7 @@ inline void fill_settings(MainWindow& w) {
          {QStringLiteral("Stelle"), QStringLiteral("Kommentar"), QString(), true, false},
          {QStringLiteral("Prediger"), QStringLiteral("Interpret"), QStringLiteral("Prediger"), false, false},
          {QStringLiteral("Lied"), QStringLiteral("Titel"), QStringLiteral("Liederliste Gemeindegesang"), false, true}});
-    g.set_settings_status_text(QStringLiteral("Wiedergabe-Einstellungen gespeichert"));
+    g.set_settings_status_text(QStringLiteral("Gespeichert: Ordner & Pfade, Titel-Schema"));
     g.set_about_version_text(QStringLiteral("v" TOVU_VERSION));
     g.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION
                                     "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));

@@ -70,11 +70,13 @@ QString describe(QQuickItem* it) {
         .arg(path, QString::fromLatin1(it->metaObject()->className()), text.left(40));
 }
 
-// Texts the window may cut, each with its tooltip: titles, status texts and the key hint.
+// Texts the window may cut, each with its tooltip: titles, status texts and
+// the list names of the title schema. Warnings, the settings' outcome and the
+// key hint are shown whole.
 const std::set<QString> kMayElide = {QStringLiteral("title_label"),           QStringLiteral("silence_status_display"),
                                      QStringLiteral("marker_status_display"), QStringLiteral("playback_status_display"),
-                                     QStringLiteral("marker_key_hint"),       QStringLiteral("title_status_line"),
-                                     QStringLiteral("list_status_line")};
+                                     QStringLiteral("title_status_line"),     QStringLiteral("list_status_line"),
+                                     QStringLiteral("title_part_list_text")};
 
 struct Problems {
     QStringList list;
@@ -210,6 +212,7 @@ protected:
     }
 
     void fill(bool stereo, bool recording, int markers, int titles) {
+        fill_settings(*w);
         if (recording) fill_recording(*w, w->wave_c_model().lane_width());
         w->meter_model().set_meter_stereo(stereo);
         w->view_model().set_wave_channel_count(stereo ? 2 : 1);
@@ -221,12 +224,30 @@ protected:
             // Error texts of several lines, as ffmpeg and the devices word them.
             w->title_model().set_title_status_text(
                 QStringLiteral("MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
-                               "/media/gemeinde/Export/01 - Predigt.mp3: No space left on device"));
+                               "/media/gemeinde/Export/01 - Predigt.mp3: Kein Speicherplatz mehr auf dem Datenträger"));
             w->playback_model().set_playback_status_text(
                 QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
             // The capture's status line tells a failure whole, not in a tooltip.
             w->capture_model().set_verazed_status_text(
                 QStringLiteral("Aufnahme um 02:23:51 abgebrochen – das Hintergrundprogramm wurde unerwartet beendet!"));
+            // Warnings to act on, whole: a write error with the restart line
+            // after it, and a save that keeps failing.
+            w->capture_model().set_health_text(QStringLiteral(
+                "Schreibfehler bei der Aufnahme (3×) – der Aufnahmeordner /media/gemeinde/Aufnahmen/2026 ist "
+                "schreibgeschützt! Schreibrechte des Ordners prüfen.\n"
+                "tovu_rec_main neu starten – das Hintergrundprogramm nimmt mit 2 Kanälen und 48000 Hz auf, dieses "
+                "Fenster liest die Aufnahme mit 1 Kanal und 44100 Hz: Ansicht, Marker und Export stimmen bis dahin "
+                "nicht!"));
+            w->capture_model().set_save_problem_text(
+                QStringLiteral("Marker werden nicht gespeichert (Kein Speicherplatz mehr auf dem Datenträger) – "
+                               "neuer Versuch alle 5 s"));
+            // The settings' outcome with both folders refused.
+            w->settings().set_settings_status_text(QStringLiteral(
+                "Gespeichert: Export, Titel-Schema\n"
+                "Zielverzeichnis (Aufnahmen) nicht übernommen: /media/gemeinde/Aufnahmen/Gottesdienste lässt sich "
+                "nicht anlegen (Keine Berechtigung)\n"
+                "Export-Verzeichnis nicht übernommen: /media/gemeinde/Export ist nicht beschreibbar (Datenträger ist "
+                "schreibgeschützt)"));
         }
         settle();
     }
@@ -236,6 +257,28 @@ protected:
             click(item(QStringLiteral("tab_%1").arg(tab)));
             check(name + QStringLiteral("_tab%1").arg(tab));
         }
+        // The title schema open, scrolled to its end ("+ Titelteil").
+        click(item(QStringLiteral("tab_2")));
+        w->settings().set_title_schema_collapsed(false);
+        settle();
+        QQuickItem* add = item(QStringLiteral("add_title_part"));
+        QQuickItem* scroll = item(QStringLiteral("settings_scroll"));
+        if (add != nullptr && scroll != nullptr) {
+            QQuickItem* flick = scroll->property("contentItem").value<QQuickItem*>();
+            if (flick != nullptr) {
+                const double end = flick->property("contentHeight").toDouble() - flick->height();
+                flick->setProperty("contentY", std::max(0.0, end));
+            }
+            settle();
+            check(name + QStringLiteral("_tab2_schema"));
+            // Scrolled to its end, the last button lies whole in the scrolling area's view.
+            EXPECT_TRUE(scene_rect(scroll).adjusted(-1, -1, 1, 1).contains(scene_rect(add)))
+                << name.toStdString() << ": \"+ Titelteil\" lies outside the settings' view";
+        } else {
+            ADD_FAILURE() << name.toStdString() << ": no title schema page";
+        }
+        w->settings().set_title_schema_collapsed(true);
+        settle();
         click(item(QStringLiteral("tab_0")));
     }
 };
@@ -340,6 +383,10 @@ TEST_F(WindowFit, StartSizeIsNeverBelowTheMinimum) {
 TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
     open(1366, 768);
     fill(true, true, 20, 12);
+    // A warning of one line: longer ones take the room they need.
+    w->capture_model().set_health_text(QStringLiteral("Schreibfehler: 0 · Lücken: 1 · Überläufe: 0"));
+    w->capture_model().set_save_problem_text(QString());
+    settle();
     const char* buttons[] = {"undo_button",
                              "detect_silence_button",
                              "detect_blocks_button",

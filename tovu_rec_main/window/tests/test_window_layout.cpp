@@ -102,9 +102,16 @@ TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
         EXPECT_NEAR(y_of("marker_end_button"), end_before, 0.5) << shown;
         EXPECT_NEAR(y_of("record_bar"), record_before, 0.5) << shown;
         EXPECT_NEAR(y_of("playback_bar"), playback_before, 0.5) << shown;
-        EXPECT_NEAR(content_min(), min_before, 0.5) << shown;
+        // A warning longer than the banner's least lines makes it grow: the
+        // column needs more, no less.
+        if (s.health == long_text || s.save == long_text) {
+            EXPECT_GE(content_min(), min_before - 0.5) << shown;
+        } else {
+            EXPECT_NEAR(content_min(), min_before, 0.5) << shown;
+        }
         // A banner takes its room from wave view C: it covers no control of
-        // the rows above it nor the playback row below.
+        // the rows above it nor the playback row below, and shows its text
+        // whole.
         for (const char* name : {"health_banner", "save_problem_banner"}) {
             QQuickItem* banner = item(QString::fromLatin1(name));
             if (!banner->isVisible()) continue;
@@ -113,6 +120,10 @@ TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
             EXPECT_LE(r.bottom(), scene_rect(item(QStringLiteral("marker_wave_view"))).top() - 7.5)
                 << name << ": " << shown;
             EXPECT_GT(r.width(), 100.0) << name << ": " << shown;
+            QQuickItem* text = find_item(banner, QStringLiteral("health_text"));
+            ASSERT_NE(text, nullptr) << name;
+            EXPECT_FALSE(text->property("truncated").toBool()) << name << ": " << shown;
+            EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5) << name << ": " << shown;
         }
     }
 }
@@ -149,8 +160,10 @@ TEST_F(WindowLayout, WaveViewCKeepsItsLanesWhenEverythingAboveItIsShown) {
 
 // The status lines of the right-hand pages and the warning above the
 // waveform show a result of a few pieces whole at the laptop size and the
-// minimum size; what is longer still ends in "…" with the whole text in the
-// tooltip.
+// minimum size. What is longer still: the title and list lines end in "…"
+// with the whole text in the tooltip; the settings' outcome and the warning,
+// which the operator must act on, grow (the settings' outcome scrolls past a
+// third of the page) and show it whole.
 TEST_F(WindowLayout, LongStatusLinesAreShownWholeOrInTheirTooltip) {
     const QString result = QStringLiteral(
         "Export: /home/gemeinde/GD Export/Export.json (12 Titel) | Komplettexport: 12 MP3 → /media/usb/GD");
@@ -161,12 +174,14 @@ TEST_F(WindowLayout, LongStatusLinesAreShownWholeOrInTheirTooltip) {
         const char* name;
         std::function<void(const QString&)> set;
         bool scrolls;  // the page scrolls where the window is too low for it
+        bool whole;    // shown whole however long
     };
     const Line lines[] = {
-        {"tab_0", "title_status_line", [&](const QString& t) { w->title_model().set_title_status_text(t); }, false},
-        {"tab_4", "list_status_line", [&](const QString& t) { w->lists_model().set_list_status_text(t); }, true},
-        {"tab_2", "settings_status", [&](const QString& t) { w->settings().set_settings_status_text(t); }, false},
-        {"tab_0", "health_text", [&](const QString& t) { w->capture_model().set_health_text(t); }, true},
+        {"tab_0", "title_status_line", [&](const QString& t) { w->title_model().set_title_status_text(t); }, false,
+         false},
+        {"tab_4", "list_status_line", [&](const QString& t) { w->lists_model().set_list_status_text(t); }, true, false},
+        {"tab_2", "settings_status", [&](const QString& t) { w->settings().set_settings_status_text(t); }, false, true},
+        {"tab_0", "health_text", [&](const QString& t) { w->capture_model().set_health_text(t); }, true, true},
     };
     for (const QSize size : {QSize(1366, 768), QSize()}) {
         qw()->resize(size.isValid() ? size : qw()->minimumSize());
@@ -188,10 +203,20 @@ TEST_F(WindowLayout, LongStatusLinesAreShownWholeOrInTheirTooltip) {
 
             line.set(very_long);
             settle();
-            EXPECT_TRUE(text->property("truncated").toBool()) << at;
-            QQuickItem* tip = find_item(text, QStringLiteral("status_tip"));
-            ASSERT_NE(tip, nullptr) << at;
-            EXPECT_EQ(tip->property("text").toString(), very_long) << at;
+            if (line.whole) {
+                EXPECT_FALSE(text->property("truncated").toBool()) << at;
+                EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5) << at;
+                // The settings' foot stays in the window, the outcome scrolling in it.
+                if (!line.scrolls) {
+                    EXPECT_LE(scene_rect(item(QStringLiteral("settings_status_scroll"))).bottom(), qw()->height() + 0.5)
+                        << at;
+                }
+            } else {
+                EXPECT_TRUE(text->property("truncated").toBool()) << at;
+                QQuickItem* tip = find_item(text, QStringLiteral("status_tip"));
+                ASSERT_NE(tip, nullptr) << at;
+                EXPECT_EQ(tip->property("text").toString(), very_long) << at;
+            }
             line.set(QString());
         }
     }

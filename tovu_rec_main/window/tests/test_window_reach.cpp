@@ -53,7 +53,7 @@ TEST_F(Reach, EveryControlAtEverySizeInBothSchemesOnEveryTab) {
             const QString error = QStringLiteral(
                 "MP3-Export fehlgeschlagen: ffmpeg beendet mit Status 1\n"
                 "/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/01 - Predigt.mp3: "
-                "No space left on device");
+                "Kein Speicherplatz mehr auf dem Datenträger");
             w->title_model().set_title_status_text(error);
             w->playback_model().set_playback_status_text(
                 QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));

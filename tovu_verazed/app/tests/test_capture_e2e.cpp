@@ -1002,7 +1002,7 @@ TEST_F(CaptureOnDisk, ASyncThatFailsIsAWriteError) {
     EXPECT_TRUE(wait_until([&] { return audio::shm_load(header().write_error_count) == 2; }, 5s))
         << audio::shm_load(header().write_error_count);
     ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
-    EXPECT_EQ(count_in_log("Rohdaten nicht auf die Platte gebracht (Input/output error)"), 1u);
+    EXPECT_EQ(count_in_log("Rohdaten nicht auf die Platte gebracht (Ein-/Ausgabefehler des Datenträgers)"), 1u);
     EXPECT_EQ(count_in_log("Rohdaten werden wieder auf die Platte gebracht (nach 2 Fehlschlägen)"), 1u);
 }
 

@@ -122,7 +122,15 @@ template <class T>
 using Result = std::expected<T, BaseError>;
 using VoidResult = std::expected<void, BaseError>;
 
-// An Io error from a system error: "<context>: <text> (os error N)", or
+// What a system error (an errno value) means, in German: "Kein
+// Speicherplatz mehr auf dem Datenträger", "Keine Berechtigung", …; a value
+// without a text of its own gives "Systemfehler <N>".
+std::string system_error_text(int err);
+// The same for an error code of the generic or system category; another
+// category's own message.
+std::string error_code_text(std::error_code ec);
+
+// An Io error from a system error: "<context>: <system_error_text>", or
 // without the context when none is given.
 BaseError io_error(std::error_code ec, std::string_view context = {});
 BaseError io_error_errno(int err, std::string_view context = {});
@@ -130,7 +138,7 @@ BaseError io_error_errno(int err, std::string_view context = {});
 // What a system error (an errno value) met while opening or reading a file
 // means, in German for the operator: "Datei nicht gefunden", "keine
 // Leseberechtigung", …; a value without a text of its own gives
-// "Systemfehler <N>". The system's own text is io_error's, for the log.
+// system_error_text's.
 std::string read_errno_text(int err);
 // An Io error with the code and "<context>: <read_errno_text>" as message.
 BaseError read_error_errno(int err, std::string_view context = {});

@@ -113,14 +113,16 @@ ColumnLayout {
     }
 
     Text {
+        objectName: "SettingsHelp"
         Layout.fillWidth: true
         Layout.fillHeight: true
         text: "Die Stille-Schwelle gilt für „Cursor zu erstem/letztem Signal“ und das Auffüllen/Beschneiden auf die Zielzeit. Die Auto-Sicherung legt Schnappschüsse geänderter Dateien ab und bietet nach einem Absturz die Wiederherstellung an."
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-        font.pixelSize: 10
-        color: "#777777"
+        font.pixelSize: 11
+        // 7:1 on the dialog's ground: small text thins out on the screen.
+        color: "#b0b0b0"
         wrapMode: Text.Wrap
         Layout.minimumWidth: 0
     }

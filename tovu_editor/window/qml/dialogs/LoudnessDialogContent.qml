@@ -51,6 +51,23 @@ ColumnLayout {
     }
 
     // A number field over one float property of the dialog.
+    // A text field drawn as the number fields beside it: dark box, light text.
+    component DarkTextField: TextField {
+        id: dark_field
+        color: "#dddddd"
+        placeholderTextColor: "#9a9a9a"
+        selectionColor: "#2d5a8a"
+        selectedTextColor: "#ffffff"
+        background: Rectangle {
+            implicitHeight: 30
+            color: "#2b2b2b"
+            radius: 4
+            border.width: 1
+            border.color: dark_field.activeFocus ? "#2d5a8a" : "#444444"
+            opacity: dark_field.enabled ? 1.0 : 0.4
+        }
+    }
+
     component PresetField: Kit.NumberField {
         id: field
         required property EditorWindowObject ed
@@ -181,7 +198,7 @@ ColumnLayout {
                 rowSpacing: 6
 
                 FieldLabel { id: label_0; text: "Name"; first_column: true }
-                TextField {
+                DarkTextField {
                     id: name
                     objectName: "PresetName"
                     Layout.columnSpan: 3
@@ -271,7 +288,7 @@ ColumnLayout {
                     enabled: root.compressing
                 }
                 FieldLabel { id: ratio_label; text: "Ratio (n:1)"; color: "#ffa726" }
-                TextField {
+                DarkTextField {
                     id: ratio
                     objectName: "PresetRatio"
                     Layout.preferredWidth: 99

@@ -52,7 +52,9 @@ TEST(MarkerActionPanel, MoveByClickIsTwoWay) {
     EXPECT_EQ(toggled.count(), 1);
 }
 
-TEST(HealthBanner, KeepsItsHeightWhateverItsTextSays) {
+// At least its lines high, whatever a short text says; a longer one makes
+// it grow and shows whole, every line of it.
+TEST(HealthBanner, KeepsItsLeastHeightAndGrowsForALongerText) {
     Scene scene(QStringLiteral("HealthBanner { objectName: 'banner'; width: 300; text: ' ' }"));
     QQuickItem* banner = scene.find("banner");
     QQuickItem* text = scene.find("health_text");
@@ -61,17 +63,26 @@ TEST(HealthBanner, KeepsItsHeightWhateverItsTextSays) {
     EXPECT_DOUBLE_EQ(text->x(), 10.0);
     EXPECT_DOUBLE_EQ(text->width(), 280.0);
     EXPECT_DOUBLE_EQ(text->y(), 6.0);
-    for (const QString& t : {QStringLiteral("Schreibfehler: 3"),
-                             QStringLiteral("Schreibfehler: 3, Aussetzer: 12, Überläufe: 1 — die Aufnahme hat Lücken, "
+    banner->setProperty("text", QStringLiteral("Schreibfehler: 3"));
+    scene.settle();
+    EXPECT_DOUBLE_EQ(banner->height(), height);
+    for (const QString& t : {QStringLiteral("Schreibfehler: 3, Aussetzer: 12, Überläufe: 1 — die Aufnahme hat Lücken, "
                                             "bitte das Laufwerk und die Verbindung prüfen. Schreibfehler: 3, "
                                             "Aussetzer: 12, Überläufe: 1 — die Aufnahme hat Lücken, bitte das "
                                             "Laufwerk und die Verbindung prüfen."),
-                             QStringLiteral("erste Zeile\nzweite Zeile\ndritte Zeile\nvierte Zeile")}) {
+                             QStringLiteral("erste Zeile\nzweite Zeile\ndritte Zeile\nvierte Zeile"),
+                             QStringLiteral("/media/gemeinde/Aufnahmen/ein_sehr_langer_Ordnername_ohne_Leerzeichen_"
+                                            "der_nicht_in_eine_Zeile_passt/2026")}) {
         banner->setProperty("text", t);
         scene.settle();
-        EXPECT_DOUBLE_EQ(banner->height(), height) << t.toStdString();
-        EXPECT_LE(text->property("lineCount").toInt(), 3) << t.toStdString();
+        EXPECT_FALSE(text->property("truncated").toBool()) << t.toStdString();
+        EXPECT_LE(text->property("contentHeight").toDouble(), banner->height() - 12 + 0.5) << t.toStdString();
+        EXPECT_LE(text->property("contentWidth").toDouble(), 280.5) << t.toStdString();
+        if (text->property("lineCount").toInt() > 3) {
+            EXPECT_GT(banner->height(), height) << t.toStdString();
+        }
     }
+    EXPECT_GE(text->property("lineCount").toInt(), 2);
     const QImage frame = scene.grab();
     EXPECT_TRUE(near_colour(pixel(frame, 0, int(banner->height()) / 2), QColor("#c62828"), 40));
     EXPECT_TRUE(near_colour(pixel(frame, 4, 3), QColor("#5c1a1a"), 3));

@@ -46,6 +46,9 @@ class ChooserModel : public QAbstractListModel {
     Q_PROPERTY(QString message READ message NOTIFY message_changed)
     Q_PROPERTY(bool busy READ busy NOTIFY busy_changed)
     Q_PROPERTY(QString empty_text READ empty_text NOTIFY empty_text_changed)
+    // A folder typed that does not exist yet: offered to be made, with every
+    // level missing above it ("" for none).
+    Q_PROPERTY(QString missing_folder READ missing_folder NOTIFY message_changed)
 
 public:
     // The operator's answer: the path, the filter shown, and whether a file
@@ -80,6 +83,7 @@ public:
     QString message() const { return message_; }
     bool busy() const { return busy_; }
     QString empty_text() const;
+    QString missing_folder() const { return missing_.empty() ? QString() : path_text(missing_); }
 
     // The path line: Enter opens the folder typed (a file chooser takes a
     // file typed there as its answer); every edit makes it the choice of a
@@ -97,6 +101,10 @@ public:
     Q_INVOKABLE QString choose_filter(int index, const QString& name);
     // "Neuer Ordner": makes `name` in the folder shown and opens it.
     Q_INVOKABLE void make_folder(const QString& name);
+    // Makes the missing folder offered, all its levels at once, and then
+    // answers with it (when it was offered to the answer button) or opens it
+    // (when it was typed into the path line).
+    Q_INVOKABLE void make_missing_folder();
     // The accept button (and Enter in the name field, `name` its text).
     Q_INVOKABLE void accept(const QString& name);
     Q_INVOKABLE void cancel();
@@ -123,6 +131,8 @@ private:
     void take_listing(FolderListing listing);
     void refilter();
     void set_message(const QString& text);
+    // Says that `folder` does not exist and offers to make it.
+    void offer_missing(const std::filesystem::path& folder, bool then_answer);
     void set_busy(bool busy);
     void answer(std::optional<Answer> answer);
     void check_folder_choice(const std::filesystem::path& target);
@@ -146,6 +156,8 @@ private:
     Choice choice_ = Choice::Shown;
     QString typed_;
     QString message_;
+    std::filesystem::path missing_;  // offered to be made
+    bool missing_answers_ = false;   // made, it is the answer
     bool busy_ = false;
     bool listed_ = false;  // the folder shown has been read
     std::uint64_t list_serial_ = 0;

@@ -42,6 +42,7 @@ struct FolderEntry {
 struct FolderListing {
     std::filesystem::path folder;
     bool exists = false;  // the folder exists and is one
+    int error = 0;        // why it could not be looked at (an errno value)
     QString problem;      // why it or some entries could not be read
     std::vector<FolderEntry> entries;
 };
