@@ -157,7 +157,6 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
     // that warm its filters up. They fall back when no samples arrive: the
     // capture says its device delivers nothing, or the ring stands still.
     const std::uint64_t written_now = st.chunk_buffer.written_bytes.load();
-    const auto now = std::chrono::steady_clock::now();
     if (written_now != meter_written_) {
         meter_written_ = written_now;
         meter_moved_at_ = now;
