@@ -208,8 +208,8 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
 BaseError archive_err(archive* a, std::string_view asset_name) {
     const char* msg = archive_error_string(a);
-    return err(BaseError::Detail::Archive,
-               fmt::format("{} kann nicht entpackt werden: {}", shown(asset_name), msg ? msg : "unbekannter Fehler"));
+    return err(BaseError::Detail::Archive, fmt::format("{} kann nicht entpackt werden: {}", shown(asset_name),
+                                                       msg ? shown(msg) : std::string("unbekannter Fehler")));
 }
 
 // Where an unpacked program file goes, piece by piece.
