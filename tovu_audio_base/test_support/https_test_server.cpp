@@ -152,13 +152,13 @@ std::string HttpsTestServer::put(const std::string& url_path, const std::string&
 std::string HttpsTestServer::put(const std::string& url_path, const std::string& content, const Serving& how) {
     if (content.empty()) throw std::runtime_error("served content must not be empty");
     const fs::path file = root() / fs::path(url_path).relative_path();
-    nlohmann::json spec = {{"length", how.announce_length}};
-    if (how.total) spec["total"] = *how.total;
-    if (how.rate > 0) spec["rate"] = how.rate;
+    nlohmann::json way = {{"length", how.announce_length}};
+    if (how.total) way["total"] = *how.total;
+    if (how.rate > 0) way["rate"] = how.rate;
     std::error_code ec;
     fs::remove(file.string() + ".started", ec);
     write_file(file, content);
-    write_file(file.string() + ".how", spec.dump());
+    write_file(file.string() + ".how", way.dump());
     return url_ + url_path;
 }
 
