@@ -68,6 +68,8 @@ const char* BaseError::detail_name(Detail d) {
             return "Version";
         case Detail::Checksum:
             return "Checksum";
+        case Detail::Signature:
+            return "Signature";
         case Detail::Archive:
             return "Archive";
         case Detail::File:
@@ -100,6 +102,8 @@ std::string_view display_frame(BaseError::Kind kind, BaseError::Detail detail) {
             return "Versionsfehler: {}";
         case D::Checksum:
             return "Prüfsummenfehler: {}";
+        case D::Signature:
+            return "Signaturfehler: {}";
         case D::Archive:
             return "Archivfehler: {}";
         case D::File:

@@ -94,6 +94,53 @@ std::string to_utf8_lossy(std::string_view s) {
     return out;
 }
 
+std::string escape_controls(std::string_view raw) {
+    const std::string s = to_utf8_lossy(raw);
+    std::string out;
+    out.reserve(s.size());
+    constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            default:
+                break;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else if (c == 0xc2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xa0) {
+            // C1 controls U+0080..U+009F (the next byte is a continuation byte).
+            const auto low = static_cast<unsigned char>(s[i + 1]);
+            out += "\\u00";
+            out += kHex[low >> 4];
+            out += kHex[low & 0xf];
+            ++i;
+        } else if (c == 0xe2 && s.compare(i, 3, "\xE2\x80\xA8") == 0) {
+            out += "\\u2028";
+            i += 2;
+        } else if (c == 0xe2 && s.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += "\\u2029";
+            i += 2;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 std::string replace_control_characters(std::string_view s, std::string_view with) {
     std::string out;
     out.reserve(s.size());

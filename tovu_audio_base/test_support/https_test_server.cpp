@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -42,10 +46,51 @@ void make_certificates(const fs::path& dir) {
                   file("ca.key"), "-CAcreateserial", "-extfile", file("server.ext"), "-out", file("server.pem")});
 }
 
+using PkeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+PkeyPtr new_ed25519_key() {
+    PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
+    if (!key) throw std::runtime_error("Ed25519 key generation failed");
+    return key;
+}
+
+template <class Write>
+std::string pem(Write write) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    if (!bio || write(bio.get()) != 1) throw std::runtime_error("PEM output failed");
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, std::size_t(n));
+}
+
+std::string sign_with(EVP_PKEY* key, const std::string& message) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    unsigned char sig[64];
+    std::size_t len = sizeof sig;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1 ||
+        EVP_DigestSign(ctx.get(), sig, &len, reinterpret_cast<const unsigned char*>(message.data()), message.size()) !=
+            1)
+        throw std::runtime_error("signing failed");
+    return std::string(reinterpret_cast<const char*>(sig), len);
+}
+
+PkeyPtr read_private(const std::string& text) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.data(), int(text.size())), BIO_free);
+    PkeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+    if (!key) throw std::runtime_error("cannot read the release key");
+    return key;
+}
+
 }  // namespace
 
 HttpsTestServer::HttpsTestServer() {
     make_certificates(dir_.path());
+    {
+        const PkeyPtr key = new_ed25519_key();
+        private_pem_ =
+            pem([&](BIO* b) { return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
+        public_pem_ = pem([&](BIO* b) { return PEM_write_bio_PUBKEY(b, key.get()); });
+    }
     fs::create_directories(root());
 
     const fs::path script = fs::path(TOVU_TEST_SUPPORT_DIR) / "release_server.py";
@@ -97,8 +142,33 @@ HttpsTestServer::~HttpsTestServer() {
 }
 
 std::string HttpsTestServer::put(const std::string& url_path, const std::string& content) {
-    write_file(root() / fs::path(url_path).relative_path(), content);
+    const fs::path file = root() / fs::path(url_path).relative_path();
+    std::error_code ec;
+    fs::remove(file.string() + ".how", ec);
+    write_file(file, content);
     return url_ + url_path;
+}
+
+std::string HttpsTestServer::put(const std::string& url_path, const std::string& content, const Serving& how) {
+    if (content.empty()) throw std::runtime_error("served content must not be empty");
+    const fs::path file = root() / fs::path(url_path).relative_path();
+    nlohmann::json way = {{"length", how.announce_length}};
+    if (how.total) way["total"] = *how.total;
+    if (how.rate > 0) way["rate"] = how.rate;
+    std::error_code ec;
+    fs::remove(file.string() + ".started", ec);
+    write_file(file, content);
+    write_file(file.string() + ".how", way.dump());
+    return url_ + url_path;
+}
+
+bool HttpsTestServer::started(const std::string& url_path) const {
+    std::error_code ec;
+    return fs::exists((root() / fs::path(url_path).relative_path()).string() + ".started", ec);
+}
+
+std::string HttpsTestServer::sign(const std::string& message) const {
+    return sign_with(read_private(private_pem_).get(), message);
 }
 
 update::UpdateSettings release_settings(const HttpsTestServer& server, const fs::path& program_file) {
@@ -107,6 +177,7 @@ update::UpdateSettings release_settings(const HttpsTestServer& server, const fs:
     update::UpdateSettings s;
     s.ca_file = server.ca_file();
     s.program_file = program_file;
+    s.release_key_pem = server.release_key_pem();
     return s;
 }
 
@@ -114,15 +185,34 @@ void publish_release(HttpsTestServer& server, const std::string& tag, const std:
                      const std::vector<ReleaseFile>& files) {
     using nlohmann::json;
     using Sum = ReleaseFile::Sum;
+    using Sig = ReleaseFile::Sig;
     json assets = json::array();
     for (const auto& f : files) {
         const std::string path = "/dl/" + tag + "/" + f.name;
-        assets.push_back({{"name", f.name}, {"browser_download_url", server.put(path, f.data)}});
+        const std::string url = f.serving ? server.put(path, f.data, *f.serving) : server.put(path, f.data);
+        const std::uint64_t size = f.declared_size.value_or(f.data.size());
+        assets.push_back({{"name", f.name}, {"browser_download_url", url}, {"size", size}});
         if (f.sum == Sum::Missing) continue;
         std::string sum = update::sha256_hex(f.data) + "  " + f.name + "\n";
         if (f.sum == Sum::Wrong) sum = update::sha256_hex(f.data + "x") + "\n";
         if (f.sum == Sum::Garbage) sum = "keine Summe\n";
         assets.push_back({{"name", f.name + ".sha256"}, {"browser_download_url", server.put(path + ".sha256", sum)}});
+        std::string sig;
+        switch (f.sig) {
+            case Sig::Missing:
+                continue;
+            case Sig::Signed:
+                sig = server.sign(sum);
+                break;
+            case Sig::OtherKey:
+                sig = sign_with(new_ed25519_key().get(), sum);
+                break;
+            case Sig::OtherData:
+                sig = server.sign(update::sha256_hex("echte Daten") + "  " + f.name + "\n");
+                break;
+        }
+        assets.push_back(
+            {{"name", f.name + ".sha256.sig"}, {"browser_download_url", server.put(path + ".sha256.sig", sig)}});
     }
     json list = json::array();
     list.push_back({{"tag_name", tag},
@@ -187,6 +277,43 @@ std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& 
             archive_write_data(a, e.content.data(), e.content.size());
         archive_entry_free(entry);
     }
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+std::string make_zero_archive(ArchiveFormat format, const std::string& path, std::uint64_t size) {
+    std::string out;
+    archive* a = archive_write_new();
+    switch (format) {
+        case ArchiveFormat::TarGz:
+            archive_write_set_format_pax_restricted(a);
+            archive_write_add_filter_gzip(a);
+            break;
+        case ArchiveFormat::Zip:
+            archive_write_set_format_zip(a);
+            break;
+        case ArchiveFormat::Gz:
+            archive_write_set_format_raw(a);
+            archive_write_add_filter_gzip(a);
+            break;
+    }
+    archive_write_set_bytes_in_last_block(a, 1);
+    if (archive_write_open(a, &out, nullptr, append_to_string, nullptr) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(a));
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, path.c_str());
+    archive_entry_set_perm(entry, 0755);
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_size(entry, la_int64_t(size));
+    if (archive_write_header(a, entry) < ARCHIVE_WARN) throw std::runtime_error(archive_error_string(a));
+    const std::string zeros(1 << 20, '\0');
+    for (std::uint64_t left = size; left > 0;) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(left, zeros.size()));
+        if (archive_write_data(a, zeros.data(), n) < 0) throw std::runtime_error(archive_error_string(a));
+        left -= n;
+    }
+    archive_entry_free(entry);
     archive_write_close(a);
     archive_write_free(a);
     return out;

@@ -1,12 +1,13 @@
 #include "tovu/update/update.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
 
 #include <mutex>
 #include <system_error>
 #include <vector>
 
-#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
@@ -30,7 +31,7 @@ std::string format_assets(const Release& rel) {
     std::string out;
     for (const auto& a : rel.assets) {
         if (!out.empty()) out += " | ";
-        out += fmt::format("{}: {}", a.name, a.download_url);
+        out += fmt::format("{}: {}", escape_controls(a.name), escape_controls(a.download_url));
     }
     return out;
 }
@@ -52,14 +53,12 @@ bool exists_no_follow(const fs::path& p) {
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// Puts the set-aside file back when the new one did not arrive.
-void restore_if_missing(const fs::path& file, const fs::path& backup) {
-    if (exists_no_follow(file)) return;
-    std::error_code ec;
-    fs::rename(backup, file, ec);
-    if (ec)
-        log::error(kLogTarget, "update: {} konnte nicht zurückgelegt werden ({}) – alte Version liegt als {}",
-                   file.string(), tovu::error_code_text(ec), backup.string());
+constexpr std::string_view kSuitePrograms[] = {"tovu_verazed", "tovu_editor", "tovu_rec_main"};
+
+fs::path old_name(const fs::path& file) {
+    fs::path backup = file;
+    backup += ".old";
+    return backup;
 }
 
 }  // namespace
@@ -97,6 +96,9 @@ Result<update::Updater> make_updater(std::string_view bin_name, std::string_view
     config.install_path = install_path.empty() ? s.program_file : install_path;
     config.ca_file = s.ca_file;
     config.stop = std::move(stop);
+    config.release_key_pem = s.release_key_pem;
+    if (s.check_time_limit.count() > 0) config.check_time_limit = s.check_time_limit;
+    if (s.download_time_limit.count() > 0) config.download_time_limit = s.download_time_limit;
     return update::Updater::create(std::move(config));
 }
 
@@ -108,7 +110,8 @@ Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, st
 
     auto release = updater->get_latest_release();
     if (!release) return std::unexpected(release.error().with_context("get_latest_release"));
-    log::info(kLogTarget, "update::check: release={} assets=[{}]", release->version, format_assets(*release));
+    log::info(kLogTarget, "update::check: release={} assets=[{}]", escape_controls(release->version),
+              format_assets(*release));
 
     auto newer = update::version_is_newer(release->version, current_version);
     if (!newer) return std::unexpected(newer.error());
@@ -123,13 +126,37 @@ Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, st
                   release->version, target);
         return std::nullopt;
     }
-    log::info(kLogTarget, "update: Asset gefunden: name={} url={}", asset->name, asset->download_url);
+    log::info(kLogTarget, "update: Asset gefunden: name={} url={}", escape_controls(asset->name),
+              escape_controls(asset->download_url));
     log::info(kLogTarget, "update: neuere Version {} verfügbar (aktuell {})", release->version, current_version);
     return UpdateInfo{std::string(current_version), release->version, trimmed_notes(release->body)};
 }
 
-Result<std::string> install_update(std::string_view bin_name, std::string_view current_version, std::string_view target,
-                                   std::stop_token stop) {
+namespace {
+
+void log_chosen_asset(const Release& release, std::string_view target) {
+    log::info(kLogTarget, "update::install: release={} assets=[{}]", escape_controls(release.version),
+              format_assets(release));
+    if (auto asset = release.asset_for(target, kAssetIdentifier))
+        log::info(kLogTarget, "update::install: gewähltes Asset → name={} url={}", escape_controls(asset->name),
+                  escape_controls(asset->download_url));
+    else
+        log::warn(kLogTarget, "update::install: kein Asset für target={} gefunden", target);
+}
+
+void log_outcome(const Result<UpdateOutcome>& outcome) {
+    if (!outcome)
+        log::warn(kLogTarget, "update::install fehlgeschlagen: {}", outcome.error().to_string());
+    else if (outcome->status == UpdateStatus::UpToDate)
+        log::info(kLogTarget, "update: nichts installiert – keine neuere Version als {} vorhanden", outcome->version);
+    else
+        log::info(kLogTarget, "update: installiert – Version {}", outcome->version);
+}
+
+}  // namespace
+
+Result<UpdateOutcome> install_update(std::string_view bin_name, std::string_view current_version,
+                                     std::string_view target, std::stop_token stop) {
     log::info(kLogTarget, "update::install: bin={} version={} target={}", bin_name, current_version, target);
 
     auto updater = make_updater(bin_name, current_version, target, {}, std::move(stop));
@@ -137,20 +164,11 @@ Result<std::string> install_update(std::string_view bin_name, std::string_view c
     auto outcome = [&]() -> Result<UpdateOutcome> {
         auto release = updater->get_latest_release();
         if (!release) return std::unexpected(release.error());
-        log::info(kLogTarget, "update::install: release={} assets=[{}]", release->version, format_assets(*release));
-        if (auto asset = release->asset_for(target, kAssetIdentifier))
-            log::info(kLogTarget, "update::install: gewähltes Asset → name={} url={}", asset->name,
-                      asset->download_url);
-        else
-            log::warn(kLogTarget, "update::install: kein Asset für target={} gefunden", target);
+        log_chosen_asset(*release, target);
         return updater->update(*release);
     }();
-    if (!outcome) {
-        log::warn(kLogTarget, "update::install fehlgeschlagen: {}", outcome.error().to_string());
-        return std::unexpected(outcome.error());
-    }
-    log::info(kLogTarget, "update: installiert – Version {}", outcome->version);
-    return outcome->version;
+    log_outcome(outcome);
+    return outcome;
 }
 
 Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std::string_view current_version,
@@ -159,78 +177,134 @@ Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std:
     if (!exe) return std::unexpected(BaseError::update("current_exe: Pfad des laufenden Programms unbekannt"));
     fs::path dir = exe->parent_path();
     if (dir.empty()) return std::unexpected(BaseError::update("kein Exe-Verzeichnis"));
-
-    fs::path file = dir / std::string(name);
-    fs::path backup = file;
-    backup += ".old";
-
-    bool moved_aside = false;
-    if (exists_no_follow(file)) {
-        std::error_code ec;
-        fs::remove(backup, ec);
-        fs::rename(file, backup, ec);
-        if (ec)
-            return std::unexpected(BaseError::update(
-                fmt::format("{}: alte Datei beiseite schieben fehlgeschlagen: {}", name, tovu::error_code_text(ec))));
-        moved_aside = true;
-    }
+    const fs::path file = dir / std::string(name);
 
     auto updater = make_updater(name, current_version, target, file, std::move(stop));
-    Result<UpdateOutcome> outcome = updater ? updater->update() : std::unexpected(updater.error());
-    if (!outcome) {
-        if (moved_aside) restore_if_missing(file, backup);
-        return std::unexpected(outcome.error().with_context(name));
-    }
-    if (outcome->status == UpdateStatus::UpToDate) {
-        if (moved_aside) restore_if_missing(file, backup);
+    if (!updater) return std::unexpected(updater.error().with_context(name));
+    auto staged = [&]() -> Result<std::optional<StagedProgram>> {
+        auto release = updater->get_latest_release();
+        if (!release) return std::unexpected(release.error());
+        auto asset = updater->fetch(*release);
+        if (!asset) return std::unexpected(asset.error());
+        if (!*asset) return std::nullopt;
+        auto program = updater->stage(**asset, name, file);
+        if (!program) return std::unexpected(program.error());
+        return std::optional<StagedProgram>(std::move(*program));
+    }();
+    if (!staged) return std::unexpected(staged.error().with_context(name));
+    if (!*staged) {
         log::info(kLogTarget, "update: {} war bereits aktuell", name);
         return std::nullopt;
     }
-    log::info(kLogTarget, "update: {} ersetzt (Version {})", name, outcome->version);
-    return InstalledFile{file, moved_aside ? std::optional<fs::path>(backup) : std::nullopt};
+    const bool had_old = exists_no_follow(file);
+    if (auto r = (*staged)->install(true); !r) return std::unexpected(r.error().with_context(name));
+    log::info(kLogTarget, "update: {} ersetzt", name);
+    return InstalledFile{file, had_old ? std::optional<fs::path>(old_name(file)) : std::nullopt};
 }
 
-Result<std::string> install_bundle(std::string_view current_version, std::string_view target, std::stop_token stop) {
+Result<UpdateOutcome> install_bundle(std::string_view current_version, std::string_view target, std::stop_token stop) {
     log::info(kLogTarget, "update::install_bundle: ersetze tovu_verazed + tovu_editor + tovu_rec_main (target {})",
               target);
-    std::vector<InstalledFile> installed;
+    auto exe = running_program_file(settings());
+    if (!exe) return std::unexpected(BaseError::update("current_exe: Pfad des laufenden Programms unbekannt"));
+    const fs::path dir = exe->parent_path();
+    if (dir.empty()) return std::unexpected(BaseError::update("kein Exe-Verzeichnis"));
 
-    auto verazed = install_sibling("tovu_verazed", current_version, target, stop);
-    if (!verazed) return std::unexpected(verazed.error());
-    if (*verazed) installed.push_back(**verazed);
+    auto updater = make_updater("tovu_rec_main", current_version, target, *exe, std::move(stop));
+    if (!updater) return std::unexpected(updater.error());
 
-    auto editor = install_sibling("tovu_editor", current_version, target, stop);
-    if (!editor)
-        log::warn(kLogTarget, "update: tovu_editor nicht ersetzt ({}) – Update läuft weiter",
-                  editor.error().to_string());
-    else if (*editor)
-        installed.push_back(**editor);
-
-    auto own = install_update("tovu_rec_main", current_version, target, stop);
-    if (own) {
-        for (const auto& f : installed) {
-            if (!f.backup) continue;
-            std::error_code ec;
-            fs::remove(*f.backup, ec);
+    // First everything is downloaded, verified and unpacked beside the
+    // programs; nothing is in place yet.
+    std::vector<StagedProgram> staged;
+    auto prepared = [&]() -> Result<std::optional<std::string>> {
+        auto release = updater->get_latest_release();
+        if (!release) return std::unexpected(release.error());
+        log_chosen_asset(*release, target);
+        auto asset = updater->fetch(*release);
+        if (!asset) return std::unexpected(asset.error());
+        if (!*asset) return std::nullopt;
+        for (std::string_view name : kSuitePrograms) {
+            const fs::path file = name == "tovu_rec_main" ? *exe : dir / std::string(name);
+            auto program = updater->stage(**asset, name, file);
+            if (program) {
+                staged.push_back(std::move(*program));
+                continue;
+            }
+            if (name == "tovu_editor") {
+                log::warn(kLogTarget, "update: tovu_editor nicht ersetzt ({}) – Update läuft weiter",
+                          program.error().with_context(name).to_string());
+                continue;
+            }
+            if (name == "tovu_rec_main") return std::unexpected(program.error());
+            return std::unexpected(program.error().with_context(name));
         }
-        return own;
+        return (*asset)->version;
+    }();
+    if (!prepared) {
+        log::warn(kLogTarget, "update::install fehlgeschlagen: {} – nichts ersetzt", prepared.error().to_string());
+        return std::unexpected(prepared.error());
+    }
+    if (!*prepared) {
+        Result<UpdateOutcome> none = UpdateOutcome{UpdateStatus::UpToDate, std::string(current_version)};
+        log_outcome(none);
+        return none;
     }
 
-    for (auto it = installed.rbegin(); it != installed.rend(); ++it) {
+    // Then each program by one rename; its old file stays as "<name>.old"
+    // until all are in place.
+    std::vector<fs::path> replaced;
+    for (auto& program : staged) {
+        const fs::path dest = program.dest();
+        const bool had_old = exists_no_follow(dest);
+        if (auto r = program.install(true); !r) {
+            // Back to the old files, again one rename each.
+            for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+                std::error_code ec;
+                fs::rename(old_name(*it), *it, ec);
+                if (ec)
+                    log::error(kLogTarget, "update: Rollback von {} fehlgeschlagen ({}) – neue Version bleibt",
+                               it->string(), tovu::error_code_text(ec));
+                else
+                    log::info(kLogTarget, "update: Rollback – {} wiederhergestellt", it->string());
+            }
+            Result<UpdateOutcome> failed = std::unexpected(r.error());
+            log_outcome(failed);
+            return failed;
+        }
+        if (had_old) replaced.push_back(dest);
+    }
+    for (const auto& file : replaced) {
         std::error_code ec;
-        fs::remove(it->path, ec);
-        if (it->backup) {
-            fs::rename(*it->backup, it->path, ec);
-            if (ec)
-                log::error(kLogTarget, "update: Rollback von {} fehlgeschlagen ({}) – alte Version liegt als {}",
-                           it->path.string(), tovu::error_code_text(ec), it->backup->string());
-            else
-                log::info(kLogTarget, "update: Rollback – {} wiederhergestellt", it->path.string());
-        } else {
-            log::info(kLogTarget, "update: Rollback – neu installiertes {} entfernt", it->path.string());
-        }
+        fs::remove(old_name(file), ec);
     }
-    return own;
+    Result<UpdateOutcome> done = UpdateOutcome{UpdateStatus::Updated, std::move(**prepared)};
+    log_outcome(done);
+    return done;
+}
+
+std::vector<std::string> repair_interrupted_update(const fs::path& folder) {
+    std::vector<std::string> restored;
+    fs::path dir = folder;
+    if (dir.empty()) {
+        auto exe = running_program_file(settings());
+        if (!exe) return restored;
+        dir = exe->parent_path();
+    }
+    for (std::string_view name : kSuitePrograms) {
+        const fs::path file = dir / std::string(name);
+        const fs::path backup = old_name(file);
+        if (exists_no_follow(file) || !exists_no_follow(backup)) continue;
+        // rename() does not replace a file that appeared meanwhile.
+        if (::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
+            log::error(kLogTarget, "update: {} fehlt, {} konnte nicht zurückgelegt werden: {}", file.string(),
+                       backup.filename().string(), tovu::system_error_text(errno));
+            continue;
+        }
+        log::warn(kLogTarget, "update: {} fehlte nach einem abgebrochenen Update – {} zurückgelegt", file.string(),
+                  backup.filename().string());
+        restored.emplace_back(name);
+    }
+    return restored;
 }
 
 }  // namespace tovu::update

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -37,6 +40,26 @@ constexpr std::string_view kLogTarget = "tovu_audio_base::update_service";
 
 BaseError err(BaseError::Detail detail, std::string message) {
     return BaseError::update(std::move(message), detail);
+}
+
+// Text from the server (names, addresses) as it may appear in messages and
+// the log: one line, its control characters escaped.
+std::string shown(std::string_view server_text) {
+    return escape_controls(server_text);
+}
+
+std::string size_text(std::uint64_t bytes) {
+    if (bytes >= (std::uint64_t{1} << 20) && bytes % (std::uint64_t{1} << 20) == 0)
+        return fmt::format("{} MiB", bytes >> 20);
+    if (bytes >= 1024 && bytes % 1024 == 0) return fmt::format("{} KiB", bytes >> 10);
+    return fmt::format("{} Bytes", bytes);
+}
+
+std::string duration_text(std::chrono::milliseconds d) {
+    const auto ms = d.count();
+    if (ms % 60000 == 0 && ms >= 120000) return fmt::format("{} min", ms / 60000);
+    if (ms % 1000 == 0) return fmt::format("{} s", ms / 1000);
+    return fmt::format("{} ms", ms);
 }
 
 std::string errno_text(int e) {
@@ -186,20 +209,30 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
 BaseError archive_err(archive* a, std::string_view asset_name) {
     const char* msg = archive_error_string(a);
-    return err(BaseError::Detail::Archive,
-               fmt::format("{} kann nicht entpackt werden: {}", asset_name, msg ? msg : "unbekannter Fehler"));
+    return err(BaseError::Detail::Archive, fmt::format("{} kann nicht entpackt werden: {}", shown(asset_name),
+                                                       msg ? shown(msg) : std::string("unbekannter Fehler")));
 }
 
-Result<std::string> read_entry_data(archive* a, std::string_view asset_name) {
-    std::string out;
+// Where an unpacked program file goes, piece by piece.
+using Sink = std::function<VoidResult(const char* data, std::size_t size)>;
+
+BaseError too_big_err(std::string_view asset_name, std::uint64_t max_bytes) {
+    return err(BaseError::Detail::Archive, fmt::format("{} entpackt mehr als {} – Update nicht installiert",
+                                                       shown(asset_name), size_text(max_bytes)));
+}
+
+VoidResult read_entry_data(archive* a, std::string_view asset_name, std::uint64_t max_bytes, const Sink& sink) {
+    std::uint64_t total = 0;
     char buf[64 * 1024];
     while (true) {
         la_ssize_t n = archive_read_data(a, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) return std::unexpected(archive_err(a, asset_name));
-        out.append(buf, size_t(n));
+        total += std::uint64_t(n);
+        if (total > max_bytes) return std::unexpected(too_big_err(asset_name, max_bytes));
+        if (auto r = sink(buf, size_t(n)); !r) return r;
     }
-    return out;
+    return {};
 }
 
 const char* entry_pathname(archive_entry* e) {
@@ -231,15 +264,67 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-size_t append_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+struct MdDeleter {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+// What a transfer does with the bytes that arrive: keeps them in memory or
+// writes them to a file, never more than `max_bytes`.
+struct Body {
+    std::string* text = nullptr;
+    int fd = -1;
+    EVP_MD_CTX* sha = nullptr;
+    std::uint64_t max_bytes = 0;
+    std::uint64_t received = 0;
+    bool too_large = false;
+    std::optional<BaseError> write_error;
+};
+
+size_t take_body(char* data, size_t size, size_t count, void* user) {
+    auto& body = *static_cast<Body*>(user);
+    const size_t n = size * count;
+    if (body.received + n > body.max_bytes) {
+        body.too_large = true;
+        return 0;  // ends the transfer
+    }
+    body.received += n;
+    if (body.text) body.text->append(data, n);
+    if (body.fd >= 0) {
+        if (auto w = write_all_fd(body.fd, std::as_bytes(std::span(data, n))); !w) {
+            body.write_error = w.error();
+            return 0;
+        }
+    }
+    if (body.sha) EVP_DigestUpdate(body.sha, data, n);
+    return n;
 }
 
 // Called by the transfer at least once a second, also while nothing arrives:
 // a requested stop aborts it.
 int abort_on_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
+}
+
+std::string hex(const unsigned char* md, unsigned int len) {
+    std::string out;
+    out.reserve(len * 2);
+    for (unsigned int i = 0; i < len; ++i) out += fmt::format("{:02x}", md[i]);
+    return out;
+}
+
+// An unnamed file in the temporary folder, gone with its descriptor (the
+// caller's to close).
+Result<int> anonymous_temp_file() {
+    const fs::path dir = temp_dir();
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = (dir / "tovu-update-XXXXXX").string();
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(
+            err(BaseError::Detail::File, fmt::format("Temporäre Datei in {}: {}", dir.string(), errno_text(errno))));
+    ::unlink(name.c_str());
+    return fd;
 }
 
 bool valid_name_part(std::string_view s) {
@@ -306,7 +391,12 @@ Result<Release> parse_latest_release(std::string_view json_text) {
             auto name = text_field(a, "name");
             auto url = text_field(a, "browser_download_url");
             if (!name || !url) return bad("Asset ohne name oder browser_download_url");
-            rel.assets.push_back({*name, *url});
+            std::optional<std::uint64_t> size;
+            if (auto sz = a.find("size"); sz != a.end() && !sz->is_null()) {
+                if (!sz->is_number_unsigned()) return bad("Asset mit ungültiger Größe");
+                size = sz->get<std::uint64_t>();
+            }
+            rel.assets.push_back({*name, *url, size});
         }
     }
     return rel;
@@ -316,18 +406,86 @@ std::string sha256_hex(std::string_view data) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
-    std::string hex;
-    hex.reserve(len * 2);
-    for (unsigned int i = 0; i < len; ++i) hex += fmt::format("{:02x}", md[i]);
-    return hex;
+    return hex(md, len);
 }
 
-Result<std::string> extract_program(std::string_view asset_name, std::string_view data, std::string_view bin_name) {
-    AssetKind kind = asset_kind(asset_name);
-    if (kind == AssetKind::Bare) return std::string(data);
+VoidResult verify_signature(std::string_view message, std::string_view signature, std::string_view public_key_pem) {
+    auto bad = [](std::string m) { return std::unexpected(err(BaseError::Detail::Signature, std::move(m))); };
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(public_key_pem.data(), int(public_key_pem.size())),
+                                                  BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) return bad("Release-Schlüssel nicht lesbar");
+    if (signature.size() != 64) return bad(fmt::format("Signatur hat {} statt 64 Bytes", signature.size()));
+    std::unique_ptr<EVP_MD_CTX, MdDeleter> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return bad("Signaturprüfung nicht verfügbar");
+    const int ok =
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                         reinterpret_cast<const unsigned char*>(message.data()), message.size());
+    if (ok != 1) return bad("Signatur passt nicht zum Release-Schlüssel");
+    return {};
+}
 
+namespace {
+
+// Unpacks `bin_name` out of an opened archive into `sink`.
+VoidResult extract_from(archive* a, AssetKind kind, std::string_view asset_name, std::string_view bin_name,
+                        std::uint64_t max_bytes, const Sink& sink) {
+    bool found = false;
+    archive_entry* entry = nullptr;
+    while (true) {
+        int r = archive_read_next_header(a, &entry);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) return std::unexpected(archive_err(a, asset_name));
+
+        if (kind == AssetKind::Gz) {
+            // The raw reader accepts any data; a ".gz" asset must really be gzip.
+            if (archive_filter_code(a, 0) != ARCHIVE_FILTER_GZIP)
+                return std::unexpected(
+                    err(BaseError::Detail::Archive, fmt::format("{} ist keine gzip-Datei", shown(asset_name))));
+            return read_entry_data(a, asset_name, max_bytes, sink);
+        }
+
+        const char* raw_path = entry_pathname(entry);
+        if (!raw_path)
+            return std::unexpected(
+                err(BaseError::Detail::Archive, fmt::format("{} enthält einen unlesbaren Pfad", shown(asset_name))));
+        std::string_view path = raw_path;
+        if (!entry_path_is_safe(path))
+            return std::unexpected(err(BaseError::Detail::Archive, fmt::format("{} enthält einen unsicheren Pfad: {}",
+                                                                               shown(asset_name), shown(path))));
+        const char* symlink = entry_symlink(entry);
+        const char* hardlink = entry_hardlink(entry);
+        if ((symlink && !symlink_stays_inside(path, symlink)) || (hardlink && !entry_path_is_safe(hardlink)))
+            return std::unexpected(err(
+                BaseError::Detail::Archive,
+                fmt::format("{} enthält einen Link, der aus dem Archiv zeigt: {}", shown(asset_name), shown(path))));
+
+        auto slash = path.rfind('/');
+        std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!found && file_name == bin_name) {
+            if (archive_entry_filetype(entry) != AE_IFREG || symlink || hardlink)
+                return std::unexpected(err(BaseError::Detail::Archive, fmt::format("{} ist in {} keine reguläre Datei",
+                                                                                   shown(path), shown(asset_name))));
+            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
+                std::uint64_t(archive_entry_size(entry)) > max_bytes)
+                return std::unexpected(too_big_err(asset_name, max_bytes));
+            if (auto data = read_entry_data(a, asset_name, max_bytes, sink); !data) return data;
+            found = true;
+        } else if (archive_read_data_skip(a) < ARCHIVE_WARN) {
+            return std::unexpected(archive_err(a, asset_name));
+        }
+    }
+    if (!found)
+        return std::unexpected(
+            err(BaseError::Detail::Archive, fmt::format("Programmdatei {} fehlt in {}", bin_name, shown(asset_name))));
+    return {};
+}
+
+ArchivePtr new_reader(AssetKind kind) {
     ArchivePtr a(archive_read_new());
-    if (!a) return std::unexpected(err(BaseError::Detail::Archive, "libarchive nicht verfügbar"));
+    if (!a) return a;
     switch (kind) {
         case AssetKind::TarGz:
             archive_read_support_filter_gzip(a.get());
@@ -343,61 +501,110 @@ Result<std::string> extract_program(std::string_view asset_name, std::string_vie
         case AssetKind::Bare:
             break;
     }
-    if (archive_read_open_memory(a.get(), data.data(), data.size()) != ARCHIVE_OK)
-        return std::unexpected(archive_err(a.get(), asset_name));
-
-    std::optional<std::string> found;
-    archive_entry* entry = nullptr;
-    while (true) {
-        int r = archive_read_next_header(a.get(), &entry);
-        if (r == ARCHIVE_EOF) break;
-        if (r < ARCHIVE_WARN) return std::unexpected(archive_err(a.get(), asset_name));
-
-        if (kind == AssetKind::Gz) {
-            // The raw reader accepts any data; a ".gz" asset must really be gzip.
-            if (archive_filter_code(a.get(), 0) != ARCHIVE_FILTER_GZIP)
-                return std::unexpected(
-                    err(BaseError::Detail::Archive, fmt::format("{} ist keine gzip-Datei", asset_name)));
-            auto content = read_entry_data(a.get(), asset_name);
-            if (!content) return std::unexpected(content.error());
-            return std::move(*content);
-        }
-
-        const char* raw_path = entry_pathname(entry);
-        if (!raw_path)
-            return std::unexpected(
-                err(BaseError::Detail::Archive, fmt::format("{} enthält einen unlesbaren Pfad", asset_name)));
-        std::string_view path = raw_path;
-        if (!entry_path_is_safe(path))
-            return std::unexpected(
-                err(BaseError::Detail::Archive, fmt::format("{} enthält einen unsicheren Pfad: {}", asset_name, path)));
-        const char* symlink = entry_symlink(entry);
-        const char* hardlink = entry_hardlink(entry);
-        if ((symlink && !symlink_stays_inside(path, symlink)) || (hardlink && !entry_path_is_safe(hardlink)))
-            return std::unexpected(
-                err(BaseError::Detail::Archive,
-                    fmt::format("{} enthält einen Link, der aus dem Archiv zeigt: {}", asset_name, path)));
-
-        auto slash = path.rfind('/');
-        std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        if (!found && file_name == bin_name) {
-            if (archive_entry_filetype(entry) != AE_IFREG || symlink || hardlink)
-                return std::unexpected(err(BaseError::Detail::Archive,
-                                           fmt::format("{} ist in {} keine reguläre Datei", path, asset_name)));
-            auto content = read_entry_data(a.get(), asset_name);
-            if (!content) return std::unexpected(content.error());
-            found = std::move(*content);
-        } else if (archive_read_data_skip(a.get()) < ARCHIVE_WARN) {
-            return std::unexpected(archive_err(a.get(), asset_name));
-        }
-    }
-    if (!found)
-        return std::unexpected(
-            err(BaseError::Detail::Archive, fmt::format("Programmdatei {} fehlt in {}", bin_name, asset_name)));
-    return std::move(*found);
+    return a;
 }
 
-VoidResult replace_file(const fs::path& dest, std::string_view bytes) {
+// Reads a file by its own position (pread), so one descriptor serves many readers.
+struct FdSource {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::uint64_t pos = 0;
+    char buf[64 * 1024];
+};
+
+la_ssize_t fd_read(archive*, void* user, const void** out) {
+    auto& src = *static_cast<FdSource*>(user);
+    const ssize_t n = pread_full(src.fd, src.buf, sizeof src.buf, src.pos);
+    if (n < 0) return -1;
+    src.pos += std::uint64_t(n);
+    *out = src.buf;
+    return n;
+}
+
+la_int64_t fd_seek(archive*, void* user, la_int64_t offset, int whence) {
+    auto& src = *static_cast<FdSource*>(user);
+    la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? la_int64_t(src.pos) : la_int64_t(src.size);
+    la_int64_t to = base + offset;
+    if (to < 0) return ARCHIVE_FATAL;
+    src.pos = std::uint64_t(to);
+    return to;
+}
+
+la_int64_t fd_skip(archive*, void* user, la_int64_t request) {
+    auto& src = *static_cast<FdSource*>(user);
+    const la_int64_t left = la_int64_t(src.size > src.pos ? src.size - src.pos : 0);
+    const la_int64_t n = std::clamp<la_int64_t>(request, 0, left);
+    src.pos += std::uint64_t(n);
+    return n;
+}
+
+VoidResult extract_from_fd(std::string_view asset_name, int fd, std::string_view bin_name, std::uint64_t max_bytes,
+                           const Sink& sink) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::unexpected(
+            err(BaseError::Detail::File, fmt::format("{}: {}", shown(asset_name), errno_text(errno))));
+    auto source = std::make_unique<FdSource>();
+    source->fd = fd;
+    source->size = std::uint64_t(st.st_size);
+    const AssetKind kind = asset_kind(asset_name);
+    if (kind == AssetKind::Bare) {
+        if (source->size > max_bytes) return std::unexpected(too_big_err(asset_name, max_bytes));
+        while (true) {
+            const ssize_t n = pread_full(fd, source->buf, sizeof source->buf, source->pos);
+            if (n < 0)
+                return std::unexpected(
+                    err(BaseError::Detail::File, fmt::format("{}: {}", shown(asset_name), errno_text(errno))));
+            if (n == 0) return {};
+            source->pos += std::uint64_t(n);
+            if (auto r = sink(source->buf, size_t(n)); !r) return r;
+        }
+    }
+    ArchivePtr a = new_reader(kind);
+    if (!a) return std::unexpected(err(BaseError::Detail::Archive, "libarchive nicht verfügbar"));
+    archive_read_set_read_callback(a.get(), fd_read);
+    archive_read_set_seek_callback(a.get(), fd_seek);
+    archive_read_set_skip_callback(a.get(), fd_skip);
+    archive_read_set_callback_data(a.get(), source.get());
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) return std::unexpected(archive_err(a.get(), asset_name));
+    return extract_from(a.get(), kind, asset_name, bin_name, max_bytes, sink);
+}
+
+}  // namespace
+
+Result<std::string> extract_program(std::string_view asset_name, std::string_view data, std::string_view bin_name,
+                                    std::uint64_t max_bytes) {
+    AssetKind kind = asset_kind(asset_name);
+    if (kind == AssetKind::Bare) {
+        if (data.size() > max_bytes) return std::unexpected(too_big_err(asset_name, max_bytes));
+        return std::string(data);
+    }
+    ArchivePtr a = new_reader(kind);
+    if (!a) return std::unexpected(err(BaseError::Detail::Archive, "libarchive nicht verfügbar"));
+    if (archive_read_open_memory(a.get(), data.data(), data.size()) != ARCHIVE_OK)
+        return std::unexpected(archive_err(a.get(), asset_name));
+    std::string out;
+    auto done = extract_from(a.get(), kind, asset_name, bin_name, max_bytes, [&](const char* p, std::size_t n) {
+        out.append(p, n);
+        return VoidResult{};
+    });
+    if (!done) return std::unexpected(done.error());
+    return out;
+}
+
+namespace {
+
+void sync_dir(const fs::path& dir) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// A new executable file beside `dest` filled by `fill`; its name, or the error
+// (the file is gone then).
+Result<fs::path> write_beside(const fs::path& dest, const std::function<VoidResult(int fd)>& fill) {
     auto io_err = [&](std::string_view what, int e) {
         return std::unexpected(
             err(BaseError::Detail::File, fmt::format("{} {}: {}", what, dest.string(), errno_text(e))));
@@ -414,19 +621,66 @@ VoidResult replace_file(const fs::path& dest, std::string_view bytes) {
         ::unlink(tmp.c_str());
         return io_err(what, e);
     };
-    if (auto written = write_all_fd(fd, std::as_bytes(std::span(bytes))); !written)
-        return fail("Schreiben fehlgeschlagen für", written.error().code().value());
+    if (auto filled = fill(fd); !filled) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return std::unexpected(filled.error());
+    }
     if (::fchmod(fd, 0755) != 0) return fail("Rechte setzen fehlgeschlagen für", errno);
     if (::fsync(fd) != 0) return fail("Sichern fehlgeschlagen für", errno);
     int rc = ::close(fd);
     fd = -1;
     if (rc != 0) return fail("Schreiben fehlgeschlagen für", errno);
-    if (::rename(tmp.c_str(), dest.c_str()) != 0) return fail("Ersetzen fehlgeschlagen für", errno);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    return fs::path(tmp);
+}
+
+VoidResult write_err(const fs::path& dest, const BaseError& e) {
+    return std::unexpected(
+        err(BaseError::Detail::File, fmt::format("Schreiben fehlgeschlagen für {}: {}", dest.string(), e.message())));
+}
+
+}  // namespace
+
+VoidResult replace_file(const fs::path& dest, std::string_view bytes) {
+    auto staged = write_beside(dest, [&](int fd) -> VoidResult {
+        if (auto w = write_all_fd(fd, std::as_bytes(std::span(bytes))); !w) return write_err(dest, w.error());
+        return {};
+    });
+    if (!staged) return std::unexpected(staged.error());
+    return StagedProgram(std::move(*staged), dest).install();
+}
+
+StagedProgram::~StagedProgram() {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+StagedProgram& StagedProgram::operator=(StagedProgram&& o) noexcept {
+    if (this != &o) {
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_ = std::move(o.temp_);
+        dest_ = std::move(o.dest_);
+        o.temp_.clear();
     }
+    return *this;
+}
+
+VoidResult StagedProgram::install(bool keep_old) {
+    if (temp_.empty()) return std::unexpected(err(BaseError::Detail::File, "nichts zu installieren"));
+    fs::path dir = dest_.parent_path();
+    if (dir.empty()) dir = ".";
+    if (keep_old) {
+        fs::path old = dest_;
+        old += ".old";
+        ::unlink(old.c_str());
+        if (::link(dest_.c_str(), old.c_str()) != 0 && errno != ENOENT)
+            return std::unexpected(err(BaseError::Detail::File, fmt::format("Sicherung {} fehlgeschlagen: {}",
+                                                                            old.string(), errno_text(errno))));
+    }
+    if (::rename(temp_.c_str(), dest_.c_str()) != 0)
+        return std::unexpected(err(BaseError::Detail::File, fmt::format("Ersetzen fehlgeschlagen für {}: {}",
+                                                                        dest_.string(), errno_text(errno))));
+    temp_.clear();
+    sync_dir(dir);
     return {};
 }
 
@@ -434,11 +688,13 @@ Result<Updater> Updater::create(UpdaterConfig config) {
     auto config_err = [](std::string m) { return std::unexpected(err(BaseError::Detail::Config, std::move(m))); };
     while (config.server.ends_with('/')) config.server.pop_back();
     if (!ascii_lower(config.server).starts_with("https://") || config.server.size() <= 8)
-        return config_err(fmt::format("Serveradresse muss mit https:// beginnen: '{}'", config.server));
-    if (!valid_name_part(config.owner)) return config_err(fmt::format("ungültiger Kontoname '{}'", config.owner));
-    if (!valid_name_part(config.repo)) return config_err(fmt::format("ungültiger Repository-Name '{}'", config.repo));
+        return config_err(fmt::format("Serveradresse muss mit https:// beginnen: '{}'", shown(config.server)));
+    if (!valid_name_part(config.owner))
+        return config_err(fmt::format("ungültiger Kontoname '{}'", shown(config.owner)));
+    if (!valid_name_part(config.repo))
+        return config_err(fmt::format("ungültiger Repository-Name '{}'", shown(config.repo)));
     if (!valid_name_part(config.bin_name))
-        return config_err(fmt::format("ungültiger Programmname '{}'", config.bin_name));
+        return config_err(fmt::format("ungültiger Programmname '{}'", shown(config.bin_name)));
     if (config.target.empty()) return config_err("kein Target angegeben");
     if (config.identifier.empty()) return config_err("keine Asset-Kennung angegeben");
     if (!config.ca_file.empty()) {
@@ -451,6 +707,7 @@ Result<Updater> Updater::create(UpdaterConfig config) {
         if (!exe) return std::unexpected(err(BaseError::Detail::File, "Pfad des laufenden Programms unbekannt"));
         config.install_path = std::move(*exe);
     }
+    if (config.release_key_pem.empty()) config.release_key_pem = std::string(kReleasePublicKeyPem);
     return Updater(std::move(config));
 }
 
@@ -490,62 +747,107 @@ std::string_view network_reason(CURLcode rc) {
     }
 }
 
-}  // namespace
-
-Result<std::string> Updater::download(const std::string& url, const char* accept) const {
+// One GET of `url` into `body` within `limit`.
+VoidResult perform(const UpdaterConfig& config, const std::string& url, const char* accept, Body& body,
+                   std::chrono::milliseconds limit) {
     ensure_curl_initialized();
+    const std::string where = shown(url);
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return std::unexpected(err(BaseError::Detail::Network, "HTTP-Client nicht verfügbar"));
     std::unique_ptr<curl_slist, SlistDeleter> headers(
         curl_slist_append(nullptr, fmt::format("Accept: {}", accept).c_str()));
-    std::string body;
     char errbuf[CURL_ERROR_SIZE] = {};
-    std::string agent = fmt::format("{}/{}", config_.repo, config_.current_version);
+    std::string agent = fmt::format("{}/{}", config.repo, config.current_version);
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     // HTTPS only, also after redirects, and the certificate is always checked.
+    // The host may differ from the release server's (downloads are often
+    // served from elsewhere): what is installed is vouched for by the release
+    // key's signature, not by the host.
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!config_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, config_.ca_file.c_str());
+    if (!config.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, config.ca_file.c_str());
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    // Give up on a stalled transfer instead of blocking the worker forever.
+    // Give up on a stalled transfer instead of blocking the worker forever,
+    // and on any transfer that takes longer than its limit.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max<std::int64_t>(1, limit.count())));
+    // An answer that announces more than it may have is refused at once.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(body.max_bytes));
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, append_body);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, take_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abort_on_stop);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &config_.stop);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &config.stop);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
-    if (config_.stop.stop_requested())
-        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", url)));
-    log::debug(kLogTarget, "GET {}", url);
+    if (config.stop.stop_requested())
+        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", where)));
+    log::debug(kLogTarget, "GET {}", where);
+    const auto started = std::chrono::steady_clock::now();
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_ABORTED_BY_CALLBACK)
-        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", url)));
+        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", where)));
+    if (body.write_error) return std::unexpected(*body.write_error);
+    if (body.too_large || rc == CURLE_FILESIZE_EXCEEDED)
+        return std::unexpected(err(BaseError::Detail::Network,
+                                   fmt::format("Abruf von {} abgebrochen: Antwort größer als {} – nichts übernommen",
+                                               where, size_text(body.max_bytes))));
+    // curl's own clock may end the transfer a little before ours says so.
+    if (rc == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() - started >= limit - limit / 10)
+        return std::unexpected(
+            err(BaseError::Detail::Network,
+                fmt::format("Abruf von {} abgebrochen: Zeitlimit von {} überschritten", where, duration_text(limit))));
     if (rc != CURLE_OK) {
         const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: {} ({})", url,
-                                                                           network_reason(rc), detail)));
+        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: {} ({})",
+                                                                           where, network_reason(rc), shown(detail))));
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300)
         return std::unexpected(
-            err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: HTTP {}", url, status)));
-    return body;
+            err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: HTTP {}", where, status)));
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> Updater::download(const std::string& url, const char* accept, std::uint64_t max_bytes) const {
+    std::string text;
+    Body body;
+    body.text = &text;
+    body.max_bytes = max_bytes;
+    if (auto r = perform(config_, url, accept, body, config_.check_time_limit); !r) return std::unexpected(r.error());
+    return text;
+}
+
+Result<std::string> Updater::download_to(const std::string& url, int fd, std::uint64_t max_bytes) const {
+    std::unique_ptr<EVP_MD_CTX, MdDeleter> sha(EVP_MD_CTX_new());
+    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1)
+        return std::unexpected(err(BaseError::Detail::Checksum, "SHA-256 nicht verfügbar"));
+    Body body;
+    body.fd = fd;
+    body.sha = sha.get();
+    body.max_bytes = max_bytes;
+    if (auto r = perform(config_, url, "application/octet-stream", body, config_.download_time_limit); !r)
+        return std::unexpected(r.error());
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(sha.get(), md, &len);
+    return hex(md, len);
 }
 
 Result<Release> Updater::get_latest_release() const {
-    auto body = download(releases_url(), "application/json");
+    auto body = download(releases_url(), "application/json", kMaxReleaseListBytes);
     if (!body) return std::unexpected(body.error());
     return parse_latest_release(*body);
 }
@@ -556,46 +858,94 @@ Result<UpdateOutcome> Updater::update() const {
     return update(*release);
 }
 
-Result<UpdateOutcome> Updater::update(const Release& release) const {
+Result<std::optional<VerifiedAsset>> Updater::fetch(const Release& release) const {
     auto newer = version_is_newer(release.version, config_.current_version);
     if (!newer) return std::unexpected(newer.error());
-    if (!*newer) return UpdateOutcome{UpdateStatus::UpToDate, config_.current_version};
+    if (!*newer) return std::nullopt;
 
     auto asset = release.asset_for(config_.target, config_.identifier);
     if (!asset)
         return std::unexpected(err(BaseError::Detail::Release, fmt::format("kein Asset für Target '{}' in Version {}",
-                                                                           config_.target, release.version)));
-    // Nothing is installed that does not match the checksum published with it.
+                                                                           config_.target, shown(release.version))));
+    const std::string name = shown(asset->name);
+    if (asset->size && *asset->size > kMaxAssetBytes)
+        return std::unexpected(
+            err(BaseError::Detail::Release, fmt::format("{} ist mit {} Bytes größer als {} – Update nicht installiert",
+                                                        name, *asset->size, size_text(kMaxAssetBytes))));
+    // Nothing is installed that does not match the checksum published with
+    // it, and that checksum file must carry the release key's signature.
     std::string sum_name = asset->name + ".sha256";
     auto sum_asset = release.asset_named(sum_name);
     if (!sum_asset)
         return std::unexpected(
             err(BaseError::Detail::Checksum,
-                fmt::format("keine Prüfsummendatei {} veröffentlicht – Update nicht installiert", sum_name)));
-    auto sum_text = download(sum_asset->download_url, "application/octet-stream");
+                fmt::format("keine Prüfsummendatei {} veröffentlicht – Update nicht installiert", shown(sum_name))));
+    std::string sig_name = sum_name + ".sig";
+    auto sig_asset = release.asset_named(sig_name);
+    if (!sig_asset)
+        return std::unexpected(
+            err(BaseError::Detail::Signature,
+                fmt::format("keine Signatur {} veröffentlicht – Update nicht installiert", shown(sig_name))));
+    auto sum_text = download(sum_asset->download_url, "application/octet-stream", kMaxChecksumFileBytes);
     if (!sum_text) return std::unexpected(sum_text.error());
+    auto sig = download(sig_asset->download_url, "application/octet-stream", kMaxChecksumFileBytes);
+    if (!sig) return std::unexpected(sig.error());
+    if (auto v = verify_signature(*sum_text, *sig, config_.release_key_pem); !v)
+        return std::unexpected(err(BaseError::Detail::Signature,
+                                   fmt::format("{} ist nicht mit dem Release-Schlüssel signiert ({}) – Update nicht "
+                                               "installiert",
+                                               shown(sum_name), v.error().message())));
+
     std::string_view st = *sum_text;
     while (!st.empty() && is_space(st.front())) st.remove_prefix(1);
     std::string expected = ascii_lower(std::string_view(st.begin(), std::find_if(st.begin(), st.end(), is_space)));
     if (expected.size() != 64 || !std::all_of(expected.begin(), expected.end(),
                                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        return std::unexpected(
-            err(BaseError::Detail::Checksum,
-                fmt::format("Prüfsummendatei {} enthält keine SHA-256-Summe – Update nicht installiert", sum_name)));
+        return std::unexpected(err(
+            BaseError::Detail::Checksum,
+            fmt::format("Prüfsummendatei {} enthält keine SHA-256-Summe – Update nicht installiert", shown(sum_name))));
 
-    auto data = download(asset->download_url, "application/octet-stream");
-    if (!data) return std::unexpected(data.error());
-    std::string actual = sha256_hex(*data);
-    if (actual != expected)
+    // The asset goes to an unnamed file outside the program folder; only a
+    // program out of a verified asset is ever written beside the programs.
+    auto temp = anonymous_temp_file();
+    if (!temp) return std::unexpected(temp.error());
+    UniqueFd file(*temp);
+    auto actual = download_to(asset->download_url, file.get(), asset->size.value_or(kMaxAssetBytes));
+    if (!actual) return std::unexpected(actual.error());
+    if (*actual != expected)
         return std::unexpected(
             err(BaseError::Detail::Checksum, fmt::format("{} stimmt nicht mit der veröffentlichten Prüfsumme überein "
                                                          "(erwartet {}, erhalten {}) – Update nicht installiert",
-                                                         asset->name, expected, actual)));
+                                                         name, expected, *actual)));
+    auto fd = std::shared_ptr<const int>(new int(file.release()), [](const int* p) {
+        ::close(*p);
+        delete p;
+    });
+    return VerifiedAsset{asset->name, release.version, std::move(fd)};
+}
 
-    auto program = extract_program(asset->name, *data, config_.bin_name);
-    if (!program) return std::unexpected(program.error());
-    if (auto r = replace_file(config_.install_path, *program); !r) return std::unexpected(r.error());
-    log::debug(kLogTarget, "{} installiert nach {}", asset->name, config_.install_path.string());
+Result<StagedProgram> Updater::stage(const VerifiedAsset& asset, std::string_view bin_name,
+                                     const fs::path& dest) const {
+    auto staged = write_beside(dest, [&](int fd) {
+        return extract_from_fd(asset.name, *asset.fd, bin_name, kMaxProgramBytes,
+                               [&](const char* p, std::size_t n) -> VoidResult {
+                                   if (auto w = write_all_fd(fd, std::as_bytes(std::span(p, n))); !w)
+                                       return write_err(dest, w.error());
+                                   return {};
+                               });
+    });
+    if (!staged) return std::unexpected(staged.error());
+    return StagedProgram(std::move(*staged), dest);
+}
+
+Result<UpdateOutcome> Updater::update(const Release& release) const {
+    auto asset = fetch(release);
+    if (!asset) return std::unexpected(asset.error());
+    if (!*asset) return UpdateOutcome{UpdateStatus::UpToDate, config_.current_version};
+    auto staged = stage(**asset, config_.bin_name, config_.install_path);
+    if (!staged) return std::unexpected(staged.error());
+    if (auto r = staged->install(); !r) return std::unexpected(r.error());
+    log::debug(kLogTarget, "{} installiert nach {}", shown((*asset)->name), config_.install_path.string());
     return UpdateOutcome{UpdateStatus::Updated, release.version};
 }
 

@@ -42,6 +42,7 @@
 #include "tovu/settings/tracklist.hpp"
 #include "tovu/ui/serial_strand.hpp"
 #include "tovu/ui/worker_pool.hpp"
+#include "tovu/update/update.hpp"
 #include "window/main_window.hpp"
 #include "window_state/install.hpp"
 #include "window_state/start_geometry.hpp"
@@ -164,6 +165,9 @@ VoidResult App::Impl::start() {
     auto logged = session::load_settings_and_start_logger(options.install_logger);
     if (!logged) return std::unexpected(logged.error());
     early_log = std::move(*logged);
+    // Before the capture program is started: a program of the suite left only
+    // as "<name>.old" by an update that was ended halfway is put back.
+    update::repair_interrupted_update();
     // The first-start setup before the session is chosen: the session goes
     // into the folders the operator chose there.
     if (auto first = wizard_ui::install_desktop_entry_and_run_first_start(

@@ -72,7 +72,7 @@ CheckResult check_result(std::string_view current_version, std::stop_token stop)
     return update::check_for_update(kProgramName, current_version, kUpdateTarget, std::move(stop));
 }
 
-Result<std::string> install_result(std::string_view current_version, std::stop_token stop) {
+InstallResult install_result(std::string_view current_version, std::stop_token stop) {
     return update::install_bundle(current_version, kUpdateTarget, std::move(stop));
 }
 
@@ -98,7 +98,7 @@ void apply_check_result(UpdateState& state, bool manual, std::string_view curren
     state.update_status_text = fmt::format("Update verfügbar: {} → {}", current_version, info.latest_version);
 }
 
-void apply_install_result(UpdateState& state, const Result<std::string>& result) {
+void apply_install_result(UpdateState& state, const InstallResult& result) {
     manual_finished(state);
     if (!result) {
         const std::string text = result.error().to_string();
@@ -107,7 +107,11 @@ void apply_install_result(UpdateState& state, const Result<std::string>& result)
         return;
     }
     state.update_available = false;
-    state.update_status_text = fmt::format("Beide Programme auf {} aktualisiert – bitte neu starten.", *result);
+    if (result->status == update::UpdateStatus::UpToDate) {
+        state.update_status_text = fmt::format("Kein neueres Update vorhanden – {} ist aktuell.", result->version);
+        return;
+    }
+    state.update_status_text = fmt::format("Beide Programme auf {} aktualisiert – bitte neu starten.", result->version);
 }
 
 std::string source_page_url(const settings::UpdateServer& server) {

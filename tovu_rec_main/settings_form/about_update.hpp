@@ -64,14 +64,18 @@ using CheckResult = Result<std::optional<update::UpdateInfo>>;
 // Worker: asks the release server about tovu_rec_main; `stop` ends the
 // question under way.
 CheckResult check_result(std::string_view current_version, std::stop_token stop = {});
-// Worker: installs the whole suite; the installed version. `stop` ends the
-// transfer under way (the installation fails and is rolled back).
-Result<std::string> install_result(std::string_view current_version, std::stop_token stop = {});
+// Worker: installs the whole suite; the installed version, or up to date when
+// nothing newer was served. `stop` ends the transfer under way (the
+// installation fails and nothing is replaced).
+using InstallResult = Result<update::UpdateOutcome>;
+InstallResult install_result(std::string_view current_version, std::stop_token stop = {});
 
 // UI thread. A manual check shows every outcome; an automatic one shows only
 // a newer release (a failure is logged at info level).
 void apply_check_result(UpdateState& state, bool manual, std::string_view current_version, const CheckResult& result);
-void apply_install_result(UpdateState& state, const Result<std::string>& result);
+// "Beide Programme auf X aktualisiert – bitte neu starten.", or, when nothing
+// newer was there, "Kein neueres Update vorhanden – X ist aktuell."
+void apply_install_result(UpdateState& state, const InstallResult& result);
 
 // ---- about page ---------------------------------------------------------------
 

@@ -112,7 +112,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
         st->show_update(*w);
         st->run(
             *st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
-            [](State& s, SettingsPort& win, const Result<std::string>& r) {
+            [](State& s, SettingsPort& win, const sf::InstallResult& r) {
                 sf::apply_install_result(s.update, r);
                 s.show_update(win);
             });

@@ -46,6 +46,7 @@
 #include "tovu/settings/naming.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
+#include "tovu/update/update.hpp"
 #include "tray/tray_feature.hpp"
 #include "tray/tray_icon.hpp"
 #include "window/window_fill.hpp"
@@ -140,6 +141,9 @@ private:
             log::warn(kTarget, "Log-Datei neben dem Programm nicht möglich ({}) – Log im Arbeitsordner",
                       log_beside_error(*log_));
         log::info(kTarget, "tovu_verazed gestartet");
+        // A program of the suite left only as "<name>.old" by an update that
+        // was ended halfway is put back.
+        update::repair_interrupted_update();
         // The toolkit's own messages (its D-Bus warnings among them) go to
         // the log file too.
         install_qt_message_handler();

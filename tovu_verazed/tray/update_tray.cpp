@@ -60,7 +60,11 @@ void tray_update_worker(std::shared_ptr<std::atomic<bool>> update_found, UiWeak<
         return;
     }
     update_found->store(false);
-    post_update_entry(tray, false, fmt::format("Update {} installiert – neu starten", *installed));
+    if (installed->status == update::UpdateStatus::UpToDate) {
+        post_update_entry(tray, false, "Kein neueres Update vorhanden – erneut suchen");
+        return;
+    }
+    post_update_entry(tray, false, fmt::format("Update {} installiert – neu starten", installed->version));
 }
 
 std::string release_page_url() {

@@ -40,6 +40,7 @@ TEST(BaseError, DisplayFormByCaseAndDetail) {
         {BaseError::update("x", D::Version), "Versionsfehler: x"},
         {BaseError::update("x", D::Checksum), "Prüfsummenfehler: x"},
         {BaseError::update("x", D::Archive), "Archivfehler: x"},
+        {BaseError::update("x", D::Signature), "Signaturfehler: x"},
         {BaseError::update("x", D::File), "Dateifehler: x"},
         {BaseError::ui("x"), "Oberflächenfehler: x"},
     };

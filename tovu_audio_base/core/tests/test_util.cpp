@@ -107,6 +107,23 @@ TEST(ParseDecimal, DigitsWithOnePlusAndNothingElse) {
         EXPECT_EQ(parse_decimal<unsigned>(text), std::nullopt) << '"' << text << '"';
 }
 
+// Text from outside stays on one log line and can be told apart from the
+// escapes themselves.
+TEST(EscapeControls, LineBreaksAndControlsBecomeEscapes) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain ä €", "plain ä €"},
+        {"a\nb\r\tc", "a\\nb\\r\\tc"},
+        {"a\\n", "a\\\\n"},
+        {std::string("nul\0esc\x1b del\x7f", 13), "nul\\x00esc\\x1b del\\x7f"},
+        {"nel\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9", "nel\\u0085 ls\\u2028 ps\\u2029"},
+        {"bad\xff", "bad\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escape_controls(c.in), c.out) << c.in;
+}
+
 TEST(FreeDiskSpace, MatchesTheFileSystemAndFailsCleanly) {
     TempDir dir;
     auto free = free_disk_space(dir.path());

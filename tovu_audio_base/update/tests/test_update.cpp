@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "test_support/https_test_server.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/core/process.hpp"
 
 namespace fs = std::filesystem;
 
@@ -179,7 +187,8 @@ TEST_F(UpdateTest, InstallUpdateReplacesTheRunningProgramFromEveryAssetForm) {
 
         auto r = install_update("tovu_rec_main", kVersion, kTarget);
         ASSERT_TRUE(r.has_value()) << r.error();
-        EXPECT_EQ(*r, "0.5.0");
+        EXPECT_EQ(r->status, UpdateStatus::Updated);
+        EXPECT_EQ(r->version, "0.5.0");
         EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", program}}));
         EXPECT_EQ(fs::status(main_file()).permissions() & fs::perms::all, fs::perms(0755));
         EXPECT_TRUE(logs.contains(log::Level::Info, kLog, "update::install: gewähltes Asset → name=" + asset.name));
@@ -212,16 +221,26 @@ TEST_F(UpdateTest, InstallUpdateWithoutAMatchingChecksumReplacesNothing) {
     }
 }
 
-TEST_F(UpdateTest, InstallUpdateWhenCurrentKeepsTheFile) {
+// Nothing newer served: nothing is written, and nothing is called installed.
+TEST_F(UpdateTest, InstallWhenCurrentKeepsTheFilesAndSaysSo) {
     publish("v0.4.23", "x", {{kSuiteAsset, make_archive(ArchiveFormat::TarGz, {{"tovu_rec_main", "neu"}})}});
     test::write_file(main_file(), "alt");
-    auto r = install_update("tovu_rec_main", kVersion, kTarget);
-    ASSERT_TRUE(r.has_value()) << r.error();
-    EXPECT_EQ(*r, kVersion);
-    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
+    test::write_file(sibling("tovu_verazed"), "alt:v");
+    for (const bool bundle : {false, true}) {
+        SCOPED_TRACE(bundle ? "bundle" : "own file");
+        test::LogCapture logs;
+        auto r = bundle ? install_bundle(kVersion, kTarget) : install_update("tovu_rec_main", kVersion, kTarget);
+        ASSERT_TRUE(r.has_value()) << r.error();
+        EXPECT_EQ(r->status, UpdateStatus::UpToDate);
+        EXPECT_EQ(r->version, kVersion);
+        EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}, {"tovu_verazed", "alt:v"}}));
+        EXPECT_TRUE(logs.contains(log::Level::Info, kLog,
+                                  "update: nichts installiert – keine neuere Version als 0.4.23 vorhanden"));
+        EXPECT_FALSE(logs.contains(log::Level::Info, kLog, "update: installiert"));
+    }
 }
 
-TEST_F(UpdateTest, InstallSiblingSetsTheOldFileAsideOrPutsItBack) {
+TEST_F(UpdateTest, InstallSiblingKeepsTheOldFileOrChangesNothing) {
     publish_suite({"tovu_verazed", "tovu_editor", "tovu_rec_main"});
 
     // No old file: installed without a backup.
@@ -241,14 +260,15 @@ TEST_F(UpdateTest, InstallSiblingSetsTheOldFileAsideOrPutsItBack) {
                                                             {"tovu_verazed", "neu:tovu_verazed"},
                                                             {"tovu_verazed.old", "alt"}}));
 
-    // Already current, or failing: the old file is back under its name.
+    // Already current, or failing: nothing changes.
     test::write_file(sibling("tovu_verazed"), "alt");
+    fs::remove(sibling("tovu_verazed.old"));
     publish("v0.4.23", "x", {});
     auto current = install_sibling("tovu_verazed", kVersion, kTarget);
     ASSERT_TRUE(current.has_value()) << current.error();
     EXPECT_FALSE(current->has_value());
-    EXPECT_EQ(folder().at("tovu_verazed"), "alt");
-    EXPECT_FALSE(fs::exists(sibling("tovu_verazed.old")));
+    EXPECT_EQ(folder(),
+              (std::map<std::string, std::string>{{"tovu_editor", "neu:tovu_editor"}, {"tovu_verazed", "alt"}}));
 
     publish_suite({"tovu_verazed"}, Sum::Wrong);
     auto failed = install_sibling("tovu_verazed", kVersion, kTarget);
@@ -295,14 +315,12 @@ TEST_F(UpdateTest, InstallBundleReplacesTheSuiteOrRollsBack) {
          "0.5.0",
          {{"tovu_verazed", "neu:tovu_verazed"}, {"tovu_editor", "alt:e"}, {"tovu_rec_main", "neu:tovu_rec_main"}},
          {{log::Level::Warn, "update: tovu_editor nicht ersetzt (tovu_editor: Archivfehler: "}}},
-        {"main program fails: both others rolled back",
+        {"main program fails: nothing is replaced",
          {"tovu_verazed", "tovu_editor"},
          {{"tovu_verazed", "alt:v"}, {"tovu_rec_main", "alt:m"}},
          "Archivfehler: Programmdatei tovu_rec_main fehlt",
          {{"tovu_verazed", "alt:v"}, {"tovu_rec_main", "alt:m"}},
-         {{log::Level::Info, "update: Rollback – " + sibling("tovu_verazed").string() + " wiederhergestellt"},
-          {log::Level::Info, "update: Rollback – neu installiertes " + sibling("tovu_editor").string() + " entfernt"},
-          {log::Level::Warn, "update::install fehlgeschlagen: Archivfehler: "}}},
+         {{log::Level::Warn, "update::install fehlgeschlagen: Archivfehler: "}}},
         {"capture program fails: nothing else changes",
          {"tovu_editor", "tovu_rec_main"},
          old_suite,
@@ -318,11 +336,237 @@ TEST_F(UpdateTest, InstallBundleReplacesTheSuiteOrRollsBack) {
         test::LogCapture logs;
 
         auto r = install_bundle(kVersion, kTarget);
-        EXPECT_TRUE((r ? *r : r.error().to_string()).starts_with(c.result)) << (r ? *r : r.error().to_string());
+        const std::string got = r ? r->version : r.error().to_string();
+        EXPECT_TRUE(got.starts_with(c.result)) << got;
         EXPECT_EQ(r.has_value(), c.result == "0.5.0");
         EXPECT_EQ(folder(), c.after);  // also: no "*.old" file is left behind
         for (const auto& [level, line] : c.logs) EXPECT_TRUE(logs.contains(level, kLog, line)) << line;
     }
+}
+
+// Only a checksum file signed with the release key vouches for an asset: an
+// unsigned one, one signed with another key, and one whose signature was made
+// over other data are refused, for the program's own file and the suite.
+TEST_F(UpdateTest, InstallRefusesWhatTheReleaseKeyDidNotSign) {
+    using Sig = Asset::Sig;
+    struct Case {
+        Sig sig;
+        std::string error_part;
+    };
+    const Case cases[] = {
+        {Sig::Missing, "keine Signatur " + kSuiteAsset + ".sha256.sig veröffentlicht"},
+        {Sig::OtherKey, "Signatur passt nicht zum Release-Schlüssel"},
+        {Sig::OtherData, "Signatur passt nicht zum Release-Schlüssel"},
+    };
+    const std::map<std::string, std::string> before = {{"tovu_rec_main", "alt:m"}, {"tovu_verazed", "alt:v"}};
+    for (const auto& [name, content] : before) test::write_file(sibling(name), content);
+    const std::string suite =
+        make_archive(ArchiveFormat::TarGz, {{"tovu_rec_main", "böse:m"}, {"tovu_verazed", "böse:v"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error_part);
+        publish("v99.0.0", "x", {{kSuiteAsset, suite, Sum::Published, c.sig}});
+        for (const bool bundle : {false, true}) {
+            auto r = bundle ? install_bundle(kVersion, kTarget) : install_update("tovu_rec_main", kVersion, kTarget);
+            ASSERT_FALSE(r.has_value());
+            EXPECT_EQ(r.error().detail(), BaseError::Detail::Signature);
+            EXPECT_TRUE(r.error().to_string().starts_with("Signaturfehler: ")) << r.error();
+            EXPECT_NE(r.error().to_string().find(c.error_part), std::string::npos) << r.error();
+            EXPECT_NE(r.error().to_string().find("Update nicht installiert"), std::string::npos) << r.error();
+            EXPECT_EQ(folder(), before);  // nothing written beside the programs, not even for a moment
+        }
+    }
+    // The compiled-in key is the one used when no other is given: the
+    // server's own key signed nothing it knows.
+    UpdateSettings s = settings();
+    s.release_key_pem.clear();
+    set_settings(s);
+    publish("v99.0.0", "x", {{kSuiteAsset, suite}});
+    auto r = install_update("tovu_rec_main", kVersion, kTarget);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().detail(), BaseError::Detail::Signature) << r.error();
+    EXPECT_EQ(folder(), before);
+}
+
+// Answers far larger than allowed end the transfer when the limit is reached
+// (announced or not); nothing is kept in memory beyond the limit.
+TEST_F(UpdateTest, OversizedAnswersEndTheTransferNotTheProcess) {
+    constexpr std::uint64_t k4GiB = std::uint64_t{4} << 30;
+    const std::string program = make_archive(ArchiveFormat::TarGz, {{"tovu_rec_main", "neu"}});
+    test::write_file(main_file(), "alt");
+    for (const bool announced : {false, true}) {
+        SCOPED_TRACE(announced ? "with Content-Length" : "without Content-Length");
+        server.put(test::kReleasesPath, "[", {k4GiB, announced, 0});
+        auto check = check_for_update("tovu_rec_main", kVersion, kTarget);
+        ASSERT_FALSE(check.has_value());
+        EXPECT_NE(check.error().to_string().find("Antwort größer als 4 MiB"), std::string::npos) << check.error();
+
+        // An asset sent far beyond the size the list declares for it.
+        Asset huge{kSuiteAsset, program};
+        huge.serving = test::HttpsTestServer::Serving{k4GiB, announced, 0};
+        publish("v0.5.0", "x", {huge});
+        auto r = install_update("tovu_rec_main", kVersion, kTarget);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_NE(r.error().to_string().find(fmt::format("Antwort größer als {} Bytes", program.size())),
+                  std::string::npos)
+            << r.error();
+        EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
+    }
+    // An asset that declares more than a program may be is not fetched at all.
+    Asset declared{kSuiteAsset, program};
+    declared.declared_size = k4GiB;
+    publish("v0.5.0", "x", {declared});
+    auto r = install_update("tovu_rec_main", kVersion, kTarget);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().to_string().find("größer als 256 MiB – Update nicht installiert"), std::string::npos)
+        << r.error();
+    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
+}
+
+// A small, correctly signed asset that unpacks to more than a program file
+// may be is refused while unpacking; nothing stays beside the programs.
+TEST_F(UpdateTest, DecompressionBombIsRefused) {
+    const std::uint64_t unpacked = kMaxProgramBytes + (std::uint64_t{16} << 20);
+    const std::string base = "tovuAudioRecord-0.5.0-x86_64-unknown-linux-gnu";
+    const Asset cases[] = {
+        {base + ".gz", test::make_zero_archive(ArchiveFormat::Gz, "tovu_rec_main", unpacked)},
+        {base + ".tar.gz", test::make_zero_archive(ArchiveFormat::TarGz, "tovu_rec_main", unpacked)},
+    };
+    test::write_file(main_file(), "alt");
+    for (const auto& asset : cases) {
+        SCOPED_TRACE(asset.name);
+        ASSERT_LT(asset.data.size(), std::size_t{2} << 20);
+        publish("v0.5.0", "x", {asset});
+        auto r = install_update("tovu_rec_main", kVersion, kTarget);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().to_string(),
+                  "Archivfehler: " + asset.name + " entpackt mehr als 256 MiB – Update nicht installiert");
+        EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
+    }
+}
+
+// A server that drips its answer is given up at the overall time limit of
+// the check and of a download, and the error says so.
+TEST_F(UpdateTest, SlowServerEndsAtTheTimeLimit) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    test::write_file(main_file(), "alt");
+    UpdateSettings s = settings();
+    s.check_time_limit = 2s;
+    s.download_time_limit = 2s;
+    set_settings(s);
+
+    // The release list, 25 bytes a second: it would take about 15 s.
+    publish("v0.5.0", "x", {{kSuiteAsset, make_archive(ArchiveFormat::TarGz, {{"tovu_rec_main", "neu"}})}});
+    const std::string list = test::read_file(server.root() / fs::path(test::kReleasesPath).relative_path());
+    server.put(test::kReleasesPath, list, {std::nullopt, true, list.size() / 15});
+    auto started = Clock::now();
+    auto check = check_for_update("tovu_rec_main", kVersion, kTarget);
+    EXPECT_LT(Clock::now() - started, 6s);
+    ASSERT_FALSE(check.has_value());
+    EXPECT_NE(check.error().to_string().find("abgebrochen: Zeitlimit von 2 s überschritten"), std::string::npos)
+        << check.error();
+
+    // The asset the same way.
+    Asset slow{kSuiteAsset, make_archive(ArchiveFormat::TarGz, {{"tovu_rec_main", std::string(200, 'n')}})};
+    slow.serving =
+        test::HttpsTestServer::Serving{std::nullopt, true, std::max<std::uint64_t>(1, slow.data.size() / 15)};
+    publish("v0.5.0", "x", {slow});
+    started = Clock::now();
+    auto r = install_update("tovu_rec_main", kVersion, kTarget);
+    EXPECT_LT(Clock::now() - started, 6s);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().to_string().find("abgebrochen: Zeitlimit von 2 s überschritten"), std::string::npos)
+        << r.error();
+    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
+}
+
+// Names and addresses from the release list reach the log escaped: a line
+// break in them cannot start a log line of its own.
+TEST_F(UpdateTest, ServerTextIsLoggedEscaped) {
+    const std::string forged = "\n2026-01-01 00:00:00 [error] gefälscht\r";
+    const std::string name = "tovuAudioRecord-x86_64-unknown-linux-gnu" + forged;
+    nlohmann::json list = nlohmann::json::array();
+    list.push_back({{"tag_name", "v0.5.0"},
+                    {"assets",
+                     {{{"name", name}, {"browser_download_url", server.url() + "/dl/x" + forged}},
+                      {{"name", name + ".sha256"}, {"browser_download_url", server.url() + "/dl/y" + forged}}}}});
+    server.put(test::kReleasesPath, list.dump());
+    test::write_file(main_file(), "alt");
+    test::LogCapture logs;
+    ASSERT_TRUE(check_for_update("tovu_rec_main", kVersion, kTarget).has_value());
+    EXPECT_FALSE(install_update("tovu_rec_main", kVersion, kTarget).has_value());
+    EXPECT_FALSE(install_bundle(kVersion, kTarget).has_value());
+    bool seen = false;
+    for (const auto& r : logs.records()) {
+        EXPECT_EQ(r.message.find_first_of("\r\n"), std::string::npos) << r.message;
+        seen = seen || r.message.find("\\n2026-01-01 00:00:00 [error] gefälscht\\r") != std::string::npos;
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_rec_main", "alt"}}));
+}
+
+// Runs the suite's installation in a child process for the test below; it
+// does nothing in a run of its own.
+TEST(UpdateKilledChild, InstallsTheSuite) {
+    const char* ca = std::getenv("TOVU_TEST_UPDATE_CA");
+    if (!ca) GTEST_SKIP() << "started only by KilledInstallationLeavesEveryProgramInPlace";
+    UpdateSettings s;
+    s.ca_file = ca;
+    s.program_file = std::getenv("TOVU_TEST_UPDATE_PROGRAM");
+    s.release_key_pem = std::getenv("TOVU_TEST_UPDATE_KEY");
+    set_settings(s);
+    (void)install_bundle(kVersion, kTarget);
+}
+
+// A real process installing the suite is killed while the asset arrives:
+// every program is still there under its name. A program left only as
+// "<name>.old" (by an installation ended that way before) is put back at
+// the next start.
+TEST_F(UpdateTest, KilledInstallationLeavesEveryProgramInPlace) {
+    using namespace std::chrono_literals;
+    const std::map<std::string, std::string> before = {
+        {"tovu_verazed", "alt:v"}, {"tovu_editor", "alt:e"}, {"tovu_rec_main", "alt:m"}};
+    for (const auto& [name, content] : before) test::write_file(sibling(name), content);
+    std::vector<ArchiveEntry> entries;
+    for (const auto& [name, content] : before) entries.push_back({name, "neu:" + name + std::string(300, '.')});
+    Asset slow{kSuiteAsset, make_archive(ArchiveFormat::TarGz, entries)};
+    slow.serving = test::HttpsTestServer::Serving{std::nullopt, true, 20};
+    publish("v0.5.0", "x", {slow});
+
+    const std::string asset_path = "/dl/v0.5.0/" + kSuiteAsset;
+    auto child = spawn_program(fs::read_symlink("/proc/self/exe"), {"--gtest_filter=UpdateKilledChild.*"},
+                               {.environment = {"TOVU_TEST_UPDATE_CA=" + server.ca_file().string(),
+                                                "TOVU_TEST_UPDATE_PROGRAM=" + main_file().string(),
+                                                "TOVU_TEST_UPDATE_KEY=" + server.release_key_pem()}});
+    ASSERT_TRUE(child.has_value()) << child.error();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!server.started(asset_path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    const bool downloading = server.started(asset_path);
+    std::this_thread::sleep_for(300ms);
+    ::kill(*child, SIGKILL);
+    int status = 0;
+    ::waitpid(*child, &status, 0);
+    ASSERT_TRUE(downloading) << "the child never asked for the asset";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+    std::map<std::string, std::string> after;
+    for (const auto& [name, content] : folder())
+        if (!name.starts_with(".")) after[name] = content;
+    EXPECT_EQ(after, before);
+
+    // What such a kill left before: the capture program only as ".old".
+    fs::rename(sibling("tovu_verazed"), sibling("tovu_verazed.old"));
+    test::write_file(sibling("tovu_editor.old"), "älter:e");
+    test::LogCapture logs;
+    EXPECT_EQ(repair_interrupted_update(), std::vector<std::string>{"tovu_verazed"});
+    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"tovu_verazed", "alt:v"},
+                                                            {"tovu_editor", "alt:e"},
+                                                            {"tovu_editor.old", "älter:e"},
+                                                            {"tovu_rec_main", "alt:m"}}));
+    EXPECT_TRUE(logs.contains(log::Level::Warn, kLog,
+                              "update: " + sibling("tovu_verazed").string() +
+                                  " fehlte nach einem abgebrochenen Update – tovu_verazed.old zurückgelegt"));
+    EXPECT_TRUE(repair_interrupted_update().empty());
 }
 
 // The server and its owner are settings in the work folder: a fresh folder

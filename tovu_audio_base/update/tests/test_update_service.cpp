@@ -100,6 +100,51 @@ TEST(UpdateChecksum, Sha256HexOfKnownInputs) {
     EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+// A checksum file signed with the openssl commands the README gives for a
+// release verifies; any change of the file, the signature or the key fails.
+TEST(UpdateSignature, ReleaseSignedWithTheOpensslCommandsVerifies) {
+    test::TempDir dir;
+    const auto file = [&](const char* name) { return (dir.path() / name).string(); };
+    const std::string sum = sha256_hex("programm") + "  A\n";
+    test::write_file(file("A.sha256"), sum);
+    for (const char* key : {"release.key", "other.key"})
+        ASSERT_EQ(test::run_tool({"openssl", "genpkey", "-algorithm", "ed25519", "-out", file(key)}).status, 0);
+    ASSERT_EQ(
+        test::run_tool({"openssl", "pkey", "-in", file("release.key"), "-pubout", "-out", file("release.pem")}).status,
+        0);
+    ASSERT_EQ(
+        test::run_tool({"openssl", "pkey", "-in", file("other.key"), "-pubout", "-out", file("other.pem")}).status, 0);
+    ASSERT_EQ(test::run_tool({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", file("release.key"), "-in",
+                              file("A.sha256"), "-out", file("A.sha256.sig")})
+                  .status,
+              0);
+    const std::string sig = test::read_file(file("A.sha256.sig"));
+    const std::string pem = test::read_file(file("release.pem"));
+    EXPECT_TRUE(verify_signature(sum, sig, pem).has_value());
+
+    std::string flipped = sig;
+    flipped[10] = char(flipped[10] ^ 1);
+    struct Case {
+        const char* what;
+        std::string message, signature, key;
+    };
+    const Case cases[] = {
+        {"other checksum", sha256_hex("anders") + "  A\n", sig, pem},
+        {"changed signature", sum, flipped, pem},
+        {"short signature", sum, sig.substr(0, 63), pem},
+        {"other key", sum, sig, test::read_file(file("other.pem"))},
+        {"no key", sum, sig, "kein Schlüssel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = verify_signature(c.message, c.signature, c.key);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().detail(), BaseError::Detail::Signature);
+    }
+    // The key compiled into the programs is an Ed25519 key.
+    EXPECT_NE(verify_signature(sum, sig, kReleasePublicKeyPem).error().message(), "Release-Schlüssel nicht lesbar");
+}
+
 TEST(UpdateExtract, FindsTheProgramInEveryAssetForm) {
     const std::string program = std::string(
                                     "\x7f"

@@ -120,7 +120,7 @@ TEST(UpdateOutcomes, AutomaticCheckKeepsTheManualBusyFlag) {
     install_started(state);
     apply_check_result(state, true, kVersion, std::optional<update::UpdateInfo>{});
     EXPECT_TRUE(state.update_busy);  // the install still runs
-    apply_install_result(state, std::string("0.5.0"));
+    apply_install_result(state, update::UpdateOutcome{update::UpdateStatus::Updated, "0.5.0"});
     EXPECT_FALSE(state.update_busy);
     EXPECT_FALSE(state.update_available);
     EXPECT_EQ(state.update_status_text, "Beide Programme auf 0.5.0 aktualisiert – bitte neu starten.");
@@ -169,6 +169,25 @@ TEST_F(UpdateEndToEnd, CheckThenInstallTheSuite) {
     EXPECT_EQ(content("tovu_verazed"), "neu:tovu_verazed");
 }
 
+// Nothing newer served at install time: the page says so, and nothing is
+// called installed.
+TEST_F(UpdateEndToEnd, InstallWhenNothingNewerIsServedSaysSo) {
+    publish(test::ReleaseFile::Sum::Published);
+    UpdateState state;
+    manual_check_started(state);
+    apply_check_result(state, true, kVersion, check_result(kVersion));
+    ASSERT_TRUE(state.update_available);
+    // The release is withdrawn before the button is used.
+    test::publish_release(server, "v0.4.23", "alt", {});
+    install_started(state);
+    apply_install_result(state, install_result(kVersion));
+    EXPECT_EQ(state.update_status_text, "Kein neueres Update vorhanden – 0.4.23 ist aktuell.");
+    EXPECT_FALSE(state.update_available);
+    EXPECT_FALSE(state.update_busy);
+    for (const char* p : {"tovu_rec_main", "tovu_editor", "tovu_verazed"})
+        EXPECT_EQ(content(p), std::string("alt:") + p);
+}
+
 TEST_F(UpdateEndToEnd, WrongChecksumReplacesNothing) {
     publish(test::ReleaseFile::Sum::Wrong);
     UpdateState state;
@@ -187,7 +206,7 @@ TEST_F(UpdateEndToEnd, AStoppedInstallationEndsAndReplacesNothing) {
     test::SilentTestServer silent;
     ASSERT_FALSE(silent.url().empty());
     ASSERT_TRUE(settings::save_update_server({silent.url(), test::kReleaseOwner}));
-    std::promise<Result<std::string>> done;
+    std::promise<InstallResult> done;
     auto result = done.get_future();
     std::jthread worker([&done](std::stop_token stop) { done.set_value(install_result(kVersion, std::move(stop))); });
     ASSERT_TRUE(test::poll_until([&] { return silent.connections() >= 1; }, std::chrono::seconds(20),

@@ -115,6 +115,19 @@ TEST_F(UpdateTrayTest, FailedInstallationIsOfferedAgain) {
     EXPECT_EQ(test::read_file(program()), "neu");
 }
 
+// The release found at start is gone when the entry is used: the entry says
+// that nothing newer is there, and the program file stays.
+TEST_F(UpdateTrayTest, InstallWhenNothingNewerIsServedSaysSo) {
+    publish("v" + std::string(kRunningVersion), "gleich");
+    auto found = std::make_shared<std::atomic<bool>>(true);
+    tray_update_worker(found, tray->as_weak(), true);
+    test::ui::drain_events();
+    EXPECT_EQ(tray->update_entry_text(), "Kein neueres Update vorhanden – erneut suchen");
+    EXPECT_FALSE(tray->update_ready());
+    EXPECT_FALSE(found->load());
+    EXPECT_EQ(test::read_file(program()), "alt");
+}
+
 TEST_F(UpdateTrayTest, CheckResultsDecideTheEntry) {
     struct Case {
         const char* what;

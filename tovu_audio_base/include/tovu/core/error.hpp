@@ -50,13 +50,14 @@ public:
         MediaFile,  // an audio file could not be read or decoded
         Ffmpeg,     // the ffmpeg program could not be run, failed or cannot be installed
         // Update (the release service)
-        Config,    // the updater's settings are unusable
-        Network,   // the release server could not be reached or refused
-        Release,   // the server's answer is unusable
-        Version,   // a version text is not a semantic version
-        Checksum,  // the published checksum is missing or does not match
-        Archive,   // the asset cannot be unpacked
-        File,      // the program file cannot be written
+        Config,     // the updater's settings are unusable
+        Network,    // the release server could not be reached or refused
+        Release,    // the server's answer is unusable
+        Version,    // a version text is not a semantic version
+        Checksum,   // the published checksum is missing or does not match
+        Signature,  // the release key's signature is missing or does not fit
+        Archive,    // the asset cannot be unpacked
+        File,       // the program file cannot be written
     };
 
     static BaseError shm(std::string msg) { return {Kind::Shm, Detail::None, std::move(msg)}; }

@@ -15,6 +15,11 @@ bool is_valid_utf8(std::string_view s);
 std::string_view trim_unicode_space(std::string_view s);
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string to_utf8_lossy(std::string_view s);
+// Text from outside (a server, a file) made fit for one log line: invalid
+// UTF-8 as in to_utf8_lossy, the backslash as "\\", line breaks and tabs as
+// "\n", "\r", "\t", every other control character (C0, DEL, C1) and the
+// Unicode line and paragraph separators as "\xHH" / "\uHHHH".
+std::string escape_controls(std::string_view s);
 // The text with the ASCII capitals A–Z turned into small letters; every other
 // byte stays as it is.
 std::string ascii_lower(std::string_view s);

@@ -8,10 +8,12 @@
 // "tovu_verazed: …").
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovu/settings/update_server.hpp"
 #include "tovu/update/update_service.hpp"
@@ -28,7 +30,10 @@ inline constexpr std::string_view kAssetIdentifier = "tovuAudioRecord";
 // its defaults when the file cannot be loaded (logged as a warning).
 settings::UpdateServer release_server();
 
-// Process-wide hooks for tests; the programs leave them empty.
+// Process-wide hooks for tests; the programs leave them empty. They are set
+// only by code in the process itself (nothing reads them from the
+// environment or a file), so nobody outside can swap the release key or the
+// limits of a running program.
 struct UpdateSettings {
     // For tests: a PEM file with the CA that signed the server's certificate;
     // it replaces the system's CA bundle. Empty: the system's bundle.
@@ -36,6 +41,13 @@ struct UpdateSettings {
     // For tests: stands in for the running program's own file. Empty: the
     // file of the running process.
     std::filesystem::path program_file;
+    // For tests: the public key (PEM) releases are signed with. Empty: the
+    // project's release key compiled into the programs.
+    std::string release_key_pem;
+    // For tests: shorter overall time limits of a transfer. Zero: the
+    // programs' limits (kCheckTimeLimit, kDownloadTimeLimit).
+    std::chrono::milliseconds check_time_limit{0};
+    std::chrono::milliseconds download_time_limit{0};
 };
 
 // The process-wide hooks (a copy); every operation reads them once.
@@ -59,24 +71,34 @@ struct InstalledFile {
 Result<std::optional<UpdateInfo>> check_for_update(std::string_view bin_name, std::string_view current_version,
                                                    std::string_view target, std::stop_token stop = {});
 
-// Replaces the running program's own file with the newest release; gives the
-// installed version (the current one when nothing newer exists). A stop
-// requested through `stop` ends the transfer under way (it fails).
-Result<std::string> install_update(std::string_view bin_name, std::string_view current_version, std::string_view target,
-                                   std::stop_token stop = {});
+// Replaces the running program's own file with the newest release: Updated
+// with the installed version, or UpToDate with the current one when nothing
+// newer is served (nothing is written then). A stop requested through `stop`
+// ends the transfer under way (it fails).
+Result<update::UpdateOutcome> install_update(std::string_view bin_name, std::string_view current_version,
+                                             std::string_view target, std::stop_token stop = {});
 
-// Replaces the program `name` beside the running program, setting the old
-// file aside as "<name>.old" first. Nothing: already current (the old file
-// is back under its name). `stop` ends its transfer (it fails).
+// Replaces the program `name` beside the running program by one rename,
+// after keeping the old file as "<name>.old" as well. Nothing: already
+// current, nothing changed. `stop` ends its transfer (it fails).
 Result<std::optional<InstalledFile>> install_sibling(std::string_view name, std::string_view current_version,
                                                      std::string_view target, std::stop_token stop = {});
 
-// Replaces tovu_verazed, tovu_editor and tovu_rec_main; when the last fails,
-// the first two are restored. Gives the installed version of tovu_rec_main.
-// A stop requested through `stop` ends the transfer under way; the
-// installation then fails and is rolled back as any failure.
-Result<std::string> install_bundle(std::string_view current_version, std::string_view target,
-                                   std::stop_token stop = {});
+// Replaces tovu_verazed, tovu_editor and tovu_rec_main out of the release's
+// one asset: everything is downloaded, verified and unpacked beside the
+// programs first, then each program is replaced by one rename, so none is
+// missing at any moment. When tovu_verazed or tovu_rec_main cannot be
+// unpacked, nothing is replaced; tovu_editor failing is logged and the rest
+// goes on. The outcome as install_update's, for tovu_rec_main. A stop
+// requested through `stop` ends the transfer under way; the installation
+// then fails and nothing is replaced.
+Result<update::UpdateOutcome> install_bundle(std::string_view current_version, std::string_view target,
+                                             std::stop_token stop = {});
+
+// At the start of a program: a "<name>.old" of the suite's programs in
+// `dir` (empty: the running program's folder) whose program file is missing
+// is put back under its name. Gives the names put back.
+std::vector<std::string> repair_interrupted_update(const std::filesystem::path& dir = {});
 
 // An updater for release_server() and the hooks above; `install_path` empty means the running
 // program's own file; `stop` ends its transfers.
