@@ -153,11 +153,13 @@ ColumnLayout {
                 spacing: 4
                 ToolButton {
                     objectName: "PresetNew"
+                    focusable: true
                     text: "Neu"
                     onClicked: root.ed.loudnessDialog.preset_new_clicked()
                 }
                 ToolButton {
                     objectName: "PresetDelete"
+                    focusable: true
                     text: "Löschen"
                     enabled: root.shown
                     onClicked: root.ed.loudnessDialog.preset_delete_clicked()
@@ -313,6 +315,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         ToolButton {
             objectName: "PresetSave"
+            focusable: true
             text: "Übernehmen"
             active: true
             enabled: root.shown
@@ -320,6 +323,7 @@ ColumnLayout {
         }
         ToolButton {
             objectName: "LoudnessClose"
+            focusable: true
             text: "Schließen"
             onClicked: root.ed.loudnessDialog.loudness_dialog_closed()
         }
