@@ -64,7 +64,7 @@ Item {
             y: 6
             width: body.width - 28
             height: 20
-            text: root.recording ? "Aufnahme läuft" : "Aufnahme starten"
+            text: root.recording ? "Aufnahme läuft" : "Aufnahme starten (R)"
             color: "#ffffff"
             font.weight: root.recording ? Font.Bold : Font.DemiBold
             verticalAlignment: Text.AlignVCenter
