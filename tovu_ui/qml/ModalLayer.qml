@@ -26,7 +26,7 @@ FocusScope {
     Item {
         id: headFence
         activeFocusOnTab: layer.visible
-        onActiveFocusChanged: if (activeFocus) Qt.callLater(layer.focusEnd, false)
+        onActiveFocusChanged: if (activeFocus) layer.later(false)
     }
     MouseArea {
         objectName: "modal_shield"
@@ -42,7 +42,7 @@ FocusScope {
     Item {
         id: tailFence
         activeFocusOnTab: layer.visible
-        onActiveFocusChanged: if (activeFocus) Qt.callLater(layer.focusEnd, true)
+        onActiveFocusChanged: if (activeFocus) layer.later(true)
     }
 
     Keys.onEscapePressed: (event) => {
@@ -83,6 +83,31 @@ FocusScope {
         if (before && before.visible) before.forceActiveFocus(Qt.OtherFocusReason)
     }
 
-    onVisibleChanged: visible ? Qt.callLater(layer.take) : layer.giveBack()
-    Component.onCompleted: Qt.callLater(layer.take)
+    // What the fences and the layer's appearance ask for is done once the
+    // focus change or the creation that asked for it is over.
+    property string pending: ""
+    function later(first: bool) {
+        layer.pending = first ? "first" : "last"
+        afterwards.restart()
+    }
+    Timer {
+        id: afterwards
+        interval: 0
+        onTriggered: {
+            const what = layer.pending
+            layer.pending = ""
+            if (what === "first") layer.focusEnd(true)
+            else if (what === "last") layer.focusEnd(false)
+            else layer.take()
+        }
+    }
+    onVisibleChanged: {
+        if (!visible) {
+            layer.giveBack()
+            return
+        }
+        layer.pending = ""
+        afterwards.restart()
+    }
+    Component.onCompleted: afterwards.restart()
 }
