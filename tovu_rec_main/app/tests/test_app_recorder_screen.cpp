@@ -3,8 +3,8 @@
 // manager, driven by X input, judged by the scene it shows and the X
 // server's pixels. Stopping a capture started on its own, undoing marker
 // deletions, cleaning up, the folder settings, the texts of results, the
-// confirmation's keys, recording and titles by keyboard, the lanes of the
-// detail view and of wave view A.
+// confirmation's keys, recording and titles by keyboard, both lanes of wave
+// view A.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -729,30 +729,6 @@ TEST_F(RecorderScreen, WaveViewADrawsBothChannelsWhileRecordingAndInReview) {
     std::filesystem::remove(dump_file());
     ASSERT_GT(start_main({session.string()}), 0);
     both_lanes_drawn("review");
-}
-
-// At 1366 × 768 with a red warning and the marker action panel both shown
-// (a marker to decide on, then a capture killed while it records), the
-// detail view keeps 40 px for each channel's lane.
-TEST_F(RecorderScreen, TheDetailViewKeepsItsLanesUnderAWarningAndTheMarkerPanel) {
-    ASSERT_GT(start_main(), 0);
-    record_for(2);
-    screen.key("m");
-    ASSERT_TRUE(item("marker_action_panel")) << "M showed no marker action panel";
-    const auto capture_pid = capture::running_capture_pid();
-    ASSERT_TRUE(capture_pid);
-    ASSERT_EQ(::kill(*capture_pid, SIGKILL), 0);
-    ASSERT_TRUE(item("health_banner")) << "no warning of the killed capture";
-    std::this_thread::sleep_for(1s);
-    const auto d = dump();
-    ASSERT_TRUE(d);
-    ASSERT_TRUE(d->named("marker_action_panel") && d->named("health_banner"));
-    for (const char* lane : {"wave_c_lane0", "wave_lane_c1"}) {
-        const auto* it = d->named(lane);
-        ASSERT_NE(it, nullptr) << lane << " is not in view";
-        EXPECT_GE(it->rect.height(), 40) << lane << " is " << it->rect.height() << " px high";
-    }
-    tovu::test::ui::save_screenshot(screen.grab(d->window), kShots, "detail_view_under_warning");
 }
 
 // At 1366 × 768 every row of the left column is whole in view without

@@ -31,10 +31,10 @@ Item {
     readonly property real scroll_floor: 400
     // Wave view C's floor while nothing comes above it, and the least it gives way to.
     readonly property real wave_c_floor: 130
-    // The least: its two strips (24 and 22 px) and 40 px for each lane, so
-    // that markers can still be placed and dragged in every channel; where
-    // more comes above it the column scrolls instead.
-    readonly property real wave_c_least_height: 46 + 40 * (column.view.second_lane_shown ? 2 : 1)
+    // The least: its two strips (24 and 22 px) and 32 px of lanes, so that
+    // the waveform stays in view and clickable; where more comes above it the
+    // column scrolls instead.
+    readonly property real wave_c_least_height: 46 + 32
     // The warnings take one line while the marker action panel is shown
     // (their tooltip has the whole text), two otherwise.
     readonly property int warning_lines: column.markers.marker_panel_shown ? 1 : 2

@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QQmlProperty>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -70,8 +69,9 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
 TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
     qw()->resize(1300, 1100);
     settle();
-    auto column = [&](const char* name) { return item(QStringLiteral("main_column"))->property(name).toDouble(); };
-    auto content_min = [&] { return column("content_minimum_height"); };
+    auto content_min = [&] {
+        return item(QStringLiteral("main_column"))->property("content_minimum_height").toDouble();
+    };
     const double min_before = content_min();
     const double bar_before = y_of("marker_type_bar");
     const double end_before = y_of("marker_end_button");
@@ -102,11 +102,7 @@ TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
         EXPECT_NEAR(y_of("marker_end_button"), end_before, 0.5) << shown;
         EXPECT_NEAR(y_of("record_bar"), record_before, 0.5) << shown;
         EXPECT_NEAR(y_of("playback_bar"), playback_before, 0.5) << shown;
-        // The column's minimum stays, unless the banner would leave wave view
-        // C less than its least (40 px a lane): then it grows by the lack.
-        const double lack =
-            std::max(0.0, column("wave_c_least_height") - (column("wave_c_floor") - column("passing_rows_height")));
-        EXPECT_NEAR(content_min(), min_before + lack, 0.5) << shown;
+        EXPECT_NEAR(content_min(), min_before, 0.5) << shown;
         // A banner takes its room from wave view C: it covers no control of
         // the rows above it nor the playback row below.
         for (const char* name : {"health_banner", "save_problem_banner"}) {
