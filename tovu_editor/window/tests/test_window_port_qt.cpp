@@ -133,7 +133,7 @@ TEST(QmlPort, EveryPortMemberIsAPropertyOrMethodUnderItsName) {
                              "progress_cancellable",
                              "progress_visible"})
         check_property(name);
-    EXPECT_EQ(properties, 55 + 36);
+    EXPECT_EQ(properties, 55 + 37);
     int callbacks = 0;
     auto check_method = [&](const char* name) {
         ++callbacks;
@@ -264,7 +264,7 @@ TEST(QmlPort, StartValuesOfAllProperties) {
     EXPECT_EQ(holder(w, "editor_settings")->property("editor_settings").value<EditorSettingsGadget>(),
               EditorSettingsGadget{});
     ++checked;
-    EXPECT_EQ(checked, 91);
+    EXPECT_EQ(checked, 92);
 }
 
 TEST(QmlPort, OnlyARealChangeIsSignalledFromEitherSide) {
