@@ -98,6 +98,7 @@ struct SceneDump {
     QRect window;
     QString title;
     int frames = 0;
+    QString focus;  // the name (else the class) of the item that takes the keys
     std::vector<SceneItem> items;
 
     std::vector<const SceneItem*> of_class(const QString& cls_part) const;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include <fmt/format.h>
@@ -135,6 +136,19 @@ bool EditorState::show_message_box(const std::string& text, const std::string& b
     d.message_box_button_1_text.set(b1);
     d.message_box_button_2_text.set(b2);
     d.message_box_button_3_text.set(b3);
+    // Escape says "no": the answer "Abbrechen", or the only answer there is.
+    const std::array<const std::string*, 3> answers{&b1, &b2, &b3};
+    std::int32_t escape = -1;
+    int shown = 0;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (answers[i]->empty()) continue;
+        ++shown;
+        if (*answers[i] == "Abbrechen") escape = static_cast<std::int32_t>(i);
+    }
+    if (escape < 0 && shown == 1)
+        for (std::size_t i = 0; i < answers.size(); ++i)
+            if (!answers[i]->empty()) escape = static_cast<std::int32_t>(i);
+    d.message_box_escape_answer.set(escape);
     d.message_box_visible.set(true);
     return true;
 }

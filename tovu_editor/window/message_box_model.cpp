@@ -23,6 +23,10 @@ bool MessageBoxModel::notify(std::string_view name) {
         emit message_box_visibleChanged();
         return true;
     }
+    if (name == "message_box_escape_answer") {
+        emit message_box_escape_answerChanged();
+        return true;
+    }
     return false;
 }
 

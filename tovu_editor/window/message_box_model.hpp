@@ -32,6 +32,8 @@ class MessageBoxModel : public QObject {
                    NOTIFY message_box_button_3_textChanged)
     Q_PROPERTY(bool message_box_visible READ get_message_box_visible WRITE set_message_box_visible NOTIFY
                    message_box_visibleChanged)
+    Q_PROPERTY(int message_box_escape_answer READ get_message_box_escape_answer WRITE set_message_box_escape_answer
+                   NOTIFY message_box_escape_answerChanged)
 
 public:
     MessageBoxModel(MessageBoxPort& port, const RaiseGate& gate, QObject* parent)
@@ -51,6 +53,8 @@ public:
     void set_message_box_button_3_text(const QString& value) { port_.message_box_button_3_text.set(from_qt(value)); }
     bool get_message_box_visible() const { return to_qt(port_.message_box_visible.get()); }
     void set_message_box_visible(const bool& value) { port_.message_box_visible.set(from_qt(value)); }
+    int get_message_box_escape_answer() const { return to_qt(port_.message_box_escape_answer.get()); }
+    void set_message_box_escape_answer(const int& value) { port_.message_box_escape_answer.set(from_qt(value)); }
 
     Q_INVOKABLE void message_box_answered(int a) {
         if (!gate_.may_raise()) return void();
@@ -63,6 +67,7 @@ signals:
     void message_box_button_2_textChanged();
     void message_box_button_3_textChanged();
     void message_box_visibleChanged();
+    void message_box_escape_answerChanged();
 
 private:
     MessageBoxPort& port_;

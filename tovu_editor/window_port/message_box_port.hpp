@@ -22,6 +22,9 @@ public:
     Property<std::string> message_box_button_2_text{owner_, "message_box_button_2_text", ""};
     Property<std::string> message_box_button_3_text{owner_, "message_box_button_3_text", ""};
     Property<bool> message_box_visible{owner_, "message_box_visible", false};
+    // The answer Escape gives (0 to 2), or -1 when the question has none that
+    // stands for "no" (Escape then answers nothing).
+    Property<std::int32_t> message_box_escape_answer{owner_, "message_box_escape_answer", -1};
     Callback<void(std::int32_t)> message_box_answered{"message_box_answered"};
 
     // Calls `f` with each callback of the area.

@@ -28,4 +28,18 @@ CaptureModel::CaptureModel(QObject* parent) : QObject(parent) {
     connect(this, &CaptureModel::setLiveBlockScan, this, [this](bool a0) { on_set_live_block_scan_.raise(a0); });
 }
 
+bool CaptureModel::handle_key(const QString& text) {
+    if (review_mode_ || text.size() != 1) return false;
+    const QChar key = text[0].toLower();
+    if (key == QLatin1Char('r')) {
+        invoke_on_start_recording();
+        return true;
+    }
+    if (key == QLatin1Char('s')) {
+        invoke_on_stop_recording();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace tovu::rec::window

@@ -115,6 +115,9 @@ public:
     void set_review_mode(bool value) {
         if (assign(review_mode_, value)) emit review_mode_changed();
     }
+    // A key that no focused element took (so none typed into a field): "r"
+    // starts the recording, "s" stops it. True when it acted.
+    Q_INVOKABLE bool handle_key(const QString& text);
     // Handlers of the signals below (one each; installing again replaces it) and raisers.
     void on_start_recording(std::function<void()> handler) { on_start_recording_.install(std::move(handler)); }
     void invoke_on_start_recording() { emit startRecording(); }

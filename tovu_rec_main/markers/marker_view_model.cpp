@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -54,10 +55,29 @@ void MarkerModel::open_context_at(double x, double y, double sample) {
     emit contextMenuRequested();
 }
 
-bool MarkerModel::handle_key(int key, const QString& text) {
+bool MarkerModel::handle_key(int key, const QString& text, double length_frames) {
     if (text == QLatin1String("m") || text == QLatin1String("M")) {
         invoke_on_add_marker_at_click(1.0);
         return true;
+    }
+    if (text.size() == 1) {
+        const auto at = static_cast<std::int64_t>(std::isfinite(length_frames) ? std::max(0.0, length_frames) : 0.0);
+        switch (text[0].toLower().unicode()) {
+            case 'a':
+                invoke_on_add_start_marker(at);
+                return true;
+            case 'e':
+                invoke_on_add_end_marker(at);
+                return true;
+            case 'p':
+                invoke_on_add_pause_start_marker(at);
+                return true;
+            case 'w':
+                invoke_on_add_pause_end_marker(at);
+                return true;
+            default:
+                break;
+        }
     }
     const int selected = selected_marker_id();
     if (key == Qt::Key_Delete || text == QString(QChar(0x7f))) {

@@ -56,8 +56,11 @@ public:
 
     // The marker menu opens at (x, y) for the sample `sample` (right press on view C or on a hit area).
     Q_INVOKABLE void open_context_at(double x, double y, double sample);
-    // A key that no focused element took: "m"/"M", Delete, "1"–"4". True when it acted.
-    Q_INVOKABLE bool handle_key(int key, const QString& text);
+    // A key that no focused element took (so none typed into a field): "m"
+    // a marker, "a", "e", "p", "w" a Start, End, Pause start, Pause end
+    // marker at `length_frames` (the recording's length), Delete, "1"–"4"
+    // for the selected marker. True when it acted.
+    Q_INVOKABLE bool handle_key(int key, const QString& text, double length_frames);
     // Click on a lane of view A at `x` of a lane `width` px wide.
     Q_INVOKABLE void click_wave_a(double x, double width);
     // The path of the icon of a marker type (any unknown type gives the Undetermined pin).

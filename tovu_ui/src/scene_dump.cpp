@@ -45,9 +45,15 @@ void write_dump(QQuickWindow* window, const QString& path, int frames) {
     QJsonArray items;
     collect(window->contentItem(), QRectF(0, 0, window->width(), window->height()), 1.0, items);
     const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    // The item that takes the keys: its name, else its class.
+    const QQuickItem* focus = window->activeFocusItem();
+    const QString focus_name = focus == nullptr                 ? QString()
+                               : !focus->objectName().isEmpty() ? focus->objectName()
+                                                                : QString::fromLatin1(focus->metaObject()->className());
     const QJsonObject root{{QStringLiteral("window"), rect_json(QRectF(origin, window->size()))},
                            {QStringLiteral("title"), window->title()},
                            {QStringLiteral("frames"), frames},
+                           {QStringLiteral("focus"), focus_name},
                            {QStringLiteral("items"), items}};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;

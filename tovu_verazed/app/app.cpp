@@ -28,6 +28,7 @@
 #include "app/window_views.hpp"
 #include "audio/audio_thread.hpp"
 #include "audio/raw_file.hpp"
+#include "common/program_icon.hpp"
 #include "common/ui_thread.hpp"
 #include "common/workers.hpp"
 #include "device/device_choice.hpp"
@@ -60,14 +61,13 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_verazed";
 constexpr std::string_view kLogFile = "tovu_verazed.log";
-constexpr const char* kIconResource = ":/verazed/Tovu/Verazed/assets/verazed.png";
 // How long the shutdown waits for the audio thread's last cycle, and for
 // the other threads.
 constexpr auto kAudioThreadJoinLimit = std::chrono::seconds(5);
 constexpr auto kWorkersJoinLimit = std::chrono::seconds(5);
 
 std::vector<std::byte> read_icon_png() {
-    QFile file(QString::fromLatin1(kIconResource));
+    QFile file(QString::fromLatin1(kProgramIcon));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray data = file.readAll();
     std::vector<std::byte> out(static_cast<std::size_t>(data.size()));

@@ -7,11 +7,11 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "common/program_icon.hpp"
+
 namespace tovu::verazed {
 
 namespace {
-
-const char* const kTrayIcon = ":/verazed/assets/verazed.png";
 
 // Menu titles treat "&" as a mnemonic marker; a title from data is shown as
 // it stands.
@@ -53,7 +53,7 @@ Result<std::unique_ptr<VerazedTrayIcon>> VerazedTrayIcon::create() {
     menu->addSeparator();
     add_entry(QStringLiteral("Beenden"), &VerazedTrayIcon::quit_);
 
-    self->icon_ = std::make_unique<QSystemTrayIcon>(QIcon(QString::fromLatin1(kTrayIcon)));
+    self->icon_ = std::make_unique<QSystemTrayIcon>(QIcon(QString::fromLatin1(kProgramIcon)));
     self->icon_->setToolTip(QStringLiteral("tovuRecorder – Verazed läuft"));
     self->icon_->setContextMenu(menu);
     self->icon_->setVisible(true);

@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include "common/program_icon.hpp"
 #include "tovu/ui/color_scheme.hpp"
 #include "tovu/ui/qml_module.hpp"
 #include "tovu/ui/qml_window.hpp"
@@ -24,7 +25,6 @@ namespace tovu::verazed {
 namespace {
 
 const char* const kWindowQml = "qrc:/verazed/Tovu/Verazed/Main.qml";
-const char* const kWindowIcon = ":/verazed/Tovu/Verazed/assets/verazed.png";
 const char* const kModulePath = "qrc:/verazed";
 
 }  // namespace
@@ -61,7 +61,7 @@ Result<std::unique_ptr<VerazedWindow>> VerazedWindow::create() {
     QQuickWindow* window = *created;
     self->window_ = window;
     ui::ColorScheme::adopt(*window);
-    window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
+    window->setIcon(QIcon(QString::fromLatin1(kProgramIcon)));
     window->installEventFilter(self.get());
     return self;
 }

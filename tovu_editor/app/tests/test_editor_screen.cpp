@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qt_test_support/contrast.hpp"
@@ -988,6 +989,68 @@ TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
         press("ctrl+y");
         ASSERT_TRUE(shows(redone));
     }
+}
+
+// The editor's dialogs hold the keyboard and the pointer: "Statistik"
+// takes the focus on its button, Tab keeps it there and Escape closes it;
+// over the open loudness dialog Ctrl and the wheel zoom nothing, Escape
+// closes the dialog, and the same turn of the wheel then zooms the waveform.
+TEST_F(EditorKeys, DialogsHoldTheKeysAndTheWheelAndCloseOnEscape) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 4 sine 440 gain -3"));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    const fs::path dump = dumps.path() / kDump;
+    using tovu::test::ui::wait_scene_item;
+    // The item that has the keys once the window has drawn what `act` did.
+    auto focus_after = [&](auto act) {
+        const int before = tovu::test::ui::scene_frames(dump);
+        act();
+        tovu::test::poll_until([&] { return tovu::test::ui::scene_frames(dump) > before; }, 3s, 20ms);
+        std::this_thread::sleep_for(300ms);
+        const auto d = tovu::test::ui::read_scene_dump(dump);
+        return d ? d->focus.toStdString() : std::string("-");
+    };
+
+    const auto statistics = wait_scene_item(dump, "unit_53");
+    ASSERT_TRUE(statistics) << "no \"Statistik anzeigen\"";
+    EXPECT_EQ(focus_after([&] { screen.click(statistics->centre()); }), "MessageButton0");
+    ASSERT_TRUE(wait_scene_item(dump, "MessageText"));
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "MessageButton0") << "Tab left the dialog";
+    EXPECT_EQ(focus_after([&] { screen.key("Tab", false, true); }), "MessageButton0") << "Shift+Tab left the dialog";
+    screen.key("Escape");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText")) << "Escape left \"Statistik\" open";
+
+    const auto zoom = wait_scene_item(dump, "zoom_text");
+    const auto lanes = wait_scene_item(dump, "WaveformArea");
+    ASSERT_TRUE(zoom && lanes);
+    // Three notches up with Ctrl held at the waveform's left edge (beside
+    // the dialog's panel when one is open).
+    const QPoint beside(lanes->rect.left() + 10, lanes->rect.center().y());
+    auto ctrl_wheel = [&] {
+        ASSERT_TRUE(tovu::test::run_quietly("xdotool mousemove " + std::to_string(beside.x()) + " " +
+                                            std::to_string(beside.y()) +
+                                            " keydown ctrl click 4 click 4 click 4 keyup ctrl"));
+    };
+    const auto manage = wait_scene_item(dump, "unit_52");
+    ASSERT_TRUE(manage);
+    screen.click(manage->centre());
+    ASSERT_TRUE(wait_scene_item(dump, "PresetThreshold"));
+    ctrl_wheel();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(wait_scene_item(dump, "zoom_text").value_or(*zoom).text, zoom->text)
+        << "the wheel over the dialog zoomed the waveform";
+    screen.key("Escape");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "PresetThreshold")) << "Escape left the dialog open";
+    ctrl_wheel();
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] { return wait_scene_item(dump, "zoom_text", {}, 0, 1s).value_or(*zoom).text != zoom->text; }, 10s, 100ms))
+        << "the wheel does not zoom the waveform here: the test shows nothing";
 }
 
 using EditorNotes = tovu::test::ui::ProgramScreenTest;

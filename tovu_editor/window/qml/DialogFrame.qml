@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tovu.Ui
 
-// The frame every dialog overlay shares: a backdrop over the whole window, a
-// shield that takes every press and the hover outside the dialog (a wheel
-// turn passes on to the window beneath), and a centred panel holding the
-// dialog's rows. A panel taller than the window leaves 20 px to its edges and
-// scrolls. Its children become the rows of the panel's column.
-Item {
+// The frame every dialog overlay shares: a backdrop over the whole window
+// and a centred panel holding the dialog's rows, on the kit's modal layer
+// (the dialog holds the keyboard; nothing beneath takes a key, a press, the
+// hover or the wheel; Escape and Return raise cancelled() and accepted()).
+// A panel taller than the window leaves 20 px to its edges and scrolls. Its
+// children become the rows of the panel's column.
+ModalLayer {
     id: frame
 
     // Title row at the top of the panel; none while empty.
@@ -16,7 +18,7 @@ Item {
     property real maxWidth: 440
     // Spacing between the rows of the panel's column.
     property real contentSpacing: 12
-    default property alias content: column.data
+    default property alias rows: column.data
     readonly property alias panel: panel
 
     x: 0
@@ -28,14 +30,6 @@ Item {
         objectName: "DialogBackdrop"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 140 / 255)
-    }
-
-    MouseArea {
-        objectName: "DialogShield"
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        // What lies beneath neither lights up nor shows its tooltip.
-        hoverEnabled: true
     }
 
     Rectangle {

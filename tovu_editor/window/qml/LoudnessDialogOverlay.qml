@@ -9,8 +9,11 @@ DialogFrame {
 
     maxWidth: 640
     contentSpacing: 8
+    onAccepted: if (content.shown) overlay.ed.loudnessDialog.preset_save_clicked()
+    onCancelled: overlay.ed.loudnessDialog.loudness_dialog_closed()
 
     LoudnessDialogContent {
+        id: content
         ed: overlay.ed
     }
 }

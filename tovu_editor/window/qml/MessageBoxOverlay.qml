@@ -9,6 +9,11 @@ DialogFrame {
 
     maxWidth: 480
     contentSpacing: 14
+    // Return gives the first answer (the one drawn as the default), Escape
+    // the answer that says no, where the question has one.
+    onAccepted: overlay.ed.messageBox.message_box_answered(0)
+    onCancelled: if (overlay.ed.messageBox.message_box_escape_answer >= 0)
+                     overlay.ed.messageBox.message_box_answered(overlay.ed.messageBox.message_box_escape_answer)
 
     MessageBoxContent {
         ed: overlay.ed

@@ -9,6 +9,7 @@ DialogFrame {
 
     maxWidth: 440
     contentSpacing: 12
+    onCancelled: if (overlay.ed.progress.progress_cancellable) overlay.ed.progress.job_cancel_clicked()
 
     ProgressContent {
         ed: overlay.ed

@@ -9,6 +9,8 @@ DialogFrame {
 
     maxWidth: 420
     contentSpacing: 12
+    onAccepted: overlay.ed.silenceDialog.silence_detect_run()
+    onCancelled: overlay.ed.silenceDialog.silence_dialog_visible = false
 
     SilenceDialogContent {
         ed: overlay.ed

@@ -107,7 +107,7 @@ TEST_F(Input, TabBodySelectsAndCrossOnlyCloses) {
     EXPECT_EQ(cross->property("color").value<QColor>(), QColor("#aa3333"));
 }
 
-TEST_F(Input, OverlayShieldEatsPressesAndHoverButTheWheelReachesTheWaveform) {
+TEST_F(Input, OverlayShieldEatsPressesHoverAndTheWheel) {
     // The pointer rests on a toolbar button: it lights up and shows its tip.
     QQuickItem* button = item("unit_1");
     const QPoint on_button = scene_rect(button).center().toPoint();
@@ -135,7 +135,7 @@ TEST_F(Input, OverlayShieldEatsPressesAndHoverButTheWheelReachesTheWaveform) {
     QTest::mouseClick(qw(), Qt::LeftButton, {}, at("OverviewStrip", 10, 10));
     EXPECT_TRUE(calls.empty());
     send_wheel(qw(), wave(100), QPoint(0, 120));
-    EXPECT_EQ(calls, (std::vector<std::string>{"waveform_wheel 120 false"}));
+    EXPECT_TRUE(calls.empty()) << "the wheel reached the waveform under the dialog";
 }
 
 TEST_F(Input, SpaceGoesToTheProgramFirstOtherKeysOnlyWhenUnused) {

@@ -100,6 +100,7 @@ TEST(QmlPort, EveryPortMemberIsAPropertyOrMethodUnderItsName) {
                              "message_box_button_2_text",
                              "message_box_button_3_text",
                              "message_box_visible",
+                             "message_box_escape_answer",
                              "preset_names",
                              "selected_preset",
                              "preset_name",
@@ -132,7 +133,7 @@ TEST(QmlPort, EveryPortMemberIsAPropertyOrMethodUnderItsName) {
                              "progress_cancellable",
                              "progress_visible"})
         check_property(name);
-    EXPECT_EQ(properties, 55 + 36);
+    EXPECT_EQ(properties, 55 + 37);
     int callbacks = 0;
     auto check_method = [&](const char* name) {
         ++callbacks;
@@ -215,6 +216,7 @@ TEST(QmlPort, StartValuesOfAllProperties) {
         {"message_box_button_2_text", QString()},
         {"message_box_button_3_text", QString()},
         {"message_box_visible", false},
+        {"message_box_escape_answer", -1},
         {"preset_names", no_strings},
         {"selected_preset", -1},
         {"preset_name", QString()},
@@ -262,7 +264,7 @@ TEST(QmlPort, StartValuesOfAllProperties) {
     EXPECT_EQ(holder(w, "editor_settings")->property("editor_settings").value<EditorSettingsGadget>(),
               EditorSettingsGadget{});
     ++checked;
-    EXPECT_EQ(checked, 91);
+    EXPECT_EQ(checked, 92);
 }
 
 TEST(QmlPort, OnlyARealChangeIsSignalledFromEitherSide) {

@@ -2,7 +2,9 @@
 // program (and its capture) on a 1366 × 768 display of its own with a window
 // manager, driven by X input, judged by the scene it shows and the X
 // server's pixels. Stopping a capture started on its own, undoing marker
-// deletions, cleaning up, the folder settings, the texts of results.
+// deletions, cleaning up, the folder settings, the texts of results, the
+// confirmation's keys, recording and titles by keyboard, both lanes of wave
+// view A.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +231,16 @@ protected:
         screen.type(QString::fromStdString(text));
         EXPECT_TRUE(comes_to_show(name, QString::fromStdString(text))) << text_of(name).toStdString();
     }
+    // The item that has the keys once the window has drawn what `act` did.
+    template <class Act>
+    std::string focus_after(Act act) {
+        const int before = tovu::test::ui::scene_frames(dump_file());
+        act();
+        poll_until([&] { return tovu::test::ui::scene_frames(dump_file()) > before; }, 3s, 20ms);
+        std::this_thread::sleep_for(300ms);
+        const auto d = dump();
+        return d ? d->focus.toStdString() : std::string("-");
+    }
     // The pixels of the item named `name` (in the window's current dump).
     QImage grab_item(const QString& name) const {
         const auto d = dump();
@@ -330,7 +343,7 @@ TEST_F(RecorderScreen, StopEndsTheRecordingOfACaptureStartedOnItsOwn) {
     click("stop_recording_button");
     EXPECT_TRUE(comes_to_show("info_status_text", "Aufnahme gestoppt – bereit", 20s))
         << text_of("info_status_text").toStdString();
-    EXPECT_TRUE(comes_to_show("caption", "Aufnahme starten", 20s));
+    EXPECT_TRUE(comes_to_show("caption", "Aufnahme starten (R)", 20s));
     // The file no longer grows.
     std::uintmax_t size = 0;
     EXPECT_TRUE(poll_until(
@@ -695,6 +708,124 @@ TEST_F(RecorderScreen, TheEditorBesideTheProgramOpensTheTitleAndResultsShowTheir
         60s, 100ms))
         << "no editor window";
     if (editor) tovu::test::end_process(editor->pid, 20s);
+}
+
+// "Hintergrundprogramm beenden?" holds the keyboard: the answer has the
+// focus, Tab and Shift+Tab go round its two buttons only (never to the
+// window's buttons behind it), Escape cancels (the capture goes on) and
+// Return accepts.
+TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
+    ASSERT_GT(start_main(), 0);
+    const pid_t capture_pid = spawn(tovu::test::capture_program_beside_test(), {});
+    ASSERT_GT(capture_pid, 0);
+    ASSERT_TRUE(comes_to_show("caption", "Aufnahme läuft", 60s));
+    bring_main_to_front();
+    EXPECT_EQ(focus_after([&] { click("quit_verazed_button"); }), "confirm_accept_button");
+    ASSERT_TRUE(item("confirm_box"));
+    std::set<std::string> reached;
+    for (int i = 0; i < 4; ++i) reached.insert(focus_after([&] { screen.key("Tab"); }));
+    for (int i = 0; i < 3; ++i) reached.insert(focus_after([&] { screen.key("Tab", false, true); }));
+    EXPECT_EQ(reached, (std::set<std::string>{"confirm_accept_button", "confirm_cancel_button"}));
+    screen.key("Escape");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump_file(), "confirm_box")) << "Escape left the question open";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "Escape ended the capture";
+
+    EXPECT_EQ(focus_after([&] { click("quit_verazed_button"); }), "confirm_accept_button");
+    screen.key("Return");
+    EXPECT_TRUE(poll_until([] { return !capture::running_capture_pid(); }, 30s, 50ms)) << "Return did not accept";
+}
+
+// Recording, markers and a title by keyboard alone, as the buttons name the
+// keys: R starts, A and E set Start and End, S stops; letters typed into a
+// field stay in it. Tab reaches the title's row, its WAV box saves the WAV
+// on Space and the row opens the title for naming on Return.
+TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
+    ASSERT_GT(start_main(), 0);
+    for (const auto& [name, text] :
+         std::vector<std::pair<QString, QString>>{{"caption", "Aufnahme starten (R)"},
+                                                  {"marker_start_button", "Anfang (A)"},
+                                                  {"marker_end_button", "Ende (E)"},
+                                                  {"marker_pause_start_button", "Pause-Anfang (P)"},
+                                                  {"marker_pause_end_button", "Pause-Ende (W)"},
+                                                  {"stop_recording_button", "Aufnahme stoppen (S)"}})
+        EXPECT_TRUE(comes_to_show(name, text)) << name.toStdString() << " shows " << text_of(name).toStdString();
+    screen.key("r");
+    ASSERT_TRUE(poll_until([] { return capture::running_capture_pid().has_value(); }, 30s, 20ms))
+        << "R started no capture";
+    bring_main_to_front();
+    ASSERT_TRUE(recording_reaches(2));
+    screen.key("a");
+    ASSERT_TRUE(recording_reaches(4));
+    screen.key("e");
+    ASSERT_TRUE(comes_to_show("title_status_line", "1 Titel")) << text_of("title_status_line").toStdString();
+
+    type_into("custom_label_field", "seaw");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(comes_to_show("caption", "Aufnahme läuft")) << "a letter typed into the field stopped the recording";
+    EXPECT_TRUE(comes_to_show("title_status_line", "1 Titel")) << "a letter typed into the field set a marker";
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "marker_custom_button");
+    screen.key("s");
+    EXPECT_TRUE(comes_to_show("caption", "Aufnahme starten (R)", 20s)) << "S did not stop the recording";
+
+    std::string focus;
+    for (int tab = 0; tab < 120 && focus != "TitleRow"; ++tab) focus = focus_after([&] { screen.key("Tab"); });
+    ASSERT_EQ(focus, "TitleRow") << "Tab does not reach the title's row";
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "wav_box");
+    screen.key("space");
+    EXPECT_TRUE(poll_until(
+        [&] {
+            for (const auto& e : fs::recursive_directory_iterator(session_dir()))
+                if (e.path().extension() == ".wav") return true;
+            return false;
+        },
+        30s, 100ms))
+        << "Space on the WAV box saved no WAV";
+    EXPECT_EQ(focus_after([&] { screen.key("Tab", false, true); }), "TitleRow");
+    screen.key("Return");
+    EXPECT_TRUE(item("part_edit", 20s)) << "Return on the row did not open the title for naming";
+}
+
+// Wave view A draws both channels of a stereo recording: its second lane
+// shows as much waveform as its first while the recording runs and in the
+// review of the recording that follows.
+TEST_F(RecorderScreen, WaveViewADrawsBothChannelsWhileRecordingAndInReview) {
+    // The waveform pixels of the lane named `name`, once both lanes show some.
+    auto lane_pixels = [&](const char* name) {
+        const auto d = dump();
+        const auto* it = d ? d->named(name) : nullptr;
+        if (!it) return -1;
+        const QImage shot = screen.grab(it->rect.translated(d->window.topLeft()));
+        const QRgb wave = wave_colours().waves.front();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) | 0xff000000u) == wave;
+        return n;
+    };
+    auto both_lanes_drawn = [&](const char* when) {
+        int first = 0, second = 0;
+        const bool drawn = poll_until(
+            [&] {
+                first = lane_pixels("wave_a_lane0");
+                second = lane_pixels("wave_a_lane1");
+                return first > 200 && second > first / 2;
+            },
+            30s, 200ms);
+        EXPECT_TRUE(drawn) << when << ": lane 0 shows " << first << " waveform pixels, lane 1 " << second;
+        if (!drawn) tovu::test::ui::save_screenshot(screen.grab_screen(), kShots, QString("lanes_%1").arg(when));
+    };
+    ASSERT_GT(start_main(), 0);
+    record_for(4);
+    both_lanes_drawn("recording");
+    click("stop_recording_button");
+    ASSERT_TRUE(comes_to_show("caption", "Aufnahme starten (R)", 20s));
+    const fs::path session = session_dir();
+    tovu::test::end_process(main_pid, 20s);
+    std::erase(pids, main_pid);
+    end_capture();
+    std::filesystem::remove(dump_file());
+    ASSERT_GT(start_main({session.string()}), 0);
+    both_lanes_drawn("review");
 }
 
 // At 1366 × 768 every row of the left column is whole in view without

@@ -69,7 +69,7 @@ Item {
             y: 6
             width: body.width - 28
             height: 20
-            text: root.recording && root.stalled ? "Aufnahme steht – kein Eingang" : root.recording ? "Aufnahme läuft" : "Aufnahme starten"
+            text: root.recording && root.stalled ? "Aufnahme steht – kein Eingang" : root.recording ? "Aufnahme läuft" : "Aufnahme starten (R)"
             color: "#ffffff"
             font.weight: root.recording ? Font.Bold : Font.DemiBold
             verticalAlignment: Text.AlignVCenter

@@ -82,7 +82,11 @@ QSGNode* RulerMarkers::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
             node->appendChildNode(node->painted);
         }
     }
-    node->setClipRect(QRectF(0, 0, width(), height()));
+    // A changed clip rectangle is marked, or the software renderer keeps the old one.
+    if (const QRectF clip(0, 0, width(), height()); node->clipRect() != clip) {
+        node->setClipRect(clip);
+        node->markDirty(QSGNode::DirtyGeometry);
+    }
     const std::size_t count = static_cast<std::size_t>(std::max(count_, 0));
     if (node->batch != nullptr) {
         // A 6 × 8 box with corner radius 1 at one device pixel per point: the

@@ -278,6 +278,10 @@ QSGNode* WaveLane::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->order_layers(bands_over_marks_);
         const double inset = std::max(clip_inset_, 0.0);
         node->setClipRect(QRectF(inset, inset, std::max(w - 2 * inset, 0.0), std::max(h - 2 * inset, 0.0)));
+        // A new clip rectangle is news only when marked: the software
+        // renderer keeps the old one otherwise (a lane first laid out with no
+        // height would stay clipped away).
+        node->markDirty(QSGNode::DirtyGeometry);
     }
 
     if (dirty_ & DirtyTiles) {

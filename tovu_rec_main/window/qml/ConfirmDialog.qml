@@ -4,13 +4,18 @@ import TovuRecMain
 import Tovu.Ui
 
 // The confirmation dialog: exists while confirm_visible is true, above
-// everything; cancel (also a click on the backdrop) and accept raise their callbacks.
-Item {
+// everything, and holds the keyboard meanwhile; cancel (also a click on the
+// backdrop, Escape) and accept (Return, where the accept button has the
+// focus when the dialog opens) raise their callbacks.
+ModalLayer {
     id: slot
     objectName: "confirm_dialog"
     required property ConfirmModel confirm
     visible: confirm.confirm_visible
     z: 1000
+    firstFocus: acceptButton
+    onCancelled: slot.confirm.confirmCancel()
+    onAccepted: slot.confirm.confirmAccept()
 
     Item {
         anchors.fill: parent
@@ -81,6 +86,7 @@ Item {
                         onClicked: slot.confirm.confirmCancel()
                     }
                     PushButton {
+                        id: acceptButton
                         objectName: "confirm_accept_button"
                         text: slot.confirm.confirm_accept_text
                         onClicked: slot.confirm.confirmAccept()

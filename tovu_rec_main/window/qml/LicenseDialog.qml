@@ -9,12 +9,16 @@ import Tovu.Ui
 // "Lizenz anzeigen": the licences that ship with the program, shown in the
 // window itself (no browser needed): a section per licence, the files they
 // come from, and the buttons to open the file on the desktop and to close.
-Item {
+// It holds the keyboard while shown; Escape and Return close it.
+ModalLayer {
     id: slot
     objectName: "license_dialog"
     required property SettingsGlobal settings
     visible: settings.license_visible
     z: 1000
+    firstFocus: closeButton
+    onCancelled: slot.settings.closeLicense()
+    onAccepted: slot.settings.closeLicense()
 
     Rectangle {
         objectName: "license_backdrop"
@@ -137,6 +141,7 @@ Item {
                     onClicked: slot.settings.openLicenseFile()
                 }
                 PushButton {
+                    id: closeButton
                     objectName: "license_close_button"
                     Layout.fillHeight: false
                     text: "Schließen"

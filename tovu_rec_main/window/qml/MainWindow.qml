@@ -42,13 +42,16 @@ ApplicationWindow {
         value: leftColumn.Layout.minimumWidth + 6
     }
 
-    // Receives the marker keys that no focused element took.
+    // Receives the recording and marker keys that no focused element took.
     FocusScope {
         id: keyScope
         objectName: "window_key_scope"
         anchors.fill: parent
         focus: true
-        Keys.onPressed: (event) => { event.accepted = root.markers.handle_key(event.key, event.text) }
+        Keys.onPressed: (event) => {
+            event.accepted = root.capture.handle_key(event.text)
+                             || root.markers.handle_key(event.key, event.text, root.capture.recording_length_frames)
+        }
 
         RowLayout {
             id: frame

@@ -6,6 +6,7 @@ import Tovu.Ui
 
 // Row of the marker types: four typed markers at the recording's length, and a
 // custom marker with the label typed in the field (the field is emptied after).
+// The four buttons name the key that sets their marker outside a text field.
 RowLayout {
     id: bar
     objectName: "marker_type_bar"
@@ -15,25 +16,25 @@ RowLayout {
 
     PushButton {
         objectName: "marker_start_button"
-        text: "Anfang"
+        text: "Anfang (A)"
         iconName: "marker_start"
         onClicked: bar.markers.addStartMarker(bar.capture.recording_length_frames)
     }
     PushButton {
         objectName: "marker_end_button"
-        text: "Ende"
+        text: "Ende (E)"
         iconName: "marker_end"
         onClicked: bar.markers.addEndMarker(bar.capture.recording_length_frames)
     }
     PushButton {
         objectName: "marker_pause_start_button"
-        text: "Pause-Anfang"
+        text: "Pause-Anfang (P)"
         iconName: "marker_pause_start"
         onClicked: bar.markers.addPauseStartMarker(bar.capture.recording_length_frames)
     }
     PushButton {
         objectName: "marker_pause_end_button"
-        text: "Pause-Ende"
+        text: "Pause-Ende (W)"
         iconName: "marker_pause_end"
         onClicked: bar.markers.addPauseEndMarker(bar.capture.recording_length_frames)
     }

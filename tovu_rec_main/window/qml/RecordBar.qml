@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import TovuRecMain
 
 // Row of the recording: the record button, the background program, wait for
-// the signal, stop. A review records nothing: all of them are off then.
+// the signal, stop. A review records nothing: all of them are off then. Start
+// and stop name their key (outside a text field).
 RowLayout {
     id: bar
     objectName: "record_bar"
@@ -47,7 +48,7 @@ RowLayout {
     }
     PushButton {
         objectName: "stop_recording_button"
-        text: "Aufnahme stoppen"
+        text: "Aufnahme stoppen (S)"
         enabled: !bar.capture.review_mode
         iconName: "stop"
         onClicked: bar.capture.stopRecording()

@@ -9,7 +9,11 @@ import TovuRecMain
 // own over the row's width and the fixed cells go on a second line below it. A press on the row takes the focus first, so the title
 // editor's focus-loss commits run before the row changes the edited title.
 // Rows are made by the dozen, so one area takes the row's pointer: it finds
-// the cell under the pointer for clicks, cursor and tooltip.
+// the cell under the pointer for clicks, cursor and tooltip. By keyboard, Tab
+// reaches the row, then its WAV box, editor button, MP3 box and rename
+// button; Return, Enter or Space opens the row's title for naming, saves the
+// WAV, exports the MP3 or presses the button that has the focus, whose frame
+// shows it.
 Rectangle {
     id: row
     objectName: "TitleRow"
@@ -53,6 +57,21 @@ Rectangle {
     implicitHeight: two_lines ? 40 : 20
     implicitWidth: 296 + titleLabel.implicitWidth
     color: edited ? "#1a4a6e" : encloses ? "#24402a" : (index % 2 === 0 ? "#1e1e1e" : "#242424")
+    activeFocusOnTab: true
+    border.width: activeFocus ? 2 : 0
+    border.color: "#5fa8e8"
+    Accessible.role: Accessible.Button
+    Accessible.name: row.number + " " + row.title
+    Accessible.onPressAction: row.openInEditor()
+    Keys.onPressed: (event) => {
+        if (!row.isPress(event)) return
+        event.accepted = true
+        row.openInEditor()
+    }
+    // Return, Enter or Space: the keys that press the row and its boxes.
+    function isPress(event: KeyEvent): bool {
+        return event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+    }
 
     function openInEditor() {
         row.forceActiveFocus()
@@ -202,8 +221,16 @@ Rectangle {
         label: "WAV"
         // Readable on each fill of the box.
         label_color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
-        Accessible.role: Accessible.StaticText
-        Accessible.name: label
+        border_color: activeFocus ? "#5fa8e8" : "#555555"
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: "WAV-Datei speichern"
+        Accessible.onPressAction: row.titles.saveTitleWav(row.index)
+        Keys.onPressed: (event) => {
+            if (!row.isPress(event)) return
+            event.accepted = true
+            row.titles.saveTitleWav(row.index)
+        }
     }
     RowIconButton {
         id: editorButton
@@ -229,8 +256,17 @@ Rectangle {
         lead: mp3Icon.width + 3
         label: "MP3"
         label_color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
-        Accessible.role: Accessible.StaticText
-        Accessible.name: label
+        border_color: activeFocus ? "#5fa8e8" : "#555555"
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: "MP3 exportieren"
+        Accessible.onPressAction: if (!row.mp3_export_running) row.titles.exportTitleMp3(row.index)
+        // While its export runs the box starts no second one.
+        Keys.onPressed: (event) => {
+            if (!row.isPress(event)) return
+            event.accepted = true
+            if (!row.mp3_export_running) row.titles.exportTitleMp3(row.index)
+        }
         TitleRowMp3Indicator {
             id: mp3Icon
             running: row.mp3_export_running

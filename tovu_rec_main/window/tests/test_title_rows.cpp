@@ -221,8 +221,9 @@ TEST_F(TitleRows, EachCellShowsItsOwnTipAfterItsOwnRest) {
     EXPECT_EQ(tip_area->property("text").toString(), rows[1].title);
 }
 
-// What assistive technology reads from a row: its cells as text, its two
-// icon buttons as named buttons whose press action raises their callback.
+// What assistive technology reads from a row: its cells as text, its file
+// boxes and icon buttons as named buttons whose press action raises their
+// callback.
 TEST_F(TitleRows, CellsAndButtonsHaveTheirAccessibleRolesAndNames) {
     QAccessible::setActive(true);
     struct Case {
@@ -233,7 +234,8 @@ TEST_F(TitleRows, CellsAndButtonsHaveTheirAccessibleRolesAndNames) {
     for (const Case& c :
          {Case{"number_label", QAccessible::StaticText, "2"}, Case{"title_label", QAccessible::StaticText, "Lied"},
           Case{"start_label", QAccessible::StaticText, "0:01"}, Case{"end_label", QAccessible::StaticText, "0:10"},
-          Case{"wav_box", QAccessible::StaticText, "WAV"}, Case{"mp3_box", QAccessible::StaticText, "MP3"},
+          Case{"wav_box", QAccessible::Button, "WAV-Datei speichern"},
+          Case{"mp3_box", QAccessible::Button, "MP3 exportieren"},
           Case{"editor_button", QAccessible::Button, "In externem Editor bearbeiten"},
           Case{"rename_button", QAccessible::Button, "Benennung und ID3-Tag anpassen"}}) {
         SCOPED_TRACE(c.element);
@@ -244,13 +246,14 @@ TEST_F(TitleRows, CellsAndButtonsHaveTheirAccessibleRolesAndNames) {
         EXPECT_EQ(iface->role(), c.role);
         EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name));
     }
-    for (const char* button : {"editor_button", "rename_button"}) {
+    for (const char* button : {"wav_box", "editor_button", "mp3_box", "rename_button"}) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(in_row(1, button));
         ASSERT_NE(iface->actionInterface(), nullptr) << button;
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     }
     settle();
-    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_in_editor", {"1"}), R("on_retag_title", {"1"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("on_save_title_wav", {"1"}), R("on_open_title_in_editor", {"1"}),
+                                        R("on_export_title_mp3", {"1"}), R("on_retag_title", {"1"})}));
 }
 
 class TitleEditorInput : public TitleRows {

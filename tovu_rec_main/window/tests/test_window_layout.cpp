@@ -447,7 +447,7 @@ TEST_F(WindowLayout, AccessibleRolesAndNames) {
     w->capture_model().set_position_text(QStringLiteral("12:34"));
     settle();
     const std::vector<A11yCase> cases = {
-        {"marker_start_button", QAccessible::Button, "Anfang"},
+        {"marker_start_button", QAccessible::Button, "Anfang (A)"},
         {"marker_custom_button", QAccessible::Button, "Benutzerdef."},
         {"undo_button", QAccessible::Button, "Rückgängig"},
         {"boundary_prev_button", QAccessible::Button, "◀"},

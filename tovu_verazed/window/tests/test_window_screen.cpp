@@ -2,10 +2,12 @@
 // its test tone, started as a process on a 1920 × 1080 display of its own
 // with a window manager, under both Qt Quick backends and several times:
 // the window lies wholly on the screen's free area and shows its controls.
-// And the window's truth while nothing is recorded, driven by real input.
+// And the window's truth while nothing is recorded, driven by real input;
+// the tray icon in a tray host.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,7 +17,9 @@
 
 #include "qt_test_support/program_screen.hpp"
 #include "qt_test_support/screenshots.hpp"
+#include "test_support/audio_gen.hpp"
 #include "tovu/audio/audio_shm.hpp"
+#include "tovu/core/process.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu_verazed/testing/capture_test_support.hpp"
 
@@ -192,6 +196,106 @@ TEST_F(CaptureWindowTruth, TheRefreshButtonKeepsItsSizeWhenTheWaitingBannerGoes)
     EXPECT_EQ(button.height(), refresh->rect.height()) << "the refresh button grew";
     EXPECT_EQ(button.height(), list.height());
     EXPECT_EQ(button.top(), list.top());
+    end(pid);
+}
+
+using CaptureWindowPlace = tovu::test::ui::ProgramScreenTest;
+
+// The window opens where the operator put it at the last run: moved aside
+// by the window manager's means, ended as the main program ends it, started
+// again.
+TEST_F(CaptureWindowPlace, OpensWhereItWasPut) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    ASSERT_TRUE(settings::save_verazed_config(settings::default_verazed_config()));
+    pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, dumps.path() / "first");
+    ASSERT_GT(pid, 0);
+    auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    const QPoint put(40, 300);
+    const QPoint opened = window->frame.topLeft();
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            (void)tovu::test::run_quietly("xdotool windowmove " + std::to_string(window->id) + " " +
+                                          std::to_string(put.x()) + " " + std::to_string(put.y()));
+            window = screen.wait_window(pid, {}, 1s);
+            return window && (window->frame.topLeft() - opened).manhattanLength() > 100;
+        },
+        20s, 500ms))
+        << "the window could not be moved";
+    const QRect before = window->frame;
+    end(pid);
+    pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, dumps.path() / "second");
+    ASSERT_GT(pid, 0);
+    window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    std::this_thread::sleep_for(1s);
+    window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    EXPECT_LE((window->frame.topLeft() - before.topLeft()).manhattanLength(), 2)
+        << "put at " << before.x() << "," << before.y() << ", opened at " << window->frame.x() << ","
+        << window->frame.y();
+    end(pid);
+}
+
+using TrayScreen = tovu::test::ui::ProgramScreenTest;
+
+// In a freedesktop tray host (trayer: a panel of one plain colour) the
+// capture's icon is drawn: the panel comes to show more than its colour.
+TEST_F(TrayScreen, TheTrayIconIsDrawnInAFreedesktopTrayHost) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    // The panel: where the empty screen shows anything but its background
+    // (the window manager places it), once it is 120 × 24 px of one colour.
+    const QRgb background = screen.grab(QRect(0, 0, 1, 1)).pixel(0, 0);
+    QRect panel;
+    QRgb ground = background;
+    // The pixels of the panel that stand out from its colour.
+    auto standing_out = [&] {
+        const QImage shot = screen.grab(panel);
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                n += std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground)) +
+                         std::abs(qBlue(c) - qBlue(ground)) >
+                     90;
+            }
+        return n;
+    };
+    // A trayer started while the window manager settles may stay unmapped:
+    // then it is started again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+        if (!pids.empty()) end(pids.back());
+        auto tray = tovu::spawn_program(
+            "/usr/bin/trayer",
+            {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120", "--heighttype", "pixel",
+             "--height", "24", "--transparent", "false", "--expand", "false", "--SetDockType", "true"});
+        ASSERT_TRUE(tray) << tray.error().to_string();
+        pids.push_back(*tray);
+        shown = tovu::test::poll_until(
+            [&] {
+                const QImage shot = screen.grab_screen();
+                QRect found;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        if (shot.pixel(x, y) != background) found |= QRect(x, y, 1, 1);
+                if (found.size() != QSize(120, 24)) return false;
+                panel = found;
+                ground = shot.pixel(found.center());
+                return standing_out() == 0;
+            },
+            8s, 200ms);
+    }
+    if (!shown) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_capture", "tray_fault");
+    ASSERT_TRUE(shown) << "trayer shows no panel of one colour";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, dumps.path());
+    ASSERT_GT(pid, 0);
+    int pixels = 0;
+    EXPECT_TRUE(tovu::test::poll_until([&] { return (pixels = standing_out()) > 60; }, 30s, 200ms))
+        << "the tray shows " << pixels << " pixels of an icon";
+    tovu::test::ui::save_screenshot(screen.grab(panel), "screen_capture", "tray_icon");
     end(pid);
 }
 

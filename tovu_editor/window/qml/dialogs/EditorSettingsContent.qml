@@ -148,12 +148,14 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         ToolButton {
             objectName: "SettingsApply"
+            focusable: true
             text: "Übernehmen"
             active: true
             onClicked: root.ed.settingsDialog.editor_settings_applied()
         }
         ToolButton {
             objectName: "SettingsClose"
+            focusable: true
             text: "Schließen"
             onClicked: root.ed.settingsDialog.settings_dialog_visible = false
         }

@@ -170,11 +170,13 @@ ColumnLayout {
                 spacing: 4
                 ToolButton {
                     objectName: "PresetNew"
+                    focusable: true
                     text: "Neu"
                     onClicked: root.ed.loudnessDialog.preset_new_clicked()
                 }
                 ToolButton {
                     objectName: "PresetDelete"
+                    focusable: true
                     text: "Löschen"
                     enabled: root.shown
                     onClicked: root.ed.loudnessDialog.preset_delete_clicked()
@@ -330,6 +332,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         ToolButton {
             objectName: "PresetSave"
+            focusable: true
             text: "Übernehmen"
             active: true
             enabled: root.shown
@@ -337,6 +340,7 @@ ColumnLayout {
         }
         ToolButton {
             objectName: "LoudnessClose"
+            focusable: true
             text: "Schließen"
             onClicked: root.ed.loudnessDialog.loudness_dialog_closed()
         }

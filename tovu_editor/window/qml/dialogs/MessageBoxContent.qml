@@ -33,6 +33,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         ToolButton {
             objectName: "MessageButton0"
+            focusable: true
             visible: text !== ""
             text: root.ed.messageBox.message_box_button_1_text
             active: true
@@ -40,12 +41,14 @@ ColumnLayout {
         }
         ToolButton {
             objectName: "MessageButton1"
+            focusable: true
             visible: text !== ""
             text: root.ed.messageBox.message_box_button_2_text
             onClicked: root.ed.messageBox.message_box_answered(1)
         }
         ToolButton {
             objectName: "MessageButton2"
+            focusable: true
             visible: text !== ""
             text: root.ed.messageBox.message_box_button_3_text
             onClicked: root.ed.messageBox.message_box_answered(2)

@@ -65,6 +65,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         ToolButton {
             objectName: "ProgressCancel"
+            focusable: true
             text: "Abbrechen"
             onClicked: root.ed.progress.job_cancel_clicked()
         }

@@ -125,12 +125,14 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         ToolButton {
             objectName: "SilenceRun"
+            focusable: true
             text: "Erkennen"
             active: true
             onClicked: root.ed.silenceDialog.silence_detect_run()
         }
         ToolButton {
             objectName: "SilenceClose"
+            focusable: true
             text: "Schließen"
             onClicked: root.ed.silenceDialog.silence_dialog_visible = false
         }

@@ -1,8 +1,10 @@
 // The editor's one button: a 16 px picture and an optional label on a
 // rounded background, 30 px high and exactly as wide as its content. Its own
 // `enabled` gates the click and dims it, while the pointer area stays live,
-// so hover and tooltip work on a disabled button. It takes no focus and has
-// no pressed look; `active` paints the on-state of a toggle.
+// so hover and tooltip work on a disabled button. It has no pressed look;
+// `active` paints the on-state of a toggle. The toolbar's buttons take no
+// focus; a dialog's (`focusable`) are reached with Tab, show the focus with
+// a frame and are pressed with Return, Enter or Space.
 import QtQuick
 
 Item {
@@ -15,6 +17,7 @@ Item {
     property bool enabled: true
     property bool active: false
     property int tooltip_delay: 500
+    property bool focusable: false
 
     signal clicked()
 
@@ -28,6 +31,12 @@ Item {
     width: implicitWidth
     height: 30
     opacity: root.enabled ? 1.0 : 0.4
+    activeFocusOnTab: root.focusable
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) return
+        event.accepted = true
+        if (root.enabled) root.clicked()
+    }
 
     Rectangle {
         id: background
@@ -35,6 +44,8 @@ Item {
         anchors.fill: parent
         radius: 4
         color: root.active ? "#2d5a8a" : root.hovered && root.enabled ? "#3a3a3a" : "#2b2b2b"
+        border.width: root.activeFocus ? 2 : 0
+        border.color: "#5fa8e8"
 
         Image {
             id: picture

@@ -38,7 +38,7 @@ TEST_F(RecordPanelTest, ShowsEachStateAndCentresTheButton) {
     EXPECT_DOUBLE_EQ(caption->x(), 22.0);
     EXPECT_EQ(body_colour(), idle_body);
     EXPECT_EQ(dot_colour(), idle_dot);
-    EXPECT_EQ(caption->property("text").toString(), "Aufnahme starten");
+    EXPECT_EQ(caption->property("text").toString(), "Aufnahme starten (R)");
     EXPECT_EQ(caption->property("font").value<QFont>().weight(), QFont::DemiBold);
 
     const QImage idle = scene.grab();
@@ -74,7 +74,7 @@ TEST_F(RecordPanelTest, FadesBodyAndDotOver200MillisecondsWhileTheCaptionSwitche
     // Back to idle: the same fade the other way.
     panel->setProperty("recording", false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(caption->property("text").toString(), "Aufnahme starten");
+    EXPECT_EQ(caption->property("text").toString(), "Aufnahme starten (R)");
     clock.step(1);
     clock.step(99);
     EXPECT_TRUE(near_colour(body_colour(), mix(busy_body, idle_body, 0.5), 4)) << body_colour().name().toStdString();
