@@ -235,7 +235,9 @@ Result<std::string> save_wav(const SaveJob& job) {
     bool conversion_failed = false;
     auto written = [&]() -> VoidResult {
         // Beyond the RIFF limit the file becomes RF64 rather than unsaveable.
-        auto writer = audio::WavStreamWriter::start(file->fd(), {sample_format, channels, rate, frames, true});
+        // The speaker positions go with the channels they were given for.
+        const std::uint32_t mask = job.source_format.channels == channels ? job.source_format.channel_mask : 0;
+        auto writer = audio::WavStreamWriter::start(file->fd(), {sample_format, channels, rate, frames, true, mask});
         if (!writer) return std::unexpected(writer.error());
         Dither noise;
         // Writeback is started every few megabytes, so the disk works while

@@ -203,10 +203,12 @@ std::shared_ptr<JobChannel> start_loudness(ui::WorkerPool& pool, LoudnessJob job
         deliver(
             *channel,
             [&] {
-                return result(
-                    lufs_normalize(job.range, job.channels, job.sample_rate, job.params, [&](const std::string& line) {
+                return result(lufs_normalize(
+                    job.range, job.channels, job.sample_rate, job.params,
+                    [&](const std::string& line) {
                         return channel->push_progress_line(line) && !stop.stop_requested();
-                    }));
+                    },
+                    job.channel_weights));
             },
             [&](const std::string& reason) { return result(std::unexpected(reason)); });
     });
