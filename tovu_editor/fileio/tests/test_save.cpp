@@ -528,7 +528,8 @@ TEST(Save, KilledAtAnyMomentLeavesTheOldOrTheWholeNewFile) {
     EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"long.wav"});
 }
 
-// Only leftovers of saves of this very file go: by the exact name pattern,
+// Only leftovers of saves of this very file and of its backup copy go: by the
+// exact name pattern,
 // when no process has them open and nobody wrote them for a minute.
 TEST(Save, RemovesOnlyStaleTemporaryFilesOfItsOwnTarget) {
     TempDir dir;
@@ -544,7 +545,13 @@ TEST(Save, RemovesOnlyStaleTemporaryFilesOfItsOwnTarget) {
         {"Song.wav.0000000000000001.tmp", true, true},   // open (a save in progress)
         {"Other.wav.0123456789abcdef.tmp", true, true},  // another file's
         {"Song.wav.0123456789ABCDEF.tmp", true, true},   // not the pattern
-        {"Song.wav.0123456789abcde.tmp", true, true},   {"Song.wav.tmp", true, true},
+        {"Song.wav.0123456789abcde.tmp", true, true},
+        {"Song.wav.tmp", true, true},
+        // What a save killed while it copied the backup left.
+        {"Song.wav.bak.0123456789abcdef.tmp", true, false},
+        {"Song.wav.bak.fedcba9876543210.tmp", false, true},
+        {"Song.wav.bak", true, true},  // the backup itself
+        {"Song.wav.bak.bak.0123456789abcdef.tmp", true, true},
     };
     for (const auto& c : cases) {
         write_file(dir.path() / c.name, "left over");
