@@ -21,6 +21,8 @@
 #include "fileio/document_files.hpp"
 #include "fileio/save.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/wav_writer.hpp"
 
 namespace fs = std::filesystem;
 
@@ -255,6 +257,53 @@ TEST(Save, DitherKeepsAQuietToneAndSilence) {
 
 // A 16- or 24-bit file opened and saved in its own format, with or without
 // dither, is the same file again, sample for sample, however often.
+// A 5.1 file read for a document and saved keeps its speaker positions in
+// every sample format (ffprobe names its layout); a save with another
+// channel count writes none.
+TEST(Save, TheChannelMaskOfTheFileIsKept) {
+    TempDir dir;
+    const fs::path source = dir.path() / "film.wav";
+    std::vector<float> samples(6 * 4800);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.1f * std::sin(0.01f * static_cast<float>(i));
+    {
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        auto w = audio::WavStreamWriter::start(fd, {audio::WavSampleFormat::Pcm24, 6, 48000, 4800, false, 0x60F});
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->write(samples));
+        ASSERT_TRUE(w->finish());
+        ::close(fd);
+    }
+    auto loaded = read_audio_for_document(source);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->format.channel_mask, 0x60Fu);
+    const auto layout = [](const fs::path& p) {
+        return test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=channel_layout", "-of",
+                               "default=nw=1:nk=1", p.string()})
+            .out;
+    };
+    for (const SaveFormat format : {SaveFormat::AsSource, SaveFormat::Pcm16, SaveFormat::Float32}) {
+        SaveJob job = job_for(source, loaded->samples.to_vector(), loaded->format);
+        job.save_format = format;
+        ASSERT_TRUE(save_document(job));
+        auto f = audio::read_wav_format(source);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->channel_mask, 0x60Fu) << static_cast<int>(format);
+        EXPECT_EQ(layout(source), "5.1(side)\n");
+    }
+    // The document lost a channel: the positions no longer fit.
+    std::vector<float> five;
+    for (std::size_t i = 0; i < samples.size() / 6; ++i)
+        five.insert(five.end(), samples.begin() + 6 * i, samples.begin() + 6 * i + 5);
+    SaveJob fewer = job_for(dir.path() / "five.wav", five, loaded->format);
+    fewer.channels = 5;
+    ASSERT_TRUE(save_document(fewer));
+    auto f = audio::read_wav_format(dir.path() / "five.wav");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->channels, 5);
+    EXPECT_EQ(f->channel_mask, 0u);
+}
+
 TEST(Save, AnUneditedFileIsWrittenBackUnchanged) {
     TempDir dir;
     for (const char* bits : {"16", "24"}) {
