@@ -57,7 +57,9 @@ TEST_F(Jobs, LoadGivesADocumentWithItsLockAndNotes) {
     EXPECT_EQ(doc.channels, 2u);
     EXPECT_EQ(doc.frames(), 24000u);
     EXPECT_EQ(doc.sample_rate, 48000u);
-    EXPECT_EQ(doc.source_format, (SourceFormat{48000, 2, 24, false}));
+    // sox writes 24 bits in the extensible header, which names the speakers
+    // (front left and right).
+    EXPECT_EQ(doc.source_format, (SourceFormat{48000, 2, 24, false, 0x3}));
     EXPECT_FALSE(doc.source_compressed);
     EXPECT_EQ(doc.recovery_id, 0u);
     EXPECT_EQ(doc.revision, 0u);
