@@ -100,8 +100,13 @@ TEST(Save, FormatTableAsSoxReadsIt) {
         job.dither_16bit = c.dither;
         auto saved = save_document(job);
         ASSERT_TRUE(saved) << saved.error();
-        EXPECT_EQ(saved->message, "Gespeichert: " + target.string());
+        // The message says the format written.
+        EXPECT_EQ(saved->message, "Gespeichert: " + target.string() + " (" + c.detail + ")");
         EXPECT_EQ(saved->log_detail, c.detail);
+        ASSERT_TRUE(saved->written);
+        EXPECT_EQ(saved->written->bits_per_sample, std::stoi(c.bits));
+        EXPECT_EQ(saved->written->is_float,
+                  c.format == SaveFormat::Float32 || (c.format == SaveFormat::AsSource && c.source.is_float));
         EXPECT_EQ(soxi(target, "-b"), c.bits);
         EXPECT_EQ(soxi(target, "-e"), c.encoding);
         EXPECT_EQ(soxi(target, "-r"), std::to_string(c.source.sample_rate));

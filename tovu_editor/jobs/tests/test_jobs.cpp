@@ -146,7 +146,7 @@ TEST_F(Jobs, SaveWritesTheSnapshotWhileTheDocumentChanges) {
 
     auto result = std::get<SaveResult>(wait_for(*channel));
     ASSERT_TRUE(result.outcome) << result.outcome.error();
-    EXPECT_EQ(result.outcome->message, "Gespeichert: " + wav.string());
+    EXPECT_EQ(result.outcome->message, "Gespeichert: " + wav.string() + " (WAV 32 bit float, 48000 Hz)");
     EXPECT_EQ(result.document, (DocumentIdentity{7, 0, 0}));
     EXPECT_EQ(result.target, wav);
     auto back = audio::read_wav_file(wav);
