@@ -853,7 +853,23 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         if (!may_hold.template operator()<kCoreFrom>(i, reach, threshold)) return;
         const Folded8 f = folded_sums8<0>(ip, block, i);
         const Lanes p1 = (f.s + f.d) * 0.5f, p3 = (f.s - f.d) * 0.5f;
-        for (std::size_t l = 0; l < kLanes; ++l) take(i + l, p1[l], f.m[l], p3[l]);
+        // Side by side first, what take() would pass over: an interval below
+        // the threshold, and one whose largest grid value is a sample with a
+        // larger neighbour of its sign (the crest lies beyond) that cannot
+        // raise the fine value. Comparisons with a value that is not a number
+        // are false: such an interval goes to take().
+        const Lanes x0 = load_lanes(base + i), x1 = load_lanes(base + i + 1);
+        const Lanes xm = load_lanes(base + i - 1), x2 = load_lanes(base + i + 2);
+        const Lanes a0 = abs_lanes(x0), a1 = abs_lanes(x1);
+        const Lanes inner = max_lanes(max_lanes(abs_lanes(p1), abs_lanes(f.m)), abs_lanes(p3));
+        const Lanes near = max_lanes(max_lanes(inner, a0), a1);
+        const Lanes raise = broadcast(kRaiseFactor * fine);
+        const IntLanes edge0 = (a0 >= inner) & (a0 >= a1) & ((xm * x0 > x0 * x0) | (x1 * x0 > x0 * x0)) & (a0 <= raise);
+        const IntLanes edge4 = (a1 > inner) & (a1 > a0) & ((x0 * x1 > x1 * x1) | (x2 * x1 > x1 * x1)) & (a1 <= raise);
+        const IntLanes passed = (near >= broadcast(kRefineMargin * running)) & ~(edge0 | edge4);
+        if (!any_lane(passed)) return;
+        for (std::size_t l = 0; l < kLanes; ++l)
+            if (passed[l] != 0) take(i + l, p1[l], f.m[l], p3[l]);
     };
     // The groups of the chunk screened by their central 10 taps first.
     const std::size_t screened = len / kScreenGroup * kScreenGroup;
