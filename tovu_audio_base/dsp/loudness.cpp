@@ -801,7 +801,6 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     float running = std::max(peak, floor.load(std::memory_order_relaxed));
     // No value of the chunk can come near the largest so far.
     if (plain * ip.gain_bound * kBoundMargin < kRefineMargin * running) return peak;
-    const float reach = reach_of(ip, plain);
     // The fourfold outputs of the interval from frame t sit at block[t]:
     // their windows end 24 frames on.
     const float* const block = base + kHalfTaps;
@@ -834,23 +833,10 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     };
     // The threshold only rises: samples below it now never count.
     const bool samples_may_count = plain >= kRefineMargin * running;
-    const float narrow_reach = reach_of(ip, plain, ip.narrow_tail_bound);
-    // Whether a run of eight from i may hold a place near the threshold,
-    // by its sums over the folded taps From … 23. Inlined, and given no
-    // vectors: the AVX2 clone must not call a plain helper with them.
-    const auto may_hold = [&]<std::size_t From>(std::size_t i, float r, float t) __attribute__((always_inline)) {
-        const Lanes threshold = broadcast(t);
-        const Folded8 f = folded_sums8<From>(ip, block, i);
-        Lanes near = phase_peak(f.s, f.d, f.m) + r;
-        if (samples_may_count)
-            near = max_lanes(max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + 1))), near);
-        return any_lane(near >= threshold);
-    };
-    // A run of eight from i: the central 12 taps, then 24, then all. Most
-    // runs of a recording lie well below its peak, even of dense noise.
+    // A run of eight from i, screened by its central 10 taps: all of its
+    // taps. (Narrower sums between the two would pass over few runs the
+    // screen lets through, on steady and on dense material alike.)
     const auto run = [&](std::size_t i, float threshold) __attribute__((always_inline)) {
-        if (!may_hold.template operator()<kNarrowFrom>(i, narrow_reach, threshold)) return;
-        if (!may_hold.template operator()<kCoreFrom>(i, reach, threshold)) return;
         const Folded8 f = folded_sums8<0>(ip, block, i);
         const Lanes p1 = (f.s + f.d) * 0.5f, p3 = (f.s - f.d) * 0.5f;
         // Side by side first, what take() would pass over: an interval below
@@ -866,7 +852,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         const Lanes raise = broadcast(kRaiseFactor * fine);
         const IntLanes edge0 = (a0 >= inner) & (a0 >= a1) & ((xm * x0 > x0 * x0) | (x1 * x0 > x0 * x0)) & (a0 <= raise);
         const IntLanes edge4 = (a1 > inner) & (a1 > a0) & ((x0 * x1 > x1 * x1) | (x2 * x1 > x1 * x1)) & (a1 <= raise);
-        const IntLanes passed = (near >= broadcast(kRefineMargin * running)) & ~(edge0 | edge4);
+        const IntLanes passed = (near >= broadcast(threshold)) & ~(edge0 | edge4);
         if (!any_lane(passed)) return;
         for (std::size_t l = 0; l < kLanes; ++l)
             if (passed[l] != 0) take(i + l, p1[l], f.m[l], p3[l]);
