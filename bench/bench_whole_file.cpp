@@ -27,7 +27,7 @@
 //                   per frame)
 //
 // Arguments: minutes of material (10, 60, 180), threads where they matter,
-// and the material (0 music, 1 dense; see whole_file_material.hpp, made with
+// and the material (0 music, 1 dense, 2 tones for the true peak; see whole_file_material.hpp, made with
 // sox on first use and kept). x_cat is ours over cat (the goal: at most 1.6
 // on one thread, 1.2 on six, 1.15 for the silence search), x_reference the
 // reference's time over ours. Run on a quiet machine:
@@ -65,7 +65,7 @@ namespace scans = tovu::rec::scans;
 constexpr int kRounds = 5;
 
 Material material_of(const benchmark::State& state, int index) {
-    return state.range(index) == 0 ? Material::Music : Material::Dense;
+    return state.range(index) == 0 ? Material::Music : state.range(index) == 1 ? Material::Dense : Material::Tones;
 }
 
 // The file of the row, in the page cache; empty (the row skipped) when it
@@ -408,6 +408,15 @@ void minutes_threads_material(benchmark::internal::Benchmark* b) {
             for (int threads : {1, 6}) b->Args({minutes, threads, material});
 }
 
+// The true peak also of steady tones, where nearly every crest comes near
+// the largest value.
+void minutes_threads_material_tones(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"minutes", "threads", "material"});
+    for (int minutes : {10, 60, 180})
+        for (int material : {0, 1, 2})
+            for (int threads : {1, 6}) b->Args({minutes, threads, material});
+}
+
 void minutes_only(benchmark::internal::Benchmark* b) {
     b->ArgName("minutes");
     for (int minutes : {10, 60, 180}) b->Arg(minutes);
@@ -420,7 +429,11 @@ void minutes_threads(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Loudness)->Apply(minutes_threads_material)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TruePeak)->Apply(minutes_threads_material)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TruePeak)
+    ->Apply(minutes_threads_material_tones)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Silence)->Apply(minutes_only)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockAnalysis)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockArithmetic)->Apply(minutes_threads)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

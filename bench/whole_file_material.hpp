@@ -6,7 +6,9 @@
 //   music – a sawtooth chord with sines over pink noise, swelling and
 //           fading at two slow rates, with five seconds of digital silence
 //           every minute;
-//   dense – independent white noise on both channels at −1 dBFS.
+//   dense – independent white noise on both channels at −1 dBFS;
+//   tones – two steady sines (1 kHz and 1.5 kHz, each at −7 dBFS) on both
+//           channels: nearly every crest comes near the largest value.
 // Each is the same on every run (sox -R). Also the helpers the benchmarks
 // share: running a program as a whole process and timing it, medians, the
 // load average.
@@ -94,10 +96,10 @@ inline std::filesystem::path material_dir() {
     return dir;
 }
 
-enum class Material { Music, Dense };
+enum class Material { Music, Dense, Tones };
 
 inline const char* material_name(Material m) {
-    return m == Material::Music ? "music" : "dense";
+    return m == Material::Music ? "music" : m == Material::Dense ? "dense" : "tones";
 }
 
 // The material of `minutes` minutes; made with sox when it is not there (or
@@ -125,50 +127,52 @@ inline std::filesystem::path material(Material m, int minutes) {
                                     (path.string() + ".part"),
                                     "synth",
                                     secs};
-    const std::vector<std::string> shape = m == Material::Music
-                                               ? std::vector<std::string>{"sawtooth",
-                                                                          "110",
-                                                                          "sawtooth",
-                                                                          "165",
-                                                                          "synth",
-                                                                          secs,
-                                                                          "sine",
-                                                                          "mix",
-                                                                          "440",
-                                                                          "sine",
-                                                                          "mix",
-                                                                          "660",
-                                                                          "synth",
-                                                                          secs,
-                                                                          "pinknoise",
-                                                                          "mix",
-                                                                          "pinknoise",
-                                                                          "mix",
-                                                                          "synth",
-                                                                          secs,
-                                                                          "sine",
-                                                                          "amod",
-                                                                          "0.02",
-                                                                          "sine",
-                                                                          "amod",
-                                                                          "0.03",
-                                                                          "synth",
-                                                                          secs,
-                                                                          "square",
-                                                                          "amod",
-                                                                          "0.01666666666667",
-                                                                          "0",
-                                                                          "0",
-                                                                          "91.66666667",
-                                                                          "square",
-                                                                          "amod",
-                                                                          "0.01666666666667",
-                                                                          "0",
-                                                                          "0",
-                                                                          "91.66666667",
-                                                                          "gain",
-                                                                          "-6"}
-                                               : std::vector<std::string>{"whitenoise", "whitenoise", "gain", "-1"};
+    const std::vector<std::string> shape =
+        m == Material::Music   ? std::vector<std::string>{"sawtooth",
+                                                          "110",
+                                                          "sawtooth",
+                                                          "165",
+                                                          "synth",
+                                                          secs,
+                                                          "sine",
+                                                          "mix",
+                                                          "440",
+                                                          "sine",
+                                                          "mix",
+                                                          "660",
+                                                          "synth",
+                                                          secs,
+                                                          "pinknoise",
+                                                          "mix",
+                                                          "pinknoise",
+                                                          "mix",
+                                                          "synth",
+                                                          secs,
+                                                          "sine",
+                                                          "amod",
+                                                          "0.02",
+                                                          "sine",
+                                                          "amod",
+                                                          "0.03",
+                                                          "synth",
+                                                          secs,
+                                                          "square",
+                                                          "amod",
+                                                          "0.01666666666667",
+                                                          "0",
+                                                          "0",
+                                                          "91.66666667",
+                                                          "square",
+                                                          "amod",
+                                                          "0.01666666666667",
+                                                          "0",
+                                                          "0",
+                                                          "91.66666667",
+                                                          "gain",
+                                                          "-6"}
+        : m == Material::Dense ? std::vector<std::string>{"whitenoise", "whitenoise", "gain", "-1"}
+                               : std::vector<std::string>{"sine", "1000", "sine", "1000", "synth", secs,   "sine",
+                                                          "mix",  "1500", "sine", "mix",  "1500",  "gain", "-7"};
     sox.insert(sox.end(), shape.begin(), shape.end());
     if (run_program(sox) != 0) return {};
     std::filesystem::rename(path.string() + ".part", path, ec);

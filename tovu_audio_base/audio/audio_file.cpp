@@ -347,6 +347,7 @@ public:
         if (info_.channels <= 0 || info_.channels > std::numeric_limits<std::uint16_t>::max() || info_.samplerate <= 0)
             return std::unexpected(read_error(path, "ungültige Kanalzahl oder Abtastrate"));
         format_.channels = static_cast<std::uint16_t>(info_.channels);
+        format_.channel_mask = channel_mask_;
         format_.sample_rate = static_cast<std::uint32_t>(info_.samplerate);
         if (info_.seekable) {
             // 8-bit data takes one byte, 24-bit three: the width of the stored sample.
@@ -384,6 +385,8 @@ public:
             if (l.fmt_size < 40 || !read_at(fd_, *l.fmt + 8 + 24, sub, sizeof sub))
                 return std::unexpected(read_error(path, "die Formatangaben („fmt “) sind unvollständig"));
             tag = sub[0] | unsigned(sub[1]) << 8;
+            unsigned char mask[4];
+            if (read_at(fd_, *l.fmt + 8 + 20, mask, sizeof mask)) channel_mask_ = le32(mask);
         }
         // PCM of up to 32 bits and IEEE float of 32 or 64 bits.
         if (!((tag == 1 && bits > 0 && bits <= 32) || (tag == 3 && (bits == 32 || bits == 64))))
@@ -663,6 +666,7 @@ private:
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
     WavFormat format_;
+    std::uint32_t channel_mask_ = 0;  // from the extensible "fmt " chunk
 };
 
 // The frame count a compressed file's header declares (FLAC's stream info,

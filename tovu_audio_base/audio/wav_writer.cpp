@@ -98,10 +98,12 @@ Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFo
     const auto byte_rate = static_cast<std::uint32_t>(std::uint64_t{format.sample_rate} * ch * width);
     // A format other than PCM has the 18-byte "fmt " chunk with its size
     // of extra bytes (none), and a "fact" chunk.
-    const std::uint64_t fmt_size = is_float ? 18u : 16u;
-    const std::uint64_t riff_size = size + 20u + fmt_size + (is_float ? 12u : 0u) + (rf64 ? 36u : 0u);
+    const bool extensible = format.channel_mask != 0;
+    const bool fact = is_float || extensible;
+    const std::uint64_t fmt_size = extensible ? 40u : is_float ? 18u : 16u;
+    const std::uint64_t riff_size = size + 20u + fmt_size + (fact ? 12u : 0u) + (rf64 ? 36u : 0u);
 
-    std::array<unsigned char, 96> header{};
+    std::array<unsigned char, 128> header{};
     unsigned char* h = header.data();
     if (rf64) {
         put_tag(h, "RF64");
@@ -120,14 +122,26 @@ Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFo
     }
     put_tag(h, "fmt ");
     put_le(h, fmt_size, 4);
-    put_le(h, is_float ? 3u : 1u, 2);
+    put_le(h, extensible ? 0xFFFEu : is_float ? 3u : 1u, 2);
     put_le(h, ch, 2);
     put_le(h, format.sample_rate, 4);
     put_le(h, byte_rate, 4);
     put_le(h, ch * width, 2);
     put_le(h, width * 8, 2);
-    if (is_float) {
+    if (extensible) {
+        put_le(h, 22, 2);  // cbSize
+        put_le(h, width * 8, 2);
+        put_le(h, format.channel_mask, 4);
+        // The sub-format GUID: the format tag, then 00000000-0010-8000-00AA00389B71.
+        static constexpr unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        put_le(h, is_float ? 3u : 1u, 2);
+        std::memcpy(h, kGuidTail, sizeof kGuidTail);
+        h += sizeof kGuidTail;
+    } else if (is_float) {
         put_le(h, 0, 2);  // cbSize
+    }
+    if (fact) {
         put_tag(h, "fact");
         put_le(h, 4, 4);
         put_le(h, rf64 ? 0xFFFFFFFFu : samples / ch, 4);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "block_mean_squares.hpp"
@@ -418,6 +419,20 @@ template <std::size_t From>
     return std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f);
 }
 
+// The three interpolated values between output i − 1 and i, in time order.
+[[gnu::always_inline]] inline std::array<float, 3> scalar_phases(const Interpolator& ip, const float* block,
+                                                                 std::size_t i) {
+    float s = 0.0f, d = 0.0f, m = 0.0f;
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        const float a = block[i - j], b = block[i - kHistory + j];
+        const float u = a + b, v = a - b;
+        s += ip.sum[j] * u;
+        d += ip.diff[j] * v;
+        m += ip.mid[j] * u;
+    }
+    return {(s + d) * 0.5f, m, (s - d) * 0.5f};
+}
+
 // Largest magnitude of the three interpolated phases at the block positions
 // 0 … len − 1 that exceed `floor` (`floor` itself when none does);
 // block[−47 … −1] holds the history. An output lies within `reach` of its
@@ -575,24 +590,47 @@ const Refiner& refiner() {
     return rf;
 }
 
-// The largest interpolated magnitude between at[0] and at[1] (both ends
-// included), from at[−127 … 128]. Computed alike wherever it is called.
-[[gnu::always_inline]] inline float refined_peak(const Refiner& rf, const float* at) {
+// The fine interpolation's value m / kRefinePhases of the way from at[0] to
+// at[1] (m from −kRefinePhases to 2·kRefinePhases), from at[−127 … 128]
+// (at[−128 …] for m below 0, at[… 129] for m above kRefinePhases).
+[[gnu::always_inline]] inline float refined_value(const Refiner& rf, const float* at, int m) {
+    constexpr int kPhases = static_cast<int>(kRefinePhases);
+    if (m < 0) at -= 1, m += kPhases;
+    if (m > kPhases) at += 1, m -= kPhases;
     const float* w = at - (kRefineHalf - 1);
-    float best = 0.0f;
-    for (std::size_t m = 0; m <= kRefinePhases; ++m) {
-        const float* g = rf.taps[m].data();
-        Lanes acc0{}, acc1{};
+    const float* g = rf.taps[static_cast<std::size_t>(m)].data();
+    Lanes acc0{}, acc1{};
 #pragma GCC unroll 8
-        for (std::size_t j = 0; j < kRefineTaps; j += 2 * kLanes) {
-            acc0 += load_lanes(g + j) * load_lanes(w + j);
-            acc1 += load_lanes(g + j + kLanes) * load_lanes(w + j + kLanes);
-        }
-        const Lanes acc = acc0 + acc1;
-        const float v = std::fabs(((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7])));
-        best = v > best ? v : best;
+    for (std::size_t j = 0; j < kRefineTaps; j += 2 * kLanes) {
+        acc0 += load_lanes(g + j) * load_lanes(w + j);
+        acc1 += load_lanes(g + j + kLanes) * load_lanes(w + j + kLanes);
     }
-    return best;
+    const Lanes acc = acc0 + acc1;
+    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+}
+
+// The top of a crest from the fine interpolation at `count` points an eighth
+// of a sample apart, the first `first` / kRefinePhases of the way from at[0]
+// to at[1]: the vertex of the parabola through the largest of them and its
+// neighbours (over that spacing the parabola reads a crest of the band's
+// highest tone at most 0.004 dB low), at least the largest.
+[[gnu::always_inline]] inline float refined_crest(const Refiner& rf, const float* at, int first, int count) {
+    constexpr int kEighth = static_cast<int>(kRefinePhases) / 8;
+    std::array<float, 9> v{};
+    int best = 0;
+    for (int i = 0; i < count; ++i) {
+        v[static_cast<std::size_t>(i)] = refined_value(rf, at, first + i * kEighth);
+        if (std::fabs(v[static_cast<std::size_t>(i)]) > std::fabs(v[static_cast<std::size_t>(best)])) best = i;
+    }
+    const int mid = std::clamp(best, 1, count - 2);
+    float a = v[static_cast<std::size_t>(mid - 1)], b = v[static_cast<std::size_t>(mid)],
+          c = v[static_cast<std::size_t>(mid + 1)];
+    const float top = std::fabs(v[static_cast<std::size_t>(best)]);
+    if (b < 0.0f) a = -a, b = -b, c = -c;
+    const float bend = 2.0f * b - a - c;
+    if (!(bend > 0.0f) || a > b || c > b) return top;
+    const float slope = c - a;
+    return std::max(top, b + slope * slope / (8.0f * bend));
 }
 
 // Where the fourfold value comes within this factor of the largest value, the
@@ -604,6 +642,100 @@ const Refiner& refiner() {
 // height. The rest leaves room for the difference between the fourfold and
 // the fine filters near Nyquist.
 constexpr float kRefineMargin = 0.88f;
+
+// A place is measured finely only when the crest its fourfold values outline
+// would raise the largest value measured finely so far by more than this
+// factor (0.01 dB).
+// On steady material nearly every crest comes near the largest value; each is
+// read from its fourfold values instead of the fine interpolation, so the
+// work does not grow with how many crests there are. What this can leave
+// out: a crest whose outline reads it no more than 0.01 dB above the largest
+// value, and the outline's own error (nought for a steady tone, a few
+// thousandths of a dB on full-band noise).
+constexpr float kRaiseFactor = 1.00115f;
+
+// How far the outline on the fourfold grid may read an irregular crest low:
+// the fourfold filter passes content above 0.44 of the rate weaker than the
+// fine one (full-band noise, the ringing of an abrupt start or end), as far
+// as the fourfold values may lie below the fine peak anyway.
+constexpr float kOutlineDoubt = 1.0f / kRefineMargin;
+
+// The height of the crest outlined by the equally spaced grid values a, b, c
+// (|b| when b is not the largest of them): the larger of the vertex of the
+// parabola through them and, for a crest as sharp as a tone above a third of
+// the rate, the amplitude of the sinusoid through them (exact for a steady
+// tone at any frequency below Nyquist; the parabola reads such a crest low,
+// and a flatter one, a chord of lower tones, is what the parabola reads well
+// and the sinusoid may read high). Not a number when a value is not one.
+// `before` and `after` are the grid values beyond a and c (not a number
+// where not known): the outline counts as regular when the sinusoid through
+// a, b, c continues to them, as a steady tone's does, and its cosine (of the
+// tone's step from one grid value to the next) is at least `cosine_floor`.
+struct Outline {
+    float height = 0.0f;
+    bool regular = false;
+};
+[[gnu::always_inline]] inline Outline crest_height(float a, float b, float c, float before, float after,
+                                                   float cosine_floor) {
+    if (std::isnan(a + b + c)) return {a + b + c, false};
+    if (b < 0.0f) a = -a, b = -b, c = -c, before = -before, after = -after;
+    // The values rise past b: the crest lies beyond them.
+    if (a > b || c > b) return {b, true};
+    float best = b;
+    const float bend = 2.0f * b - a - c;
+    if (!(bend > 0.0f)) return {best, false};
+    const float slope = c - a;
+    best = std::max(best, b + slope * slope / (8.0f * bend));
+    const float cosine = (a + c) / (2.0f * b);
+    if (cosine > -1.0f && cosine < 0.89f) {
+        const float q = slope / (2.0f * std::sqrt(1.0f - cosine * cosine));
+        best = std::max(best, std::sqrt(b * b + q * q));
+    }
+    // A sinusoid's values follow y[n + 1] = 2·cos·y[n] − y[n − 1].
+    const float stray = std::max(std::isnan(before) ? 0.0f : std::fabs(before - (2.0f * cosine * a - b)),
+                                 std::isnan(after) ? 0.0f : std::fabs(after - (2.0f * cosine * c - b)));
+    const bool known = !std::isnan(before) || !std::isnan(after);
+    return {best, known && stray <= 1e-3f * b && cosine >= cosine_floor};
+}
+
+// The crest of the interval from base[0] to base[1] whose fourfold values are
+// p1, p2, p3: the index of its largest grid value (0 … 4), the height
+// outlined by it and its neighbours (the samples around it when it is a
+// sample), and whether the outline is a steady tone's below 0.43 of the rate.
+struct IntervalCrest {
+    int at = 0;
+    float height = 0.0f;
+    bool regular = false;
+};
+[[gnu::always_inline]] inline IntervalCrest interval_crest(const float* base, float p1, float p2, float p3) {
+    constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
+    const float g[5] = {base[0], p1, p2, p3, base[1]};
+    int k = 0;
+    for (int j = 1; j < 5; ++j)
+        if (std::fabs(g[j]) > std::fabs(g[k])) k = j;
+    // A tone at 0.43 of the rate steps by cos 0.78 on the fourfold grid and
+    // by cos −0.90 on the samples'.
+    constexpr float kGridFloor = 0.78f, kSampleFloor = -0.90f;
+    Outline o;
+    switch (k) {
+        case 0:
+            o = crest_height(base[-1], base[0], base[1], base[-2], base[2], kSampleFloor);
+            break;
+        case 4:
+            o = crest_height(base[0], base[1], base[2], base[-1], base[3], kSampleFloor);
+            break;
+        case 1:
+            o = crest_height(g[0], g[1], g[2], kUnknown, g[3], kGridFloor);
+            break;
+        case 3:
+            o = crest_height(g[2], g[3], g[4], g[1], kUnknown, kGridFloor);
+            break;
+        default:
+            o = crest_height(g[1], g[2], g[3], g[0], g[4], kGridFloor);
+            break;
+    }
+    return {k, o.height, o.regular};
+}
 
 // The magnitudes of the fourfold sums over the central 10 taps of each
 // phase, of the first n outputs (n a multiple of eight) from block, the
@@ -656,9 +788,10 @@ static_assert(kChunkFrames % kScreenGroup == 0);
 
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
 // one after it, with kRefineHalf − 1 before and kRefineHalf after. Returns
-// the largest value found, at least `peak`.
+// the largest value found, at least `peak`; `fine` is the largest value
+// measured finely so far, which a crest must raise to be measured.
 TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
-                                        float peak, std::atomic<float>& floor, const char* ahead,
+                                        float peak, float& fine, std::atomic<float>& floor, const char* ahead,
                                         std::size_t ahead_lines) {
     const float* const start = base - (kRefineHalf - 1);
     const std::size_t all = len + kRefineTaps - 1;
@@ -668,14 +801,30 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     float running = std::max(peak, floor.load(std::memory_order_relaxed));
     // No value of the chunk can come near the largest so far.
     if (plain * ip.gain_bound * kBoundMargin < kRefineMargin * running) return peak;
-    const float reach = reach_of(ip, plain);
     // The fourfold outputs of the interval from frame t sit at block[t]:
     // their windows end 24 frames on.
     const float* const block = base + kHalfTaps;
-    const auto take = [&](std::size_t t, float fourfold) {
-        const float near = std::max({fourfold, std::fabs(base[t]), std::fabs(base[t + 1])});
+    const auto take = [&](std::size_t t, float p1, float p2, float p3) {
+        const float near =
+            std::max({std::fabs(p1), std::fabs(p2), std::fabs(p3), std::fabs(base[t]), std::fabs(base[t + 1])});
         if (!(near >= kRefineMargin * running)) return;
-        const float v = refined_peak(rf, base + t);
+        // A crest that cannot raise the largest value measured finely by
+        // more than the factor is taken as read. (Not the largest sample:
+        // the samples may lie well below every crest, as they do for a
+        // steady tone at a quarter of the rate.)
+        const IntervalCrest crest = interval_crest(base + t, p1, p2, p3);
+        if (crest.height * (crest.regular ? 1.0f : kOutlineDoubt) <= kRaiseFactor * fine) return;
+        // At the chunk's first frame the points lie after it: the frame
+        // before is not held (the chunk before measures that side).
+        const int m = crest.at * static_cast<int>(kRefinePhases / 4);
+        // The top of a crest the grid outlines well lies within an eighth of
+        // a sample of its largest grid point; an irregular crest's anywhere
+        // in the interval.
+        constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
+        const float v = crest.regular
+                            ? refined_crest(rf, base + t, t == 0 ? std::max(m, kEighth) - kEighth : m - kEighth, 3)
+                            : refined_crest(rf, base + t, 0, 9);
+        fine = std::max(fine, v);
         if (v > peak) {
             peak = v;
             detail::raise_floor(floor, v);
@@ -684,26 +833,29 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     };
     // The threshold only rises: samples below it now never count.
     const bool samples_may_count = plain >= kRefineMargin * running;
-    const float narrow_reach = reach_of(ip, plain, ip.narrow_tail_bound);
-    // Whether a run of eight from i may hold a place near the threshold,
-    // by its sums over the folded taps From … 23. Inlined, and given no
-    // vectors: the AVX2 clone must not call a plain helper with them.
-    const auto may_hold = [&]<std::size_t From>(std::size_t i, float r, float t) __attribute__((always_inline)) {
-        const Lanes threshold = broadcast(t);
-        const Folded8 f = folded_sums8<From>(ip, block, i);
-        Lanes near = phase_peak(f.s, f.d, f.m) + r;
-        if (samples_may_count)
-            near = max_lanes(max_lanes(abs_lanes(load_lanes(base + i)), abs_lanes(load_lanes(base + i + 1))), near);
-        return any_lane(near >= threshold);
-    };
-    // A run of eight from i: the central 12 taps, then 24, then all. Most
-    // runs of a recording lie well below its peak, even of dense noise.
+    // A run of eight from i, screened by its central 10 taps: all of its
+    // taps. (Narrower sums between the two would pass over few runs the
+    // screen lets through, on steady and on dense material alike.)
     const auto run = [&](std::size_t i, float threshold) __attribute__((always_inline)) {
-        if (!may_hold.template operator()<kNarrowFrom>(i, narrow_reach, threshold)) return;
-        if (!may_hold.template operator()<kCoreFrom>(i, reach, threshold)) return;
         const Folded8 f = folded_sums8<0>(ip, block, i);
-        const Lanes y = phase_peak(f.s, f.d, f.m);
-        for (std::size_t l = 0; l < kLanes; ++l) take(i + l, y[l]);
+        const Lanes p1 = (f.s + f.d) * 0.5f, p3 = (f.s - f.d) * 0.5f;
+        // Side by side first, what take() would pass over: an interval below
+        // the threshold, and one whose largest grid value is a sample with a
+        // larger neighbour of its sign (the crest lies beyond) that cannot
+        // raise the fine value. Comparisons with a value that is not a number
+        // are false: such an interval goes to take().
+        const Lanes x0 = load_lanes(base + i), x1 = load_lanes(base + i + 1);
+        const Lanes xm = load_lanes(base + i - 1), x2 = load_lanes(base + i + 2);
+        const Lanes a0 = abs_lanes(x0), a1 = abs_lanes(x1);
+        const Lanes inner = max_lanes(max_lanes(abs_lanes(p1), abs_lanes(f.m)), abs_lanes(p3));
+        const Lanes near = max_lanes(max_lanes(inner, a0), a1);
+        const Lanes raise = broadcast(kRaiseFactor * fine);
+        const IntLanes edge0 = (a0 >= inner) & (a0 >= a1) & ((xm * x0 > x0 * x0) | (x1 * x0 > x0 * x0)) & (a0 <= raise);
+        const IntLanes edge4 = (a1 > inner) & (a1 > a0) & ((x0 * x1 > x1 * x1) | (x2 * x1 > x1 * x1)) & (a1 <= raise);
+        const IntLanes passed = (near >= broadcast(threshold)) & ~(edge0 | edge4);
+        if (!any_lane(passed)) return;
+        for (std::size_t l = 0; l < kLanes; ++l)
+            if (passed[l] != 0) take(i + l, p1[l], f.m[l], p3[l]);
     };
     // The groups of the chunk screened by their central 10 taps first.
     const std::size_t screened = len / kScreenGroup * kScreenGroup;
@@ -727,7 +879,10 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             if (any_lane(load_lanes(screen.data() + h) + screen_reach >= broadcast(threshold))) run(h, threshold);
     }
     for (; i + kLanes <= len; i += kLanes) run(i, kRefineMargin * running);
-    for (; i < len; ++i) take(i, scalar_phase_peak(ip, block, i));
+    for (; i < len; ++i) {
+        const auto [p1, p2, p3] = scalar_phases(ip, block, i);
+        take(i, p1, p2, p3);
+    }
     return peak;
 }
 
@@ -867,6 +1022,61 @@ float exact_true_peak(std::span<const float> samples, unsigned channels, unsigne
     return floor.load();
 }
 
+namespace {
+
+// Frames an ExactTruePeakMeter measures at once: 64 chunks.
+constexpr std::size_t kExactStretchFrames = 64 * kChunkFrames;
+
+}  // namespace
+
+ExactTruePeakMeter::ExactTruePeakMeter(unsigned channels, unsigned threads)
+    : channels_(channels == 0 ? 1 : channels), threads_(detail::resolve_threads(threads)) {}
+
+void ExactTruePeakMeter::push(std::span<const float> samples) {
+    const std::size_t c = channels_;
+    detail::push_whole_frames(samples, c, carry_,
+                              [this](const float* x, std::size_t frames) { take_frames(x, frames); });
+}
+
+void ExactTruePeakMeter::take_frames(const float* x, std::size_t frames) {
+    const std::size_t c = channels_;
+    pending_.insert(pending_.end(), x, x + frames * c);
+    frames_ += frames;
+    // A stretch is measured once the frames its measurement reads after it
+    // are here.
+    while (frames_ >= measured_ + kExactStretchFrames + detail::kExactPeakTrail) {
+        const std::uint64_t to = measured_ + kExactStretchFrames;
+        peak_ = std::max(peak_, measure(to, peak_));
+        measured_ = to;
+        // Keep the lead of the next stretch.
+        const std::uint64_t keep_from = measured_ - std::min<std::uint64_t>(measured_, detail::kExactPeakLead);
+        pending_.erase(pending_.begin(),
+                       pending_.begin() + static_cast<std::ptrdiff_t>((keep_from - pending_first_) * c));
+        pending_first_ = keep_from;
+    }
+}
+
+float ExactTruePeakMeter::measure(std::uint64_t to, float floor) const {
+    const std::size_t c = channels_;
+    const std::size_t held = pending_.size() / c;
+    std::atomic<float> shared{floor};
+    const std::size_t chunks = static_cast<std::size_t>((to - measured_ + kChunkFrames - 1) / kChunkFrames);
+    const std::size_t parts = threads_ <= 1 ? 1 : std::clamp<std::size_t>(chunks, 1, 4 * std::size_t{threads_});
+    detail::parallel_for(parts, threads_, [&](std::size_t part) {
+        const std::uint64_t from = measured_ + chunks * part / parts * kChunkFrames;
+        const std::uint64_t end = std::min<std::uint64_t>(to, measured_ + chunks * (part + 1) / parts * kChunkFrames);
+        if (end > from) detail::exact_true_peak_of_stretch(pending_.data(), c, pending_first_, held, from, end, shared);
+    });
+    return shared.load();
+}
+
+float ExactTruePeakMeter::peak() const {
+    const float tail = abs_peak(carry_.data(), carry_.size(), 0.0f);
+    if (frames_ < detail::kMinTruePeakFrames) return std::max(tail, abs_peak(pending_.data(), pending_.size(), 0.0f));
+    // The frames not measured yet, with silence after the last.
+    return std::max({peak_, tail, frames_ > measured_ ? measure(frames_, peak_) : peak_});
+}
+
 namespace detail {
 
 float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint64_t x_first, std::size_t x_frames,
@@ -879,6 +1089,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
     std::vector<float> work(c * stride);
     const std::uint64_t x_end = x_first + x_frames;
     float peak = 0.0f;
+    float fine = 0.0f;
     for (std::uint64_t t0 = from; t0 < to; t0 += kChunkFrames) {
         const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
         // Frames t0 − 127 … t0 + len + 127 of every channel; silence where x
@@ -905,8 +1116,8 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
             std::fill(w, w + front, 0.0f);
             std::fill(w + front + got, w + used, 0.0f);
             const std::size_t first_line = ahead_lines * ch / c, end_line = ahead_lines * (ch + 1) / c;
-            peak =
-                exact_chunk_peak(ip, rf, w + kLead, len, peak, floor, ahead + first_line * 64, end_line - first_line);
+            peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, fine, floor, ahead + first_line * 64,
+                                    end_line - first_line);
         }
     }
     return peak;
@@ -1130,7 +1341,7 @@ std::uint64_t IntegratedLoudnessMeter::add_blocks(std::span<const double> steps,
                 sum += at[s * 2 * c + c + ch];
             }
             if (piece_a_ > 0) sum += at[q * 2 * c + ch];
-            z += sum / len;
+            z += ch < weights_.size() ? weights_[ch] * (sum / len) : sum / len;
         }
         energies.push_back(z);
     }
@@ -1227,7 +1438,8 @@ void IntegratedLoudnessMeter::commit_sums(std::size_t old, std::uint64_t covered
         for (std::uint64_t j = std::max(first_step, steps_kept_); j < last_step; ++j) {
             const double* at = steps_sums_.data() + (j - steps_base_) * 2 * c;
             double sum = 0.0;
-            for (std::size_t ch = 0; ch < c; ++ch) sum += at[ch] + at[c + ch];
+            for (std::size_t ch = 0; ch < c; ++ch)
+                sum += ch < weights_.size() ? weights_[ch] * (at[ch] + at[c + ch]) : at[ch] + at[c + ch];
             step_mean_squares_.push_back(sum / len);
         }
         steps_kept_ = std::max(steps_kept_, last_step);
@@ -1326,10 +1538,40 @@ float IntegratedLoudnessMeter::lufs() const {
 }
 
 float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate,
-                          unsigned threads) {
+                          unsigned threads, std::span<const double> weights) {
     IntegratedLoudnessMeter meter(channels, sample_rate, threads);
+    meter.set_channel_weights(weights);
     meter.push(samples);
     return meter.lufs();
+}
+
+void IntegratedLoudnessMeter::set_channel_weights(std::span<const double> weights) {
+    weights_.assign(weights.begin(),
+                    weights.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(weights.size(), channels_)));
+    // All 1.0 is the same as none: the sums stay as they are, bit for bit.
+    if (std::all_of(weights_.begin(), weights_.end(), [](double w) { return w == 1.0; })) weights_.clear();
+}
+
+std::vector<double> bs1770_channel_weights(unsigned channels, std::uint32_t channel_mask) {
+    constexpr double kSurround = 1.41;
+    std::vector<double> w(channels, 1.0);
+    if (channel_mask == 0) {
+        // L, R, C, Ls, Rs or L, R, C, LFE, Ls, Rs.
+        if (channels == 5) w[3] = w[4] = kSurround;
+        if (channels == 6) w[3] = 0.0, w[4] = w[5] = kSurround;
+        return w;
+    }
+    constexpr std::uint32_t kLfe = 1u << 3;
+    constexpr std::uint32_t kSurrounds = (1u << 4) | (1u << 5) | (1u << 9) | (1u << 10);
+    unsigned ch = 0;
+    for (unsigned bit = 0; bit < 32 && ch < channels; ++bit) {
+        const std::uint32_t position = std::uint32_t{1} << bit;
+        if ((channel_mask & position) == 0) continue;
+        if (position == kLfe) w[ch] = 0.0;
+        if ((position & kSurrounds) != 0) w[ch] = kSurround;
+        ++ch;
+    }
+    return w;
 }
 
 }  // namespace tovu::dsp

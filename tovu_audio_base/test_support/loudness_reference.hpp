@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ebur128.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <memory>
@@ -57,6 +58,29 @@ inline double reference_true_peak(const std::vector<float>& x, unsigned channels
         ebur128_true_peak(st.get(), c, &p);
         peak = std::max(peak, p);
     }
+    return peak;
+}
+
+// The true peak by its definition's best estimate, as a linear amplitude:
+// the largest magnitude after 16-fold upsampling by soxr at very high
+// quality (linear phase), what the filter holds at the end included.
+inline double sixteenfold_true_peak(const std::vector<float>& x, unsigned channels, unsigned rate) {
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    soxr_error_t err = nullptr;
+    soxr_t up = soxr_create(rate, 16.0 * rate, channels, &err, &io, &quality, nullptr);
+    if (err != nullptr) return -1.0;
+    std::vector<float> out(16 * x.size() + 65536 * channels);
+    std::size_t used = 0, made = 0, total = 0;
+    soxr_process(up, x.data(), x.size() / channels, &used, out.data(), out.size() / channels, &made);
+    total = made;
+    while (soxr_process(up, nullptr, 0, &used, out.data() + total * channels, out.size() / channels - total, &made) ==
+               nullptr &&
+           made > 0)
+        total += made;
+    soxr_delete(up);
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < total * channels; ++i) peak = std::max(peak, std::fabs(out[i]));
     return peak;
 }
 

@@ -8,6 +8,7 @@
 #include "navigation/navigation.hpp"
 #include "processing/processing.hpp"
 #include "proclog/file_log.hpp"
+#include "tovu/dsp/loudness.hpp"
 
 namespace tovu::editor {
 
@@ -204,6 +205,7 @@ void ProcessingActions::start_lufs_normalize(std::size_t preset_index) {
     job.params.release_ms = std::max(preset.comp_release_ms, 0.0f);
     job.params.knee_db = std::max(preset.comp_knee_db, 0.0f);
     job.params.from_selection = range.from_selection;
+    job.channel_weights = dsp::bs1770_channel_weights(static_cast<unsigned>(doc->ch()), doc->channel_mask());
     job.document = identity_of(*doc);
     job.start = s;
     job.end = e;

@@ -105,6 +105,9 @@ void SaveActions::on_saved(SaveResult result) {
         doc->path = result.target;
     }
     doc->source_compressed = audio::needs_ffmpeg_decode(result.target);
+    // The file's format is now the one written: the info line says it, and
+    // "Wie Eingangsformat" keeps it.
+    if (result.outcome->written) doc->source_format = *result.outcome->written;
     // Saved is the state the save was made of; edits made while it ran stay
     // unsaved. Every change advances the revision once, so when the changes
     // since were only new steps on top, that state is still the one at the

@@ -182,7 +182,7 @@ void ViewTick::publish_views(Document& doc, std::size_t active, std::size_t coun
         window_title_.set("tovu_editor – " + display_name(doc));
         const auto& f = doc.source_format;
         status_.file_info_text.set(fmt::format(
-            "{} Hz · {} Kanäle · {} · {}", doc.sample_rate, doc.ch(),
+            "{} Hz · {} {} · {} · {}", doc.sample_rate, doc.ch(), doc.ch() == 1 ? "Kanal" : "Kanäle",
             f.is_float ? fmt::format("{} bit float", f.bits_per_sample) : fmt::format("{} bit", f.bits_per_sample),
             position_text(frames, doc.sample_rate)));
     }

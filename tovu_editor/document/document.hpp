@@ -26,6 +26,10 @@ struct SourceFormat {
     std::uint16_t channels = 0;
     std::uint16_t bits_per_sample = 0;
     bool is_float = false;
+    // The speaker positions of the channels as the file gave them
+    // (audio::WavFormat::channel_mask; 0 for none): they weigh the channels'
+    // loudness, and a save of as many channels writes them again.
+    std::uint32_t channel_mask = 0;
     bool operator==(const SourceFormat&) const = default;
 };
 
@@ -98,6 +102,11 @@ struct Document {
     // known (the part read so far at its place, the rest empty).
     Frame view_frames() const noexcept { return loading ? std::max(frames(), expected_frames) : frames(); }
     bool modified() const noexcept { return dirty || !history.at_saved(); }
+    // The speaker positions of the channels: the file's, while the document
+    // has as many channels as it had (0 otherwise).
+    std::uint32_t channel_mask() const noexcept {
+        return source_format.channels == channels ? source_format.channel_mask : 0;
+    }
 };
 
 // A new document over the samples: peaks built, empty history that counts

@@ -127,9 +127,16 @@ fs::path path_with_added_extension(const fs::path& path, std::string_view extens
 
 void remove_stale_save_temps(const fs::path& target) {
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string prefix = target.filename().native() + ".";
+    // The save's own temporary files and those of its backup copy
+    // ("<name>.bak").
+    const std::string prefixes[] = {target.filename().native() + ".", target.filename().native() + ".bak."};
     constexpr std::size_t kHexDigits = 16;
     const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    const auto is_temp_of = [&](const std::string& name, const std::string& prefix) {
+        return name.size() == prefix.size() + kHexDigits + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
+               std::all_of(name.begin() + std::ptrdiff_t(prefix.size()),
+                           name.begin() + std::ptrdiff_t(prefix.size() + kHexDigits), is_hex);
+    };
     const std::time_t now = std::time(nullptr);
     struct Candidate {
         fs::path path;
@@ -140,10 +147,7 @@ void remove_stale_save_temps(const fs::path& target) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().native();
-        if (name.size() != prefix.size() + kHexDigits + 4 || !name.starts_with(prefix) || !name.ends_with(".tmp") ||
-            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()),
-                         name.begin() + std::ptrdiff_t(prefix.size() + kHexDigits), is_hex))
-            continue;
+        if (!is_temp_of(name, prefixes[0]) && !is_temp_of(name, prefixes[1])) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < 60) continue;
         stale.push_back({it->path(), st.st_dev, st.st_ino});
@@ -191,7 +195,7 @@ Result<LoadedAudio> read_audio_for_document(const fs::path& path, const std::fun
     PeaksBesideReading peaks;  // after `loaded`: it reads the store's blocks
     audio::SampleSink sink{
         [&](const audio::WavFormat& f, std::optional<std::uint64_t> frames) -> VoidResult {
-            loaded.format = {f.sample_rate, f.channels, f.bits_per_sample, f.is_float};
+            loaded.format = {f.sample_rate, f.channels, f.bits_per_sample, f.is_float, f.channel_mask};
             try {
                 expected_frames = frames.value_or(0);
                 if (frames)

@@ -23,7 +23,8 @@ namespace tovu::editor {
 std::filesystem::path path_with_added_extension(const std::filesystem::path& path, std::string_view extension);
 
 // Deletes what saves of `target` that were killed mid-write left beside it:
-// files named "<name>.<16 hex digits>.tmp" (the save's own pattern) that no
+// files named "<name>.<16 hex digits>.tmp" (the save's own pattern) or
+// "<name>.bak.<16 hex digits>.tmp" (its backup copy's) that no
 // process has open and that were not written to for a minute. Errors are
 // ignored; nothing else is touched.
 void remove_stale_save_temps(const std::filesystem::path& target);

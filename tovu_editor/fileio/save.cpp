@@ -235,7 +235,9 @@ Result<std::string> save_wav(const SaveJob& job) {
     bool conversion_failed = false;
     auto written = [&]() -> VoidResult {
         // Beyond the RIFF limit the file becomes RF64 rather than unsaveable.
-        auto writer = audio::WavStreamWriter::start(file->fd(), {sample_format, channels, rate, frames, true});
+        // The speaker positions go with the channels they were given for.
+        const std::uint32_t mask = job.source_format.channels == channels ? job.source_format.channel_mask : 0;
+        auto writer = audio::WavStreamWriter::start(file->fd(), {sample_format, channels, rate, frames, true, mask});
         if (!writer) return std::unexpected(writer.error());
         Dither noise;
         // Writeback is started every few megabytes, so the disk works while
@@ -349,9 +351,18 @@ Result<SaveOutcome> save_document(const SaveJob& job, std::stop_token stop) {
                     save_error(fmt::format("Sicherung {} fehlgeschlagen: {}", shown(bak), made.error().message())));
         }
     }
-    auto detail = audio::needs_ffmpeg_decode(job.target) ? save_compressed(job, stop) : save_wav(job);
+    const bool compressed = audio::needs_ffmpeg_decode(job.target);
+    auto detail = compressed ? save_compressed(job, stop) : save_wav(job);
     if (!detail) return std::unexpected(detail.error());
-    return SaveOutcome{fmt::format("Gespeichert: {}", shown(job.target)), std::move(*detail)};
+    std::optional<SourceFormat> written;
+    if (!compressed) {
+        const std::uint16_t channels = job.channels == 0 ? 1 : job.channels;
+        const WavChoice choice = wav_choice(job.save_format, job.source_format);
+        written =
+            SourceFormat{job.save_rate == 0 ? job.sample_rate : job.save_rate, channels, choice.bits, choice.is_float,
+                         job.source_format.channels == channels ? job.source_format.channel_mask : 0};
+    }
+    return SaveOutcome{fmt::format("Gespeichert: {} ({})", shown(job.target), *detail), std::move(*detail), written};
 }
 
 }  // namespace tovu::editor

@@ -44,8 +44,11 @@ struct SaveJob {
 };
 
 struct SaveOutcome {
-    std::string message;     // "Gespeichert: {}"
-    std::string log_detail;  // for the processing log beside the target
+    std::string message;     // "Gespeichert: {} ({})": the target and the format written
+    std::string log_detail;  // the format written ("WAV 16 bit, 48000 Hz", "MP3, 192 kbit/s"), also for the log
+    // The WAV format written (none for a compressed target): the file's
+    // format from now on.
+    std::optional<SourceFormat> written;
 };
 
 // Blocking; any thread. Errors (their message() is the text to show): "Zieldatei ist

@@ -113,8 +113,8 @@ LoadResult run_load(const fs::path& path, const std::function<bool()>& cancelled
     auto lock = lock_document_file(path);
     doc.lock = std::move(lock.lock);
     doc.lock_note = std::move(lock.notice);
-    log::info(kLogTarget, "Geladen: {} ({} Frames, {} Hz, {} Kanäle, {} bit{})", shown(path), frames,
-              loaded->format.sample_rate, channels, loaded->format.bits_per_sample,
+    log::info(kLogTarget, "Geladen: {} ({} Frames, {} Hz, {} {}, {} bit{})", shown(path), frames,
+              loaded->format.sample_rate, channels, channels == 1 ? "Kanal" : "Kanäle", loaded->format.bits_per_sample,
               loaded->format.is_float ? " float" : "");
     doc.disk_state = read_disk_state(path);
     remove_stale_save_temps(path);
@@ -203,10 +203,12 @@ std::shared_ptr<JobChannel> start_loudness(ui::WorkerPool& pool, LoudnessJob job
         deliver(
             *channel,
             [&] {
-                return result(
-                    lufs_normalize(job.range, job.channels, job.sample_rate, job.params, [&](const std::string& line) {
+                return result(lufs_normalize(
+                    job.range, job.channels, job.sample_rate, job.params,
+                    [&](const std::string& line) {
                         return channel->push_progress_line(line) && !stop.stop_requested();
-                    }));
+                    },
+                    job.channel_weights));
             },
             [&](const std::string& reason) { return result(std::unexpected(reason)); });
     });

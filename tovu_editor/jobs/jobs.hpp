@@ -140,6 +140,7 @@ struct LoudnessJob {
     std::size_t channels = 1;
     std::uint32_t sample_rate = 0;
     LufsParams params;
+    std::vector<double> channel_weights;  // of the channels' loudness; empty: all 1.0
     DocumentIdentity document;
     Frame start = 0;
     Frame end = 0;

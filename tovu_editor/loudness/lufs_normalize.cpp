@@ -69,7 +69,7 @@ std::size_t limiter_pass(std::vector<float>& buf, std::size_t channels, float ce
 
 std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range, std::size_t channels,
                                                        std::uint32_t sample_rate, const LufsParams& params,
-                                                       const LufsNote& note) {
+                                                       const LufsNote& note, std::span<const double> channel_weights) {
     const std::size_t ch = std::max<std::size_t>(channels, 1);
     const unsigned uch = static_cast<unsigned>(ch);
     std::vector<std::string> report;
@@ -79,12 +79,18 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
         report.push_back(std::move(text));
         return go_on;
     };
-    auto L = [&](const std::vector<float>& b) { return dsp::integrated_loudness(b, uch, sample_rate, dsp::kAllCores); };
+    auto L = [&](const std::vector<float>& b) {
+        return dsp::integrated_loudness(b, uch, sample_rate, dsp::kAllCores, channel_weights);
+    };
     auto TP = [&](const std::vector<float>& b) {
-        const float tp = dsp::measure_true_peak(b, uch, true, dsp::kAllCores);
+        const float tp = dsp::exact_true_peak(b, uch, dsp::kAllCores);
         return 20.0f * std::log10(std::max(std::fabs(tp), 1e-10f));
     };
 
+    // The true peak the result keeps: the ceiling less the measurement's
+    // tolerance, so that its true peak stays under the ceiling however the
+    // measurement errs.
+    const float keep = params.ceiling_dbtp - dsp::kTruePeakToleranceDb;
     std::vector<float> buf = range.to_vector();
     // The result as measured, and whether it missed the target.
     const auto finish = [&] {
@@ -109,7 +115,7 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
     if (!params.compressor_enabled) {
         if (!note("Prüfe True Peak …")) return cancelled;
         const float T = TP(buf);
-        const float H = params.ceiling_dbtp - T;
+        const float H = keep - T;
         if (G > H) {
             if (!report_line(fmt::format("Kompressor aus: Gain {:+.1f} → {:+.1f} dB gekappt (Decke {:.1f} dBTP) – "
                                          "Ergebnis bleibt leiser",
@@ -125,7 +131,7 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
     gain(buf, G);
     if (!note("Prüfe True Peak …")) return cancelled;
     const float T = TP(buf);
-    if (T > params.ceiling_dbtp + 0.05f) {
+    if (T > keep) {
         float compressor_threshold = 0.0f;
         if (params.ratio > 1.0f) {
             const float s = 1.0f - 1.0f / params.ratio;
@@ -168,14 +174,18 @@ std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range,
             gain(buf, M);
             float C = params.ceiling_dbtp;
             float F = 0.0f;
+            float T2 = keep;
             for (int pass = 0; pass < 3; ++pass) {
                 if (frames == 0) break;
                 const std::size_t limited = limiter_pass(buf, ch, std::pow(10.0f, C / 20.0f), A, r);
                 if (pass == 0) F = static_cast<float>(limited) / static_cast<float>(frames);
-                const float T2 = TP(buf);
-                if (T2 <= params.ceiling_dbtp + 0.05f) break;
-                C -= T2 - params.ceiling_dbtp + 0.05f;
+                T2 = TP(buf);
+                if (T2 <= keep) break;
+                C -= T2 - keep + 0.01f;
             }
+            // What the limiter's passes left above the ceiling is taken off
+            // the whole range.
+            if (T2 > keep) gain(buf, keep - T2);
             if (!note("Messe erneut …")) return cancelled;
             const float L2 = L(buf);
             const float D = params.target_lufs - L2;

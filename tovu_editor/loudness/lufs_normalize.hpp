@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,12 @@ using LufsNote = std::function<bool(const std::string&)>;
 // (Auswahl): …"), followed by "Ziel verfehlt: … statt … LUFS" when the result
 // is more than kLufsTolerance away from the target.
 // Errors: "Abgebrochen" (a note answered false), "Signal zu leise für eine
-// LUFS-Messung".
+// LUFS-Messung". `channel_weights` weigh the channels' loudness
+// (dsp::bs1770_channel_weights; none: every channel 1.0).
 std::expected<LufsOutcome, std::string> lufs_normalize(const SampleStore& range, std::size_t channels,
                                                        std::uint32_t sample_rate, const LufsParams& params,
-                                                       const LufsNote& note);
+                                                       const LufsNote& note,
+                                                       std::span<const double> channel_weights = {});
 
 // The progress overlay's text when a normalisation starts: preset name,
 // " (Auswahl)" for a selection, target, ceiling and ", ohne Kompressor".

@@ -36,7 +36,7 @@ float range_peak(const Document& doc, const ProcessingRange& r) {
 }
 
 float range_true_peak(const Document& doc, const ProcessingRange& r) {
-    dsp::TruePeakMeter meter(static_cast<unsigned>(doc.ch()), true, dsp::kAllCores);
+    dsp::ExactTruePeakMeter meter(static_cast<unsigned>(doc.ch()), dsp::kAllCores);
     doc.samples.for_each_span(r.start * doc.ch(), (r.end - r.start) * doc.ch(),
                               [&](std::span<const float> run) { meter.push(run); });
     return meter.peak();
@@ -165,7 +165,10 @@ NormalizeOutcome peak_normalize(Document& doc, float target_db) {
 
 NormalizeOutcome true_peak_normalize(Document& doc, float target_db) {
     const ProcessingRange r = processing_range(doc);
-    return normalize(doc, target_db, r.end > r.start ? range_true_peak(doc, r) : 0.0f, r, true);
+    // The level is raised by the measurement's tolerance: the result's
+    // true peak stays at or below the target however the measurement errs.
+    const float level = r.end > r.start ? range_true_peak(doc, r) : 0.0f;
+    return normalize(doc, target_db, level * std::pow(10.0f, dsp::kTruePeakToleranceDb / 20.0f), r, true);
 }
 
 std::string statistics_duration_text(Frame frames, std::uint32_t sample_rate) {
@@ -186,8 +189,9 @@ std::string loudness_statistics_text(const Document& doc) {
     bool frame_clipped = false;
     bool previous_clipped = false;
     std::size_t c = 0;
-    dsp::TruePeakMeter true_peak(channels, true, dsp::kAllCores);
+    dsp::ExactTruePeakMeter true_peak(channels, dsp::kAllCores);
     dsp::IntegratedLoudnessMeter integrated(channels, doc.sample_rate, dsp::kAllCores);
+    integrated.set_channel_weights(dsp::bs1770_channel_weights(channels, doc.channel_mask()));
     doc.samples.for_each_span(r.start * ch, n, [&](std::span<const float> run) {
         peak = std::max(peak, dsp::sample_peak(run));
         for (const float x : run) {

@@ -258,14 +258,17 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
 
     float gain = 1.0f;
     if (format_settings.normalize_on_export) {
-        dsp::TruePeakMeter meter(static_cast<unsigned>(channels), true);
+        dsp::ExactTruePeakMeter meter(static_cast<unsigned>(channels), dsp::kAllCores);
         auto measured = raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
             meter.push(block);
             return {};
         });
         if (!measured) return std::unexpected(measured.error());
         const float peak = meter.peak();
-        if (peak > 0.0f) gain = std::pow(10.0f, format_settings.normalize_peak_db / 20.0f) / peak;
+        // The target less the measurement's tolerance: the title's true
+        // peak stays at or below it.
+        if (peak > 0.0f)
+            gain = std::pow(10.0f, (format_settings.normalize_peak_db - dsp::kTruePeakToleranceDb) / 20.0f) / peak;
     }
 
     const audio::WavStreamFormat wav_format{sample_format(format_settings.wav_export_format), channel_count,

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
@@ -54,6 +55,52 @@ TEST(WavStreamWriter, BlocksOfAnySizeGiveTheWholeBufferWritersBytes) {
         ::close(fd);
         EXPECT_TRUE(read_file(dir.path() / "whole.wav") == read_file(dir.path() / "stream.wav"));
     }
+}
+
+// A channel mask is written in the extensible header, read back by our
+// reader and by ffprobe (its layout name), in every sample format; without a
+// mask the header stays the plain one.
+TEST(WavStreamWriter, ChannelMaskInTheExtensibleHeader) {
+    TempDir dir;
+    const auto samples = ramp(6 * 4801);
+    const struct {
+        std::uint32_t mask;
+        const char* layout;
+    } masks[] = {{0x3F, "5.1"}, {0x60F, "5.1(side)"}};
+    for (const auto format : {WavSampleFormat::Float32, WavSampleFormat::Pcm16, WavSampleFormat::Pcm24}) {
+        for (const auto& m : masks) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " " + m.layout);
+            const fs::path path = dir.path() / "six.wav";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            auto w = WavStreamWriter::start(fd, {format, 6, 48000, 4801, false, m.mask});
+            ASSERT_TRUE(w) << w.error();
+            ASSERT_TRUE(w->write(samples));
+            ASSERT_TRUE(w->finish());
+            ::close(fd);
+            auto f = read_wav_format(path);
+            ASSERT_TRUE(f) << f.error();
+            EXPECT_EQ(f->channel_mask, m.mask);
+            EXPECT_EQ(f->channels, 6);
+            EXPECT_EQ(f->bits_per_sample, 8 * wav_sample_bytes(format));
+            EXPECT_EQ(f->is_float, format == WavSampleFormat::Float32);
+            auto back = read_wav_file(path);
+            ASSERT_TRUE(back) << back.error();
+            ASSERT_EQ(back->samples.size(), samples.size());
+            if (format == WavSampleFormat::Float32) {
+                EXPECT_EQ(back->samples, samples);
+            }
+            const auto probe = test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=channel_layout",
+                                               "-of", "default=nw=1:nk=1", path.string()});
+            EXPECT_EQ(probe.out, std::string(m.layout) + "\n");
+        }
+    }
+    const fs::path plain = dir.path() / "plain.wav";
+    ASSERT_TRUE(write_wav_pcm16(plain, samples, 6, 48000));
+    auto f = read_wav_format(plain);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->channel_mask, 0u);
+    EXPECT_EQ(read_file(plain).substr(20, 2), std::string("\x01\x00", 2));
 }
 
 TEST(WavStreamWriter, TheAnnouncedLengthIsKept) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -224,4 +225,91 @@ TEST(LoudnessConformance, LargestMomentaryAndShortTermOfToneBursts) {
             }
         }
     }
+}
+
+namespace {
+
+// A 1 kHz sine at `dbfs` per channel (a channel at or below −200 dBFS holds a
+// 60 Hz tone at its own level instead when `lfe` names it), `seconds` long.
+std::vector<float> multichannel(const std::vector<double>& dbfs, double seconds, unsigned rate, int lfe = -1,
+                                double lfe_dbfs = -200.0) {
+    const auto ch = static_cast<unsigned>(dbfs.size());
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> x(frames * ch);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        for (unsigned c = 0; c < ch; ++c) {
+            const bool low = static_cast<int>(c) == lfe;
+            const double a = std::pow(10.0, (low ? lfe_dbfs : dbfs[c]) / 20.0);
+            x[i * ch + c] = static_cast<float>(a * std::sin(2.0 * std::numbers::pi * (low ? 60.0 : 1000.0) * t));
+        }
+    }
+    return x;
+}
+
+double reference_with(const std::vector<float>& x, unsigned rate, const std::vector<int>& positions) {
+    const auto ch = static_cast<unsigned>(positions.size());
+    tovu::test::Ebur128 st(ebur128_init(ch, rate, EBUR128_MODE_I));
+    for (unsigned c = 0; c < ch; ++c) ebur128_set_channel(st.get(), c, positions[c]);
+    ebur128_add_frames_float(st.get(), x.data(), x.size() / ch);
+    double l = 0.0;
+    ebur128_loudness_global(st.get(), &l);
+    return l;
+}
+
+}  // namespace
+
+// Case 6 (5.0: L R C Ls Rs at −28 −28 −24 −30 −30 dBFS) and 5.1 material
+// with a loud LFE, with and without a channel mask, weighed as BS.1770 does
+// (LFE left out, surrounds 1.41) and against libebur128 given the same
+// layout. Weights of every channel 1.0 read case 6 at −23.39.
+TEST(LoudnessConformance, MultichannelLayoutsWeighedAsTheStandardDoes) {
+    constexpr int L = EBUR128_LEFT, R = EBUR128_RIGHT, C = EBUR128_CENTER, U = EBUR128_UNUSED,
+                  LS = EBUR128_LEFT_SURROUND, RS = EBUR128_RIGHT_SURROUND;
+    constexpr std::uint32_t k51 = 0x3F, k51Side = 0x60F, kQuadSides = 0x633;  // FL FR BL BR SL SR
+    const struct Case {
+        const char* name;
+        std::vector<double> dbfs;
+        int lfe;
+        std::uint32_t mask;
+        std::vector<int> positions;
+        double expected;  // NaN: only the reference
+    } cases[] = {
+        {"6: 5.0 without a mask", {-28, -28, -24, -30, -30}, -1, 0, {L, R, C, LS, RS}, -23.0},
+        {"6: 5.0 with its mask", {-28, -28, -24, -30, -30}, -1, 0x607, {L, R, C, LS, RS}, -23.0},
+        {"5.1 without a mask, LFE -6 dBFS", {-28, -28, -24, 0, -30, -30}, 3, 0, {L, R, C, U, LS, RS}, -23.0},
+        {"5.1 with its mask", {-28, -28, -24, 0, -30, -30}, 3, k51, {L, R, C, U, LS, RS}, -23.0},
+        {"5.1 (side) with its mask", {-28, -28, -24, 0, -30, -30}, 3, k51Side, {L, R, C, U, LS, RS}, -23.0},
+        // Six channels without a centre or LFE: the mask says so, the usual
+        // order would drop the fourth channel.
+        {"6 ch front, back and side pairs",
+         {-30, -30, -32, -32, -32, -32},
+         -1,
+         kQuadSides,
+         {L, R, LS, RS, LS, RS},
+         std::numeric_limits<double>::quiet_NaN()},
+    };
+    constexpr unsigned kRate = 48000;
+    for (const Case& c : cases) {
+        const auto ch = static_cast<unsigned>(c.dbfs.size());
+        const std::vector<float> x = multichannel(c.dbfs, 20.0, kRate, c.lfe, -6.0);
+        const std::vector<double> w = bs1770_channel_weights(ch, c.mask);
+        const double ours = integrated_loudness(x, ch, kRate, 1, w);
+        const double reference = reference_with(x, kRate, c.positions);
+        const double expected = std::isnan(c.expected) ? reference : c.expected;
+        check({c.name, kRate, ch, expected, ours, reference, 0.1, 0.1}, 0.05);
+        // The meter in pieces on several threads weighs alike.
+        IntegratedLoudnessMeter meter(ch, kRate, 4);
+        meter.set_channel_weights(w);
+        for (std::size_t i = 0; i < x.size(); i += 100003)
+            meter.push(std::span(x).subspan(i, std::min<std::size_t>(100003, x.size() - i)));
+        EXPECT_NEAR(meter.lufs(), ours, 1e-4) << c.name;
+    }
+    // Channel counts without a usual layout, and positions past the mask's
+    // bits, weigh 1.0.
+    EXPECT_EQ(bs1770_channel_weights(4, 0), (std::vector<double>{1, 1, 1, 1}));
+    EXPECT_EQ(bs1770_channel_weights(2, 0), (std::vector<double>{1, 1}));
+    EXPECT_EQ(bs1770_channel_weights(8, 0), std::vector<double>(8, 1.0));
+    EXPECT_EQ(bs1770_channel_weights(4, 0x3), (std::vector<double>{1, 1, 1, 1}));
+    EXPECT_EQ(bs1770_channel_weights(3, 0x38), (std::vector<double>{0, 1.41, 1.41}));
 }

@@ -5,8 +5,6 @@
 // a fourfold grid, whose points can miss the top of a peak near Nyquist by
 // up to 0.7 dB (by 0.16 dB over an hour of white noise). The whole-file
 // benchmark measures an hour.
-#include <soxr.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "test_support/loudness_reference.hpp"
 #include "tovu/dsp/loudness.hpp"
 
 namespace {
@@ -23,24 +22,7 @@ double db(double v) {
 }
 
 double sixteenfold_peak(const std::vector<float>& x, unsigned channels, unsigned rate) {
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-    soxr_error_t err = nullptr;
-    soxr_t up = soxr_create(rate, 16.0 * rate, channels, &err, &io, &quality, nullptr);
-    EXPECT_EQ(err, nullptr);
-    std::vector<float> out(16 * x.size() + 65536 * channels);
-    std::size_t used = 0, made = 0, total = 0;
-    soxr_process(up, x.data(), x.size() / channels, &used, out.data(), out.size() / channels, &made);
-    total = made;
-    // What the filter still holds.
-    while (soxr_process(up, nullptr, 0, &used, out.data() + total * channels, out.size() / channels - total, &made) ==
-               nullptr &&
-           made > 0)
-        total += made;
-    soxr_delete(up);
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < total * channels; ++i) peak = std::max(peak, std::fabs(out[i]));
-    return peak;
+    return tovu::test::sixteenfold_true_peak(x, channels, rate);
 }
 
 // White noise, each sample uniform in ±0.891 (−1 dBFS), every channel its own.
@@ -178,8 +160,84 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
     };
     for (const auto& c : cases) {
         const double everywhere = fine_peak_everywhere(c.x, c.channels);
+        // A crest whose fourfold outline cannot raise the largest value by
+        // more than 0.01 dB is taken as read: at most that much below. The
+        // top of a crest between two of the 33 points may lie a little above
+        // them.
+        const double low = everywhere * std::pow(10.0, -0.011 / 20.0);
+        const double high = everywhere * std::pow(10.0, 0.005 / 20.0);
         const float ours = tovu::dsp::exact_true_peak(c.x, c.channels, 1);
-        EXPECT_NEAR(ours, everywhere, 1e-5 * everywhere) << c.name;
-        EXPECT_EQ(tovu::dsp::exact_true_peak(c.x, c.channels, 8), ours) << c.name;
+        EXPECT_LE(ours, high) << c.name;
+        EXPECT_GE(ours, low) << c.name;
+        const float threaded = tovu::dsp::exact_true_peak(c.x, c.channels, 8);
+        EXPECT_LE(threaded, high) << c.name;
+        EXPECT_GE(threaded, low) << c.name;
     }
+}
+
+namespace {
+
+// Two or one steady sines, every channel its own phase, `seconds` long; the
+// first 10 ms fade in and the last 10 ms fade out (an abrupt start or end
+// rings above the tone's own crest).
+std::vector<float> steady_tones(double f1, double f2, double amplitude, double seconds, unsigned channels,
+                                unsigned rate) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> x(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double fade = std::min({1.0, t / 0.01, (seconds - t) / 0.01});
+        for (unsigned c = 0; c < channels; ++c) {
+            double v = std::sin(2 * std::numbers::pi * f1 * t + 0.7 * c);
+            if (f2 > 0.0) v = 0.5 * (v + std::sin(2 * std::numbers::pi * f2 * t + 1.3 * c));
+            x[i * channels + c] = static_cast<float>(fade * amplitude * v);
+        }
+    }
+    return x;
+}
+
+}  // namespace
+
+// Steady tones, where nearly every crest comes near the largest value, and
+// dense noise: within 0.05 dB of the sixteenfold peak, whole, on threads and
+// pushed into the stream meter in pieces of any size; at low tones as at
+// tones near Nyquist, whose crests fall between the fourfold grid's points.
+TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a numeric check, too slow under the sanitizers";
+#endif
+    constexpr unsigned kRate = 48000;
+    const struct {
+        const char* name;
+        unsigned channels;
+        std::vector<float> x;
+    } cases[] = {
+        {"1 kHz and 1.5 kHz", 2, steady_tones(1000, 1500, 0.9, 10, 2, kRate)},
+        {"9 kHz and 15 kHz", 2, steady_tones(9000, 15000, 0.9, 10, 2, kRate)},
+        {"19,997 Hz", 1, steady_tones(19997, 0, 0.9, 10, 1, kRate)},
+        {"11,999 Hz, a quarter of the rate", 2, steady_tones(11999, 0, 0.5, 10, 2, kRate)},
+        {"dense white noise", 2, white_noise(kRate * 10, 2, 21)},
+        {"sawtooth chord", 2, sawtooth_chord(kRate * 10, 2, kRate)},
+    };
+    for (const auto& c : cases) {
+        const double truth = db(sixteenfold_peak(c.x, c.channels, kRate));
+        EXPECT_NEAR(db(tovu::dsp::exact_true_peak(c.x, c.channels, 1)), truth, 0.05) << c.name;
+        EXPECT_NEAR(db(tovu::dsp::exact_true_peak(c.x, c.channels, 8)), truth, 0.05) << c.name;
+        tovu::dsp::ExactTruePeakMeter meter(c.channels, 4);
+        std::span<const float> rest(c.x);
+        for (std::size_t n = 1; !rest.empty(); n = n * 5 + 3) {
+            const std::size_t take = std::min(n, rest.size());
+            meter.push(rest.first(take));
+            rest = rest.subspan(take);
+            if (rest.size() % 7 == 0) {
+                EXPECT_LE(meter.peak(), 4.0f);  // read on the way
+            }
+        }
+        EXPECT_EQ(meter.frames(), c.x.size() / c.channels);
+        EXPECT_NEAR(db(meter.peak()), truth, 0.05) << c.name;
+    }
+    // A stream shorter than the interpolation reads its samples.
+    tovu::dsp::ExactTruePeakMeter short_meter(2, 1);
+    short_meter.push(std::vector<float>{0.5f, -0.75f, 0.25f});
+    EXPECT_EQ(short_meter.peak(), 0.75f);
 }

@@ -167,6 +167,25 @@ TEST_F(ToolbarActions, ExportAsksBeforeReplacingTheFileOfTheRewrittenName) {
 }
 
 // Exports and saves to a compressed format take the bitrate of the shared
+// A save says the format it wrote, and the info line shows it from then on:
+// a 32-bit float file saved as 16-bit PCM.
+TEST_F(ToolbarActions, ASaveSaysTheFormatItWroteAndTheInfoLineShowsIt) {
+    window_.waveform_width.set(480.0f);  // the views are laid out
+    window_.waveform_height.set(100.0f);
+    window_.overview_width.set(480.0f);
+    open({make_wav("a.wav", 0.25f)});
+    for (int i = 0; i < 3; ++i) app_->tick();
+    EXPECT_EQ(window_.file_info_text.get(), "48000 Hz · 1 Kanal · 32 bit float · 0:00.100");
+    window_.save_format_selected.raise("16-bit PCM");
+    const fs::path saved = home_.path() / "b.wav";
+    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
+    ASSERT_TRUE(click(2));
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string() + " (WAV 16 bit, 48000 Hz, TPDF-Dither)");
+    tick_until([&] { return window_.file_info_text.get() != "48000 Hz · 1 Kanal · 32 bit float · 0:00.100"; });
+    EXPECT_EQ(window_.file_info_text.get(), "48000 Hz · 1 Kanal · 16 bit · 0:00.100");
+}
+
 // settings, raised to 32 kbit/s when it is lower.
 TEST_F(ToolbarActions, CompressedExportAndSaveUseTheSharedBitrate) {
     open({make_wav("a.wav", 0.25f)});
@@ -190,7 +209,7 @@ TEST_F(ToolbarActions, CompressedExportAndSaveUseTheSharedBitrate) {
         app_->set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
         ASSERT_TRUE(click(2));
         tick_until([&] { return !app_->job_running(); });
-        EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string());
+        EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string() + " (MP3, " + kbps + " kbit/s)");
         for (const auto& file : {exported, saved}) {
             auto probe = test::run_tool({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                                          "stream=bit_rate", "-of", "default=nw=1:nk=1", file.string()});

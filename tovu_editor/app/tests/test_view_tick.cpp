@@ -78,7 +78,7 @@ TEST_F(ViewTick, ShowsTheDocumentAndAnIdleTickWritesNothing) {
     doc.markers = {500, 1000, 1958, 1960};
     ticks(2);
     EXPECT_EQ(window_.window_title.get(), "tovu_editor – a.wav");
-    EXPECT_EQ(window_.file_info_text.get(), "48000 Hz · 1 Kanäle · 32 bit float · 0:00.100");
+    EXPECT_EQ(window_.file_info_text.get(), "48000 Hz · 1 Kanal · 32 bit float · 0:00.100");
     EXPECT_EQ(window_.zoom_text.get(), "2:1  ×1.0");
     EXPECT_EQ(window_.selection_text.get(), "Auswahl 0:00.025 – 0:00.052  (0:00.027, 1300 Samples)");
     EXPECT_EQ(window_.cursor_position_text.get(), "Pos 0:00.020  (1000 Samples)");

@@ -21,6 +21,8 @@
 #include "fileio/document_files.hpp"
 #include "fileio/save.hpp"
 #include "test_support/test_env.hpp"
+#include "tovu/audio/audio_file.hpp"
+#include "tovu/audio/wav_writer.hpp"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +100,13 @@ TEST(Save, FormatTableAsSoxReadsIt) {
         job.dither_16bit = c.dither;
         auto saved = save_document(job);
         ASSERT_TRUE(saved) << saved.error();
-        EXPECT_EQ(saved->message, "Gespeichert: " + target.string());
+        // The message says the format written.
+        EXPECT_EQ(saved->message, "Gespeichert: " + target.string() + " (" + c.detail + ")");
         EXPECT_EQ(saved->log_detail, c.detail);
+        ASSERT_TRUE(saved->written);
+        EXPECT_EQ(saved->written->bits_per_sample, std::stoi(c.bits));
+        EXPECT_EQ(saved->written->is_float,
+                  c.format == SaveFormat::Float32 || (c.format == SaveFormat::AsSource && c.source.is_float));
         EXPECT_EQ(soxi(target, "-b"), c.bits);
         EXPECT_EQ(soxi(target, "-e"), c.encoding);
         EXPECT_EQ(soxi(target, "-r"), std::to_string(c.source.sample_rate));
@@ -255,6 +262,53 @@ TEST(Save, DitherKeepsAQuietToneAndSilence) {
 
 // A 16- or 24-bit file opened and saved in its own format, with or without
 // dither, is the same file again, sample for sample, however often.
+// A 5.1 file read for a document and saved keeps its speaker positions in
+// every sample format (ffprobe names its layout); a save with another
+// channel count writes none.
+TEST(Save, TheChannelMaskOfTheFileIsKept) {
+    TempDir dir;
+    const fs::path source = dir.path() / "film.wav";
+    std::vector<float> samples(6 * 4800);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.1f * std::sin(0.01f * static_cast<float>(i));
+    {
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        auto w = audio::WavStreamWriter::start(fd, {audio::WavSampleFormat::Pcm24, 6, 48000, 4800, false, 0x60F});
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->write(samples));
+        ASSERT_TRUE(w->finish());
+        ::close(fd);
+    }
+    auto loaded = read_audio_for_document(source);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->format.channel_mask, 0x60Fu);
+    const auto layout = [](const fs::path& p) {
+        return test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=channel_layout", "-of",
+                               "default=nw=1:nk=1", p.string()})
+            .out;
+    };
+    for (const SaveFormat format : {SaveFormat::AsSource, SaveFormat::Pcm16, SaveFormat::Float32}) {
+        SaveJob job = job_for(source, loaded->samples.to_vector(), loaded->format);
+        job.save_format = format;
+        ASSERT_TRUE(save_document(job));
+        auto f = audio::read_wav_format(source);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->channel_mask, 0x60Fu) << static_cast<int>(format);
+        EXPECT_EQ(layout(source), "5.1(side)\n");
+    }
+    // The document lost a channel: the positions no longer fit.
+    std::vector<float> five;
+    for (std::size_t i = 0; i < samples.size() / 6; ++i)
+        five.insert(five.end(), samples.begin() + 6 * i, samples.begin() + 6 * i + 5);
+    SaveJob fewer = job_for(dir.path() / "five.wav", five, loaded->format);
+    fewer.channels = 5;
+    ASSERT_TRUE(save_document(fewer));
+    auto f = audio::read_wav_format(dir.path() / "five.wav");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->channels, 5);
+    EXPECT_EQ(f->channel_mask, 0u);
+}
+
 TEST(Save, AnUneditedFileIsWrittenBackUnchanged) {
     TempDir dir;
     for (const char* bits : {"16", "24"}) {
@@ -528,7 +582,8 @@ TEST(Save, KilledAtAnyMomentLeavesTheOldOrTheWholeNewFile) {
     EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"long.wav"});
 }
 
-// Only leftovers of saves of this very file go: by the exact name pattern,
+// Only leftovers of saves of this very file and of its backup copy go: by the
+// exact name pattern,
 // when no process has them open and nobody wrote them for a minute.
 TEST(Save, RemovesOnlyStaleTemporaryFilesOfItsOwnTarget) {
     TempDir dir;
@@ -544,7 +599,13 @@ TEST(Save, RemovesOnlyStaleTemporaryFilesOfItsOwnTarget) {
         {"Song.wav.0000000000000001.tmp", true, true},   // open (a save in progress)
         {"Other.wav.0123456789abcdef.tmp", true, true},  // another file's
         {"Song.wav.0123456789ABCDEF.tmp", true, true},   // not the pattern
-        {"Song.wav.0123456789abcde.tmp", true, true},   {"Song.wav.tmp", true, true},
+        {"Song.wav.0123456789abcde.tmp", true, true},
+        {"Song.wav.tmp", true, true},
+        // What a save killed while it copied the backup left.
+        {"Song.wav.bak.0123456789abcdef.tmp", true, false},
+        {"Song.wav.bak.fedcba9876543210.tmp", false, true},
+        {"Song.wav.bak", true, true},  // the backup itself
+        {"Song.wav.bak.bak.0123456789abcdef.tmp", true, true},
     };
     for (const auto& c : cases) {
         write_file(dir.path() / c.name, "left over");

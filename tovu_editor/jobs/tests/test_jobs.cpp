@@ -57,7 +57,9 @@ TEST_F(Jobs, LoadGivesADocumentWithItsLockAndNotes) {
     EXPECT_EQ(doc.channels, 2u);
     EXPECT_EQ(doc.frames(), 24000u);
     EXPECT_EQ(doc.sample_rate, 48000u);
-    EXPECT_EQ(doc.source_format, (SourceFormat{48000, 2, 24, false}));
+    // sox writes 24 bits in the extensible header, which names the speakers
+    // (front left and right).
+    EXPECT_EQ(doc.source_format, (SourceFormat{48000, 2, 24, false, 0x3}));
     EXPECT_FALSE(doc.source_compressed);
     EXPECT_EQ(doc.recovery_id, 0u);
     EXPECT_EQ(doc.revision, 0u);
@@ -144,7 +146,7 @@ TEST_F(Jobs, SaveWritesTheSnapshotWhileTheDocumentChanges) {
 
     auto result = std::get<SaveResult>(wait_for(*channel));
     ASSERT_TRUE(result.outcome) << result.outcome.error();
-    EXPECT_EQ(result.outcome->message, "Gespeichert: " + wav.string());
+    EXPECT_EQ(result.outcome->message, "Gespeichert: " + wav.string() + " (WAV 32 bit float, 48000 Hz)");
     EXPECT_EQ(result.document, (DocumentIdentity{7, 0, 0}));
     EXPECT_EQ(result.target, wav);
     auto back = audio::read_wav_file(wav);

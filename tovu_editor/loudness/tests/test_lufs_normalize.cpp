@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "loudness/lufs_normalize.hpp"
+#include "test_support/loudness_reference.hpp"
 #include "tovu/dsp/loudness.hpp"
 
 using namespace tovu::editor;
@@ -17,6 +18,11 @@ namespace {
 
 float tp_db(const std::vector<float>& v, unsigned ch) {
     return 20.0f * std::log10(loud::measure_true_peak(v, ch, true));
+}
+
+// The true peak by its sixteenfold truth, in dBTP.
+double truth_db(const std::vector<float>& v, unsigned ch) {
+    return 20.0 * std::log10(tovu::test::sixteenfold_true_peak(v, ch, 48000));
 }
 
 void scale(std::vector<float>& v, float db) {
@@ -48,7 +54,8 @@ LufsNote collect(std::vector<std::string>& lines) {
 
 TEST(LufsNormalize, WithoutCompressorTheGainIsCappedAtTheCeiling) {
     // 10 s of a 1 kHz tone at −30 LUFS with one click whose true peak is
-    // −10 dBTP: +14 dB would pass the −1 dBTP ceiling, so +9 dB it is.
+    // −10 dBTP: +14 dB would pass the −1 dBTP ceiling, so +8.95 dB it is
+    // (the ceiling less the measurement's tolerance).
     std::vector<float> v(480000);
     for (std::size_t i = 0; i < v.size(); ++i)
         v[i] = 0.04f * std::sin(2.0f * 3.14159265f * static_cast<float>(i % 48) / 48.0f);
@@ -64,14 +71,17 @@ TEST(LufsNormalize, WithoutCompressorTheGainIsCappedAtTheCeiling) {
     EXPECT_EQ(out->report,
               (std::vector<std::string>{
                   "Gemessen: -30.0 LUFS → Gain +14.0 dB",
-                  "Kompressor aus: Gain +14.0 → +9.0 dB gekappt (Decke -1.0 dBTP) – Ergebnis bleibt leiser",
-                  "Ergebnis: -21.0 LUFS, True Peak -1.0 dBTP",
+                  "Kompressor aus: Gain +14.0 → +8.9 dB gekappt (Decke -1.0 dBTP) – Ergebnis bleibt leiser",
+                  "Ergebnis: -21.0 LUFS, True Peak -1.1 dBTP",
                   "Ziel verfehlt: -21.0 statt -16.0 LUFS",
               }));
     EXPECT_EQ(lines.front(), "Messe Integrated LUFS …");
     EXPECT_EQ(lines[2], "Prüfe True Peak …");
     ASSERT_EQ(out->samples.size(), v.size());
-    EXPECT_NEAR(tp_db(out->samples, 1), -1.0f, 0.02f);
+    // Under the ceiling by the truth (which reads the one-sample click below
+    // its sample: the band it keeps ends short of Nyquist).
+    EXPECT_LE(truth_db(out->samples, 1), -1.0);
+    EXPECT_NEAR(tp_db(out->samples, 1), -1.05f, 0.02f);
 }
 
 TEST(LufsNormalize, CompressorAndLimiterReachTheTargetUnderTheCeiling) {
@@ -86,7 +96,34 @@ TEST(LufsNormalize, CompressorAndLimiterReachTheTargetUnderTheCeiling) {
     // Several repetitions, each started again from the compressed range.
     EXPECT_NE(out->report[3].find("→ Korrektur +"), std::string::npos) << out->report[3];
     EXPECT_NEAR(loud::integrated_loudness(out->samples, 2, 48000), -9.0f, kLufsTolerance);
-    EXPECT_LE(tp_db(out->samples, 2), -1.0f + 0.05f);
+    EXPECT_LE(truth_db(out->samples, 2), -1.0);
+}
+
+// A 5.1 range (L R C LFE Ls Rs, the LFE loud) reaches its target as BS.1770
+// weighs it, with the file's mask or by the usual order, and as libebur128
+// measures it with that layout; every channel at 1.0 would count the LFE.
+TEST(LufsNormalize, SurroundChannelsAreWeighed) {
+    const std::vector<double> dbfs = {-28, -28, -24, -12, -30, -30};
+    std::vector<float> v(48000 * 10 * 6);
+    for (std::size_t i = 0; i < v.size() / 6; ++i)
+        for (std::size_t c = 0; c < 6; ++c)
+            v[i * 6 + c] =
+                static_cast<float>(std::pow(10.0, dbfs[c] / 20.0) *
+                                   std::sin(2.0 * 3.141592653589793 * (c == 3 ? 60.0 : 1000.0) * i / 48000.0));
+    const LufsParams p{-16.0f, -1.0f, false};
+    std::vector<std::string> lines;
+    const auto out = lufs_normalize(SampleStore(v), 6, 48000, p, collect(lines), loud::bs1770_channel_weights(6, 0x3F));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->report.front(), "Gemessen: -23.0 LUFS → Gain +7.0 dB");
+    EXPECT_EQ(out->report.back().rfind("Ergebnis: -16.0 LUFS", 0), 0u) << out->report.back();
+    tovu::test::Ebur128 st(ebur128_init(6, 48000, EBUR128_MODE_I));
+    const int layout[] = {EBUR128_LEFT,   EBUR128_RIGHT,         EBUR128_CENTER,
+                          EBUR128_UNUSED, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND};
+    for (unsigned c = 0; c < 6; ++c) ebur128_set_channel(st.get(), c, layout[c]);
+    ebur128_add_frames_float(st.get(), out->samples.data(), out->samples.size() / 6);
+    double reference = 0.0;
+    ebur128_loudness_global(st.get(), &reference);
+    EXPECT_NEAR(reference, -16.0, kLufsTolerance);
 }
 
 // A target the limiter cannot reach without distorting: the result line is

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "processing/processing.hpp"
+#include "test_support/loudness_reference.hpp"
 #include "tovu/dsp/loudness.hpp"
 
 using namespace tovu::editor;
@@ -119,20 +121,31 @@ TEST(Processing, PeakAndTruePeakNormalisation) {
     EXPECT_EQ(again.status, "Peak auf -1.0 dBFS normalisiert (+0.0 dB)");
     EXPECT_EQ(d.history.depth(), 2u);
 
-    // True peak: an inter-sample peak above the sample peak is brought to
-    // the target as the library's meter measures it.
+    // True peak: an inter-sample peak above the sample peak, and dense noise
+    // (whose peaks the fourfold grid reads off by hundredths of a dB), are
+    // brought to the target with the true peak by its sixteenfold truth at
+    // or below it, within the measurement's tolerance.
     std::vector<float> tp;
     for (int i = 0; i < 4800; ++i)
         tp.push_back(0.9f * std::sin(3.14159265f / 2.0f * static_cast<float>(i) + 0.785398f));
-    Document t = doc_of(tp, 1);
-    const NormalizeOutcome tout = true_peak_normalize(t, -2.0f);
-    ASSERT_TRUE(tout.applied);
-    EXPECT_EQ(tout.status.rfind("True Peak auf -2.0 dBTP normalisiert (", 0), 0u);
-    EXPECT_EQ(tout.log_message, "True-Peak-Normalisierung (im Editor)");
-    const auto after = t.samples.to_vector();
-    const float measured = tovu::dsp::measure_true_peak(after, 1, true);
-    EXPECT_LE(20.0f * std::log10(measured), -2.0f + 1e-3f);
-    EXPECT_NEAR(20.0f * std::log10(measured), -2.0f, 0.01f);
+    std::vector<float> noise(48000 * 2 * 4);
+    std::uint32_t seed = 7;
+    for (float& x : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    }
+    for (const auto& [name, samples, channels] :
+         {std::tuple{"sine between the samples", tp, 1u}, std::tuple{"dense noise", noise, 2u}}) {
+        Document t = doc_of(samples, channels);
+        const NormalizeOutcome tout = true_peak_normalize(t, -2.0f);
+        ASSERT_TRUE(tout.applied) << name;
+        EXPECT_EQ(tout.status.rfind("True Peak auf -2.0 dBTP normalisiert (", 0), 0u) << name;
+        EXPECT_EQ(tout.log_message, "True-Peak-Normalisierung (im Editor)");
+        const double truth =
+            20.0 * std::log10(tovu::test::sixteenfold_true_peak(t.samples.to_vector(), channels, 48000));
+        EXPECT_LE(truth, -2.0) << name;
+        EXPECT_GE(truth, -2.0 - 2 * tovu::dsp::kTruePeakToleranceDb) << name;
+    }
 
     for (auto* f : {&peak_normalize, &true_peak_normalize}) {
         Document silent = doc_of(std::vector<float>(100, 0.0f), 2);
@@ -143,6 +156,35 @@ TEST(Processing, PeakAndTruePeakNormalisation) {
         Document empty = doc_of({}, 2);
         EXPECT_FALSE(f(empty, -1.0f).applied);
     }
+}
+
+// The statistics of a 5.1 document weigh its channels as BS.1770 does: the
+// LFE left out, the surrounds at 1.41; by the file's channel mask or, without
+// one, by the usual order. Four channels weigh every channel alike.
+TEST(Processing, StatisticsWeighTheChannelsOfASurroundLayout) {
+    const std::vector<double> dbfs = {-28, -28, -24, -6, -30, -30};  // the fourth a 60 Hz LFE
+    std::vector<float> v(48000 * 10 * 6);
+    for (std::size_t i = 0; i < v.size() / 6; ++i)
+        for (std::size_t c = 0; c < 6; ++c)
+            v[i * 6 + c] =
+                static_cast<float>(std::pow(10.0, dbfs[c] / 20.0) *
+                                   std::sin(2.0 * 3.141592653589793 * (c == 3 ? 60.0 : 1000.0) * i / 48000.0));
+    const auto integrated = [](const Document& d) {
+        const std::string text = loudness_statistics_text(d);
+        const auto at = text.find("Integrated: ");
+        return text.substr(at + 12, text.find(" LUFS", at) - at - 12);
+    };
+    for (const std::uint32_t mask : {0u, 0x3Fu, 0x60Fu}) {
+        Document d = make_document(SampleStore(v), 6, 48000, {48000, 6, 24, false, mask});
+        EXPECT_EQ(integrated(d), "-23.0") << mask;
+    }
+    // A mask without an LFE (front, back and side pairs): the fourth
+    // channel is a surround and counts.
+    EXPECT_NE(integrated(make_document(SampleStore(v), 6, 48000, {48000, 6, 24, false, 0x633})), "-23.0");
+    // Four channels have no usual layout: every channel at 1.0.
+    std::vector<float> four;
+    for (std::size_t i = 0; i < v.size() / 6; ++i) four.insert(four.end(), v.begin() + 6 * i, v.begin() + 6 * i + 4);
+    EXPECT_NE(integrated(make_document(SampleStore(four), 4, 48000, {48000, 4, 24, false, 0})), "-23.0");
 }
 
 TEST(Processing, StatisticsTextOfAFixture) {
@@ -159,7 +201,7 @@ TEST(Processing, StatisticsTextOfAFixture) {
 
     d.selection = FrameRange{24050, 24000};
     EXPECT_EQ(loudness_statistics_text(d),
-              "Statistik (Auswahl):\n\nDauer: 0:00.001 (50 Frames)\nPeak: 0.00 dBFS\nTrue Peak: 1.10 dBTP\n"
+              "Statistik (Auswahl):\n\nDauer: 0:00.001 (50 Frames)\nPeak: 0.00 dBFS\nTrue Peak: 1.11 dBTP\n"
               "RMS: 0.00 dBFS\nIntegrated: -70.0 LUFS\nClipping-Stellen (|s| ≥ 0,999): 1");
 
     Document empty = doc_of({}, 2);

@@ -143,8 +143,10 @@ TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
 
             std::vector<float> expected = cut;
             if (normalise) {
-                const float peak = tovu::dsp::measure_true_peak(cut, 2, true);
-                const float gain = std::pow(10.0f, -1.0f / 20.0f) / peak;
+                // The true peak as the programs measure it, the target less
+                // the measurement's tolerance.
+                const float peak = tovu::dsp::exact_true_peak(cut, 2);
+                const float gain = std::pow(10.0f, (-1.0f - tovu::dsp::kTruePeakToleranceDb) / 20.0f) / peak;
                 for (float& x : expected) x *= gain;
             }
             expect_samples(*written, format, expected);

@@ -24,6 +24,12 @@ struct WavFormat {
     std::uint16_t channels = 0;
     std::uint16_t bits_per_sample = 0;
     bool is_float = false;
+    // The speaker positions of an extensible WAV file's channels (its
+    // dwChannelMask: bit 0 front left, 1 front right, 2 centre, 3 LFE, 4 and
+    // 5 back left and right, 9 and 10 side left and right, …, assigned to
+    // the channels in order); 0 when the file names none (any other WAV, a
+    // decoded stream).
+    std::uint32_t channel_mask = 0;
 };
 
 struct WavData {

@@ -7,6 +7,9 @@
 //   16/24-bit PCM: RIFF, a 16-byte "fmt " (format 1) and "data": 44 bytes.
 //   32-bit float:  RIFF, an 18-byte "fmt " (format 3, no extra bytes),
 //                  "fact" with the frame count and "data": 58 bytes.
+//   With a channel mask: the 40-byte extensible "fmt " (format 0xFFFE, 22
+//                  extra bytes: valid bits, the mask, the PCM or float
+//                  sub-format), and "fact" with the frame count.
 //   RF64 (only when allowed and the data exceed the RIFF limit): "RF64" with
 //                  0xFFFFFFFF sizes, a "ds64" chunk with the 64-bit RIFF and
 //                  data sizes and the frame count, then the same chunks as
@@ -36,6 +39,9 @@ struct WavStreamFormat {
     std::uint64_t frames = 0;  // the whole length, written into the header
     // Data above the RIFF limit become an RF64 file instead of an error.
     bool allow_rf64 = false;
+    // The speaker positions of the channels (as WavFormat::channel_mask);
+    // when not 0, "fmt " takes the extensible form that carries them.
+    std::uint32_t channel_mask = 0;
 };
 
 // Bytes per stored sample: 4, 2 or 3.

@@ -114,8 +114,8 @@ Result<float> file_integrated_loudness(const std::filesystem::path& path, std::u
                                        std::uint32_t sample_rate, unsigned threads = 0, std::stop_token stop = {});
 
 // The true peak of the whole frames of a raw file, as exact_true_peak gives
-// it for them, bit for bit, measured slice by slice on `threads` threads
-// while the file is read.
+// it for them (to the 0.01 dB by which the order of the crests may differ),
+// measured slice by slice on `threads` threads while the file is read.
 Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads = 0,
                              std::stop_token stop = {});
 

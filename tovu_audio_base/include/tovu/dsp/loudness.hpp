@@ -6,7 +6,8 @@
 // momentary loudness values at a 100 ms step. IntegratedLoudnessMeter and
 // TruePeakMeter measure a whole recording block by block in constant memory;
 // integrated_loudness and measure_true_peak do the same for one buffer, and
-// exact_true_peak measures a buffer's true peak more finely.
+// exact_true_peak (ExactTruePeakMeter for a stream) measures the true peak as
+// the programs show it and keep it under a ceiling.
 #pragma once
 
 #include <array>
@@ -171,17 +172,69 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 
 // The true peak of one buffer as a file's is read (file_true_peak): the
 // largest of the samples and of the values between them, measured finely
-// (32 points per sample of a long interpolator) wherever the meter's
-// fourfold values come near the largest, within a few hundredths of a dB of
-// 16-fold very-high-quality upsampling (the fourfold grid can miss the top of
-// a peak near Nyquist by 0.7 dB); silence is taken before the first frame and
-// after the last. A buffer shorter than 32 frames gives its sample peak.
-// Stretches of the buffer are measured on `threads` threads; the result does
-// not depend on them.
+// (32 points per sample of a long interpolator) at a crest whose outline on
+// the meter's fourfold grid would raise the largest value so far by more
+// than 0.01 dB; a crest that would not is taken as read, so steady material,
+// where nearly every crest comes near the largest value, costs no more than
+// noise. Within kTruePeakToleranceDb of 16-fold very-high-quality upsampling
+// (the fourfold grid alone can miss the top of a peak near Nyquist by
+// 0.7 dB); silence is taken before the first frame and after the last. A
+// buffer shorter than 32 frames gives its sample peak. Stretches of the
+// buffer are measured on `threads` threads; which crests are taken as read
+// depends on the order in which they come, so thread counts may differ by
+// those 0.01 dB.
 float exact_true_peak(std::span<const float> samples, unsigned channels, unsigned threads = kAllCores);
 
+// How far exact_true_peak (and the meter below) may lie from the 16-fold
+// truth, in dB. A level set to keep a ceiling keeps this much below it, so
+// that the truth stays under the ceiling.
+inline constexpr float kTruePeakToleranceDb = 0.05f;
+
+// The true peak of a stream pushed in pieces of any size (a partial frame is
+// carried over), measured as exact_true_peak measures the whole stream in one
+// buffer: silence before the first frame and after the last pushed. The
+// frames gather into stretches of about a quarter of a million frames, each
+// measured on `threads` threads as it is complete; the meter keeps at most
+// two stretches. peak() may be read at any time. One thread at a time.
+class ExactTruePeakMeter {
+public:
+    explicit ExactTruePeakMeter(unsigned channels, unsigned threads = kAllCores);
+
+    void push(std::span<const float> samples);
+    float peak() const;
+
+    unsigned channels() const noexcept { return channels_; }
+    std::uint64_t frames() const noexcept { return frames_; }
+
+private:
+    void take_frames(const float* interleaved, std::size_t frames);
+    // Measures the frames of pending_ from measured_ to `to` (absolute), the
+    // frames pending_ holds after them read as far as they reach.
+    float measure(std::uint64_t to, float floor) const;
+
+    unsigned channels_ = 1;
+    unsigned threads_ = 1;
+    std::uint64_t frames_ = 0;
+    std::uint64_t measured_ = 0;       // frames measured so far
+    std::uint64_t pending_first_ = 0;  // the frame pending_ starts with
+    float peak_ = 0.0f;
+    std::vector<float> pending_;  // frames from measured_ − lead on
+    std::vector<float> carry_;    // samples of an incomplete frame
+};
+
+// The weights of BS.1770 for the channels of a file: 0 for the LFE, 1.41
+// (+1.5 dB) for the surround channels (side or back, left or right), 1.0 for
+// the others. `channel_mask` gives the channels' speaker positions as a WAV
+// file's extensible header does (bit 3 the LFE, bits 4, 5, 9 and 10 the
+// surrounds; the set bits in order name the channels, a channel beyond them
+// weighs 1.0). Without one (0), a file of five or six channels is taken in
+// the usual order L, R, C, [LFE,] Ls, Rs; any other count, and audio without
+// a layout (device inputs), weighs every channel 1.0.
+std::vector<double> bs1770_channel_weights(unsigned channels, std::uint32_t channel_mask);
+
 // Integrated loudness in LUFS of a stream of interleaved samples: gated
-// 400 ms blocks at a 100 ms step, every channel weighted 1.0. Samples may be
+// 400 ms blocks at a 100 ms step, every channel weighted 1.0 unless the
+// meter is given weights (set_channel_weights). Samples may be
 // pushed in pieces of any size (a partial frame is carried over); lufs() may
 // be read at any time.
 //
@@ -205,6 +258,10 @@ public:
     void push(std::span<const float> samples);
     // −70 when nothing can be measured (too short, silent, rate below 5 Hz).
     float lufs() const;
+    // Each channel's mean square counts `weights[channel]` times into the
+    // blocks and steps (channels beyond the list weigh 1.0). Call it before
+    // the first push.
+    void set_channel_weights(std::span<const double> weights);
 
     // With keep_steps: the K-weighted mean square of every 100 ms step (the
     // hop) of the segments filtered so far, summed over the channels; entry j
@@ -290,13 +347,14 @@ private:
     std::vector<double> steps_sums_;  // per step from steps_base_ and channel: the sums of its two pieces
     std::vector<double> energies_;
     std::vector<double> step_mean_squares_;
+    std::vector<double> weights_;   // per channel; empty: all 1.0
     std::uint64_t steps_kept_ = 0;  // steps whose value is in step_mean_squares_ or was dropped
     std::vector<float> carry_;
 };
 
 // Integrated loudness of one buffer, as an IntegratedLoudnessMeter would
-// give it.
+// give it (with `weights`, as one given them).
 float integrated_loudness(std::span<const float> samples, unsigned channels, std::uint32_t sample_rate,
-                          unsigned threads = 1);
+                          unsigned threads = 1, std::span<const double> weights = {});
 
 }  // namespace tovu::dsp
