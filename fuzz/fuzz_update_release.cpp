@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > update::kMaxReleaseListBytes) return 0;  // the download ends before
     auto release = update::parse_latest_release(fuzz::as_text(data, size));
     if (!release) return 0;
     const auto newer = update::version_is_newer(release->version, TOVU_VERSION);

@@ -230,8 +230,20 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// An answer's body as it arrives, up to its limit.
+struct Body {
+    std::string text;
+    std::uint64_t max_bytes = UINT64_MAX;
+    bool too_long = false;
+};
+
 size_t append_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* body = static_cast<Body*>(user);
+    if (size * count > body->max_bytes - body->text.size()) {
+        body->too_long = true;
+        return 0;  // ends the transfer
+    }
+    body->text.append(data, size * count);
     return size * count;
 }
 
@@ -491,13 +503,14 @@ std::string_view network_reason(CURLcode rc) {
 
 }  // namespace
 
-Result<std::string> Updater::download(const std::string& url, const char* accept) const {
+Result<std::string> Updater::download(const std::string& url, const char* accept, std::uint64_t max_bytes) const {
     ensure_curl_initialized();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return std::unexpected(err(BaseError::Detail::Network, "HTTP-Client nicht verfügbar"));
     std::unique_ptr<curl_slist, SlistDeleter> headers(
         curl_slist_append(nullptr, fmt::format("Accept: {}", accept).c_str()));
-    std::string body;
+    Body body;
+    body.max_bytes = max_bytes;
     char errbuf[CURL_ERROR_SIZE] = {};
     std::string agent = fmt::format("{}/{}", config_.repo, config_.current_version);
     CURL* c = curl.get();
@@ -530,6 +543,10 @@ Result<std::string> Updater::download(const std::string& url, const char* accept
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_ABORTED_BY_CALLBACK)
         return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} abgebrochen", url)));
+    if (body.too_long)
+        return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: Antwort "
+                                                                           "länger als {} Bytes",
+                                                                           url, max_bytes)));
     if (rc != CURLE_OK) {
         const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         return std::unexpected(err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: {} ({})", url,
@@ -540,11 +557,11 @@ Result<std::string> Updater::download(const std::string& url, const char* accept
     if (status < 200 || status >= 300)
         return std::unexpected(
             err(BaseError::Detail::Network, fmt::format("Abruf von {} fehlgeschlagen: HTTP {}", url, status)));
-    return body;
+    return std::move(body.text);
 }
 
 Result<Release> Updater::get_latest_release() const {
-    auto body = download(releases_url(), "application/json");
+    auto body = download(releases_url(), "application/json", kMaxReleaseListBytes);
     if (!body) return std::unexpected(body.error());
     return parse_latest_release(*body);
 }
@@ -571,7 +588,7 @@ Result<UpdateOutcome> Updater::update(const Release& release) const {
         return std::unexpected(
             err(BaseError::Detail::Checksum,
                 fmt::format("keine Prüfsummendatei {} veröffentlicht – Update nicht installiert", sum_name)));
-    auto sum_text = download(sum_asset->download_url, "application/octet-stream");
+    auto sum_text = download(sum_asset->download_url, "application/octet-stream", kMaxChecksumFileBytes);
     if (!sum_text) return std::unexpected(sum_text.error());
     std::string_view st = *sum_text;
     while (!st.empty() && is_space(st.front())) st.remove_prefix(1);

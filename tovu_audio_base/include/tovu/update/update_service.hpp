@@ -5,6 +5,7 @@
 // file with it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stop_token>
@@ -44,6 +45,11 @@ Result<bool> version_is_newer(std::string_view candidate, std::string_view curre
 // Parses the release server's list of releases (newest first) and gives the
 // first entry.
 Result<Release> parse_latest_release(std::string_view json_text);
+
+// The longest release list and checksum file taken from the server: a longer
+// answer ends the transfer with a network error before it fills the memory.
+inline constexpr std::uint64_t kMaxReleaseListBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kMaxChecksumFileBytes = std::uint64_t{64} << 10;
 
 // Lower-case hex SHA-256 of `data`.
 std::string sha256_hex(std::string_view data);
@@ -100,7 +106,9 @@ public:
 private:
     explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
     std::string releases_url() const;
-    Result<std::string> download(const std::string& url, const char* accept) const;
+    // The answer's body; one longer than `max_bytes` fails.
+    Result<std::string> download(const std::string& url, const char* accept,
+                                 std::uint64_t max_bytes = UINT64_MAX) const;
     UpdaterConfig config_;
 };
 
