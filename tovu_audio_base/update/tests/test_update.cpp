@@ -115,8 +115,8 @@ TEST_F(UpdateTest, CheckFailuresAreTexts) {
         std::string error_start;
     };
     // A list of a newer release that is longer than any list the check takes.
-    const std::string padded = R"([{"tag_name": "v9.0.0", "assets": []})" +
-                               std::string(update::kMaxReleaseListBytes, ' ') + "]";
+    const std::string padded =
+        R"([{"tag_name": "v9.0.0", "assets": []})" + std::string(update::kMaxReleaseListBytes, ' ') + "]";
     const Case cases[] = {
         {"not found", std::nullopt, "get_latest_release: Netzwerkfehler: "},
         {"longer than the limit", padded, "get_latest_release: Netzwerkfehler: Abruf von "},
