@@ -1,15 +1,21 @@
 // A recording folder as the main program opens it for review: the capture's
-// session.raw with its format file and the overview peak file beside it,
+// session.raw with its format file and the overview peak file beside it
+// (loaded as the start-up loads it, then resumed and extended by the peak
+// builder from the raw samples),
 // a raw file the capture set aside with its format record, and a foreign
 // raw file with the import record of its work folder, converted as the
 // record says. The input's parts, separated by lines "--next--": the
 // format file, the import record, the peak file, the raw samples.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "peaks/peak_builder.hpp"
 #include "peaks/peak_file.hpp"
 #include "review/import_info.hpp"
 #include "review/open_review.hpp"
@@ -56,8 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (auto info = rec::peaks::open_overview_peaks(own / "session_overview.opk")) {
         if (info->channels == 0) std::abort();
-        (void)rec::peaks::read_overview_peaks(own / "session_overview.opk", std::uint64_t{1} << 16);
         (void)rec::peaks::read_channel_peaks(own / "session_overview.opk", info->channels - 1, 0, 1u << 12);
+    }
+    {
+        rec::peaks::PeakBuilderConfig config;
+        config.peak_path = own / "session_overview.opk";
+        config.raw_path = own / "session.raw";
+        config.store = std::make_shared<rec::peaks::LockedPeakStore>();
+        config.cleanup_epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
+        config.running = std::make_shared<std::atomic<bool>>(true);
+        config.channels = format && format->channels != 0 ? std::min<std::uint32_t>(format->channels, 16) : 2;
+        config.samples_per_peak = 1 + (format ? format->sample_rate % 64 : 0);
+        config.cache_limit = std::uint64_t{1} << 16;
+        if (auto loaded = rec::peaks::read_overview_peaks(config.peak_path, config.cache_limit))
+            config.store->store = std::move(*loaded);  // what the start-up loads
+        if (auto builder = rec::peaks::PeakBuilder::start(config)) builder->cycle();
     }
 
     // A raw file set aside beside its format record.
