@@ -152,8 +152,14 @@ std::optional<chr::sys_time<chr::nanoseconds>> parse_rfc3339(std::string_view te
     // A leap second (:60) is accepted as the RFC allows.
     if (!ymd.ok() || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
 
-    return chr::sys_days{ymd} + chr::hours{*hour} + chr::minutes{*minute - offset_minutes} + chr::seconds{*second} +
-           chr::nanoseconds{nanos};
+    const chr::sys_seconds at =
+        chr::sys_days{ymd} + chr::hours{*hour} + chr::minutes{*minute - offset_minutes} + chr::seconds{*second};
+    // Nanoseconds since 1970 reach from 1677 to 2262 only: a stamp outside
+    // that is no time, not a count that wraps.
+    constexpr auto lowest = chr::duration_cast<chr::seconds>(chr::nanoseconds::min());
+    constexpr auto highest = chr::duration_cast<chr::seconds>(chr::nanoseconds::max());
+    if (at.time_since_epoch() <= lowest || at.time_since_epoch() >= highest) return std::nullopt;
+    return chr::sys_time<chr::nanoseconds>(at) + chr::nanoseconds{nanos};
 }
 
 // ---- daytime segments and contexts --------------------------------------

@@ -35,22 +35,10 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
         if (code != std::errc::invalid_argument && code != std::errc::file_too_large)
             return std::unexpected(text.error());
         parse_error = text.error().message();
-    } else if (!is_valid_utf8(*text)) {
-        // Text that is not UTF-8 never parses: kept in place it would refuse
-        // every later save of the file.
-        parse_error = "stream did not contain valid UTF-8";
-        text = std::unexpected(BaseError::io(std::errc::illegal_byte_sequence, parse_error));
-    }
-
-    if (text) {
-        try {
-            decode(parse_json_strict(*text, map_keys));
-            return true;
-        } catch (const JsonError& e) {
-            parse_error = e.what();
-        } catch (const nlohmann::json::exception& e) {
-            parse_error = e.what();
-        }
+    } else if (auto why = decode_settings_text(*text, decode, map_keys)) {
+        parse_error = std::move(*why);
+    } else {
+        return true;
     }
 
     // An earlier rescue is never replaced: the next one is numbered.
@@ -64,6 +52,21 @@ Result<bool> read_settings_file(std::string_view file_name, std::string_view log
                   rescue.error().message());
     }
     return std::unexpected(BaseError::json(parse_error));
+}
+
+std::optional<std::string> decode_settings_text(std::string_view text, const std::function<void(const Json&)>& decode,
+                                                std::span<const std::string_view> map_keys) {
+    // Text that is not UTF-8 never parses: kept in place it would refuse
+    // every later save of the file.
+    if (!is_valid_utf8(text)) return "stream did not contain valid UTF-8";
+    try {
+        decode(parse_json_strict(text, map_keys));
+        return std::nullopt;
+    } catch (const JsonError& e) {
+        return e.what();
+    } catch (const nlohmann::json::exception& e) {
+        return e.what();
+    }
 }
 
 std::vector<SetAsideFile> settings_files_set_aside() {

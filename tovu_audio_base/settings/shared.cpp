@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view kTarget = "tovu_audio_base::config::shared";
 constexpr std::string_view kMainToAllFile = "main_to_all.json";
 constexpr std::string_view kVerazedToAllFile = "verazed_to_all.json";
-// Objects under these keys are free-form maps: a repeated name keeps its last value.
-constexpr std::string_view kMapKeys[] = {"window_positions"};
 
 constexpr std::pair<MarkerExportFormat, const char*> kMarkerFormats[] = {
     {MarkerExportFormat::None, "None"}, {MarkerExportFormat::Audacity, "Audacity"}, {MarkerExportFormat::Json, "Json"},
@@ -126,7 +124,7 @@ Json to_json_value(const VerazedToAll& v) {
 }
 
 Result<MainToAll> load_main_to_all() {
-    return load_settings(kMainToAllFile, kTarget, default_main_to_all, kMapKeys);
+    return load_settings(kMainToAllFile, kTarget, default_main_to_all, kMainToAllMapKeys);
 }
 
 VoidResult save_main_to_all(const MainToAll& rec) {

@@ -8,6 +8,9 @@ template <class... Fs>
 struct Overload : Fs... {
     using Fs::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 16).
+template <class... Fs>
+Overload(Fs...) -> Overload<Fs...>;
 
 Splice splice_at(SampleStore& buffer, Frame at_frame, std::size_t channels, std::uint64_t remove,
                  const SampleStore& insert) {

@@ -119,11 +119,15 @@ TEST_F(UpdateTest, CheckFailuresAreTexts) {
     const std::string releases = test::kReleasesPath;
     struct Case {
         const char* what;
-        const char* answer;  // nullptr: no releases file at all
+        std::optional<std::string> answer;  // none: no releases file at all
         std::string error_start;
     };
+    // A list of a newer release that is longer than any list the check takes.
+    const std::string padded =
+        R"([{"tag_name": "v9.0.0", "assets": []})" + std::string(update::kMaxReleaseListBytes, ' ') + "]";
     const Case cases[] = {
-        {"not found", nullptr, "get_latest_release: Netzwerkfehler: "},
+        {"not found", std::nullopt, "get_latest_release: Netzwerkfehler: "},
+        {"longer than the limit", padded, "get_latest_release: Netzwerkfehler: Abruf von "},
         {"not JSON", "<html>", "get_latest_release: Release-Fehler: "},
         {"no release", "[]", "get_latest_release: Release-Fehler: keine Releases vorhanden"},
         {"tag is no version", R"([{"tag_name": "nightly", "assets": []}])",
@@ -132,10 +136,14 @@ TEST_F(UpdateTest, CheckFailuresAreTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(server.root() / fs::path(releases).relative_path());
-        if (c.answer) server.put(releases, c.answer);
+        if (c.answer) server.put(releases, *c.answer);
         auto r = check_for_update("tovu_rec_main", kVersion, kTarget);
         ASSERT_FALSE(r.has_value());
         EXPECT_TRUE(r.error().to_string().starts_with(c.error_start)) << r.error();
+        if (c.answer == padded) {
+            EXPECT_NE(r.error().message().find("abgebrochen: Antwort größer als"), std::string::npos)
+                << r.error();
+        }
     }
 }
 

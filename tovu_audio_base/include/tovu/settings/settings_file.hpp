@@ -5,9 +5,11 @@
 // … when that is taken: nothing is overwritten) with a warning.
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,23 @@ VoidResult save_settings(std::string_view file_name, const T& rec) {
 Result<bool> read_settings_file(std::string_view file_name, std::string_view log_target,
                                 const std::function<void(const Json&)>& decode,
                                 std::span<const std::string_view> map_keys);
+
+// How the loads read a file's text: text that is not UTF-8 never parses,
+// otherwise the strict parse is handed to `decode`. Nothing when the text
+// fits, else the reason it does not.
+std::optional<std::string> decode_settings_text(std::string_view text, const std::function<void(const Json&)>& decode,
+                                                std::span<const std::string_view> map_keys);
+
+// The record a settings file's text holds, decoded as load_settings decodes
+// the file; the reason otherwise.
+template <class T>
+std::expected<T, std::string> decode_settings(std::string_view text, std::span<const std::string_view> map_keys = {}) {
+    std::optional<T> decoded;
+    if (auto why = decode_settings_text(
+            text, [&](const Json& doc) { read_json(doc, decoded.emplace()); }, map_keys))
+        return std::unexpected(std::move(*why));
+    return std::move(*decoded);
+}
 
 // What the loads of this process moved aside, in order: the file and where
 // it went.

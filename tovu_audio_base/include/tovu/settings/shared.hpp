@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tovu/core/error.hpp"
@@ -65,6 +66,8 @@ MainToAll default_main_to_all();
 // main_to_all.json in the work folder. A missing file is created with the
 // defaults; warnings go to "tovu_audio_base::config::shared".
 Result<MainToAll> load_main_to_all();
+// The file's free-form maps (a name given twice keeps its last value).
+inline constexpr std::string_view kMainToAllMapKeys[] = {"window_positions"};
 VoidResult save_main_to_all(const MainToAll& rec);
 
 // Record and export folders, stored as the user wrote them ("~/Aufnahmen");
