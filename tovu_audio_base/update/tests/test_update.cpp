@@ -141,8 +141,7 @@ TEST_F(UpdateTest, CheckFailuresAreTexts) {
         ASSERT_FALSE(r.has_value());
         EXPECT_TRUE(r.error().to_string().starts_with(c.error_start)) << r.error();
         if (c.answer == padded) {
-            EXPECT_NE(r.error().message().find("abgebrochen: Antwort größer als"), std::string::npos)
-                << r.error();
+            EXPECT_NE(r.error().message().find("abgebrochen: Antwort größer als"), std::string::npos) << r.error();
         }
     }
 }
