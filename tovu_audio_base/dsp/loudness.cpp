@@ -616,7 +616,7 @@ const Refiner& refiner() {
 // highest tone at most 0.004 dB low), at least the largest.
 [[gnu::always_inline]] inline float refined_crest(const Refiner& rf, const float* at, int first, int count) {
     constexpr int kEighth = static_cast<int>(kRefinePhases) / 8;
-    std::array<float, 9> v{};
+    std::array<float, 11> v{};
     int best = 0;
     for (int i = 0; i < count; ++i) {
         v[static_cast<std::size_t>(i)] = refined_value(rf, at, first + i * kEighth);
@@ -707,6 +707,23 @@ struct IntervalCrest {
     float height = 0.0f;
     bool regular = false;
 };
+// Whether the fourfold values p1, p2, p3 between base[0] and base[1] lie on
+// the sinusoid through the samples around them, `cosine` the cosine of its
+// step from one sample to the next. The samples of a steady tone stay a
+// tone's up to its last one, but near an abrupt end (or any change) the values
+// between them ring away from it, and a crest may rise there above the
+// samples' outline (by 0.2 dB at a quarter of the rate): such a crest is not
+// read from the samples. A value halfway between two of the sinusoid's values
+// is their sum over twice the cosine of half the step.
+[[gnu::always_inline]] inline bool follows_samples(const float* base, float cosine, float p1, float p2, float p3) {
+    const float half = std::sqrt(0.5f * (1.0f + cosine)), quarter = std::sqrt(0.5f * (1.0f + half));
+    const float mid = (base[0] + base[1]) / (2.0f * half);
+    const float first = (base[0] + mid) / (2.0f * quarter), third = (mid + base[1]) / (2.0f * quarter);
+    const float stray = std::max({std::fabs(p1 - first), std::fabs(p2 - mid), std::fabs(p3 - third)});
+    // Not a number fails.
+    return stray <= 1e-3f * std::max(std::fabs(base[0]), std::fabs(base[1]));
+}
+
 [[gnu::always_inline]] inline IntervalCrest interval_crest(const float* base, float p1, float p2, float p3) {
     constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
     const float g[5] = {base[0], p1, p2, p3, base[1]};
@@ -720,9 +737,11 @@ struct IntervalCrest {
     switch (k) {
         case 0:
             o = crest_height(base[-1], base[0], base[1], base[-2], base[2], kSampleFloor);
+            if (o.regular) o.regular = follows_samples(base, (base[-1] + base[1]) / (2.0f * base[0]), p1, p2, p3);
             break;
         case 4:
             o = crest_height(base[0], base[1], base[2], base[-1], base[3], kSampleFloor);
+            if (o.regular) o.regular = follows_samples(base, (base[0] + base[2]) / (2.0f * base[1]), p1, p2, p3);
             break;
         case 1:
             o = crest_height(g[0], g[1], g[2], kUnknown, g[3], kGridFloor);
@@ -819,11 +838,13 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         const int m = crest.at * static_cast<int>(kRefinePhases / 4);
         // The top of a crest the grid outlines well lies within an eighth of
         // a sample of its largest grid point; an irregular crest's anywhere
-        // in the interval.
+        // in the interval, and the points reach an eighth beyond each end,
+        // so that one at either end lies between two of them (the parabola
+        // through the last three reads a crest beyond them low).
         constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
         const float v = crest.regular
                             ? refined_crest(rf, base + t, t == 0 ? std::max(m, kEighth) - kEighth : m - kEighth, 3)
-                            : refined_crest(rf, base + t, 0, 9);
+                            : (t == 0 ? refined_crest(rf, base, 0, 10) : refined_crest(rf, base + t, -kEighth, 11));
         fine = std::max(fine, v);
         if (v > peak) {
             peak = v;

@@ -7,6 +7,7 @@
 // benchmark measures an hour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -122,6 +123,35 @@ double fine_peak_everywhere(const std::vector<float>& x, unsigned channels) {
 
 }  // namespace
 
+namespace {
+
+// A steady sine that starts softly and stops abruptly after `seconds`,
+// `phase` its phase (radians) at the first sample: the stop rings above the
+// tone's crest, in one place only among crests all alike.
+std::vector<float> tone_stopping_abruptly(double f, double phase, double seconds, unsigned rate) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> x(frames + rate / 10, 0.0f);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        x[i] = static_cast<float>(std::min(1.0, t / 0.01) * 0.5 * std::sin(2 * std::numbers::pi * f * t + phase));
+    }
+    return x;
+}
+
+// Silence with one full-scale sample, or a step from nought to a level held.
+std::vector<float> click(std::size_t at, float level) {
+    std::vector<float> x(48000, 0.0f);
+    x[at] = level;
+    return x;
+}
+std::vector<float> step(std::size_t at, float level) {
+    std::vector<float> x(48000, 0.0f);
+    std::fill(x.begin() + static_cast<std::ptrdiff_t>(at), x.end(), level);
+    return x;
+}
+
+}  // namespace
+
 // Two tone bursts near Nyquist (0.44 of the rate under a 128-sample Hann
 // window): the first with its crest on a sample, the second 1 % higher with
 // its crest an eighth of a sample from one, where the fourfold grid reads it
@@ -157,6 +187,9 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
         {"white noise", 2, white_noise(48000 * 3 / 2, 2, 11)},
         {"white noise, another seed", 2, white_noise(48000 * 3 / 2, 2, 12)},
         {"a burst between the grid points", 1, burst_between_the_grid_points()},
+        // The samples stay the tone's up to the last; the values between
+        // them ring above it.
+        {"a quarter of the rate stopping abruptly", 1, tone_stopping_abruptly(12000, 0.0, 0.5, 48000)},
     };
     for (const auto& c : cases) {
         const double everywhere = fine_peak_everywhere(c.x, c.channels);
@@ -218,9 +251,24 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
         {"11,999 Hz, a quarter of the rate", 2, steady_tones(11999, 0, 0.5, 10, 2, kRate)},
         {"dense white noise", 2, white_noise(kRate * 10, 2, 21)},
         {"sawtooth chord", 2, sawtooth_chord(kRate * 10, 2, kRate)},
+        // An abrupt stop, whose ringing crest the outline of the fourfold
+        // grid reads lowest at a quarter of the rate (0.16 dB below the
+        // sixteenfold peak when it was taken as read).
+        {"a quarter of the rate stopping abruptly", 1, tone_stopping_abruptly(12000, 0.0, 2, kRate)},
+        {"a quarter of the rate stopping abruptly, other phase", 1,
+         tone_stopping_abruptly(12000, std::numbers::pi / 4, 2, kRate)},
+        {"an eighth of the rate stopping abruptly", 1, tone_stopping_abruptly(6000, 0.3, 2, kRate)},
+        {"1 kHz stopping abruptly", 1, tone_stopping_abruptly(1000, 0.0, 2, kRate)},
+        {"19 kHz stopping abruptly", 1, tone_stopping_abruptly(19000, 1.1, 2, kRate)},
+        {"15,997 Hz stopping abruptly", 1, tone_stopping_abruptly(15997, 0.0, 2, kRate)},
+        {"a single click", 1, click(20001, 0.9f)},
+        {"a step", 1, step(20001, 0.7f)},
     };
     for (const auto& c : cases) {
-        const double truth = db(sixteenfold_peak(c.x, c.channels, kRate));
+        // No less than the largest sample: a resampler's filter spreads a
+        // lone click and reads it below the sample itself (0.39 dB).
+        const double sample_peak = std::ranges::max(c.x, {}, [](float v) { return std::fabs(v); });
+        const double truth = db(std::max(sixteenfold_peak(c.x, c.channels, kRate), std::fabs(sample_peak)));
         EXPECT_NEAR(db(tovu::dsp::exact_true_peak(c.x, c.channels, 1)), truth, 0.05) << c.name;
         EXPECT_NEAR(db(tovu::dsp::exact_true_peak(c.x, c.channels, 8)), truth, 0.05) << c.name;
         tovu::dsp::ExactTruePeakMeter meter(c.channels, 4);
