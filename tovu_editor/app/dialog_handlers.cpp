@@ -68,6 +68,10 @@ void DialogHandlers::add_preset() {
     show_loudness_preset(presets, d, std::int32_t(presets.size()) - 1);
 }
 
+void DialogHandlers::show_preset(std::int32_t index) {
+    show_loudness_preset(config.loudness_presets, window_.dialogs(), index);
+}
+
 void DialogHandlers::delete_preset(const std::string& name) {
     auto& d = window_.dialogs();
     auto& presets = config.loudness_presets;
@@ -91,9 +95,19 @@ void DialogHandlers::install() {
         d.loudness_dialog_visible.set(true);
     });
     d.loudness_dialog_closed.install([&d] { d.loudness_dialog_visible.set(false); });
-    d.preset_selected.install(
-        [this, &d](std::int32_t i) { show_loudness_preset(config.loudness_presets, d, std::max(i, 0)); });
-    // Edits not taken over, and a preset about to go, are asked about first.
+    // Edits not taken over, another preset shown instead, and a preset about
+    // to go are asked about first.
+    d.preset_selected.install([this, &d](std::int32_t i) {
+        const std::int32_t target = std::max(i, 0);
+        if (!loudness_fields_changed(config.loudness_presets, d)) {
+            show_preset(target);
+            return;
+        }
+        const std::string name = config.loudness_presets[std::size_t(d.selected_preset.get())].name;
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::SelectPresetOverEdits, std::uint64_t(target), {}, {}, name};
+        show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
+                         "Verwerfen", "Abbrechen");
+    });
     d.preset_new_clicked.install([this, &d] {
         if (!loudness_fields_changed(config.loudness_presets, d)) {
             add_preset();
