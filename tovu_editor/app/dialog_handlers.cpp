@@ -34,21 +34,23 @@ bool DialogHandlers::store_shown_preset() {
     auto& d = window_.dialogs();
     const std::int32_t selected = d.selected_preset.get();
     auto preset = read_loudness_preset(d);
-    if (!preset) {
-        window_.status_text.set(preset.error());
+    // What stops the fields is said in the dialog, beside "Übernehmen".
+    auto refuse = [&](const std::string& why) {
+        d.preset_message_text.set(why);
+        window_.status_text.set(why);
         return false;
-    }
+    };
+    if (!preset) return refuse(preset.error());
     auto& presets = config.loudness_presets;
     const std::size_t i = std::size_t(std::max(selected, 0));
     if (i >= presets.size()) return false;
     // Two presets of one name would be two toolbar buttons nobody tells apart.
     for (std::size_t k = 0; k < presets.size(); ++k)
-        if (k != i && presets[k].name == preset->name) {
-            window_.status_text.set(fmt::format(
+        if (k != i && presets[k].name == preset->name)
+            return refuse(fmt::format(
                 "Eine Lautheits-Einstellung „{}“ gibt es schon – bitte einen anderen Namen wählen", preset->name));
-            return false;
-        }
     presets[i] = std::move(*preset);
+    d.preset_message_text.set("");
     save_config_reporting();
     set_preset_names_model(presets, d);
     window_.status_text.set("Lautheits-Einstellung gespeichert");

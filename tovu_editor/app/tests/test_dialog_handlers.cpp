@@ -115,6 +115,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     d_.preset_name.set("Kaputt");
     d_.preset_save_clicked.raise();
     EXPECT_EQ(window_.status_text.get(), "Ungültiger Wert für Ratio: 3:1");
+    EXPECT_EQ(d_.preset_message_text.get(), "Ungültiger Wert für Ratio: 3:1");
     EXPECT_EQ(app_->config.loudness_presets.back().name, "Preset");
 
     // "Neu" over edits not taken over asks first: "Abbrechen" keeps them,
@@ -138,6 +139,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     d_.preset_save_clicked.raise();
     EXPECT_EQ(window_.status_text.get(),
               "Eine Lautheits-Einstellung „Neu“ gibt es schon – bitte einen anderen Namen wählen");
+    EXPECT_EQ(d_.preset_message_text.get(), window_.status_text.get()) << "the dialog does not say why";
     d_.preset_name.set("Eigene");
     d_.preset_new_clicked.raise();
     d_.message_box_answered.raise(0);

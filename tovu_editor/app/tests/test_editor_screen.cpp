@@ -787,9 +787,10 @@ using EditorPresetScreen = tovu::test::ui::ProgramScreenTest;
 // The presets dialog as a person works it, in a window small enough that the
 // dialog scrolls: ten wheel notches over "Threshold min." scroll the dialog
 // and leave the field as it was, in the file too after "Übernehmen"; a long
-// name stays inside its row; another preset's name is refused; "Neu" over
-// edits not taken over asks, above the dialog, and "Abbrechen" keeps them;
-// "Löschen" asks, naming the preset, before it deletes.
+// name stays inside its row; another preset's name is refused, in the
+// dialog itself; "Neu" over edits not taken over asks, above the dialog, and
+// "Abbrechen" keeps them; "Löschen" asks, naming the preset, before it
+// deletes.
 TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     settings::EditorConfig small = settings::default_editor_config();
@@ -913,6 +914,10 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     ASSERT_TRUE(type_into("PresetName", long_name));
     ASSERT_TRUE(click("PresetSave", 5));
     EXPECT_TRUE(status_line(dumps.path(), "Eine Lautheits-Einstellung „" + long_name + "“ gibt es schon"));
+    EXPECT_TRUE(wait_scene_item(
+        dump, "PresetMessage",
+        "Eine Lautheits-Einstellung „" + long_name + "“ gibt es schon – bitte einen anderen Namen wählen"))
+        << "the dialog does not say why";
     EXPECT_EQ(stored()[1].name, presets[1].name);
 
     // "Neu" over these edits asks, above the dialog; "Abbrechen" keeps them.
