@@ -34,21 +34,23 @@ bool DialogHandlers::store_shown_preset() {
     auto& d = window_.dialogs();
     const std::int32_t selected = d.selected_preset.get();
     auto preset = read_loudness_preset(d);
-    if (!preset) {
-        window_.status_text.set(preset.error());
+    // What stops the fields is said in the dialog, beside "Übernehmen".
+    auto refuse = [&](const std::string& why) {
+        d.preset_message_text.set(why);
+        window_.status_text.set(why);
         return false;
-    }
+    };
+    if (!preset) return refuse(preset.error());
     auto& presets = config.loudness_presets;
     const std::size_t i = std::size_t(std::max(selected, 0));
     if (i >= presets.size()) return false;
     // Two presets of one name would be two toolbar buttons nobody tells apart.
     for (std::size_t k = 0; k < presets.size(); ++k)
-        if (k != i && presets[k].name == preset->name) {
-            window_.status_text.set(fmt::format(
+        if (k != i && presets[k].name == preset->name)
+            return refuse(fmt::format(
                 "Eine Lautheits-Einstellung „{}“ gibt es schon – bitte einen anderen Namen wählen", preset->name));
-            return false;
-        }
     presets[i] = std::move(*preset);
+    d.preset_message_text.set("");
     save_config_reporting();
     set_preset_names_model(presets, d);
     window_.status_text.set("Lautheits-Einstellung gespeichert");
@@ -66,6 +68,10 @@ void DialogHandlers::add_preset() {
     save_config_reporting();
     set_preset_names_model(presets, d);
     show_loudness_preset(presets, d, std::int32_t(presets.size()) - 1);
+}
+
+void DialogHandlers::show_preset(std::int32_t index) {
+    show_loudness_preset(config.loudness_presets, window_.dialogs(), index);
 }
 
 void DialogHandlers::delete_preset(const std::string& name) {
@@ -91,9 +97,19 @@ void DialogHandlers::install() {
         d.loudness_dialog_visible.set(true);
     });
     d.loudness_dialog_closed.install([&d] { d.loudness_dialog_visible.set(false); });
-    d.preset_selected.install(
-        [this, &d](std::int32_t i) { show_loudness_preset(config.loudness_presets, d, std::max(i, 0)); });
-    // Edits not taken over, and a preset about to go, are asked about first.
+    // Edits not taken over, another preset shown instead, and a preset about
+    // to go are asked about first.
+    d.preset_selected.install([this, &d](std::int32_t i) {
+        const std::int32_t target = std::max(i, 0);
+        if (!loudness_fields_changed(config.loudness_presets, d)) {
+            show_preset(target);
+            return;
+        }
+        const std::string name = config.loudness_presets[std::size_t(d.selected_preset.get())].name;
+        pending_prompt = PendingPrompt{PendingPrompt::Kind::SelectPresetOverEdits, std::uint64_t(target), {}, {}, name};
+        show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
+                         "Verwerfen", "Abbrechen");
+    });
     d.preset_new_clicked.install([this, &d] {
         if (!loudness_fields_changed(config.loudness_presets, d)) {
             add_preset();

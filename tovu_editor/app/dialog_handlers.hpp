@@ -20,6 +20,8 @@ public:
     bool store_shown_preset();
     // "Neu": a preset of a name no other has, shown.
     void add_preset();
+    // Shows the preset at `index` in the dialog, its stored values.
+    void show_preset(std::int32_t index);
     // Deletes the preset of that name and shows the one that took its place.
     void delete_preset(const std::string& name);
 

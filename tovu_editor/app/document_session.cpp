@@ -403,6 +403,20 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         return;
     }
     Document& fresh = *result.document;
+    // Unsaved edits the reload discards stay one undo step away, as long as
+    // the file kept its channels and rate (the steps hold interleaved samples).
+    const bool keep_edits = doc->modified() && fresh.channels == doc->channels && fresh.sample_rate == doc->sample_rate;
+    if (keep_edits) {
+        UndoStep step;
+        step.label = "Neu laden";
+        step.selection_before = doc->selection;
+        step.cursor_before = doc->cursor;
+        step.cursor_after = std::min(doc->cursor, fresh.frames());
+        step.edits.push_back(Replace{doc->samples, fresh.samples, 0});
+        doc->history.push_step(std::move(step));
+        doc->selection.reset();
+        doc->cursor = std::min(doc->cursor, fresh.frames());
+    }
     doc->samples = std::move(fresh.samples);
     doc->channels = fresh.channels;
     doc->sample_rate = fresh.sample_rate;
@@ -414,7 +428,12 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
     // The newer lock of the same file stays; the older one lets go without
     // deleting its file.
     if (fresh.lock) doc->lock = std::move(fresh.lock);
-    doc->history.reset_saved();
+    // The reloaded state is the saved one; the history before it stays only
+    // behind the reload's own step.
+    if (keep_edits)
+        doc->history.mark_saved_at(doc->history.depth());
+    else
+        doc->history.reset_saved();
     refresh_after_edit(*doc);
     log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
     redraw = true;
@@ -459,7 +478,12 @@ void DocumentSession::ask_file_changed(std::uint64_t recovery_id) {
     if (!doc || !doc->path) return;
     notice_makes_way();
     pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
-    show_message_box(fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path)),
+    const std::string question =
+        fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path));
+    show_message_box(doc->modified() ? question +
+                                           " Die ungespeicherten Änderungen werden dabei verworfen; "
+                                           "„Rückgängig“ holt sie zurück."
+                                     : question,
                      "Neu laden", "Ignorieren", "");
 }
 

@@ -197,6 +197,10 @@ void EditorApp::message_box_answered(std::int32_t index) {
             if (index == 0 && !store_shown_preset()) return;
             if (index == 0 || index == 1) add_preset();
             return;
+        case PendingPrompt::Kind::SelectPresetOverEdits:
+            if (index == 0 && !store_shown_preset()) return;
+            if (index == 0 || index == 1) show_preset(std::int32_t(prompt.document));
+            return;
         case PendingPrompt::Kind::DeletePreset:
             if (index == 0) delete_preset(prompt.preset);
             return;

@@ -58,14 +58,17 @@ struct PendingPrompt {
         SaveDamaged,
         Notice,
         NewPresetOverEdits,
+        SelectPresetOverEdits,
         DeletePreset
     };
     Kind kind = Kind::Quit;
-    // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite, SaveDamaged: recovery id
+    // CloseDocument, FileChanged, DeleteAllMarkers, ExportOverwrite, SaveDamaged: recovery id;
+    // SelectPresetOverEdits: the index of the preset asked for
     std::uint64_t document = 0;
     std::vector<RecoveryEntry> entries;  // Restore
     std::filesystem::path path;          // LoadAnyway, ExportOverwrite, SaveDamaged
-    std::string preset = {};             // NewPresetOverEdits, DeletePreset: the preset's name (names are unique)
+    std::string preset =
+        {};  // NewPresetOverEdits, SelectPresetOverEdits, DeletePreset: the preset's name (names are unique)
 };
 
 // The desktop's file chooser as the application asks it: a modal question

@@ -21,14 +21,15 @@ constexpr char32_t kKeyPageDown = 0xF72D;
 constexpr char32_t kKeyHome = 0xF729;
 constexpr char32_t kKeyEnd = 0xF72B;
 constexpr char32_t kKeyDelete = 0xF728;
+constexpr char32_t kKeyEscape = 0xF72F;
 
 // The key a text stands for: a named key, else its first character (the
 // tables hold only ASCII characters; any other first character is 0).
 char32_t key_of(std::string_view text) {
     static constexpr std::pair<std::string_view, char32_t> named[] = {
-        {key_text::left, kKeyLeft},          {key_text::right, kKeyRight}, {key_text::page_up, kKeyPageUp},
-        {key_text::page_down, kKeyPageDown}, {key_text::home, kKeyHome},   {key_text::end, kKeyEnd},
-        {key_text::del, kKeyDelete},
+        {key_text::left, kKeyLeft},          {key_text::right, kKeyRight},   {key_text::page_up, kKeyPageUp},
+        {key_text::page_down, kKeyPageDown}, {key_text::home, kKeyHome},     {key_text::end, kKeyEnd},
+        {key_text::del, kKeyDelete},         {key_text::escape, kKeyEscape},
     };
     for (const auto& [name, key] : named)
         if (text == name) return key;
@@ -67,6 +68,7 @@ Frame distance(Frame a, Frame b) {
 void WaveformInput::install() {
     auto& w = window_;
     w.key_pressed.install([this](std::string text, bool ctrl, bool shift) { return key_pressed(text, ctrl, shift); });
+    w.waveform_pressed.install([this] { waveform_pressed(); });
     w.waveform_clicked.install([this](float x) { waveform_clicked(x); });
     w.waveform_dragged.install([this](float p, float c) { waveform_dragged(p, c); });
     w.waveform_released.install([this] { waveform_released(); });
@@ -144,6 +146,9 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
         case kKeyDelete:
             delete_action();
             return true;
+        case kKeyEscape:
+            if (Document* doc = active_doc()) doc->selection.reset();
+            return true;
         case U'f':
         case kKeyLeft:
         case kKeyRight:
@@ -192,6 +197,12 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
             break;
     }
     return true;
+}
+
+// A press starts a gesture afresh: a drag let go outside the area ends with
+// no click, and its mark must not swallow the next one.
+void WaveformInput::waveform_pressed() {
+    drag_active = false;
 }
 
 void WaveformInput::waveform_clicked(float x) {

@@ -17,6 +17,7 @@ public:
     void install();
 
     bool key_pressed(const std::string& text, bool ctrl, bool shift);
+    void waveform_pressed();
     void waveform_clicked(float x);
     void waveform_dragged(float press_x, float current_x);
     void waveform_released();

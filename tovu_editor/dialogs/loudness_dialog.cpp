@@ -23,6 +23,7 @@ void set_preset_names_model(const std::vector<settings::LoudnessPreset>& presets
 
 void show_loudness_preset(const std::vector<settings::LoudnessPreset>& presets, EditorDialogs& dialogs,
                           std::int32_t index) {
+    dialogs.preset_message_text.set("");
     if (index >= 0 && std::size_t(index) < presets.size()) {
         const settings::LoudnessPreset& p = presets[std::size_t(index)];
         dialogs.selected_preset.set(index);

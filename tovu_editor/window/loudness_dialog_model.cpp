@@ -15,6 +15,10 @@ bool LoudnessDialogModel::notify(std::string_view name) {
         emit preset_nameChanged();
         return true;
     }
+    if (name == "preset_message_text") {
+        emit preset_message_textChanged();
+        return true;
+    }
     if (name == "preset_target_lufs") {
         emit preset_target_lufsChanged();
         return true;

@@ -25,6 +25,8 @@ class LoudnessDialogModel : public QObject {
     Q_PROPERTY(QStringList preset_names READ get_preset_names WRITE set_preset_names NOTIFY preset_namesChanged)
     Q_PROPERTY(int selected_preset READ get_selected_preset WRITE set_selected_preset NOTIFY selected_presetChanged)
     Q_PROPERTY(QString preset_name READ get_preset_name WRITE set_preset_name NOTIFY preset_nameChanged)
+    Q_PROPERTY(QString preset_message_text READ get_preset_message_text WRITE set_preset_message_text NOTIFY
+                   preset_message_textChanged)
     Q_PROPERTY(float preset_target_lufs READ get_preset_target_lufs WRITE set_preset_target_lufs NOTIFY
                    preset_target_lufsChanged)
     Q_PROPERTY(float preset_true_peak_db READ get_preset_true_peak_db WRITE set_preset_true_peak_db NOTIFY
@@ -73,6 +75,8 @@ public:
     void set_selected_preset(const int& value) { port_.selected_preset.set(from_qt(value)); }
     QString get_preset_name() const { return to_qt(port_.preset_name.get()); }
     void set_preset_name(const QString& value) { port_.preset_name.set(from_qt(value)); }
+    QString get_preset_message_text() const { return to_qt(port_.preset_message_text.get()); }
+    void set_preset_message_text(const QString& value) { port_.preset_message_text.set(from_qt(value)); }
     float get_preset_target_lufs() const { return to_qt(port_.preset_target_lufs.get()); }
     void set_preset_target_lufs(const float& value) { port_.preset_target_lufs.set(from_qt(value)); }
     float get_preset_true_peak_db() const { return to_qt(port_.preset_true_peak_db.get()); }
@@ -151,6 +155,7 @@ signals:
     void preset_namesChanged();
     void selected_presetChanged();
     void preset_nameChanged();
+    void preset_message_textChanged();
     void preset_target_lufsChanged();
     void preset_true_peak_dbChanged();
     void preset_compressor_enabledChanged();

@@ -52,6 +52,8 @@ QString key_text_for(int key, const QString& text) {
             return latin(key_text::end);
         case Qt::Key_Delete:
             return latin(key_text::del);
+        case Qt::Key_Escape:
+            return latin(key_text::escape);
         default:
             // Some platforms give a letter held with Ctrl no text at all.
             if (text.isEmpty() && key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(u'a' + (key - Qt::Key_A)));

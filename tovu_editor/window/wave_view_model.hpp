@@ -94,6 +94,10 @@ public:
         if (!gate_.may_raise()) return void();
         return port_.stop_clicked.raise();
     }
+    Q_INVOKABLE void waveform_pressed() {
+        if (!gate_.may_raise()) return void();
+        return port_.waveform_pressed.raise();
+    }
     Q_INVOKABLE void waveform_clicked(double a) {
         if (!gate_.may_raise()) return void();
         return port_.waveform_clicked.raise(static_cast<float>(a));

@@ -37,6 +37,7 @@ inline constexpr std::string_view page_down = "PageDown";
 inline constexpr std::string_view home = "Home";
 inline constexpr std::string_view end = "End";
 inline constexpr std::string_view del = "Delete";
+inline constexpr std::string_view escape = "Escape";
 }  // namespace key_text
 
 // The five overlays; their changes are told to the window.

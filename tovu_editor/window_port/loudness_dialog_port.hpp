@@ -20,6 +20,8 @@ public:
     Property<StringList> preset_names{owner_, "preset_names"};
     Property<std::int32_t> selected_preset{owner_, "selected_preset", -1};
     Property<std::string> preset_name{owner_, "preset_name", ""};
+    // Why the shown fields were not taken over; empty when nothing is to say.
+    Property<std::string> preset_message_text{owner_, "preset_message_text", ""};
     Property<float> preset_target_lufs{owner_, "preset_target_lufs", 0.0f};
     Property<float> preset_true_peak_db{owner_, "preset_true_peak_db", 0.0f};
     Property<bool> preset_compressor_enabled{owner_, "preset_compressor_enabled", true};

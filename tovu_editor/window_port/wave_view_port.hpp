@@ -34,6 +34,7 @@ public:
     Property<FloatList> overview_marker_positions{owner_, "overview_marker_positions"};
     Callback<void()> play_stop_clicked_2{"play_stop_clicked_2"};
     Callback<void()> stop_clicked{"stop_clicked"};
+    Callback<void()> waveform_pressed{"waveform_pressed"};  // the left button went down
     Callback<void(float)> waveform_clicked{"waveform_clicked"};
     Callback<void(float, float)> waveform_dragged{"waveform_dragged"};  // press_x, current_x
     Callback<void()> waveform_released{"waveform_released"};
@@ -47,6 +48,7 @@ public:
     void visit_callbacks(F&& f) {
         f(play_stop_clicked_2);
         f(stop_clicked);
+        f(waveform_pressed);
         f(waveform_clicked);
         f(waveform_dragged);
         f(waveform_released);

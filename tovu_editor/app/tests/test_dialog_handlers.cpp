@@ -46,6 +46,45 @@ protected:
     }
 };
 
+// Another preset clicked in the list over edits not taken over asks as
+// "Neu" does: "Abbrechen" keeps the edits and the preset shown, "Verwerfen"
+// shows the one clicked, "Übernehmen" stores the edits first; without edits
+// the click switches at once.
+TEST_F(DialogHandlers, AnotherPresetOverEditsAsksFirst) {
+    auto store = start_with_store();
+    const auto defaults = settings::default_loudness_presets();
+    ASSERT_GE(defaults.size(), 2u);
+    window_.loudness_settings_clicked.raise();
+    d_.preset_selected.raise(1);
+    EXPECT_FALSE(d_.message_box_visible.get());
+    EXPECT_EQ(d_.preset_name.get(), defaults[1].name);
+
+    struct Case {
+        std::int32_t answer;
+        std::int32_t shown;
+        std::string name_shown;
+        std::string stored_second;
+    };
+    const std::string edited = "Geändert";
+    for (const Case& c : {Case{2, 1, edited, defaults[1].name}, Case{1, 0, defaults[0].name, defaults[1].name},
+                          Case{0, 0, defaults[0].name, edited}}) {
+        SCOPED_TRACE(c.answer);
+        d_.preset_selected.raise(1);
+        d_.message_box_answered.raise(1);  // a question left from the case before
+        d_.preset_name.set(edited);
+        d_.preset_selected.raise(0);
+        ASSERT_TRUE(d_.message_box_visible.get()) << "the edits went without a question";
+        EXPECT_EQ(d_.message_box_text.get(),
+                  "Die Änderungen an „" + app_->config.loudness_presets[1].name + "“ sind noch nicht übernommen.");
+        EXPECT_EQ(d_.selected_preset.get(), 1) << "switched before the answer";
+        d_.message_box_answered.raise(c.answer);
+        EXPECT_EQ(d_.selected_preset.get(), c.shown);
+        EXPECT_EQ(d_.preset_name.get(), c.name_shown);
+        EXPECT_EQ(app_->config.loudness_presets.at(1).name, c.stored_second);
+    }
+    EXPECT_EQ(stored_preset_names(*store).at(1), edited);  // in the file too
+}
+
 TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     auto store = start_with_store();
     const auto defaults = settings::default_loudness_presets();
@@ -76,6 +115,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     d_.preset_name.set("Kaputt");
     d_.preset_save_clicked.raise();
     EXPECT_EQ(window_.status_text.get(), "Ungültiger Wert für Ratio: 3:1");
+    EXPECT_EQ(d_.preset_message_text.get(), "Ungültiger Wert für Ratio: 3:1");
     EXPECT_EQ(app_->config.loudness_presets.back().name, "Preset");
 
     // "Neu" over edits not taken over asks first: "Abbrechen" keeps them,
@@ -99,6 +139,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     d_.preset_save_clicked.raise();
     EXPECT_EQ(window_.status_text.get(),
               "Eine Lautheits-Einstellung „Neu“ gibt es schon – bitte einen anderen Namen wählen");
+    EXPECT_EQ(d_.preset_message_text.get(), window_.status_text.get()) << "the dialog does not say why";
     d_.preset_name.set("Eigene");
     d_.preset_new_clicked.raise();
     d_.message_box_answered.raise(0);

@@ -790,9 +790,10 @@ using EditorPresetScreen = tovu::test::ui::ProgramScreenTest;
 // The presets dialog as a person works it, in a window small enough that the
 // dialog scrolls: ten wheel notches over "Threshold min." scroll the dialog
 // and leave the field as it was, in the file too after "Übernehmen"; a long
-// name stays inside its row; another preset's name is refused; "Neu" over
-// edits not taken over asks, above the dialog, and "Abbrechen" keeps them;
-// "Löschen" asks, naming the preset, before it deletes.
+// name stays inside its row; another preset's name is refused, in the
+// dialog itself; "Neu" over edits not taken over asks, above the dialog, and
+// "Abbrechen" keeps them; "Löschen" asks, naming the preset, before it
+// deletes.
 TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
     settings::EditorConfig small = settings::default_editor_config();
@@ -916,6 +917,10 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     ASSERT_TRUE(type_into("PresetName", long_name));
     ASSERT_TRUE(click("PresetSave", 5));
     EXPECT_TRUE(status_line(dumps.path(), "Eine Lautheits-Einstellung „" + long_name + "“ gibt es schon"));
+    EXPECT_TRUE(wait_scene_item(
+        dump, "PresetMessage",
+        "Eine Lautheits-Einstellung „" + long_name + "“ gibt es schon – bitte einen anderen Namen wählen"))
+        << "the dialog does not say why";
     EXPECT_EQ(stored()[1].name, presets[1].name);
 
     // "Neu" over these edits asks, above the dialog; "Abbrechen" keeps them.
@@ -1051,6 +1056,51 @@ TEST_F(EditorKeys, DialogsHoldTheKeysAndTheWheelAndCloseOnEscape) {
     EXPECT_TRUE(tovu::test::poll_until(
         [&] { return wait_scene_item(dump, "zoom_text", {}, 0, 1s).value_or(*zoom).text != zoom->text; }, 10s, 100ms))
         << "the wheel does not zoom the waveform here: the test shows nothing";
+}
+
+// A selection left over from a fade goes with a click into either lane
+// (the upper one too, the first click after the drag) and with Escape, so a
+// later whole-file action does not meet it unnoticed.
+TEST_F(EditorKeys, AClickIntoEitherLaneOrEscapeClearsALeftoverSelection) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    ASSERT_TRUE(tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                        " synth 4 sine 440 gain -3"));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
+    const fs::path dump = dumps.path() / kDump;
+    const auto upper = tovu::test::ui::wait_scene_item(dump, "FirstChannelLane");
+    const auto lower = tovu::test::ui::wait_scene_item(dump, "SecondChannelLane");
+    const auto fade = tovu::test::ui::wait_scene_item(dump, "unit_35");
+    ASSERT_TRUE(upper && lower && fade);
+    auto at = [](const QRect& lane, int eighth) {
+        return QPoint(lane.left() + eighth * lane.width() / 8, lane.center().y());
+    };
+    // A drag across the upper lane that takes over a second, as a hand's
+    // does, and is let go just above the lane, and a fade over it.
+    auto select_and_fade = [&] {
+        const QPoint from = at(upper->rect, 2), to(at(upper->rect, 4).x(), upper->rect.top() - 8);
+        auto to_point = [](QPoint p) { return " mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()); };
+        ASSERT_TRUE(tovu::test::run_quietly("xdotool" + to_point(from) + " mousedown 1" +
+                                            to_point(from + QPoint(10, 0)) + " sleep 0.6" + to_point((from + to) / 2) +
+                                            " sleep 0.6" + to_point(to) + " mouseup 1"));
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item(dump, "SelectionBox")) << "no selection";
+        screen.click(fade->centre());
+        ASSERT_TRUE(wait_text(dump, "StatusText", [](const QString& t) { return t.contains("Fade-in"); }));
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item(dump, "SelectionBox"));
+    };
+    for (const auto* lane : {&*upper, &*lower}) {
+        SCOPED_TRACE(lane == &*upper ? "upper lane" : "lower lane");
+        select_and_fade();
+        screen.click(at(lane->rect, 6));
+        EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "SelectionBox", 5s)) << "the click kept the selection";
+    }
+    select_and_fade();
+    screen.key("Escape");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "SelectionBox", 5s)) << "Escape kept the selection";
 }
 
 using EditorNotes = tovu::test::ui::ProgramScreenTest;

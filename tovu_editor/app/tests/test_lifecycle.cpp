@@ -98,14 +98,32 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
     const auto ids = open_edited({a});
     make_wav("a.wav", 0.75f);
     app_->ask_file_changed(ids[0]);
-    EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
+    // The edit is unsaved: the question says it goes, and the reload keeps
+    // it one undo step away.
+    EXPECT_EQ(window_.dialogs().message_box_text.get(),
+              "„a.wav“ wurde außerhalb des Editors geändert. Neu laden? Die ungespeicherten Änderungen werden "
+              "dabei verworfen; „Rückgängig“ holt sie zurück.");
     app_->message_box_answered(0);
     tick_until([&] { return !app_->job_running(); });
     const Document& doc = *app_->find(ids[0]);
     EXPECT_EQ(doc.samples.at(0), 0.75f);
     EXPECT_FALSE(doc.modified());
-    EXPECT_EQ(doc.history.depth(), 0u);
     EXPECT_TRUE(fs::exists(home_.path() / "a.wav.lock"));
+    app_->undo_action();
+    EXPECT_EQ(doc.samples.at(0), 0.25f) << "the discarded edit is lost";
+    EXPECT_TRUE(doc.modified());
+    app_->redo_action();
+    EXPECT_EQ(doc.samples.at(0), 0.75f);
+    EXPECT_FALSE(doc.modified());
+
+    // Unmodified, the file's new state just comes in.
+    make_wav("a.wav", 0.625f);
+    app_->ask_file_changed(ids[0]);
+    EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
+    app_->message_box_answered(0);
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_EQ(doc.samples.at(0), 0.625f);
+    EXPECT_FALSE(doc.modified());
 
     // "Ignorieren" takes the file's present state as known.
     make_wav("a.wav", 0.875f);

@@ -89,9 +89,10 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton
         onPressed: (mouse) => {
-            if (mouse.button === Qt.LeftButton)
+            if (mouse.button === Qt.LeftButton) {
                 pressX = mouse.x;
-            else if (mouse.button === Qt.RightButton)
+                area.ed.wave.waveform_pressed();
+            } else if (mouse.button === Qt.RightButton)
                 area.ed.wave.marker_right_clicked(mouse.x);
             else if (mouse.button === Qt.MiddleButton)
                 area.ed.wave.select_between_markers(mouse.x);

@@ -22,7 +22,7 @@ protected:
 TEST_F(Input, WaveformClickDragButtonsAndDoubleClick) {
     // A click: the press x, the release, the click.
     QTest::mouseClick(qw(), Qt::LeftButton, {}, wave(100));
-    EXPECT_EQ(calls, (std::vector<std::string>{"waveform_released", "waveform_clicked 100"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"waveform_pressed", "waveform_released", "waveform_clicked 100"}));
     calls.clear();
 
     // A left drag reports the press x and the current x on every move.
@@ -30,10 +30,11 @@ TEST_F(Input, WaveformClickDragButtonsAndDoubleClick) {
     QTest::mouseMove(qw(), wave(80));
     QTest::mouseMove(qw(), wave(120, 300));
     QTest::mouseRelease(qw(), Qt::LeftButton, {}, wave(120, 300));
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[0], "waveform_dragged 50 80");
-    EXPECT_EQ(calls[1], "waveform_dragged 50 120");
-    EXPECT_EQ(calls[2], "waveform_released");
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "waveform_pressed");
+    EXPECT_EQ(calls[1], "waveform_dragged 50 80");
+    EXPECT_EQ(calls[2], "waveform_dragged 50 120");
+    EXPECT_EQ(calls[3], "waveform_released");
     calls.clear();
 
     // Right and middle presses; their moves drag nothing, their releases raise nothing.
@@ -67,9 +68,10 @@ TEST_F(Input, WheelPassesTheVerticalOrElseTheHorizontalDeltaAndDragsWhileHeld) {
     QTest::mousePress(qw(), Qt::LeftButton, {}, wave(20));
     send_wheel(qw(), wave(20), QPoint(0, 120));
     QTest::mouseRelease(qw(), Qt::LeftButton, {}, wave(20));
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "waveform_wheel 120 false");
-    EXPECT_EQ(calls[1], "waveform_dragged 20 20");
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "waveform_pressed");
+    EXPECT_EQ(calls[1], "waveform_wheel 120 false");
+    EXPECT_EQ(calls[2], "waveform_dragged 20 20");
 }
 
 TEST_F(Input, OverviewReportsPressAndMovesAsUnclampedShares) {

@@ -329,7 +329,18 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        Item { Layout.fillWidth: true }
+        Text {
+            objectName: "PresetMessage"
+            Layout.fillWidth: true
+            text: root.ed.loudnessDialog.preset_message_text
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            font.pixelSize: 12
+            color: "#ff6666"
+            wrapMode: Text.Wrap
+            Layout.minimumWidth: 0
+        }
         ToolButton {
             objectName: "PresetSave"
             focusable: true
