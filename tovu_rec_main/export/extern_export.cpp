@@ -148,6 +148,20 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
     const bool json = cfg.external_export_format == "JSON-Playlist" || cfg.external_export_format == "json";
     fs::path playlist = session.export_dir / rel;
     playlist.replace_extension(json ? "json" : "txt");
+    // Without a single MP3 nothing is handed over: the playlist of an
+    // earlier export under the same name, the complete export's folder and
+    // its daytime marker stay as they are.
+    if (entries.empty()) {
+        std::string status = "Nichts exportiert: kein Titel hat eine MP3";
+        if (!without_mp3.empty()) {
+            std::string names;
+            for (const std::string& n : without_mp3) names += (names.empty() ? "" : ", ") + n;
+            status += fmt::format(" | ohne MP3, nicht exportiert: {}", names);
+        }
+        status += fmt::format(" | {} nicht geschrieben", playlist.string());
+        log::info(kTarget, "Externexport: keine MP3 – nichts geschrieben ({})", playlist.string());
+        return {status, false};
+    }
     if (auto e = create_folder(playlist.parent_path()))
         log::warn(kTarget, "Externexport: Ordner {} anlegen fehlgeschlagen: {}", playlist.parent_path().string(), *e);
     const std::string content = json ? playlist_json(entries) : playlist_text(entries);
@@ -215,11 +229,9 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
                                                   failed, full_dir.string())
                                     : fmt::format("Komplettexport: {} MP3 → {}", copied, full_dir.string()));
     }
-    // A playlist without a title is no export: said first, never as success.
-    if (entries.empty()) pieces.insert(pieces.begin(), "Nichts exportiert: kein Titel hat eine MP3");
     std::string status;
     for (const std::string& piece : pieces) status += (status.empty() ? "" : " | ") + piece;
-    return {status, failed == 0 && !entries.empty()};
+    return {status, failed == 0};
 }
 
 }  // namespace tovu::rec::title_export

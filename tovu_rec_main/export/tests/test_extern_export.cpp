@@ -159,17 +159,19 @@ TEST_F(ExternExportTest, CompleteExportCountsMissingAndFailedCopies) {
     EXPECT_TRUE(skipped.ok);
     EXPECT_FALSE(fs::exists(full));
 
-    // An empty list still writes the playlist and reports 0 copies.
+    // Without a single MP3 nothing is written: not the playlist over an
+    // earlier export of the same name, nor the complete export's marker and
+    // copies; never shown as success.
     settings("JSON-Playlist", "Liste", full.string());
+    write_file(session.export_dir / "Liste.json", "[\"frühere Playlist\"]");
     const auto empty = run_extern_export(session, {});
-    EXPECT_EQ(read_file(session.export_dir / "Liste.json"), "[]");
-    EXPECT_TRUE(empty.status.ends_with("Komplettexport: 0 MP3 → " + full.string())) << empty.status;
     EXPECT_FALSE(empty.ok);
-
-    // Titles but not one MP3: nothing exported, never shown as success.
+    EXPECT_TRUE(empty.status.starts_with("Nichts exportiert: kein Titel hat eine MP3")) << empty.status;
     const auto none = run_extern_export(session, {titles[2], entry("Fünf", {"", "", "Fünf"}, 5)});
     EXPECT_FALSE(none.ok);
-    EXPECT_TRUE(none.status.starts_with("Nichts exportiert: kein Titel hat eine MP3 | Export: ")) << none.status;
+    EXPECT_TRUE(none.status.starts_with("Nichts exportiert: kein Titel hat eine MP3 | ")) << none.status;
+    EXPECT_EQ(read_file(session.export_dir / "Liste.json"), "[\"frühere Playlist\"]");
+    EXPECT_FALSE(fs::exists(full)) << "the complete export wrote into its folder";
     EXPECT_TRUE(none.status.contains("ohne MP3, nicht exportiert: 'Drei', 'Fünf'")) << none.status;
 }
 
@@ -195,7 +197,9 @@ TEST_F(ExternExportTest, OnlyTitlesWithAnMp3AreListedAndNeverAsEmptyEntries) {
 TEST_F(ExternExportTest, APlaylistThatCannotBeWrittenEndsTheExport) {
     settings("json", "Liste", (home.path() / "Ziel").string());
     fs::create_directories(session.export_dir / "Liste.json" / "belegt");
-    const auto outcome = run_extern_export(session, {entry("a", {"A"}, 1)});
+    const TrackEntry title = entry("a", {"A"}, 1);
+    own_mp3(title, "01 A.mp3", "mp3");
+    const auto outcome = run_extern_export(session, {title});
     EXPECT_TRUE(outcome.status.starts_with("Fehler beim Schreiben: ")) << outcome.status;
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(fs::exists(home.path() / "Ziel"));
