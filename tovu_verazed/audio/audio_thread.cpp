@@ -33,9 +33,12 @@ constexpr auto kIdleRestart = 2s;
 // delivering nothing (the windows say so).
 constexpr auto kSilentAfter = 1s;
 // A stream that kept to real time for this long after its start and then
-// runs far ahead of it no longer delivers audio: its source ended.
+// runs far ahead of it no longer delivers audio: its source ended. A device
+// that catches up after its thread or its source was held up (a loaded
+// machine, a sound server's backlog) delivers no more than it fell behind:
+// the lead leaves room for two seconds of that.
 constexpr double kRealTimeProofSecs = 0.2;
-constexpr double kEndedLeadSecs = 0.5;
+constexpr double kEndedLeadSecs = 2.0;
 constexpr double kGapSecs = 0.3;
 // A stream that has delivered more than this many times the audio of its
 // running time, plus a second, is no real-time device (ALSA's unpaced
