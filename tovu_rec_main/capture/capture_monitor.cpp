@@ -111,10 +111,11 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         audio::InputFaultView input;
         bool input_missing;
         std::uint64_t write_pos;
+        std::uint32_t write_errors;
     };
     HeaderView hv = st.audio_shm.with([](const audio::ShmMapping& shm) {
         if (!audio::is_capture_audio_shm(shm))
-            return HeaderView{false, false, std::uint16_t{0}, 0u, {}, false, std::uint64_t{0}};
+            return HeaderView{false, false, std::uint16_t{0}, 0u, {}, false, std::uint64_t{0}, 0u};
         const audio::AudioShmHeader& h = shm.header();
         return HeaderView{true,
                           audio::shm_load(h.recording) != 0,
@@ -122,7 +123,8 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
                           audio::shm_load(h.sample_rate),
                           audio::read_input_fault(shm),
                           audio::shm_load(h.input_missing) != 0,
-                          audio::shm_load(h.write_pos, std::memory_order_acquire)};
+                          audio::shm_load(h.write_pos, std::memory_order_acquire),
+                          audio::shm_load(h.write_error_count)};
     });
     MonitorUpdate out;
     out.connected = hv.valid && alive;
@@ -147,9 +149,19 @@ MonitorUpdate CaptureMonitor::cycle(bool reopen) {
         not_writing_since_.reset();
     else if (!not_writing_since_)
         not_writing_since_ = now;
-    out.stalled = not_writing_since_ && now - *not_writing_since_ >= kStalledAfter;
+    const bool no_input = not_writing_since_ && now - *not_writing_since_ >= kStalledAfter;
+    // A raw file that cannot be written counts a failed write with every
+    // block it is given; a count that stands means it takes data again.
+    // A count first seen is of the past (this window may have been started
+    // after the errors).
+    if (hv.valid && last_write_errors_ && hv.write_errors > *last_write_errors_) write_errors_rose_at_ = now;
+    last_write_errors_ = hv.valid ? std::optional<std::uint32_t>(hv.write_errors) : std::nullopt;
+    out.writes_failing =
+        out.recording && !no_input && write_errors_rose_at_ && now - *write_errors_rose_at_ < kWritesFailingFor;
+    out.stalled = no_input || out.writes_failing;
     st.capture_seen.input_missing.store(out.input_missing);
-    st.capture_seen.stalled.store(out.stalled);
+    // The banner names failed writes itself; this says that nothing arrives.
+    st.capture_seen.stalled.store(no_input);
     st.capture_seen.input_fault.store(out.input_fault);
     const std::size_t meter_channels = std::max<std::uint16_t>(hv.channels, 1);
 

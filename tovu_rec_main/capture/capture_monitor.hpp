@@ -43,8 +43,13 @@ struct MonitorUpdate {
     bool input_missing = false;
     // Recording, but for a second no frames reached the capture's file: no
     // input device open, a faulty one, or one that delivers nothing (the
-    // ring's write position stood still).
+    // ring's write position stood still); or the capture's writes of the
+    // recording fail (writes_failing).
     bool stalled = false;
+    // Recording with a working input, but the capture's count of failed
+    // writes rose in the last kWritesFailingFor (a full disk: the ring still
+    // moves, the file takes nothing).
+    bool writes_failing = false;
     // The capture ended while its header still said it recorded (killed,
     // crashed): the local time it was found gone ("14:03:12"), in the one
     // cycle that found it.
@@ -94,6 +99,10 @@ private:
     // the write position it was last seen at.
     std::optional<std::chrono::steady_clock::time_point> not_writing_since_;
     std::optional<std::uint64_t> last_write_pos_;
+    // The header's failed writes when last read, and when that count last rose.
+    std::optional<std::uint32_t> last_write_errors_;
+    std::optional<std::chrono::steady_clock::time_point> write_errors_rose_at_;
+    static constexpr std::chrono::seconds kWritesFailingFor{2};
 };
 
 }  // namespace tovu::rec::capture

@@ -18,6 +18,8 @@ void show_capture_status(const CapturePort& w, const StatusShown& shown) {
     w.capture_model().set_verazed_connected(shown.flags.connected);
     w.capture_model().set_recording(shown.flags.recording);
     w.capture_model().set_recording_stalled(shown.flags.recording && shown.flags.stalled);
+    w.capture_model().set_recording_write_failing(shown.flags.recording && shown.flags.stalled &&
+                                                  shown.flags.writes_failing);
     if (shown.text) w.capture_model().set_verazed_status_text(QString::fromStdString(*shown.text));
 }
 
@@ -120,7 +122,7 @@ CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& w
         m.report = [poster = in.window, status = side.status](const MonitorUpdate& u) {
             poster.post([u, status](CapturePort& w) {
                 show_capture_status(w, status->from_monitor({u.connected, u.recording, u.input_fault, u.input_device,
-                                                             u.input_missing, u.stalled},
+                                                             u.input_missing, u.stalled, u.writes_failing},
                                                             u.broke_off_at));
                 w.meter_model().set_meter_a_left(u.overall_peak);
                 w.meter_model().set_meter_d_left(u.left_recent_peak);

@@ -55,7 +55,9 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     if (seen.connected && seen.input_fault != audio::InputFault::None)
         out.text = input_fault_text(seen.input_fault, seen.input_device);
     else if (seen.connected && seen.recording && seen.stalled)
-        out.text = seen.input_missing ? session::kNoInputDeviceText : session::kNothingArrivesText;
+        out.text = seen.input_missing    ? session::kNoInputDeviceText
+                   : seen.writes_failing ? session::kWritesFailingText
+                                         : session::kNothingArrivesText;
     else if (!described_ || described_->connected != seen.connected)
         out.text = seen.connected ? "Verbunden mit Verazed" : "Nicht verbunden";
     else
@@ -76,6 +78,7 @@ StatusShown CaptureStatusLine::from_report(const StatusReport& report) {
     described_->input_device.clear();
     described_->input_missing = false;
     described_->stalled = false;
+    described_->writes_failing = false;
     disagreeing_ = 0;
     return StatusShown{shown_, report.status_text};
 }

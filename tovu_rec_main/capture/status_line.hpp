@@ -24,6 +24,8 @@ struct CaptureFlags {
     // Recording, but nothing reaches its file (MonitorUpdate::stalled): the
     // record button does not say "Aufnahme läuft" then.
     bool stalled = false;
+    // Stalled because the capture's writes fail (MonitorUpdate::writes_failing).
+    bool writes_failing = false;
     bool operator==(const CaptureFlags&) const = default;
 };
 

@@ -21,6 +21,8 @@ class CaptureModel : public QObject {
     Q_PROPERTY(bool recording READ recording WRITE set_recording NOTIFY recording_changed FINAL)
     Q_PROPERTY(bool recording_stalled READ recording_stalled WRITE set_recording_stalled NOTIFY
                    recording_stalled_changed FINAL)
+    Q_PROPERTY(bool recording_write_failing READ recording_write_failing WRITE set_recording_write_failing NOTIFY
+                   recording_write_failing_changed FINAL)
     Q_PROPERTY(QString verazed_status_text READ verazed_status_text WRITE set_verazed_status_text NOTIFY
                    verazed_status_text_changed FINAL)
     Q_PROPERTY(QString health_text READ health_text WRITE set_health_text NOTIFY health_text_changed FINAL)
@@ -57,6 +59,11 @@ public:
     bool recording_stalled() const { return recording_stalled_; }
     void set_recording_stalled(bool value) {
         if (assign(recording_stalled_, value)) emit recording_stalled_changed();
+    }
+    // Stalled because the capture's writes of the recording fail.
+    bool recording_write_failing() const { return recording_write_failing_; }
+    void set_recording_write_failing(bool value) {
+        if (assign(recording_write_failing_, value)) emit recording_write_failing_changed();
     }
     const QString& verazed_status_text() const { return verazed_status_text_; }
     void set_verazed_status_text(QString value) {
@@ -156,6 +163,7 @@ signals:
     void verazed_connected_changed();
     void recording_changed();
     void recording_stalled_changed();
+    void recording_write_failing_changed();
     void verazed_status_text_changed();
     void health_text_changed();
     void save_problem_text_changed();
@@ -185,6 +193,7 @@ private:
     bool verazed_connected_ = false;
     bool recording_ = false;
     bool recording_stalled_ = false;
+    bool recording_write_failing_ = false;
     QString verazed_status_text_ = QStringLiteral("Bereit");
     QString health_text_ = QString();
     QString save_problem_text_ = QString();

@@ -116,7 +116,8 @@ void UiTimer::follow_recording_start(const ShmSnapshot& s, bool capture_gone) {
     // A new recording starts: what the capture counted before it belongs to
     // the recordings before (said while they were the last), not to this one.
     if (recording && stopped_snapshot_) {
-        loss_baseline_ = {stopped_snapshot_->write_errors, stopped_snapshot_->stalls, stopped_snapshot_->short_seconds};
+        loss_baseline_ = {stopped_snapshot_->write_errors, stopped_snapshot_->stalls, stopped_snapshot_->short_seconds,
+                          stopped_snapshot_->gap_ms};
         take_loss_baseline_ = false;
         overrun_baseline_ = stopped_snapshot_->overruns;
         last_write_errors_.reset();
@@ -136,7 +137,7 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     // Losses count from the deleted recording's on; a count below that
     // belongs to another capture's memory, which counts from 0.
     if (take_loss_baseline_) {
-        loss_baseline_ = {s.write_errors, s.stalls, s.short_seconds};
+        loss_baseline_ = {s.write_errors, s.stalls, s.short_seconds, s.gap_ms};
         take_loss_baseline_ = false;
     }
     const auto since_baseline = [](std::uint32_t count, std::uint32_t& baseline) {
@@ -169,7 +170,8 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
         h.input_silent = true;
         h.input_device = s.input.device;
     }
-    h.gap_ms = s.gap_ms;
+    // The capture adds up the missing time of all its recordings.
+    h.gap_ms = since_baseline(s.gap_ms, loss_baseline_.gap_ms);
     // A capture whose channels were changed records a new raw file in its new
     // format; this run goes on reading it in the format it started with.
     if (c_.channels != 0 && s.valid && s.sample_rate != 0 && capture_runs &&

@@ -139,7 +139,7 @@ private:
     // What the capture's memory had counted of losses when the recording was
     // deleted: they were the deleted recording's and are not shown.
     struct LossCounts {
-        std::uint32_t write_errors = 0, stalls = 0, short_seconds = 0;
+        std::uint32_t write_errors = 0, stalls = 0, short_seconds = 0, gap_ms = 0;
     } loss_baseline_;
     bool take_loss_baseline_ = false;
     // The previous tick's header, while it said that nothing was recorded:

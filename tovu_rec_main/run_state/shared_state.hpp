@@ -79,7 +79,7 @@ private:
 // all speak of. Written only by the capture monitor.
 struct CaptureSeen {
     std::atomic<bool> input_missing{false};  // no input device open
-    // Told to record, but for a second no frames reached its file.
+    // Told to record, but for a second no frames came from its input device.
     std::atomic<bool> stalled{false};
     // What the capture says of its input device.
     std::atomic<audio::InputFault> input_fault{audio::InputFault::None};
@@ -90,6 +90,9 @@ inline constexpr const char* kNoInputDeviceText =
     "Kein Eingabegerät geöffnet – das Hintergrundprogramm nimmt nichts auf!";
 inline constexpr const char* kNothingArrivesText =
     "Vom Eingabegerät kommen keine Audiodaten an – das Hintergrundprogramm nimmt nichts auf!";
+// ... or whose writes of the recording fail (a full disk).
+inline constexpr const char* kWritesFailingText =
+    "Schreibfehler – die Aufnahme erreicht die Rohdaten-Datei nicht! Plattenplatz des Aufnahmeordners prüfen.";
 
 struct SharedState {
     // ---- control and capture

@@ -176,6 +176,34 @@ TEST_F(CaptureControlTest, RecordStartsOneCaptureTheMonitorFollowsAndStopLeavesA
     EXPECT_TRUE(u.connected) << "the stopped capture still runs";
 }
 
+// A full disk: the capture's ring moves on, but its count of failed writes
+// rises. The recording stands while it rises, and runs again once the count
+// stands; the failed writes are no news of the input device.
+TEST_F(CaptureControlTest, ARecordingWhoseWritesFailStands) {
+    run(&CaptureControl::request_start);
+    ASSERT_TRUE(reader_follows_capture());
+    audio::AudioShmHeader& h = state->audio_shm.current()->header();
+    MonitorUpdate u = monitor->cycle(false);
+    ASSERT_TRUE(u.recording);
+    EXPECT_FALSE(u.stalled);
+
+    audio::shm_bump_counter(h.write_error_count);
+    u = monitor->cycle(false);
+    EXPECT_TRUE(u.stalled);
+    EXPECT_TRUE(u.writes_failing);
+    EXPECT_FALSE(state->capture_seen.stalled.load()) << "the input device delivers";
+    EXPECT_TRUE(poll_until([&] { return !monitor->cycle(false).stalled; }, 5s, 50ms)) << "the writes succeed again";
+    EXPECT_FALSE(monitor->cycle(false).writes_failing);
+
+    // Stopped, a count that rises is of no recording.
+    run(&CaptureControl::request_stop);
+    ASSERT_TRUE(poll_until([&] { return !monitor->cycle(false).recording; }));
+    audio::shm_bump_counter(h.write_error_count);
+    u = monitor->cycle(false);
+    EXPECT_FALSE(u.stalled);
+    EXPECT_FALSE(u.writes_failing);
+}
+
 TEST_F(CaptureControlTest, AKilledCaptureIsNoticedAndTheNextRecordStartsANewOne) {
     run(&CaptureControl::request_start);
     ASSERT_TRUE(reader_follows_capture());

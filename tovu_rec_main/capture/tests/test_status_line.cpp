@@ -44,6 +44,7 @@ TEST(CaptureStatusLine, AFaultSeenBeforeTheStartsReportIsStillNamed) {
 TEST(CaptureStatusLine, ARecordingThatWritesNothingSaysWhy) {
     const CaptureFlags no_device{true, true, audio::InputFault::None, "", true, true};
     const CaptureFlags nothing{true, true, audio::InputFault::None, "", false, true};
+    const CaptureFlags disk_full{true, true, audio::InputFault::None, "", false, true, true};
     Line l;
     l.report(StatusReport::set(true, true, status::kRecording));
     l.monitor(no_device);
@@ -52,6 +53,11 @@ TEST(CaptureStatusLine, ARecordingThatWritesNothingSaysWhy) {
     l.monitor(nothing);
     l.monitor(nothing);
     EXPECT_EQ(l.shown, "Vom Eingabegerät kommen keine Audiodaten an – das Hintergrundprogramm nimmt nichts auf!");
+    l.monitor(disk_full);
+    l.monitor(disk_full);
+    EXPECT_EQ(l.shown,
+              "Schreibfehler – die Aufnahme erreicht die Rohdaten-Datei nicht! Plattenplatz des Aufnahmeordners "
+              "prüfen.");
     l.monitor(kRecording);
     l.monitor(kRecording);
     EXPECT_EQ(l.shown, status::kRecording);

@@ -247,6 +247,47 @@ TEST(UiTimer, LossesOfADeletedRecordingAreNotShownForTheNextOne) {
     EXPECT_EQ(rig.sink->health.back(), one_short);
 }
 
+// The time the input device delivered nothing, as the capture adds it up
+// over all its recordings: the banner says only the current recording's.
+TEST(UiTimer, MissingTimeOfEarlierRecordingsIsNotShownForTheNextOne) {
+    TimerRig rig;
+    audio::AudioShmHeader& h = rig.header();
+    rig.free_bytes = 10ull << 30;
+    const auto missing = [](int secs) {
+        return fmt::format(
+            "Das Eingabegerät lieferte {} Sekunden lang nichts – dort fehlt Audio! Gerät/Treiber und Systemlast "
+            "prüfen.",
+            secs);
+    };
+    audio::shm_store(h.recording, std::uint8_t{1});
+    audio::shm_store(h.gap_ms, 93'000u);
+    UiTimer t = rig.timer();
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), missing(93)) << "a continued session";
+    // "Aufräumen": gone with the recording; an outage after it counts alone.
+    rig.epoch->fetch_add(1);
+    rig.advance(t, 2s);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
+    audio::shm_store(h.gap_ms, 102'000u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), missing(9));
+    // Stopped and started again: a clean new recording is clean.
+    audio::shm_store(h.recording, std::uint8_t{0});
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), missing(9));
+    audio::shm_store(h.recording, std::uint8_t{1});
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), "");
+    audio::shm_store(h.gap_ms, 105'000u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), missing(3));
+    // A new capture's memory counts from 0.
+    audio::shm_store(h.gap_ms, 2'000u);
+    rig.advance(t, 2s);
+    EXPECT_EQ(rig.sink->health.back(), missing(2));
+}
+
 // The banner tells what is true of the recording now: an outage of an
 // earlier recording goes when the next one starts well, and a capture that
 // broke off is said first, without what its header still claims.

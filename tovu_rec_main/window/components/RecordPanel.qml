@@ -1,7 +1,8 @@
 // The record button: green "Aufnahme starten", red "Aufnahme läuft" while a
 // recording runs (clicks ignored then), orange "Aufnahme steht – kein
 // Eingang" while the capture is told to record but nothing reaches its file
-// (clicks ignored too: it goes on by itself once its input delivers). The
+// (clicks ignored too: it goes on by itself once its input delivers), "Aufnahme
+// steht – Schreibfehler" in the same colours while its writes fail. The
 // colours cross-fade over 200 ms; caption and weight switch at once. One
 // `clicked` per click while idle. Switched off (nothing can record), it is
 // grey and takes no clicks.
@@ -14,6 +15,8 @@ Item {
     property bool recording: false
     // Told to record, but nothing is written (only together with `recording`).
     property bool stalled: false
+    // Stalled because the writes of the recording fail (with `stalled`).
+    property bool writeFailing: false
     signal clicked()
 
     implicitWidth: caption.implicitWidth + 28
@@ -69,7 +72,7 @@ Item {
             y: 6
             width: body.width - 28
             height: 20
-            text: root.recording && root.stalled ? "Aufnahme steht – kein Eingang" : root.recording ? "Aufnahme läuft" : "Aufnahme starten (R)"
+            text: root.recording && root.stalled ? (root.writeFailing ? "Aufnahme steht – Schreibfehler" : "Aufnahme steht – kein Eingang") : root.recording ? "Aufnahme läuft" : "Aufnahme starten (R)"
             color: "#ffffff"
             font.weight: root.recording ? Font.Bold : Font.DemiBold
             verticalAlignment: Text.AlignVCenter

@@ -19,6 +19,7 @@ RowLayout {
         enabled: !bar.capture.review_mode
         recording: bar.capture.recording
         stalled: bar.capture.recording_stalled
+        writeFailing: bar.capture.recording_write_failing
         onClicked: bar.capture.startRecording()
     }
     PushButton {

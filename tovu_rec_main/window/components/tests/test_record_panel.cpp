@@ -55,6 +55,28 @@ TEST_F(RecordPanelTest, ShowsEachStateAndCentresTheButton) {
     EXPECT_EQ(caption->property("font").value<QFont>().weight(), QFont::Bold);
 }
 
+// A recording that reaches no file never says "Aufnahme läuft", and says why.
+TEST_F(RecordPanelTest, ARecordingThatStandsSaysWhy) {
+    struct Case {
+        bool recording, stalled, write_failing;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {true, true, false, "Aufnahme steht – kein Eingang"},
+        {true, true, true, "Aufnahme steht – Schreibfehler"},
+        {true, false, false, "Aufnahme läuft"},
+        {false, true, true, "Aufnahme starten (R)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        panel->setProperty("recording", c.recording);
+        panel->setProperty("stalled", c.stalled);
+        panel->setProperty("writeFailing", c.write_failing);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(caption->property("text").toString(), QString::fromUtf8(c.caption));
+    }
+}
+
 TEST_F(RecordPanelTest, FadesBodyAndDotOver200MillisecondsWhileTheCaptionSwitchesAtOnce) {
     ManualAnimationClock clock;
     panel->setProperty("recording", true);
