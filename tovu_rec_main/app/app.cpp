@@ -293,7 +293,10 @@ void App::Impl::register_handlers() {
     capture::install_capture_handlers(
         capture_side, capture_port(), state,
         [this](const std::string& title, const std::string& question, const std::string& yes_label,
-               std::function<void()> yes) { confirm->open(title, question, yes_label, std::move(yes)); });
+               std::function<void()> yes, bool destroys) {
+            confirm->open_with_cancel(title, question, yes_label, "Abbrechen", std::move(yes), nullptr,
+                                      destroys ? session::DefaultAnswer::cancel : session::DefaultAnswer::accept);
+        });
     // The markers and the model's news in the window, through the window's
     // two views of the marker and title code.
     title_view = std::make_unique<WindowTitleView>(*window);
@@ -353,7 +356,7 @@ void App::Impl::register_title_handlers() {
     };
     in.ask_replace = [this](const std::string& text, std::function<void()> replace, std::function<void()> keep) {
         confirm->open_with_cancel("Fremde Datei ersetzen?", text, "Ersetzen", "Behalten", std::move(replace),
-                                  std::move(keep));
+                                  std::move(keep), session::DefaultAnswer::cancel);
     };
     in.open_notice = model->open_notice();
     title_panel_parts = title_panel::install(in, workers);

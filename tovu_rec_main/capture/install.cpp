@@ -174,10 +174,11 @@ void install_capture_handlers(const CaptureSide& side, const CapturePort& window
             show_capture_status(window, status->from_report(StatusReport::set(false, false, status::kNotActive)));
             return;
         }
-        confirm("Hintergrundprogramm beenden",
-                "Soll das Hintergrundprogramm beendet werden?\nDie Aufnahme wird gestoppt, die bisherige "
-                "Aufnahmedatei bleibt erhalten.",
-                "Hintergrundprogramm beenden", [ctl, pid] { ctl->request_end_background(pid); });
+        confirm(
+            "Hintergrundprogramm beenden",
+            "Soll das Hintergrundprogramm beendet werden?\nDie Aufnahme wird gestoppt, die bisherige "
+            "Aufnahmedatei bleibt erhalten.",
+            "Hintergrundprogramm beenden", [ctl, pid] { ctl->request_end_background(pid); }, false);
     });
     window.capture_model().on_delete_recording([state, confirm, ctl] {
         // As above: a capture started on its own is ended with the recording.
@@ -188,7 +189,8 @@ void install_capture_handlers(const CaptureSide& side, const CapturePort& window
                                          "Alle Aufnahmedaten gehen unwiderruflich verloren."
                                        : "Soll die aktuelle Aufnahme gelöscht werden?\n"
                                          "Alle Aufnahmedaten gehen unwiderruflich verloren.";
-        confirm("Aufräumen", text, "Löschen", [ctl, pid, alive] { ctl->request_delete(pid, alive); });
+        confirm(
+            "Aufräumen", text, "Löschen", [ctl, pid, alive] { ctl->request_delete(pid, alive); }, true);
     });
 }
 

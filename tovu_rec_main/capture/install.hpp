@@ -62,9 +62,10 @@ struct CaptureSide {
 // not do as usual.
 CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& workers);
 
-// Asks `question` under `title`; `yes` runs when the operator confirms with `yes_label`.
+// Asks `question` under `title`; `yes` runs when the operator confirms with
+// `yes_label`. Where `yes` deletes data (`destroys`), Return keeps.
 using Confirm = std::function<void(const std::string& title, const std::string& question, const std::string& yes_label,
-                                   std::function<void()> yes)>;
+                                   std::function<void()> yes, bool destroys)>;
 
 // The record bar's handlers: record, stand-by, arm, stop, end the background
 // program and delete the recording (the last two asked through `confirm`).

@@ -49,7 +49,7 @@ bool decide_close(const CloseContext& ctx) {
             [quit] {
                 if (quit) quit(false);
             },
-            [] {});
+            [] {}, DefaultAnswer::cancel);
         return false;
     }
     std::error_code ec;
@@ -69,7 +69,8 @@ bool decide_close(const CloseContext& ctx) {
         },
         [quit] {
             if (quit) quit(false);
-        });
+        },
+        DefaultAnswer::cancel);
     return false;
 }
 

@@ -40,13 +40,14 @@ void ConfirmDialog::open(const std::string& title, const std::string& text, cons
 
 void ConfirmDialog::open_with_cancel(const std::string& title, const std::string& text, const std::string& accept_label,
                                      const std::string& cancel_label, std::function<void()> accept,
-                                     std::function<void()> cancel) {
+                                     std::function<void()> cancel, DefaultAnswer preset) {
     slots_->accept = std::move(accept);
     slots_->cancel = std::move(cancel);
     model_.set_confirm_title(q(title));
     model_.set_confirm_text(q(text));
     model_.set_confirm_accept_text(q(accept_label));
     model_.set_confirm_cancel_text(q(cancel_label));
+    model_.set_confirm_cancel_default(preset == DefaultAnswer::cancel);
     model_.set_confirm_visible(true);
 }
 

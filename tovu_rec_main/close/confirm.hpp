@@ -15,6 +15,11 @@ class ConfirmModel;
 
 namespace tovu::rec::session {
 
+// The answer of Return and of the button that has the focus when the
+// question opens. A question whose accept deletes or replaces data names its
+// cancel, so that Enter keeps.
+enum class DefaultAnswer { accept, cancel };
+
 class ConfirmDialog {
 public:
     // Installs the handlers of on_confirm_accept and on_confirm_cancel.
@@ -24,7 +29,8 @@ public:
     void open(const std::string& title, const std::string& text, const std::string& accept_label,
               std::function<void()> accept);
     void open_with_cancel(const std::string& title, const std::string& text, const std::string& accept_label,
-                          const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel);
+                          const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel,
+                          DefaultAnswer preset = DefaultAnswer::accept);
 
 private:
     struct Slots {

@@ -23,6 +23,10 @@ class ConfirmModel : public QObject {
                    confirm_accept_text_changed FINAL)
     Q_PROPERTY(QString confirm_cancel_text READ confirm_cancel_text WRITE set_confirm_cancel_text NOTIFY
                    confirm_cancel_text_changed FINAL)
+    // The cancel button is the default: it has the focus when the question
+    // opens, and Return answers with it.
+    Q_PROPERTY(bool confirm_cancel_default READ confirm_cancel_default WRITE set_confirm_cancel_default NOTIFY
+                   confirm_cancel_default_changed FINAL)
 
 public:
     explicit ConfirmModel(QObject* parent = nullptr);
@@ -47,6 +51,10 @@ public:
     void set_confirm_cancel_text(QString value) {
         if (assign(confirm_cancel_text_, std::move(value))) emit confirm_cancel_text_changed();
     }
+    bool confirm_cancel_default() const { return confirm_cancel_default_; }
+    void set_confirm_cancel_default(bool value) {
+        if (assign(confirm_cancel_default_, value)) emit confirm_cancel_default_changed();
+    }
     // Handlers of the signals below (one each; installing again replaces it) and raisers.
     void on_confirm_accept(std::function<void()> handler) { on_confirm_accept_.install(std::move(handler)); }
     void invoke_on_confirm_accept() { emit confirmAccept(); }
@@ -59,6 +67,7 @@ signals:
     void confirm_text_changed();
     void confirm_accept_text_changed();
     void confirm_cancel_text_changed();
+    void confirm_cancel_default_changed();
     void confirmAccept();
     void confirmCancel();
 
@@ -68,6 +77,7 @@ private:
     QString confirm_text_ = QString();
     QString confirm_accept_text_ = QStringLiteral("OK");
     QString confirm_cancel_text_ = QStringLiteral("Abbrechen");
+    bool confirm_cancel_default_ = false;
     HandlerSlot<void()> on_confirm_accept_;
     HandlerSlot<void()> on_confirm_cancel_;
 };

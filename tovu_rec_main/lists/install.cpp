@@ -22,7 +22,9 @@ void install(const ListsPort& window, std::shared_ptr<tovu::ui::SerialStrand> st
         },
         [c = &confirm](const std::string& title, const std::string& question, std::function<void()> yes,
                        std::function<void()> no) {
-            c->open_with_cancel(title, question, "Verwerfen", "Abbrechen", std::move(yes), std::move(no));
+            // Discarding loses what was typed: Return keeps it.
+            c->open_with_cancel(title, question, "Verwerfen", "Abbrechen", std::move(yes), std::move(no),
+                                session::DefaultAnswer::cancel);
         });
 }
 

@@ -262,8 +262,10 @@ std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::CaptureM
     sw.recording = [&capture] { return capture.recording(); };
     if (sw.owner == nullptr) sw.owner = owner;
     sw.ask = [&confirm](const std::string& title, const std::string& text, const std::string& accept_label,
-                        const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
-        confirm.open_with_cancel(title, text, accept_label, cancel_label, std::move(accept), std::move(cancel));
+                        const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel,
+                        bool destroys) {
+        confirm.open_with_cancel(title, text, accept_label, cancel_label, std::move(accept), std::move(cancel),
+                                 destroys ? session::DefaultAnswer::cancel : session::DefaultAnswer::accept);
     };
     auto dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
     capture.on_open_past_session([d = dialogs.get()] { d->open(); });

@@ -120,10 +120,11 @@ void switch_to_session(const SwitchContext& ctx, const fs::path& path) {
     if (path.empty()) return;
     if (ctx.reviewed && ctx.ask) {
         if (ctx.before_asking) ctx.before_asking();
-        ctx.ask("Review schließen?",
-                fmt::format("{} wird geschlossen und\n{} geöffnet.", display(*ctx.reviewed), display(path)),
-                "Schließen und öffnen", "Abbrechen",
-                [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); }, {});
+        ctx.ask(
+            "Review schließen?",
+            fmt::format("{} wird geschlossen und\n{} geöffnet.", display(*ctx.reviewed), display(path)),
+            "Schließen und öffnen", "Abbrechen", [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); },
+            {}, false);
         return;
     }
     const bool recording = ctx.recording && ctx.recording();
@@ -140,7 +141,7 @@ void switch_to_session(const SwitchContext& ctx, const fs::path& path) {
     ctx.ask(
         "Nichts aufgenommen", text, "Löschen und wechseln", "Behalten und wechseln",
         [ctx, path] { (void)open_session_in_new_instance(ctx, path, true); },
-        [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); });
+        [ctx, path] { (void)open_session_in_new_instance(ctx, path, false); }, true);
 }
 
 }  // namespace tovu::rec::review_ui

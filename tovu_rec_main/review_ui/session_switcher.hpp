@@ -33,9 +33,10 @@ struct SwitchContext {
     // run began, without markers and titles); empty: never.
     std::function<bool()> may_offer_deletion;
     // Shows the main window's question: title, text, accept label, cancel
-    // label, accept action, cancel action. Empty: no window to ask in.
+    // label, accept action, cancel action, whether accept deletes data (then
+    // Return cancels). Empty: no window to ask in.
     std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
-                       std::function<void()>, std::function<void()>)>
+                       std::function<void()>, std::function<void()>, bool)>
         ask;
     // Called before asking (the open-session dialog hides itself).
     std::function<void()> before_asking;

@@ -146,6 +146,16 @@ protected:
         tovu::test::ui::send_key(w().window(), k, text);
         settle();
     }
+    // Whether the element named `name` comes to have the keyboard focus.
+    bool focus_reaches(const QString& name) {
+        const bool reached = process_until([&] {
+            const QQuickItem* focused = w().window()->activeFocusItem();
+            return focused != nullptr && focused->objectName() == name;
+        });
+        const QQuickItem* focused = w().window()->activeFocusItem();
+        EXPECT_TRUE(reached) << (focused ? focused->objectName().toStdString() : "nothing") << " has the focus";
+        return reached;
+    }
 
     // The capture the program runs now (remembered for the clean-up).
     std::int32_t capture_pid() {

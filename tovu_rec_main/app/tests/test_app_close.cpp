@@ -25,6 +25,9 @@ TEST_F(CloseTest, NothingRecordedAsksAndKeepingEndsWithTheSessionKept) {
                                      dir.string()));
     EXPECT_EQ(w().confirm_model().confirm_accept_text(), QStringLiteral("Löschen und beenden"));
     EXPECT_EQ(w().confirm_model().confirm_cancel_text(), QStringLiteral("Behalten und beenden"));
+    // Return would delete: "Behalten und beenden" is the default.
+    EXPECT_TRUE(w().confirm_model().confirm_cancel_default());
+    EXPECT_TRUE(focus_reaches(QStringLiteral("confirm_cancel_button")));
     ASSERT_TRUE(process_until(
         [&] { return fs::exists(dir / "tracklist.json") && settings::load_main_config()->window_state.has_value(); }));
 
@@ -130,7 +133,10 @@ TEST_F(CloseTest, WhatCouldNotBeSavedIsNotLostByClosingUnasked) {
     EXPECT_EQ(w().confirm_model().confirm_title(), QStringLiteral("Nicht gespeichert"));
     EXPECT_TRUE(w().confirm_model().confirm_text().contains(w().capture_model().save_problem_text()));
     EXPECT_EQ(w().confirm_model().confirm_accept_text(), QStringLiteral("Trotzdem beenden"));
-    click("confirm_cancel_button");
+    // Return would lose what is not saved: it leaves the window open.
+    EXPECT_TRUE(focus_reaches(QStringLiteral("confirm_cancel_button")));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
     EXPECT_FALSE(app->quit_requested());
     EXPECT_TRUE(w().window()->isVisible());
 

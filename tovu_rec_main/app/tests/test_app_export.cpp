@@ -4,6 +4,10 @@
 // live editor left alone.
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/tests/app_fixture.hpp"
 #include "export/tests/export_test_support.hpp"
@@ -116,8 +120,8 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
 
 // Another session exported into the same folder under this title's name:
 // the row shows the file as nobody's, the MP3 button asks in the window
-// before it replaces it, "Behalten" leaves it as it is, and the status line
-// shows the names of titles an Extern Export left out whole.
+// before it replaces it, "Behalten" (also Return) leaves it as it is, and
+// the status line shows the names of titles an Extern Export left out whole.
 TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) {
     const fs::path mp3 = home.path() / "Export" / "01 Chor - Lied.mp3";
     tovu::test::write_file(mp3, "fremde MP3");
@@ -135,14 +139,29 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
     EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
     EXPECT_FALSE(w().title_model().title_rows()[0].mp3_renamable);
 
-    w().title_model().invoke_on_export_title_mp3(0);
-    ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
-    EXPECT_EQ(w().confirm_model().confirm_title(), QStringLiteral("Fremde Datei ersetzen?"));
-    click("confirm_cancel_button");
-    ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Nicht ersetzt")); }));
-    EXPECT_EQ(tovu::test::read_file(mp3), "fremde MP3");
-    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
-    EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
+    // "Behalten" is the default: it has the focus, and Return keeps the file
+    // as Escape, the button and a click beside the question do.
+    const std::vector<std::pair<std::string, std::function<void()>>> keeps = {
+        {"Return", [&] { key(Qt::Key_Return, QStringLiteral("\r")); }},
+        {"Enter", [&] { key(Qt::Key_Enter, QStringLiteral("\r")); }},
+        {"Escape", [&] { key(Qt::Key_Escape, {}); }},
+        {"Behalten", [&] { click("confirm_cancel_button"); }},
+        {"backdrop", [&] { click_at("confirm_backdrop", 5, 5); }},
+    };
+    for (const auto& [answer, give] : keeps) {
+        SCOPED_TRACE(answer);
+        w().title_model().set_title_status_text({});
+        w().title_model().invoke_on_export_title_mp3(0);
+        ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
+        EXPECT_EQ(w().confirm_model().confirm_title(), QStringLiteral("Fremde Datei ersetzen?"));
+        EXPECT_TRUE(focus_reaches(QStringLiteral("confirm_cancel_button")));
+        give();
+        ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Nicht ersetzt")); }));
+        EXPECT_FALSE(w().confirm_model().confirm_visible());
+        EXPECT_EQ(tovu::test::read_file(mp3), "fremde MP3");
+        EXPECT_FALSE(w().title_model().title_rows()[0].mp3_export_running);
+        EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
+    }
 
     w().title_model().invoke_on_export_title_mp3(0);
     ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));

@@ -173,7 +173,19 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
                !w().marker_model().marker_status_text().isEmpty();
     }));
 
-    // "Aufräumen": the capture ends, the recording and its markers go.
+    // "Aufräumen": Return keeps; "Löschen" ends the capture, the recording
+    // and its markers go.
+    const std::uint64_t recorded = raw_size();
+    w().capture_model().invoke_on_delete_recording();
+    settle();
+    ASSERT_TRUE(w().confirm_model().confirm_visible());
+    EXPECT_TRUE(focus_reaches(QStringLiteral("confirm_cancel_button")));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(w().confirm_model().confirm_visible());
+    std::this_thread::sleep_for(500ms);
+    settle();
+    EXPECT_TRUE(w().capture_model().verazed_connected()) << "Return ended the capture";
+    EXPECT_GE(raw_size(), recorded) << "Return deleted the recording";
     w().capture_model().invoke_on_delete_recording();
     settle();
     ASSERT_TRUE(w().confirm_model().confirm_visible());

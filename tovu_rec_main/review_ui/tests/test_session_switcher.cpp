@@ -146,10 +146,12 @@ TEST(SessionSwitcher, DecisionTable) {
         ctx.report_failure = [&](const std::string& text) { failure = text; };
         if (c.program == Program::BringsNoWindow) ctx.window_wait = std::chrono::milliseconds(300);
         ctx.ask = [&](const std::string& title, const std::string& text, const std::string& accept_label,
-                      const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel) {
+                      const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel,
+                      bool destroys) {
             asked = true;
             asked_text = text;
             EXPECT_EQ(title, "Nichts aufgenommen");
+            EXPECT_TRUE(destroys) << "Return would delete the session";
             EXPECT_EQ(accept_label, "Löschen und wechseln");
             EXPECT_EQ(cancel_label, "Behalten und wechseln");
             if (c.answer == Answer::Accept) accept();
@@ -204,7 +206,7 @@ TEST(SessionSwitcher, ASessionThatMayNotBeDeletedIsNeverOffered) {
     ctx.delete_session_on_exit = [&] { flag = true; };
     ctx.quit = [&] { quit = true; };
     ctx.ask = [&](const std::string&, const std::string&, const std::string&, const std::string&,
-                  std::function<void()> accept, std::function<void()>) {
+                  std::function<void()> accept, std::function<void()>, bool) {
         asked = true;
         accept();
     };
@@ -241,9 +243,11 @@ TEST(SessionSwitcher, AReviewIsClosedOnlyAfterAsking) {
         ctx.quit = [&] { quit = true; };
         ctx.report_failure = [&](const std::string& text) { failure = text; };
         ctx.ask = [&](const std::string& title, const std::string& text, const std::string& accept_label,
-                      const std::string& cancel_label, std::function<void()> yes, std::function<void()> no) {
+                      const std::string& cancel_label, std::function<void()> yes, std::function<void()> no,
+                      bool destroys) {
             asked = true;
             EXPECT_EQ(title, "Review schließen?");
+            EXPECT_FALSE(destroys);
             EXPECT_EQ(text, (dir.path() / "lied.wav").string() + " wird geschlossen und\n" +
                                 (dir.path() / "andere.mp3").string() + " geöffnet.");
             EXPECT_EQ(accept_label, "Schließen und öffnen");

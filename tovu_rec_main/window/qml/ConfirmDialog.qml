@@ -5,17 +5,21 @@ import Tovu.Ui
 
 // The confirmation dialog: exists while confirm_visible is true, above
 // everything, and holds the keyboard meanwhile; cancel (also a click on the
-// backdrop, Escape) and accept (Return, where the accept button has the
-// focus when the dialog opens) raise their callbacks.
+// backdrop, Escape) and accept raise their callbacks. Return answers with the
+// default button, which has the focus when the dialog opens: accept, or
+// cancel where the question says so (confirm_cancel_default).
 ModalLayer {
     id: slot
     objectName: "confirm_dialog"
     required property ConfirmModel confirm
     visible: confirm.confirm_visible
     z: 1000
-    firstFocus: acceptButton
+    firstFocus: slot.confirm.confirm_cancel_default ? cancelButton : acceptButton
     onCancelled: slot.confirm.confirmCancel()
-    onAccepted: slot.confirm.confirmAccept()
+    onAccepted: {
+        if (slot.confirm.confirm_cancel_default) slot.confirm.confirmCancel()
+        else slot.confirm.confirmAccept()
+    }
 
     Item {
         anchors.fill: parent
@@ -81,6 +85,7 @@ ModalLayer {
                         Layout.fillWidth: true
                     }
                     PushButton {
+                        id: cancelButton
                         objectName: "confirm_cancel_button"
                         text: slot.confirm.confirm_cancel_text
                         onClicked: slot.confirm.confirmCancel()
