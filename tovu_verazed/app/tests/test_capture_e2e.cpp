@@ -712,9 +712,10 @@ TEST_F(CaptureE2E, SharedMemoryMadeBeforehandByAnotherUserIsRefused) {
     EXPECT_EQ(st.st_size, 4096);
 }
 
-// Each user records into an object of their own: another user's running
-// capture, or an object another user made under the one machine-wide name of
-// earlier versions, does not keep this user's capture from recording.
+// Each user records into an object of their own: an object another user
+// made under that user's name does not keep this user's capture from
+// recording. The test's two users are its own, so no real capture's object
+// is touched.
 TEST_F(CaptureE2E, ObjectsOfAnotherUserDoNotStopThisUsersCapture) {
     if (::geteuid() != 0) GTEST_SKIP() << "starting the capture as another user needs root";
     // Two users no other run of this test uses.
@@ -731,14 +732,12 @@ TEST_F(CaptureE2E, ObjectsOfAnotherUserDoNotStopThisUsersCapture) {
         return made;
     };
     ASSERT_TRUE(make_foreign(audio::user_audio_shm_name(other)));
-    const bool made_old = make_foreign(std::string(audio::kAudioShmName));
     struct Cleanup {
         std::vector<std::string> names;
         ~Cleanup() {
             for (const std::string& n : names) audio::unlink_shm(n);
         }
     } cleanup{{audio::user_audio_shm_name(other), own}};
-    if (made_old) cleanup.names.emplace_back(audio::kAudioShmName);
 
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(home->path(), ec))
