@@ -11,12 +11,6 @@
 
 using namespace tovu;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::scratch_dir();
-    fuzz::quiet_logs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto decoded = rec::lists::decode_import_text(fuzz::as_text(data, size));
     if (!decoded) return 0;

@@ -32,12 +32,6 @@ std::string field(const std::vector<std::string>& f, std::size_t i) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::scratch_dir();
-    fuzz::quiet_logs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto f = fields(fuzz::as_text(data, size));
     const std::string& tmpl = f[0];

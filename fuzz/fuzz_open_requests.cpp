@@ -10,12 +10,6 @@
 
 using namespace tovu;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::scratch_dir();
-    fuzz::quiet_logs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto mailbox = editor::mailbox_path();
     std::filesystem::create_directories(mailbox.parent_path());

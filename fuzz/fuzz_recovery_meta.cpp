@@ -12,12 +12,6 @@
 
 using namespace tovu;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::scratch_dir();
-    fuzz::quiet_logs();
-    return 0;
-}
-
 namespace {
 
 void write(const std::filesystem::path& path, std::string_view bytes) {

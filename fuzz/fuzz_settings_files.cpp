@@ -43,12 +43,6 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::scratch_dir();
-    fuzz::quiet_logs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxSettingsFileBytes) return 0;
     const std::string_view text = fuzz::as_text(data, size);

@@ -13,12 +13,6 @@
 
 using namespace tovu;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::scratch_dir();
-    fuzz::quiet_logs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::string bytes(fuzz::as_text(data + 1, size - 1));

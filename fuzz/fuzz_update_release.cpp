@@ -9,11 +9,6 @@
 
 using namespace tovu;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quiet_logs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > update::kMaxReleaseListBytes) return 0;  // the download ends before
     auto release = update::parse_latest_release(fuzz::as_text(data, size));

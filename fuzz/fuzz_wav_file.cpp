@@ -10,12 +10,6 @@
 
 using namespace tovu;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::scratch_dir();
-    fuzz::quiet_logs();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::MemFile file({data, size});
     if (auto chunk = audio::wav_data_chunk(file.fd())) {
