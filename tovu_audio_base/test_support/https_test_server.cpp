@@ -230,10 +230,8 @@ la_ssize_t append_to_string(archive*, void* user, const void* data, size_t size)
     return la_ssize_t(size);
 }
 
-}  // namespace
-
-std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries) {
-    std::string out;
+// A writer of `format` whose bytes go to `out`.
+archive* open_archive_writer(ArchiveFormat format, std::string& out) {
     archive* a = archive_write_new();
     switch (format) {
         case ArchiveFormat::TarGz:
@@ -251,6 +249,14 @@ std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& 
     archive_write_set_bytes_in_last_block(a, 1);
     if (archive_write_open(a, &out, nullptr, append_to_string, nullptr) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(a));
+    return a;
+}
+
+}  // namespace
+
+std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries) {
+    std::string out;
+    archive* a = open_archive_writer(format, out);
     for (const auto& e : entries) {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, e.path.c_str());
@@ -284,23 +290,7 @@ std::string make_archive(ArchiveFormat format, const std::vector<ArchiveEntry>& 
 
 std::string make_zero_archive(ArchiveFormat format, const std::string& path, std::uint64_t size) {
     std::string out;
-    archive* a = archive_write_new();
-    switch (format) {
-        case ArchiveFormat::TarGz:
-            archive_write_set_format_pax_restricted(a);
-            archive_write_add_filter_gzip(a);
-            break;
-        case ArchiveFormat::Zip:
-            archive_write_set_format_zip(a);
-            break;
-        case ArchiveFormat::Gz:
-            archive_write_set_format_raw(a);
-            archive_write_add_filter_gzip(a);
-            break;
-    }
-    archive_write_set_bytes_in_last_block(a, 1);
-    if (archive_write_open(a, &out, nullptr, append_to_string, nullptr) != ARCHIVE_OK)
-        throw std::runtime_error(archive_error_string(a));
+    archive* a = open_archive_writer(format, out);
     archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname(entry, path.c_str());
     archive_entry_set_perm(entry, 0755);
