@@ -405,20 +405,6 @@ template <std::size_t From>
     return max_of_lanes(max_lanes(phase_peak(f.s0, f.d0, f.m0), phase_peak(f.s1, f.d1, f.m1)), 0.0f);
 }
 
-// The largest of the four interpolated values between output i − 1 and i,
-// one output at a time (the tail of a block the lanes do not fill).
-[[gnu::always_inline]] inline float scalar_phase_peak(const Interpolator& ip, const float* block, std::size_t i) {
-    float s = 0.0f, d = 0.0f, m = 0.0f;
-    for (std::size_t j = 0; j < kHalfTaps; ++j) {
-        const float a = block[i - j], b = block[i - kHistory + j];
-        const float u = a + b, v = a - b;
-        s += ip.sum[j] * u;
-        d += ip.diff[j] * v;
-        m += ip.mid[j] * u;
-    }
-    return std::max(std::fabs(m), (std::fabs(s) + std::fabs(d)) * 0.5f);
-}
-
 // The three interpolated values between output i − 1 and i, in time order.
 [[gnu::always_inline]] inline std::array<float, 3> scalar_phases(const Interpolator& ip, const float* block,
                                                                  std::size_t i) {
@@ -431,6 +417,14 @@ template <std::size_t From>
         m += ip.mid[j] * u;
     }
     return {(s + d) * 0.5f, m, (s - d) * 0.5f};
+}
+
+// The largest of the four interpolated values between output i − 1 and i,
+// one output at a time (the tail of a block the lanes do not fill): the
+// outer two are (s ± d) / 2, so the larger of them is (|s| + |d|) / 2.
+[[gnu::always_inline]] inline float scalar_phase_peak(const Interpolator& ip, const float* block, std::size_t i) {
+    const auto [early, mid, late] = scalar_phases(ip, block, i);
+    return std::max({std::fabs(early), std::fabs(mid), std::fabs(late)});
 }
 
 // Largest magnitude of the three interpolated phases at the block positions
