@@ -1,6 +1,7 @@
 #include "run_state/raw_format_guard.hpp"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "tovu/core/log.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -48,6 +49,18 @@ std::optional<std::string> RawFormatGuard::refusal() {
         if (!own_) return std::nullopt;
         if (tripped_) return text();
         record = record_;
+    }
+    // The record is read again only once it was written anew (the capture
+    // replaces it whole): a check every few seconds costs one stat.
+    struct stat st {};
+    const std::optional<RecordStamp> stamp =
+        ::stat(record.c_str(), &st) == 0
+            ? std::optional(RecordStamp{st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
+            : std::nullopt;
+    {
+        std::lock_guard lock(mutex_);
+        if (stamp && stamp == record_stamp_) return tripped_ ? std::optional(text()) : std::nullopt;
+        record_stamp_ = stamp;
     }
     const std::optional<settings::RawSessionFormat> recorded = settings::read_raw_session_format(record);
     if (!recorded || recorded->channels == 0 || recorded->sample_rate == 0) return refused();

@@ -8,6 +8,8 @@
 // replaces a good file with audio read in the wrong format. Thread-safe.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -52,6 +54,15 @@ private:
     std::optional<SessionFormat> own_;
     std::filesystem::path record_;
     std::optional<std::uint64_t> file_start_;
+    // The record as last read: inode, size and time of its last change.
+    struct RecordStamp {
+        ino_t inode;
+        off_t size;
+        time_t seconds;
+        long nanoseconds;
+        bool operator==(const RecordStamp&) const = default;
+    };
+    std::optional<RecordStamp> record_stamp_;
     bool tripped_ = false;
     std::optional<SessionFormat> tripped_capture_;
 };
