@@ -97,18 +97,12 @@ XScreen::XScreen(int width, int height)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (wm_pid_ > 0) {
-        ::kill(wm_pid_, SIGTERM);
-        ::waitpid(wm_pid_, nullptr, 0);
-    }
+    end_child(wm_pid_);
     wm_pid_ = -1;
 }
 
 XScreen::~XScreen() {
-    if (wm_pid_ > 0) {
-        ::kill(wm_pid_, SIGTERM);
-        ::waitpid(wm_pid_, nullptr, 0);
-    }
+    end_child(wm_pid_);
     if (display_ != nullptr) XCloseDisplay(display_);
 }
 

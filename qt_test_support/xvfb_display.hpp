@@ -9,9 +9,14 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 namespace tovu::test::ui {
+
+// Ends the child `pid` with SIGTERM and reaps it; one that has not ended
+// after `grace` (a server stuck in its loop) is killed. Never waits longer.
+void end_child(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(5));
 
 class XvfbDisplay {
 public:
