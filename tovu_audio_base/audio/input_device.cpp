@@ -1,8 +1,10 @@
 #include "tovu/audio/input_device.hpp"
 
-#include "tovu/audio/device_names.hpp"
+#include <sys/resource.h>
 
 #include <algorithm>
+
+#include "tovu/audio/device_names.hpp"
 
 #include "tovu/core/log.hpp"
 
@@ -29,25 +31,41 @@ CaptureRing::CaptureRing(std::uint16_t channels, std::uint32_t sample_rate, std:
       stream_(stream),
       started_(started),
       device_(std::move(device)),
-      buffer_(std::max<std::size_t>(capacity_samples, 1)) {}
+      buffer_(std::max<std::size_t>(capacity_samples, 1)),
+      run_limit_(std::uint64_t(kUnpacedRunSecs * double(sample_rate) * double(channels_))) {}
 
-bool CaptureRing::push(std::span<const float> block) noexcept {
+bool CaptureRing::push(std::span<const float> block, bool waited) noexcept {
     const std::size_t n = block.size();
     if (n == 0) return true;
     const std::uint64_t head = head_.load(std::memory_order_relaxed);
     const std::uint64_t tail = tail_.load(std::memory_order_acquire);
     const std::size_t cap = buffer_.size();
+    bool taken = false;
+    std::uint64_t next = head;
     if (n > cap - std::size_t(head - tail)) {
         dropped_blocks_.fetch_add(1, std::memory_order_relaxed);
         dropped_samples_.fetch_add(n, std::memory_order_relaxed);
-        return false;
+    } else {
+        const std::size_t at = std::size_t(head % cap);
+        const std::size_t first = std::min(n, cap - at);
+        std::copy_n(block.data(), first, buffer_.data() + at);
+        std::copy_n(block.data() + first, n - first, buffer_.data());
+        next = head + n;
+        head_.store(next, std::memory_order_release);
+        taken = true;
     }
-    const std::size_t at = std::size_t(head % cap);
-    const std::size_t first = std::min(n, cap - at);
-    std::copy_n(block.data(), first, buffer_.data() + at);
-    std::copy_n(block.data() + first, n - first, buffer_.data());
-    head_.store(head + n, std::memory_order_release);
-    return true;
+    // Once marked, nothing of the ring is proven again: what came without
+    // a wait stays unseen.
+    if (!unpaced_.load(std::memory_order_relaxed)) {
+        const std::uint64_t delivered = delivered_samples();
+        if (waited) {
+            run_from_.store(delivered, std::memory_order_release);
+            proven_.store(next, std::memory_order_release);
+        } else if (delivered - std::min(delivered, run_from_.load(std::memory_order_acquire)) > run_limit_) {
+            unpaced_.store(true, std::memory_order_release);
+        }
+    }
+    return taken;
 }
 
 void CaptureRing::report_error(std::string_view text) noexcept {
@@ -57,11 +75,10 @@ void CaptureRing::report_error(std::string_view text) noexcept {
     error_ready_.store(true, std::memory_order_release);
 }
 
-std::size_t CaptureRing::pop(std::span<float> out) noexcept {
+std::size_t CaptureRing::take(std::span<float> out, std::uint64_t up_to) noexcept {
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
-    const std::uint64_t head = head_.load(std::memory_order_acquire);
     const std::size_t cap = buffer_.size();
-    std::size_t n = std::min<std::size_t>(std::size_t(head - tail), out.size());
+    std::size_t n = std::min<std::size_t>(std::size_t(std::max(up_to, tail) - tail), out.size());
     n -= n % channels_;
     if (n == 0) return 0;
     const std::size_t at = std::size_t(tail % cap);
@@ -72,8 +89,43 @@ std::size_t CaptureRing::pop(std::span<float> out) noexcept {
     return n;
 }
 
+std::size_t CaptureRing::pop(std::span<float> out) noexcept {
+    return take(out, head_.load(std::memory_order_acquire));
+}
+
+std::size_t CaptureRing::pop_proven(std::span<float> out) noexcept {
+    return take(out, proven_.load(std::memory_order_acquire));
+}
+
 std::size_t CaptureRing::available() const noexcept {
     return std::size_t(head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire));
+}
+
+std::size_t CaptureRing::proven_available() const noexcept {
+    const std::uint64_t tail = tail_.load(std::memory_order_acquire);
+    return std::size_t(std::max(proven_.load(std::memory_order_acquire), tail) - tail);
+}
+
+void CaptureRing::prove_if_quiet(Clock::time_point now, Clock::duration quiet) noexcept {
+    // The head is read first: a block pushed after it moves the count below.
+    const std::uint64_t head = head_.load(std::memory_order_acquire);
+    const std::uint64_t delivered = delivered_samples();
+    if (delivered != quiet_delivered_) {
+        quiet_delivered_ = delivered;
+        quiet_since_ = now;
+        return;
+    }
+    if (now - quiet_since_ < quiet || unpaced()) return;
+    std::uint64_t proven = proven_.load(std::memory_order_acquire);
+    while (proven < head && !proven_.compare_exchange_weak(proven, head, std::memory_order_acq_rel)) {
+    }
+    std::uint64_t from = run_from_.load(std::memory_order_acquire);
+    while (from < delivered && !run_from_.compare_exchange_weak(from, delivered, std::memory_order_acq_rel)) {
+    }
+}
+
+void CaptureRing::discard() noexcept {
+    tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 std::optional<std::string_view> CaptureRing::take_error() noexcept {
@@ -166,7 +218,16 @@ VoidResult start_stream(DeviceState& state, const Device& device) {
     auto ring = std::make_shared<CaptureRing>(config->channels, config->sample_rate, ++state.stream_serial,
                                               capture_ring_samples(config->channels, config->sample_rate),
                                               CaptureRing::Clock::now(), name);
-    InputCallback on_data = [ring](std::span<const float> block) { (void)ring->push(block); };
+    // Whether the device made the thread wait since the block before: a
+    // voluntary context switch (a poll or a read that blocked), which the
+    // load of the machine cannot fake. Unknown counts as a wait.
+    InputCallback on_data = [ring, switches = long{-1}](std::span<const float> block) mutable {
+        rusage usage{};
+        const long now = ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : -1;
+        const bool waited = now < 0 || (switches >= 0 && now != switches);
+        switches = now;
+        (void)ring->push(block, waited);
+    };
     ErrorCallback on_error =
         [ring, prefix = fmt::format("Audio-Fehler ({} [{}]): ", name, alsa_id)](const std::string& error) {
             char text[256];

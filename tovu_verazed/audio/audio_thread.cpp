@@ -34,12 +34,16 @@ constexpr auto kIdleRestart = 2s;
 constexpr auto kSilentAfter = 1s;
 // A stream that kept to real time for this long after its start and then
 // runs far ahead of it no longer delivers audio: its source ended. A device
-// that catches up after its thread or its source was held up (a loaded
-// machine, a sound server's backlog) delivers no more than it fell behind:
-// the lead leaves room for two seconds of that.
+// whose reading thread was held up catches up by no more than its buffer
+// held (half a second); the lead leaves room for that and for no more, as
+// all an ended source returns within the lead would be recorded.
 constexpr double kRealTimeProofSecs = 0.2;
-constexpr double kEndedLeadSecs = 2.0;
+constexpr double kEndedLeadSecs = 0.5;
 constexpr double kGapSecs = 0.3;
+// Blocks a device handed over without a wait are recorded once it waits
+// again, or once it delivered nothing for this long (it stalled, or its
+// source paused: the blocks before were real).
+constexpr auto kQuietProof = 250ms;
 // A stream that has delivered more than this many times the audio of its
 // running time, plus a second, is no real-time device (ALSA's unpaced
 // `null` under another name): none of it is recorded.
@@ -277,6 +281,8 @@ private:
             // asked, and again only when the device thread added one since.
             std::shared_ptr<audio::CaptureRing> ring = current_ring_;
             if (ring) take_stream_error(*ring);
+            // What a closed stream held back was never proven real time.
+            if (ring && ring->closed() && ring->proven_available() == 0) ring->discard();
             if (!ring || (ring->closed() && ring->available() == 0)) {
                 const std::uint64_t added = rings.added();
                 if (looked_ && added == seen_added_) break;
@@ -291,18 +297,18 @@ private:
             }
             if (refused_ || refuse_when_too_fast(*ring)) {
                 // Thrown away unseen: nothing of such a stream is audio.
-                while (ring->pop(batch_) > 0) {
-                }
+                ring->discard();
                 if (ring->closed()) continue;
                 break;
             }
-            const std::size_t n = ring->pop(batch_);
+            ring->prove_if_quiet(now_, kQuietProof);
+            const std::size_t n = ring->pop_proven(batch_);
             if (n == 0) {
                 // A closed ring that is read empty gives way to the next one.
                 if (ring->closed()) continue;
                 break;
             }
-            if (taken == 0) check_gap(ring->available() + n, *ring);
+            if (taken == 0) check_gap(ring->proven_available() + n, *ring);
             taken += n;
             process(std::span<const float>(batch_.data(), n), ring->channels());
         }
@@ -360,7 +366,7 @@ private:
         }
         const double recent = delivered - pace_delivered_;
         const double window = seconds(now_ - pace_start_);
-        if (delivered <= kTooFastRate * elapsed + kTooFastLeadSecs &&
+        if (!ring.unpaced() && delivered <= kTooFastRate * elapsed + kTooFastLeadSecs &&
             recent <= kTooFastRate * window + kEndedLeadSecs) {
             if (elapsed >= kRealTimeProofSecs) ring_kept_time_ = true;
             return false;

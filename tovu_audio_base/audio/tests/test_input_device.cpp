@@ -318,9 +318,52 @@ TEST(CaptureRing, WholeBlocksInOrderAndWhatDoesNotFitIsCounted) {
     EXPECT_FALSE(ring.take_error());
 }
 
+// Blocks that came without a wait are held back until one comes after a
+// wait; a run of them longer than a second marks the ring, and nothing of
+// it is proven then, neither by a wait nor by the ring's end.
+TEST(CaptureRing, BlocksWithoutAWaitAreHeldBackUntilAWaitProvesThem) {
+    const std::uint32_t rate = 1000;  // one second is 1000 frames
+    CaptureRing ring(1, rate, 1, 4000);
+    const std::vector<float> block(100, 0.5f);
+    std::vector<float> out(4000);
+    ASSERT_TRUE(ring.push(block, true));
+    ASSERT_TRUE(ring.push(block, false));
+    ASSERT_TRUE(ring.push(block, false));
+    EXPECT_EQ(ring.proven_available(), 100u);
+    EXPECT_EQ(ring.available(), 300u);
+    EXPECT_EQ(ring.pop_proven(out), 100u);
+    EXPECT_EQ(ring.pop_proven(out), 0u) << "a run without a wait was given";
+    ASSERT_TRUE(ring.push(block, true));  // caught up: the run was real time
+    EXPECT_EQ(ring.pop_proven(out), 300u);
+    // The last blocks before a stall: proven once the device stays quiet.
+    ASSERT_TRUE(ring.push(block, false));
+    const auto t0 = CaptureRing::Clock::now();
+    ring.prove_if_quiet(t0, 250ms);
+    ring.prove_if_quiet(t0 + 200ms, 250ms);
+    EXPECT_EQ(ring.proven_available(), 0u);
+    ring.prove_if_quiet(t0 + 300ms, 250ms);
+    EXPECT_EQ(ring.pop_proven(out), 100u) << "the blocks before a stall are never given";
+
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(ring.push(block, false));
+    EXPECT_FALSE(ring.unpaced()) << "a run of exactly one second is a device's catch-up";
+    ASSERT_TRUE(ring.push(block, false));
+    EXPECT_TRUE(ring.unpaced());
+    ASSERT_TRUE(ring.push(block, true));
+    ring.close();
+    ring.prove_if_quiet(t0 + 1s, 250ms);
+    ring.prove_if_quiet(t0 + 2s, 250ms);
+    EXPECT_EQ(ring.proven_available(), 0u);
+    EXPECT_EQ(ring.pop_proven(out), 0u) << "an unpaced run was given";
+    EXPECT_EQ(ring.available(), 1200u);
+    ring.discard();
+    EXPECT_EQ(ring.available(), 0u);
+    EXPECT_TRUE(ring.push(std::vector<float>(4000, 0.0f), true)) << "discard did not free the room";
+}
+
 // A device that delivers faster than anyone reads (the file PCM is not paced)
 // fills its ring up to seconds of its own format and no further; the rest is
-// counted, not logged, on the device thread.
+// counted, not logged, on the device thread. Its thread never waits: none of
+// it is given.
 TEST(CaptureRing, StreamThatNobodyReadsStaysBoundedAndLogsNothing) {
     AlsaTestConfig cfg;
     add_devices(cfg);
@@ -333,6 +376,8 @@ TEST(CaptureRing, StreamThatNobodyReadsStaysBoundedAndLogsNothing) {
     ASSERT_TRUE(poll_until([&] { return state.ring->dropped_blocks() > 0; }));
     EXPECT_LE(state.ring->available(), capacity);
     EXPECT_GT(state.ring->available(), capacity / 2);
+    EXPECT_TRUE(state.ring->unpaced());
+    EXPECT_EQ(state.ring->proven_available(), 0u);
     for (const auto& r : log.records()) ADD_FAILURE() << "logged while streaming: " << r.message;
     close_stream(state);
     EXPECT_TRUE(state.rings->oldest()->closed());

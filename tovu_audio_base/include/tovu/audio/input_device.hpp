@@ -39,6 +39,9 @@ inline constexpr std::uint32_t kCaptureRingSeconds = 10;
 // ... but never more than this many bytes: a stream of 32 channels at
 // 192 kHz keeps about 2.7 s.
 inline constexpr std::size_t kCaptureRingMaxBytes = std::size_t{64} << 20;
+// Audio a device may hand over without making its thread wait: its buffer
+// (half a second) after the thread was held up, with room to spare.
+inline constexpr double kUnpacedRunSecs = 1.0;
 // The ring's size in samples for a stream of that format.
 std::size_t capture_ring_samples(std::uint16_t channels, std::uint32_t sample_rate);
 
@@ -57,8 +60,15 @@ public:
 
     // ---- device thread: never allocates, locks or waits ----
     // Copies the block in whole; a block that does not fit is dropped and
-    // counted (the ring's older samples are kept).
-    bool push(std::span<const float> block) noexcept;
+    // counted (the ring's older samples are kept). `waited`: the device made
+    // its thread wait since the block before. A device that keeps to real
+    // time does so every few periods; after being held up it hands over at
+    // most its buffer without a wait. Blocks that came without one are held
+    // back from pop_proven() until a wait proves them real time; once they
+    // add up to more than kUnpacedRunSecs, the device has no real time behind
+    // it (a source that ended, an unpaced PCM): the ring is marked and none
+    // of them is proven.
+    bool push(std::span<const float> block, bool waited = true) noexcept;
     // The device lost samples before they reached the ring.
     void count_overrun() noexcept { overruns_.fetch_add(1, std::memory_order_relaxed); }
     // The stream ended with an error: the text (cut to 255 bytes) is kept
@@ -67,10 +77,21 @@ public:
 
     // ---- audio thread ----
     // Copies the oldest samples into `out` (at most its size, whole frames)
-    // and frees their room; returns how many.
+    // and frees their room; returns how many. pop() gives what is there,
+    // pop_proven() nothing that is held back (also once the ring is closed).
     std::size_t pop(std::span<float> out) noexcept;
-    // Samples waiting.
+    std::size_t pop_proven(std::span<float> out) noexcept;
+    // Samples waiting; of them, those that pop_proven() would give.
     std::size_t available() const noexcept;
+    std::size_t proven_available() const noexcept;
+    // Throws away everything the ring holds, held back or not.
+    void discard() noexcept;
+    // A device that delivered nothing for `quiet` after blocks without a wait
+    // waits now (it stalled, or its source paused): those blocks were real
+    // time and are proven. An unpaced device never falls quiet.
+    void prove_if_quiet(Clock::time_point now, Clock::duration quiet) noexcept;
+    // The device delivered more than kUnpacedRunSecs without a wait.
+    bool unpaced() const noexcept { return unpaced_.load(std::memory_order_acquire); }
     // The error text once it was reported, then never again (it stays
     // valid as long as the ring).
     std::optional<std::string_view> take_error() noexcept;
@@ -96,6 +117,8 @@ public:
     bool closed() const noexcept { return closed_.load(std::memory_order_acquire); }
 
 private:
+    std::size_t take(std::span<float> out, std::uint64_t up_to) noexcept;
+
     const std::uint16_t channels_;
     const std::uint32_t sample_rate_;
     const std::uint64_t stream_;
@@ -107,6 +130,17 @@ private:
     std::atomic<std::uint64_t> dropped_blocks_{0};
     std::atomic<std::uint64_t> dropped_samples_{0};
     std::atomic<std::uint64_t> overruns_{0};
+    // Up to where the samples are proven (a head position), and from which
+    // delivered sample on none is (the device thread moves both after a
+    // wait, the audio thread when the device fell quiet).
+    alignas(64) std::atomic<std::uint64_t> proven_{0};
+    std::atomic<std::uint64_t> run_from_{0};
+    const std::uint64_t run_limit_;
+    std::atomic<bool> unpaced_{false};
+    // What the device had delivered when the audio thread looked, and since
+    // when (audio thread).
+    std::uint64_t quiet_delivered_ = 0;
+    Clock::time_point quiet_since_{};
     std::atomic<bool> closed_{false};
     std::atomic<bool> error_reported_{false};
     std::atomic<bool> error_ready_{false};
