@@ -3,6 +3,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -44,13 +46,43 @@ std::optional<std::string> name_shown_at(const ListsPort& w, int index) {
     return names[index].toStdString();
 }
 
+// Editor texts from this size on (in characters) give their memory back
+// to the system once they are replaced.
+constexpr qsizetype kLargeText = qsizetype{1} << 20;
+
+// Gives back to the system what a large list left freed: the allocator
+// keeps freed blocks in its arenas for reuse (the strand's temporaries of an
+// import, the editor's document and layout), so the program would stay at
+// its largest list's size. The editor's glyph nodes go with the window's
+// next frame; the trim runs once now and once after that frame, on the
+// strand.
+void release_freed_memory(const ListsPort& w, const std::weak_ptr<tovu::ui::SerialStrand>& strand) {
+    const auto trim = [](const std::weak_ptr<tovu::ui::SerialStrand>& on) {
+        if (const auto s = on.lock()) s->post([] { ::malloc_trim(0); });
+    };
+    trim(strand);
+    QQuickWindow* window = w.window();
+    if (window == nullptr) return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    // frameSwapped comes from the render thread; the trim is posted from the UI thread.
+    *once = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [once, strand, trim, poster = w.poster()] {
+            if (!QObject::disconnect(*once)) return;
+            poster.post([strand, trim](ListsPort&) { trim(strand); });
+        },
+        Qt::DirectConnection);
+    window->update();
+}
+
 // Runs `action` on the strand and shows its outcome.
 template <class Action>
 void run(const ListsPort& w, const std::shared_ptr<tovu::ui::SerialStrand>& strand, std::shared_ptr<ShownList> shown,
          Action action) {
-    strand->post([action = std::move(action), shown = std::move(shown), poster = w.poster()]() mutable {
+    strand->post([action = std::move(action), shown = std::move(shown), poster = w.poster(),
+                  weak = std::weak_ptr(strand)]() mutable {
         ListsUpdate update = action();
-        poster.post([update = std::move(update), shown](ListsPort& win) {
+        poster.post([update = std::move(update), shown, weak](ListsPort& win) {
             if (update.editor_list) {
                 if (update.editor_list->empty())
                     shown->name.reset();
@@ -58,11 +90,18 @@ void run(const ListsPort& w, const std::shared_ptr<tovu::ui::SerialStrand>& stra
                     shown->name = *update.editor_list;
             }
             if (update.renamed && shown->name == update.renamed->first) shown->name = update.renamed->second;
-            // A list opened (a sorted text is not saved yet).
-            if (update.editor_text && update.editor_list)
-                shown->stored_text = QString::fromStdString(*update.editor_text);
-            if (update.saved_text) shown->stored_text = QString::fromStdString(*update.saved_text);
+            const qsizetype replaced = win.lists_model().list_editor_text().size();
             apply_lists_update(win, update);
+            // The editor and the stored text share one string.
+            const QString& editor = win.lists_model().list_editor_text();
+            // A list opened (a sorted text is not saved yet).
+            if (update.editor_text && update.editor_list) shown->stored_text = editor;
+            if (update.saved_text) {
+                QString saved = QString::fromStdString(*update.saved_text);
+                shown->stored_text = saved == editor ? editor : std::move(saved);
+            }
+            if (update.editor_text && std::max(replaced, editor.size()) >= kLargeText)
+                release_freed_memory(win, weak);
             if (update.names && shown->name) {
                 const auto& names = *update.names;
                 const auto it = std::ranges::find(names, *shown->name);
