@@ -100,8 +100,7 @@ void run(const ListsPort& w, const std::shared_ptr<tovu::ui::SerialStrand>& stra
                 QString saved = QString::fromStdString(*update.saved_text);
                 shown->stored_text = saved == editor ? editor : std::move(saved);
             }
-            if (update.editor_text && std::max(replaced, editor.size()) >= kLargeText)
-                release_freed_memory(win, weak);
+            if (update.editor_text && std::max(replaced, editor.size()) >= kLargeText) release_freed_memory(win, weak);
             if (update.names && shown->name) {
                 const auto& names = *update.names;
                 const auto it = std::ranges::find(names, *shown->name);
