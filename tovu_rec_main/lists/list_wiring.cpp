@@ -1,5 +1,6 @@
 #include "lists/list_wiring.hpp"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -60,8 +61,10 @@ void release_freed_memory(const ListsPort& w, const std::weak_ptr<tovu::ui::Seri
     const auto trim = [](const std::weak_ptr<tovu::ui::SerialStrand>& on) {
         if (const auto s = on.lock()) s->post([] { ::malloc_trim(0); });
     };
-    trim(strand);
     QQuickWindow* window = w.window();
+    // The markup's bindings held the old text as a script string.
+    if (QQmlEngine* engine = window != nullptr ? qmlEngine(window) : nullptr) engine->collectGarbage();
+    trim(strand);
     if (window == nullptr) return;
     auto once = std::make_shared<QMetaObject::Connection>();
     // frameSwapped comes from the render thread; the trim is posted from the UI thread.
