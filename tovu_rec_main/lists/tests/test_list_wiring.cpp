@@ -3,6 +3,11 @@
 // (ChooserScreen in the program's screen tests).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
+
 #include "lists/list_actions.hpp"
 #include "lists/list_wiring.hpp"
 #include "lists/lists_port.hpp"
@@ -141,6 +146,51 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("Liste 'Anlass' gelöscht"));
     EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Aa", "Beitragsart", "Sänger"}));
     EXPECT_EQ(w->lists_model().selected_list_index(), -1);
+}
+
+// The resident memory of this process in KiB.
+long resident_kib() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    long kib = 0;
+    while (in >> key) {
+        if (key == "VmRSS:") in >> kib;
+        in.ignore(1 << 10, '\n');
+    }
+    return kib;
+}
+
+// A large list costs memory only while the editor shows it: once another
+// list is open, what its text, layout and glyphs held goes back to the
+// system instead of staying with the allocator's free lists.
+TEST_F(ListWiring, ALargeListGivesItsMemoryBackOnceAnotherIsShown) {
+    click(item(QStringLiteral("tab_4")));
+    settle();
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += fmt::format("Eintrag {} Lied vom Abend\n", i);
+    tovu::test::write_file(lists() / "Beitragsart.txt", text);
+    tovu::test::write_file(lists() / "Interpret.txt", "Taufe\nTrauung\n");
+    const auto large = static_cast<qsizetype>(text.size());
+    text = {};
+    const auto show = [&](int row) {
+        w->lists_model().select_row(row);
+        done();
+        settle();
+        done();
+        settle();
+    };
+    show(1);
+    const long before = resident_kib();
+    show(0);
+    ASSERT_EQ(w->lists_model().list_editor_text().size(), large);
+    const long shown = resident_kib();
+    show(1);
+    EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("Taufe\nTrauung\n"));
+    const long after = resident_kib();
+    // The shown list costs tens of MB; of that, at most a third stays.
+    ASSERT_GT(shown - before, 50 * 1024) << "the large list cost no memory";
+    EXPECT_LT(after - before, (shown - before) / 3)
+        << "before " << before / 1024 << " MB, shown " << shown / 1024 << " MB, after " << after / 1024 << " MB";
 }
 
 }  // namespace
