@@ -47,8 +47,8 @@ std::optional<std::string> name_shown_at(const ListsPort& w, int index) {
     return names[index].toStdString();
 }
 
-// Editor texts from this size on (in characters) give their memory back
-// to the system once they are replaced.
+// Editor texts from this size on (in UTF-16 units) give their memory back
+// to the system once they are shown or replaced.
 constexpr qsizetype kLargeText = qsizetype{1} << 20;
 
 // Gives back to the system what a large list left freed: the allocator
