@@ -155,7 +155,9 @@ std::optional<std::string> finish_spilled_undo(Document& doc, std::uint64_t entr
 // thread swaps samples and peaks in (finish_prepared_undo) when the document
 // is still at the snapshot's revision and the step is still the newest. A
 // document that changed in between has the edits applied to its current
-// samples instead; a step that is no longer the newest is left alone.
+// samples instead; a step that is no longer the newest is left alone. A
+// redo of a spilled step goes the same way (prepare_spilled_redo), the
+// worker applying the edits instead.
 struct SpilledUndoJob {
     SpilledStepRead read;
     SampleStore samples;

@@ -5,9 +5,11 @@
 // first. A step larger than the budget alone is spilled even when newest.
 //
 // Used on the UI thread only. A spilled step's file is written by a thread of
-// its own; reading it back is either done at once (undo_step) or on a worker
-// (spilled_top + load_spilled_step + finish_spilled_undo) so that the UI
-// thread never waits on the disk.
+// its own; reading it back is either done at once (undo_step, redo_step) or
+// on a worker (spilled_top or spilled_redo_top + load_spilled_step +
+// finish_spilled_undo or finish_spilled_redo) so that the UI thread never
+// waits on the disk. Without spilling, redo steps beyond the budget are
+// dropped farthest first; the next one always stays.
 #pragma once
 
 #include <chrono>
