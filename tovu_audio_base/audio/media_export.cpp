@@ -67,6 +67,22 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
     const auto codec = codec_args_for(ext, std::max<std::uint32_t>(kbps, 32));
     if (!codec) return std::unexpected(BaseError::ffmpeg(fmt::format("Nicht unterstütztes Exportformat: .{}", ext)));
 
+    // A lossless target keeps the depth asked for: ffmpeg is fed it and
+    // told to write it (from float it would write 24 bit).
+    WavSampleFormat fed_format = codec->pcm16_intermediate ? WavSampleFormat::Pcm16 : WavSampleFormat::Float32;
+    std::vector<std::string> depth_args;
+    std::string label = codec->label;
+    if (ext == "flac") {
+        const std::uint16_t bits = source.bits == 16 ? 16 : 24;
+        if (bits == 16) {
+            fed_format = WavSampleFormat::Pcm16;
+            depth_args = {"-sample_fmt", "s16"};
+        } else if (source.bits == 24) {
+            fed_format = WavSampleFormat::Pcm24;
+        }
+        label = fmt::format("FLAC {} bit (verlustfrei)", bits);
+    }
+
     auto partial = AtomicFile::create(target);
     if (!partial) return std::unexpected(partial.error());
 
@@ -77,6 +93,7 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
             command.args.push_back(std::move(a));
     }
     command.args.insert(command.args.end(), codec->args.begin(), codec->args.end());
+    command.args.insert(command.args.end(), depth_args.begin(), depth_args.end());
     command.args.push_back("-f");
     command.args.push_back(codec->container);
     command.args.push_back(ffmpeg_path_argument(partial->temp_path()));
@@ -89,8 +106,7 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
     // Feed the WAV stream block by block. A write error means ffmpeg stopped
     // reading; its own error text then says why.
     const std::uint16_t channels = source.channels == 0 ? 1 : source.channels;
-    const WavStreamFormat format{codec->pcm16_intermediate ? WavSampleFormat::Pcm16 : WavSampleFormat::Float32,
-                                 channels, source.sample_rate, source.frames, true};
+    const WavStreamFormat format{fed_format, channels, source.sample_rate, source.frames, true};
     const VoidResult fed = [&]() -> VoidResult {
         SigpipeBlock no_sigpipe;
         auto writer = WavStreamWriter::start(proc->input_fd(), format);
@@ -116,7 +132,7 @@ Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t
     if (auto committed = partial->commit(); !committed)
         return std::unexpected(BaseError::io(fmt::format("Umbenennen auf {} fehlgeschlagen: {}",
                                                          to_utf8_lossy(target.native()), committed.error().message())));
-    return codec->label;
+    return label;
 }
 
 Result<std::vector<std::string>> scan_wav_chunks(const fs::path& path) {

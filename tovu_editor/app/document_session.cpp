@@ -434,6 +434,9 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         doc->history.mark_saved_at(doc->history.depth());
     else
         doc->history.reset_saved();
+    // The file's log speaks of the file now on disk, not of the steps before it.
+    doc->logged_steps = doc->history.held_log_entries();
+    doc->logged_path = doc->path;
     refresh_after_edit(*doc);
     log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
     redraw = true;

@@ -34,6 +34,15 @@ void EditorApp::tick() {
     collect_load_progress();
     collect_job();
     collect_spilled_undo();
+    // Said once per document, after what the step itself said.
+    for (Document& doc : documents) {
+        if (!doc.history.take_full_notice()) continue;
+        const std::string said = window_.status_text.get();
+        const std::string notice = fmt::format(
+            "Rückgängig-Verlauf voll ({} Schritte): die ältesten Schritte lassen sich nicht mehr rückgängig machen",
+            UndoHistory::kMaxSteps);
+        window_.status_text.set(said.empty() ? notice : said + " – " + notice);
+    }
     if (recovery_check_) {
         std::optional<std::vector<RecoveryEntry>> checked;
         {

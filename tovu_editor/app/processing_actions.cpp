@@ -1,13 +1,13 @@
 #include "app/processing_actions.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "navigation/navigation.hpp"
 #include "processing/processing.hpp"
-#include "proclog/file_log.hpp"
 #include "tovu/dsp/loudness.hpp"
 
 namespace tovu::editor {
@@ -85,25 +85,31 @@ void ProcessingActions::undo_action() {
         report(window_, [&] { return editor::undo_action(*doc); });
         return;
     }
-    SpilledUndoRun run{doc->recovery_id, std::make_shared<std::mutex>(),
+    start_spilled_step(*doc, std::move(*job));
+}
+
+void ProcessingActions::start_spilled_step(Document& doc, SpilledUndoJob job) {
+    const bool redo = job.read.redo;
+    SpilledUndoRun run{doc.recovery_id, std::make_shared<std::mutex>(),
                        std::make_shared<std::optional<SpilledUndoResult>>()};
     spilled_undo_ = run;
     try {
-        pool_.spawn("tovu-undo", [run, job = std::move(*job)]() mutable {
+        pool_.spawn(redo ? "tovu-redo" : "tovu-undo", [run, job = std::move(job)]() mutable {
             const std::uint64_t entry_id = job.read.entry_id, revision = job.revision;
+            const bool redo = job.read.redo;
             std::optional<SpilledUndoResult> result;
             try {
                 result = run_spilled_undo(std::move(job));
             } catch (const std::bad_alloc&) {
-                result =
-                    SpilledUndoResult{entry_id, revision, std::unexpected(BaseError::io("zu wenig Speicher")), {}, {}};
+                result = SpilledUndoResult{entry_id, revision, std::unexpected(BaseError::io("zu wenig Speicher")),
+                                           {},       {},       redo};
             }
             std::lock_guard lock(*run.mutex);
             *run.result = std::move(result);
         });
     } catch (const std::system_error&) {
         spilled_undo_.reset();  // no thread: the step is read here after all
-        report(window_, [&] { return editor::undo_action(*doc); });
+        report(window_, [&] { return redo ? editor::redo_action(doc) : editor::undo_action(doc); });
     }
 }
 
@@ -120,14 +126,18 @@ void ProcessingActions::collect_spilled_undo() {
     Document* doc = find(id);
     if (!doc) return;  // closed meanwhile
     std::optional<std::string> failure;
+    const bool redo = result->redo;
     if (!result->edits) {
-        const auto top = doc->history.spilled_top();
+        const auto top = redo ? doc->history.spilled_redo_top() : doc->history.spilled_top();
         if (top && top->entry_id == result->entry_id) failure = result->edits.error().message();
     }
     const auto label = finish_prepared_undo(*doc, std::move(*result));
     redraw = true;
     if (label)
-        window_.status_text.set(fmt::format("Rückgängig: {}", *label));
+        window_.status_text.set(fmt::format("{}: {}", redo ? "Wiederholt" : "Rückgängig", *label));
+    else if (failure && redo)
+        window_.status_text.set(
+            fmt::format("Redo-Auslagerung nicht lesbar ({}) – Wiederholen-Schritte verworfen", *failure));
     else if (failure)
         window_.status_text.set(
             fmt::format("Undo-Auslagerung nicht lesbar ({}) – ältere Historie verworfen", *failure));
@@ -136,8 +146,15 @@ void ProcessingActions::collect_spilled_undo() {
 }
 
 void ProcessingActions::redo_action() {
-    if (spilled_undo_) return;
-    if (Document* doc = editable_doc()) report(window_, [&] { return editor::redo_action(*doc); });
+    Document* doc = editable_doc();
+    // While a step is read back, undo and redo wait for it.
+    if (!doc || spilled_undo_) return;
+    auto job = prepare_spilled_redo(*doc);
+    if (!job) {
+        report(window_, [&] { return editor::redo_action(*doc); });
+        return;
+    }
+    start_spilled_step(*doc, std::move(*job));
 }
 
 void ProcessingActions::stop_playback() {
@@ -222,10 +239,9 @@ void ProcessingActions::normalize_action(bool true_peak) {
     NormalizeOutcome outcome = true_peak ? true_peak_normalize(*doc, target) : peak_normalize(*doc, target);
     if (outcome.applied) {
         redraw = true;
-        if (doc->path)
-            pool_.post(
-                [path = *doc->path, message = std::move(outcome.log_message),
-                 detail = std::move(outcome.log_detail)](std::stop_token) { append_file_log(path, message, detail); });
+        // Written beside the file by the save that holds the step.
+        doc->history.set_newest_log(std::move(outcome.log_message), std::move(outcome.log_detail),
+                                    std::chrono::system_clock::now());
     }
     window_.status_text.set(outcome.status);
 }
@@ -279,10 +295,8 @@ void ProcessingActions::on_loudness(LoudnessResult result) {
     SampleStore removed = doc->samples.slice(result.start * ch, processed.size());
     apply_processing_step(*doc, "Normalisieren (LUFS)",
                           Replace{std::move(removed), SampleStore(std::move(result.outcome->samples)), result.start});
-    if (doc->path)
-        pool_.post([path = *doc->path, target = result.target_lufs, detail](std::stop_token) {
-            append_file_log(path, fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", target), detail);
-        });
+    doc->history.set_newest_log(fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", result.target_lufs),
+                                detail, std::chrono::system_clock::now());
     redraw = true;
     // A selection says so: the rest of the file keeps its loudness.
     show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",

@@ -41,6 +41,9 @@ public:
 
 protected:
     void collect_spilled_undo();
+    // Reads the spilled step of an undo or redo back on a worker, which
+    // applies it to a snapshot; collect_spilled_undo takes the result in.
+    void start_spilled_step(Document& doc, SpilledUndoJob job);
     // The play position of this tick, when a playback is audible.
     std::optional<Frame> follow_playback();
     void on_loudness(LoudnessResult result);

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "proclog/file_log.hpp"
 #include "tovu/audio/audio_file.hpp"
 
@@ -53,6 +56,7 @@ bool SaveActions::start_save(std::uint64_t recovery_id, const fs::path& target) 
     // would otherwise hold the editor for good. A WAV save always ends.
     const bool encoded = audio::needs_ffmpeg_decode(target);
     show_progress(fmt::format("Speichere {} …", target.string()), encoded);
+    saving_log_ = doc->history.held_log_entries();
     job_ =
         RunningJob::of(RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded);
     return true;
@@ -85,18 +89,36 @@ void SaveActions::continue_save_chain() {
 
 void SaveActions::on_saved(SaveResult result) {
     if (!result.outcome) {
+        saving_log_.clear();
         window_.status_text.set("Speichern fehlgeschlagen: " + result.outcome.error().message());
         save_chain_.reset();
         return;
     }
     window_.status_text.set(result.outcome->message);
-    pool_.post([target = result.target, detail = result.outcome->log_detail](std::stop_token) {
+    // The log says what the saved file holds: the processing steps it has
+    // gained since the log last spoke of it, and those undone since.
+    std::vector<StepLogEntry> held = std::exchange(saving_log_, {});
+    Document* doc = find(result.document.recovery_id);
+    std::vector<StepLogEntry> undone, added = held;
+    if (doc && doc->logged_path && same_path(*doc->logged_path, result.target)) {
+        auto in = [](const std::vector<StepLogEntry>& list, const StepLogEntry& e) {
+            return std::ranges::any_of(list, [&](const StepLogEntry& x) { return x.serial == e.serial; });
+        };
+        std::erase_if(added, [&](const StepLogEntry& e) { return in(doc->logged_steps, e); });
+        for (const StepLogEntry& e : doc->logged_steps)
+            if (!in(held, e)) undone.push_back(e);
+    }
+    pool_.post([target = result.target, detail = result.outcome->log_detail, undone = std::move(undone),
+                added = std::move(added)](std::stop_token) {
+        for (const StepLogEntry& e : undone) append_file_log(target, "Rückgängig gemacht: " + e.message, e.detail);
+        for (const StepLogEntry& e : added) append_file_log(target, e.message, e.detail, e.when);
         append_file_log(target, "Gespeichert", detail);
     });
     // Only the document the save was made of, and only while it is open: a
     // document closed meanwhile gets no path and no lock.
-    Document* doc = find(result.document.recovery_id);
     if (!doc) return;
+    doc->logged_steps = std::move(held);
+    doc->logged_path = result.target;
     if (!doc->path || !same_path(*doc->path, result.target)) {
         doc->lock.reset();
         auto lock = lock_document_file(result.target);
@@ -211,6 +233,8 @@ void SaveActions::start_export_job(const Document& doc, const fs::path& target) 
     job.sample_rate = doc.sample_rate;
     job.channels = static_cast<std::uint16_t>(doc.ch());
     job.copy_tags = doc.source_compressed;
+    job.bits = kept_bits(doc.source_format);
+    job.dither_16bit = config.dither_16bit;
     // An encoder that hangs would otherwise hold the editor for good: the
     // export is cancelled like a save (the target stays as it was).
     show_progress(fmt::format("Exportiere: {} …", target.string()), true);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/document_session.hpp"
 
@@ -30,6 +31,10 @@ public:
 protected:
     void on_saved(SaveResult result);
     void continue_save_chain();
+
+private:
+    // The log entries of the steps the running save's snapshot holds.
+    std::vector<StepLogEntry> saving_log_;
 };
 
 }  // namespace tovu::editor

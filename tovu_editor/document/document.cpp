@@ -97,20 +97,44 @@ std::optional<std::string> redo_document(Document& doc) {
     return step->label;
 }
 
-std::optional<SpilledUndoJob> prepare_spilled_undo(const Document& doc) {
-    auto read = doc.history.spilled_top();
+namespace {
+
+std::optional<SpilledUndoJob> prepare_spilled(const Document& doc, std::optional<SpilledStepRead> read) {
     if (!read) return std::nullopt;
     SpilledUndoJob job{std::move(*read), doc.samples, {}, doc.channels, doc.revision};
     if (!doc.peaks.levels.empty()) job.peak_level0 = doc.peaks.levels[0];
     return job;
 }
 
+const UndoStep* after_redo(Document& doc, const UndoStep* step, std::span<const Splice> touched) {
+    if (!step) return nullptr;
+    doc.selection = step->selection_after;
+    doc.cursor = step->cursor_after;
+    refresh_after_edit(doc, touched);
+    return step;
+}
+
+}  // namespace
+
+std::optional<SpilledUndoJob> prepare_spilled_undo(const Document& doc) {
+    return prepare_spilled(doc, doc.history.spilled_top());
+}
+
+std::optional<SpilledUndoJob> prepare_spilled_redo(const Document& doc) {
+    return prepare_spilled(doc, doc.history.spilled_redo_top());
+}
+
 SpilledUndoResult run_spilled_undo(SpilledUndoJob job) {
-    SpilledUndoResult out{job.read.entry_id, job.revision, load_spilled_step(job.read), std::move(job.samples), {}};
+    SpilledUndoResult out{job.read.entry_id,      job.revision, load_spilled_step(job.read),
+                          std::move(job.samples), {},           job.read.redo};
     if (!out.edits) return out;
     std::vector<Splice> touched;
-    for (auto it = out.edits->rbegin(); it != out.edits->rend(); ++it)
-        touched.push_back(revert_edit_op(*it, out.samples, job.channels));
+    if (out.redo) {
+        for (const EditOp& op : *out.edits) touched.push_back(apply_edit_op(op, out.samples, job.channels));
+    } else {
+        for (auto it = out.edits->rbegin(); it != out.edits->rend(); ++it)
+            touched.push_back(revert_edit_op(*it, out.samples, job.channels));
+    }
     if (!job.peak_level0.empty()) out.peaks.levels.push_back(std::move(job.peak_level0));
     // Only level 0 came along: the update rebuilds the coarser levels whole.
     update_peak_pyramid(out.peaks, out.samples, job.channels, touched);
@@ -118,6 +142,23 @@ SpilledUndoResult run_spilled_undo(SpilledUndoJob job) {
 }
 
 std::optional<std::string> finish_prepared_undo(Document& doc, SpilledUndoResult result) {
+    if (result.redo) {
+        const bool current = doc.revision == result.revision && result.edits;
+        if (!current) {
+            std::vector<Splice> touched;
+            const UndoStep* step = after_redo(doc,
+                                              doc.history.finish_spilled_redo(result.entry_id, std::move(result.edits),
+                                                                              doc.samples, doc.channels, &touched),
+                                              touched);
+            return step ? std::optional<std::string>(step->label) : std::nullopt;
+        }
+        const UndoStep* step = doc.history.finish_spilled_redo_prepared(result.entry_id, std::move(result.edits));
+        if (!step) return std::nullopt;
+        doc.samples = std::move(result.samples);
+        doc.peaks = std::move(result.peaks);
+        const Splice none{};
+        return after_redo(doc, step, std::span<const Splice>(&none, 1))->label;
+    }
     if (doc.revision != result.revision || !result.edits)
         return finish_spilled_undo(doc, result.entry_id, std::move(result.edits));
     const UndoStep* step = doc.history.finish_spilled_undo_prepared(result.entry_id, std::move(result.edits));

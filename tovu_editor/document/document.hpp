@@ -69,6 +69,10 @@ struct Document {
     std::optional<std::string> load_note;
     std::optional<std::string> chunk_note;
     std::optional<DiskState> disk_state;
+    // The processing-log entries the file at `logged_path` holds as its log
+    // says: what the last save there wrote (see held_log_entries).
+    std::vector<StepLogEntry> logged_steps;
+    std::optional<std::filesystem::path> logged_path;
     std::size_t channels = 0;
     // Advances with every change of the samples and with every save.
     std::uint64_t revision = 0;
@@ -151,7 +155,9 @@ std::optional<std::string> finish_spilled_undo(Document& doc, std::uint64_t entr
 // thread swaps samples and peaks in (finish_prepared_undo) when the document
 // is still at the snapshot's revision and the step is still the newest. A
 // document that changed in between has the edits applied to its current
-// samples instead; a step that is no longer the newest is left alone.
+// samples instead; a step that is no longer the newest is left alone. A
+// redo of a spilled step goes the same way (prepare_spilled_redo), the
+// worker applying the edits instead.
 struct SpilledUndoJob {
     SpilledStepRead read;
     SampleStore samples;
@@ -165,10 +171,14 @@ struct SpilledUndoResult {
     Result<std::vector<EditOp>> edits;
     SampleStore samples;
     PeakPyramid peaks;
+    bool redo = false;
 };
 // Nothing when the newest undo step is not spilled (undo_document is then
 // quick).
 std::optional<SpilledUndoJob> prepare_spilled_undo(const Document& doc);
+// The same for a redo whose newest redo step is spilled (the worker applies
+// the edits instead of reverting them).
+std::optional<SpilledUndoJob> prepare_spilled_redo(const Document& doc);
 SpilledUndoResult run_spilled_undo(SpilledUndoJob job);
 std::optional<std::string> finish_prepared_undo(Document& doc, SpilledUndoResult result);
 

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -308,16 +309,40 @@ Result<std::string> save_wav(const SaveJob& job) {
 }
 
 Result<std::string> save_compressed(const SaveJob& job, std::stop_token stop) {
-    return audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate), job.mp3_bitrate,
-                                     job.target, job.source_path, stop);
+    // A lossless target keeps the depth a WAV save would write.
+    const WavChoice choice = wav_choice(job.save_format, job.source_format);
+    const std::uint16_t bits = choice.is_float ? 0 : choice.bits;
+    return audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate, bits,
+                                                      job.dither_16bit && lossless_target(job.target)),
+                                     job.mp3_bitrate, job.target, job.source_path, stop);
 }
 
 }  // namespace
 
-audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate) {
+audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate,
+                                     std::uint16_t bits, bool dither_16bit) {
     const std::uint16_t ch = channels == 0 ? 1 : channels;
+    if (bits == 16 && dither_16bit) {
+        // Blocks are read in order, so one generator serves the whole file.
+        auto noise = std::make_shared<Dither>();
+        return {[&samples, noise](std::uint64_t first, std::span<float> out) {
+                    samples.read(first, out);
+                    noise->apply(out);
+                },
+                samples.size() / ch, ch, sample_rate, bits};
+    }
     return {[&samples](std::uint64_t first, std::span<float> out) { samples.read(first, out); }, samples.size() / ch,
-            ch, sample_rate};
+            ch, sample_rate, bits};
+}
+
+bool lossless_target(const fs::path& target) {
+    return audio::file_extension_lower(target) == "flac";
+}
+
+std::uint16_t kept_bits(const SourceFormat& source) {
+    if (source.is_float) return 0;
+    if (source.bits_per_sample <= 16) return 16;
+    return source.bits_per_sample == 24 ? 24 : 0;
 }
 
 WavChoice wav_choice(SaveFormat format, const SourceFormat& source) {

@@ -59,10 +59,19 @@ struct SaveOutcome {
 // `stop` ends a running encoder at once (it is killed; the target stays).
 Result<SaveOutcome> save_document(const SaveJob& job, std::stop_token stop = {});
 
+// The samples of a snapshot as an export reads them, block by block, with
+// the depth a lossless target keeps (0: the encoder's). With `dither_16bit`
+// a 16-bit depth gets the TPDF dither of a 16-bit WAV save.
+audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate,
+                                     std::uint16_t bits = 0, bool dither_16bit = false);
+// Whether a compressed target keeps the samples (FLAC).
+bool lossless_target(const std::filesystem::path& target);
+// The depth an export of a document keeps: 16 bit for a file of 16 bit or
+// less, 24 for 24, else 0 (the encoder's).
+std::uint16_t kept_bits(const SourceFormat& source);
+
 // The WAV layout a save chooses for a format and source: the bits written
 // and whether they are float.
-// The samples of a snapshot as an export reads them, block by block.
-audio::ExportSource export_source_of(const SampleStore& samples, std::uint16_t channels, std::uint32_t sample_rate);
 
 struct WavChoice {
     std::uint16_t bits = 16;

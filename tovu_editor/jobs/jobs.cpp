@@ -132,8 +132,9 @@ SaveResult run_save(const SaveJob& job, const DocumentIdentity& document, std::s
 
 ExportResult run_export(const ExportJob& job, std::stop_token stop) {
     auto label =
-        audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate), job.mp3_bitrate,
-                                  job.target, job.copy_tags ? job.tag_source : std::nullopt, stop);
+        audio::export_with_ffmpeg(export_source_of(job.samples, job.channels, job.sample_rate, job.bits,
+                                                   job.dither_16bit && lossless_target(job.target)),
+                                  job.mp3_bitrate, job.target, job.copy_tags ? job.tag_source : std::nullopt, stop);
     if (!label) return {job.target, std::unexpected(label.error())};
     return {job.target, ExportOutcome{fmt::format("Exportiert ({}): {}", *label, shown(job.target)),
                                       fmt::format("{}, Quelle {} Hz", *label, job.sample_rate)}};

@@ -111,6 +111,8 @@ struct ExportJob {
     std::uint16_t channels = 1;
     bool copy_tags = false;           // the document was decoded from a compressed file
     std::uint32_t mp3_bitrate = 192;  // kbit/s; start_export takes it from the shared settings
+    std::uint16_t bits = 0;           // the depth a lossless target keeps (kept_bits)
+    bool dither_16bit = false;        // TPDF dither for a 16-bit lossless target
 };
 
 // The job bodies, on the calling thread.

@@ -1,6 +1,7 @@
 #include "proclog/file_log.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,8 +49,16 @@ void append_file_log(const fs::path& audio_path, std::string_view message, std::
     auto warn = [&](const BaseError& e) {
         log::warn("tovu_editor::file_log", "Verarbeitungs-Log {} nicht schreibbar: {}", path.string(), e.to_string());
     };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // The log tells what was done to the audio file: whoever may not read
+    // the file may not read its log either.
+    struct stat audio {};
+    const bool have_audio = ::stat(audio_path.c_str(), &audio) == 0 && S_ISREG(audio.st_mode);
+    const mode_t mode = have_audio ? (audio.st_mode & 0666) : 0666;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, have_audio ? 0600 : mode);
     if (fd < 0) return warn(io_error_errno(errno));
+    // A log made before (or by another mode) follows the file's mode; a
+    // log someone else owns keeps its own.
+    if (have_audio) (void)::fchmod(fd, mode);
     auto written = write_all_fd(fd, std::as_bytes(std::span(entry.data(), entry.size())));
     const int closed = ::close(fd);
     if (!written) return warn(written.error());

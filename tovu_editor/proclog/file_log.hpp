@@ -6,7 +6,8 @@
 //   <detail, trimmed, when not empty>
 //   <empty line>
 //
-// The time is local. A log that cannot be written only gives the warning
+// The time is local. The log takes the audio file's mode (read and write
+// bits) when the file exists. A log that cannot be written only gives the warning
 // "Verarbeitungs-Log {} nicht schreibbar: {}" (target tovu_editor::file_log);
 // the step that called it is not affected. Safe from any thread.
 #pragma once

@@ -5,12 +5,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <latch>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <stop_token>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
@@ -94,7 +97,7 @@ TEST(MediaExport, RealFfmpegWritesEachFormat) {
         std::uint32_t kbps;
         std::string label, codec, format, rate, bit_rate;
     } cases[] = {
-        {"a.flac", 192, "FLAC (verlustfrei)", "flac", "flac", "44100", ""},
+        {"a.flac", 192, "FLAC 24 bit (verlustfrei)", "flac", "flac", "44100", ""},
         {"a.opus", 64, "Opus, 64 kbit/s, 48 kHz", "opus", "ogg", "48000", ""},
         {"a.ogg", 96, "OGG Vorbis, 96 kbit/s", "vorbis", "ogg", "44100", ""},
         {"a.m4a", 96, "AAC (M4A), 96 kbit/s", "aac", "mov,mp4,m4a,3gp,3g2,mj2", "44100", ""},
@@ -103,7 +106,7 @@ TEST(MediaExport, RealFfmpegWritesEachFormat) {
         {"odd.mp3", 33, "MP3, 33 kbit/s", "mp3", "mp3", "44100", ""},
         {"high.MP3", 320, "MP3, 320 kbit/s", "mp3", "mp3", "44100", "320000"},
         // ':' would otherwise make ffmpeg look for a protocol.
-        {"x:y.flac", 192, "FLAC (verlustfrei)", "flac", "flac", "44100", ""},
+        {"x:y.flac", 192, "FLAC 24 bit (verlustfrei)", "flac", "flac", "44100", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +128,43 @@ TEST(MediaExport, RealFfmpegWritesEachFormat) {
     EXPECT_LT(m4a.find("moov"), m4a.find("mdat"));
     // Only the finished files are left.
     EXPECT_EQ(entry_names(dir.path()).size(), std::size(cases));
+}
+
+// A FLAC target keeps the depth asked for; float samples (no depth) give 24
+// bit. The 16-bit file holds the samples rounded to the 16-bit grid.
+TEST(MediaExport, FlacKeepsTheDepthAskedFor) {
+    TempDir dir;
+    Tone tone;
+    struct Case {
+        std::uint16_t bits;
+        std::string label, sample_fmt, raw_bits;
+    } cases[] = {
+        {16, "FLAC 16 bit (verlustfrei)", "s16", "16"},
+        {24, "FLAC 24 bit (verlustfrei)", "s32", "24"},
+        {0, "FLAC 24 bit (verlustfrei)", "s32", "24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const auto target = dir.path() / fmt::format("d{}.flac", c.bits);
+        ExportSource source = tone.source();
+        source.bits = c.bits;
+        auto label = export_with_ffmpeg(source, 192, target, std::nullopt);
+        ASSERT_TRUE(label) << label.error();
+        EXPECT_EQ(*label, c.label);
+        const auto r = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_fmt,bits_per_raw_sample",
+                                 "-of", "default=nw=1", target.string()});
+        EXPECT_EQ(r.out, fmt::format("sample_fmt={}\nbits_per_raw_sample={}\n", c.sample_fmt, c.raw_bits));
+    }
+    const std::string raw =
+        run_tool({"ffmpeg", "-v", "error", "-i", (dir.path() / "d16.flac").string(), "-f", "s16le", "-"}).out;
+    ASSERT_EQ(raw.size(), tone.samples.size() * 2);
+    std::size_t off_grid = 0;
+    for (std::size_t i = 0; i < tone.samples.size(); ++i) {
+        std::int16_t v = 0;
+        std::memcpy(&v, raw.data() + 2 * i, 2);
+        if (std::abs(v - std::lround(tone.samples[i] * 32768.0f)) > 1) ++off_grid;
+    }
+    EXPECT_EQ(off_grid, 0u);
 }
 
 TEST(MediaExport, TagsComeOnlyFromTheTagSource) {

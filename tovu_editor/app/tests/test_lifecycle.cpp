@@ -249,6 +249,61 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
     }
 }
 
+// Undo and redo under one small budget through the window's buttons: what
+// is undone goes to spill files too, a spilled redo step is read on a worker
+// (the click leaves the samples alone), and every state comes back.
+TEST_F(Lifecycle, RedoStepsSpillUnderTheUndoBudgetAndReadOnAWorker) {
+    const auto ids = open({make_wav("r.wav", 0.5f)});
+    Document& doc = *app_->find(ids[0]);
+    ASSERT_TRUE(doc.history.spill_dir());
+    const std::uint64_t step_bytes = 2 * 4800 * sizeof(float);  // a whole-file gain
+    doc.history.set_budget_bytes(step_bytes + step_bytes / 2);
+    for (int i = 0; i < 3; ++i) edit(ids[0], 0.5f);
+    EXPECT_EQ(doc.samples.at(0), 0.0625f);
+    auto click = [&](auto& button, const std::string& said) {
+        window_.status_text.set("");
+        button.raise();
+        tick_until([&] { return !window_.status_text.get().empty() && !app_->job_running(); });
+        EXPECT_EQ(window_.status_text.get(), said);
+        EXPECT_LE(doc.history.charged_bytes(), doc.history.budget_bytes());
+    };
+    for (const float at : {0.125f, 0.25f, 0.5f}) {
+        click(window_.undo_clicked, "Rückgängig: Verstärkung");
+        EXPECT_EQ(doc.samples.at(0), at);
+    }
+    EXPECT_EQ(doc.history.redo_spilled_flags(), (std::vector<bool>{true, true, false}));
+    click(window_.redo_clicked, "Wiederholt: Verstärkung");
+    EXPECT_EQ(doc.samples.at(0), 0.25f);
+    window_.status_text.set("");
+    window_.redo_clicked.raise();
+    EXPECT_EQ(doc.samples.at(0), 0.25f);  // nothing read on the UI thread
+    tick_until([&] { return !window_.status_text.get().empty(); });
+    EXPECT_EQ(window_.status_text.get(), "Wiederholt: Verstärkung");
+    EXPECT_EQ(doc.samples.at(0), 0.125f);
+    click(window_.redo_clicked, "Wiederholt: Verstärkung");
+    EXPECT_EQ(doc.samples.at(0), 0.0625f);
+    EXPECT_EQ(doc.history.redo_depth(), 0u);
+}
+
+// The step that pushes the oldest out of a full history says so, once, after
+// what the step itself says.
+TEST_F(Lifecycle, AFullHistorySaysOnceThatTheOldestStepsGo) {
+    const auto ids = open({make_wav("h.wav", 0.5f)});
+    for (std::size_t i = 0; i < UndoHistory::kMaxSteps; ++i) edit(ids[0], 1.0f);
+    window_.status_text.set("Verstärkung");
+    app_->tick();
+    EXPECT_EQ(window_.status_text.get(), "Verstärkung");
+    edit(ids[0], 1.0f);
+    app_->tick();
+    EXPECT_EQ(window_.status_text.get(),
+              "Verstärkung – Rückgängig-Verlauf voll (100 Schritte): die ältesten Schritte lassen sich nicht mehr "
+              "rückgängig machen");
+    window_.status_text.set("Verstärkung");
+    edit(ids[0], 1.0f);
+    app_->tick();
+    EXPECT_EQ(window_.status_text.get(), "Verstärkung");
+}
+
 std::string le(std::uint64_t v, int bytes) {
     std::string out;
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));

@@ -186,6 +186,76 @@ TEST_F(ToolbarActions, ASaveSaysTheFormatItWroteAndTheInfoLineShowsIt) {
     EXPECT_EQ(window_.file_info_text.get(), "48000 Hz · 1 Kanal · 16 bit · 0:00.100");
 }
 
+// The log beside a saved file speaks of what the file holds: a step undone
+// before the save is not in it, one undone after a save is said undone, one
+// redone is in it again. It takes the file's mode, a log made before too.
+TEST_F(ToolbarActions, TheFileLogListsWhatTheSavedFileHoldsWithTheFilesMode) {
+    const fs::path wav = make_wav("a.wav", 0.25f);
+    const fs::path log = wav.string() + ".log";
+    test::write_file(log, "alt\n");
+    fs::permissions(wav, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(log, fs::perms(0644));
+    open({wav});
+    auto count = [&](const std::string& what) {
+        const std::string text = test::read_file(log);
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    auto save = [&](std::size_t saves) {
+        app_->save_action();
+        tick_until([&] { return !app_->job_running(); });
+        tick_until([&] { return count("Gespeichert ===") == saves; });
+    };
+    app_->normalize_action(false);
+    app_->normalize_action(true);
+    EXPECT_EQ(test::read_file(log), "alt\n");  // nothing on disk holds the steps yet
+    app_->undo_action();
+    save(1);
+    EXPECT_EQ(count("– Peak-Normalisierung (im Editor) ===\nZiel -1.0 dBFS, Gain +11.0 dB\n"), 1u);
+    EXPECT_EQ(count("True-Peak"), 0u);
+    EXPECT_LT(test::read_file(log).find("Peak-Normalisierung"), test::read_file(log).find("Gespeichert"));
+    EXPECT_EQ(fs::status(log).permissions(), fs::perms(0600));
+
+    app_->undo_action();
+    save(2);
+    EXPECT_EQ(count("– Rückgängig gemacht: Peak-Normalisierung (im Editor) ===\n"), 1u);
+    app_->redo_action();
+    save(3);
+    EXPECT_EQ(count("– Peak-Normalisierung (im Editor) ===\n"), 2u);
+    EXPECT_EQ(count("Rückgängig gemacht"), 1u);
+
+    // Saved under another name, the new file's log lists the step it holds.
+    const fs::path other = home_.path() / "b.wav";
+    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(other));
+    ASSERT_TRUE(click(2));
+    tick_until([&] { return !app_->job_running(); });
+    const fs::path other_log = other.string() + ".log";
+    tick_until([&] { return test::read_file(other_log).find("Gespeichert") != std::string::npos; });
+    EXPECT_NE(test::read_file(other_log).find("– Peak-Normalisierung (im Editor) ===\n"), std::string::npos);
+    EXPECT_EQ(count("Gespeichert ==="), 3u);
+}
+
+// A FLAC export of a 16-bit document is 16-bit, with the document's samples.
+TEST_F(ToolbarActions, AFlacExportOfA16BitDocumentIs16Bit) {
+    const fs::path wav = home_.path() / "a.wav";
+    ASSERT_EQ(
+        test::run_tool({"sox", "-n", "-r", "48000", "-c", "1", "-b", "16", wav.string(), "synth", "0.2", "sine", "440"})
+            .status,
+        0);
+    open({wav});
+    const fs::path flac = home_.path() / "a.flac";
+    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(flac));
+    ASSERT_TRUE(click(3));
+    tick_until([&] { return !app_->job_running(); });
+    EXPECT_EQ(window_.status_text.get(), "Exportiert (FLAC 16 bit (verlustfrei)): " + flac.string());
+    const auto probe = test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=bits_per_raw_sample", "-of",
+                                       "default=nw=1", flac.string()});
+    EXPECT_EQ(probe.out, "bits_per_raw_sample=16\n");
+    EXPECT_TRUE(test::run_tool({"sox", wav.string(), "-t", "s16", "-"}).out ==
+                test::run_tool({"sox", flac.string(), "-t", "s16", "-"}).out);
+}
+
 // settings, raised to 32 kbit/s when it is lower.
 TEST_F(ToolbarActions, CompressedExportAndSaveUseTheSharedBitrate) {
     open({make_wav("a.wav", 0.25f)});

@@ -18,6 +18,8 @@
 #include <random>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "fileio/document_files.hpp"
 #include "fileio/save.hpp"
 #include "test_support/test_env.hpp"
@@ -430,11 +432,47 @@ TEST(Save, CompressedTargetsGoThroughFfmpegWithTheSourceTags) {
     SaveJob flac = job_for(dir.path() / "song.flac", test_samples(4410), {44100, 2, 16, false});
     auto flac_saved = save_document(flac);
     ASSERT_TRUE(flac_saved) << flac_saved.error();
-    EXPECT_EQ(flac_saved->log_detail, "FLAC (verlustfrei)");
+    EXPECT_EQ(flac_saved->log_detail, "FLAC 16 bit (verlustfrei)");
     probe = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name:format_tags=title", "-of",
                       "default=nw=1", flac.target.string()})
                 .out;
     EXPECT_EQ(probe, "codec_name=flac\n");
+}
+
+// A FLAC save keeps the document's depth unless another format is chosen;
+// float gives FLAC's 24 bit. An unedited 16-bit document comes back as it was.
+TEST(Save, FlacKeepsTheDocumentsDepth) {
+    TempDir dir;
+    const SourceFormat s16{44100, 2, 16, false}, s24{44100, 2, 24, false}, f32{44100, 2, 32, true};
+    // Samples on the 16-bit grid, as a 16-bit file loads.
+    std::vector<float> samples = test_samples(4410);
+    for (float& v : samples) v = std::round(v * 32767.0f) / 32768.0f;
+    struct Case {
+        const char* name;
+        SourceFormat source;
+        SaveFormat format;
+        const char* sample_fmt;
+        const char* raw_bits;
+    } cases[] = {
+        {"as16.flac", s16, SaveFormat::AsSource, "s16", "16"},
+        {"as24.flac", s24, SaveFormat::AsSource, "s32", "24"},
+        {"asfloat.flac", f32, SaveFormat::AsSource, "s32", "24"},
+        {"chosen24.flac", s16, SaveFormat::Pcm24, "s32", "24"},
+        {"chosen16.flac", s24, SaveFormat::Pcm16, "s16", "16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveJob job = job_for(dir.path() / c.name, samples, c.source);
+        job.save_format = c.format;
+        job.dither_16bit = true;  // on the grid already: no noise
+        auto saved = save_document(job);
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(saved->log_detail, fmt::format("FLAC {} bit (verlustfrei)", c.raw_bits));
+        const auto probe = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_fmt,bits_per_raw_sample",
+                                     "-of", "default=nw=1", job.target.string()});
+        EXPECT_EQ(probe.out, fmt::format("sample_fmt={}\nbits_per_raw_sample={}\n", c.sample_fmt, c.raw_bits));
+    }
+    EXPECT_EQ(sox_floats(dir.path() / "as16.flac"), samples);
 }
 
 TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {

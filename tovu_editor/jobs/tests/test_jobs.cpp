@@ -7,7 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "fileio/document_files.hpp"
+#include "fileio/save.hpp"
 #include "jobs/jobs.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/audio/audio_file.hpp"
@@ -189,6 +192,34 @@ TEST_F(Jobs, ExportCopiesTagsOnlyFromACompressedSource) {
     auto result = run_export(opus);
     ASSERT_TRUE(result.outcome) << result.outcome.error();
     EXPECT_EQ(result.outcome->log_detail, "Opus, 320 kbit/s, 48 kHz, Quelle 44100 Hz");
+}
+
+// A FLAC export keeps the depth of the document's file: 16 bit stays 16 bit
+// (the same samples), 24 stays 24.
+TEST_F(Jobs, FlacExportKeepsTheFilesDepth) {
+    for (const char* bits : {"16", "24"}) {
+        SCOPED_TRACE(bits);
+        const auto wav = dir_.path() / fmt::format("take{}.wav", bits);
+        ASSERT_EQ(
+            run_tool({"sox", "-n", "-r", "48000", "-c", "2", "-b", bits, wav.string(), "synth", "0.5", "sine", "440"})
+                .status,
+            0);
+        auto loaded = run_load(wav);
+        ASSERT_TRUE(loaded.document) << loaded.document.error();
+        ExportJob job{
+            loaded.document->samples, dir_.path() / fmt::format("take{}.flac", bits), wav, 48000, 2, false, 192};
+        job.bits = kept_bits(loaded.document->source_format);
+        job.dither_16bit = true;
+        auto result = run_export(job);
+        ASSERT_TRUE(result.outcome) << result.outcome.error();
+        EXPECT_EQ(result.outcome->log_detail, fmt::format("FLAC {} bit (verlustfrei), Quelle 48000 Hz", bits));
+        const auto probe = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=bits_per_raw_sample", "-of",
+                                     "default=nw=1", job.target.string()});
+        EXPECT_EQ(probe.out, fmt::format("bits_per_raw_sample={}\n", bits));
+        const auto a = run_tool({"sox", wav.string(), "-t", "s32", "-"}).out;
+        const auto b = run_tool({"sox", job.target.string(), "-t", "s32", "-"}).out;
+        EXPECT_TRUE(a == b) << "the exported samples differ";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <random>
+#include <set>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "test_support/test_env.hpp"
 #include "undo/undo_history.hpp"
@@ -164,7 +169,14 @@ TEST(UndoHistory, RandomStepsWithSpillingRevertBitExact) {
     }
     EXPECT_TRUE(buf.same_bits(end));
     UndoHistory::wait_for_removals();
-    EXPECT_TRUE(fs::is_empty(dir.path() / "spill"));  // read-back files are deleted
+    // Read-back files are deleted: what is left are the files of the steps
+    // that the budget keeps on disk now.
+    std::set<fs::path> kept;
+    for (std::size_t i = 0; i < h.depth(); ++i)
+        if (auto p = h.spill_path(i)) kept.insert(*p);
+    EXPECT_FALSE(kept.empty());
+    for (const auto& entry : fs::directory_iterator(dir.path() / "spill"))
+        EXPECT_TRUE(kept.contains(entry.path())) << entry.path();
 }
 
 // A spill file deleted from outside: the undo fails with a logged error, the
@@ -265,10 +277,11 @@ TEST(UndoHistory, SpilledStepReadOnAWorker) {
     UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(read->path));
 
+    // Undone, B went to a file (000002); redone, A went to one (000003).
     ASSERT_TRUE(h.redo_step(buf, 1));
     ASSERT_TRUE(h.redo_step(buf, 1));
     h.push_step(replace_step(buf, 100, 3.0f, "C"));
-    EXPECT_EQ(h.spill_path(0), dir.path() / "spill" / "000002.undo");
+    EXPECT_EQ(h.spill_path(0), dir.path() / "spill" / "000003.undo");
 }
 
 // Spilling switched off later: spilled steps can still be undone.
@@ -300,4 +313,114 @@ TEST(UndoHistory, DestructionRemovesFilesAndEmptyFolder) {
     }
     UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(dir.path() / "spill"));
+}
+
+// Undo and redo share one budget: what is undone is spilled on the redo
+// side, the farthest step first and an oversized one even when it is next;
+// redoing reads it back. The buffer goes through every state bit for bit.
+TEST(UndoHistory, RedoStepsSpillUnderTheSameBudget) {
+    TempDir dir;
+    SampleStore buf(std::vector<float>(100, 0.0f));
+    UndoHistory h;
+    h.set_spill_dir(dir.path() / "spill");
+    h.set_budget_bytes(100);  // every step charges 80
+    std::vector<std::vector<float>> states{buf.to_vector()};
+    for (int i = 1; i <= 3; ++i) {
+        h.push_step(replace_step(buf, 10, static_cast<float>(i), fmt::format("S{}", i)));
+        states.push_back(buf.to_vector());
+    }
+    EXPECT_EQ(h.spilled_flags(), (std::vector<bool>{true, true, false}));
+    for (int i = 3; i >= 1; --i) {
+        const UndoStep* step = h.undo_step(buf, 1);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->label, fmt::format("S{}", i));
+        EXPECT_TRUE(buf.same_bits(states[static_cast<std::size_t>(i - 1)]));
+        EXPECT_LE(h.charged_bytes(), 100u);
+    }
+    EXPECT_EQ(h.redo_spilled_flags(), (std::vector<bool>{true, true, false}));
+    for (int i = 1; i <= 3; ++i) {
+        const UndoStep* step = h.redo_step(buf, 1);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->label, fmt::format("S{}", i));
+        EXPECT_TRUE(buf.same_bits(states[static_cast<std::size_t>(i)]));
+        EXPECT_LE(h.charged_bytes(), 100u);
+    }
+    EXPECT_EQ(h.redo_depth(), 0u);
+
+    // A step larger than the budget lies in a file on either side.
+    UndoHistory big;
+    big.set_spill_dir(dir.path() / "big");
+    big.set_budget_bytes(50);
+    big.push_step(replace_step(buf, 10, 7.0f));
+    EXPECT_EQ(big.spilled_flags(), (std::vector<bool>{true}));
+    ASSERT_NE(big.undo_step(buf, 1), nullptr);
+    EXPECT_EQ(big.redo_spilled_flags(), (std::vector<bool>{true}));
+    EXPECT_EQ(big.charged_bytes(), 0u);
+    ASSERT_NE(big.redo_step(buf, 1), nullptr);
+    EXPECT_EQ(buf.at(0), 7.0f);
+    EXPECT_EQ(big.spilled_flags(), (std::vector<bool>{true}));
+}
+
+// A spilled redo step read on a worker; one whose file is gone empties the
+// redo side and leaves the samples as they are.
+TEST(UndoHistory, SpilledRedoStepOnAWorkerAndUnreadable) {
+    TempDir dir;
+    LogCapture log;
+    SampleStore buf(std::vector<float>(100, 0.0f));
+    UndoHistory h;
+    h.set_spill_dir(dir.path() / "spill");
+    h.set_budget_bytes(50);
+    h.push_step(replace_step(buf, 10, 1.0f, "A"));
+    h.push_step(replace_step(buf, 10, 2.0f, "B"));
+    ASSERT_NE(h.undo_step(buf, 1), nullptr);
+    ASSERT_NE(h.undo_step(buf, 1), nullptr);
+    EXPECT_FALSE(h.spilled_top());
+    auto read = h.spilled_redo_top();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->redo);
+    auto edits = std::async(std::launch::async, [r = *read] { return load_spilled_step(r); }).get();
+    ASSERT_TRUE(edits) << edits.error();
+    const UndoStep* step = h.finish_spilled_redo(read->entry_id, std::move(edits), buf, 1);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->label, "A");
+    EXPECT_EQ(buf.at(0), 1.0f);
+
+    read = h.spilled_redo_top();
+    ASSERT_TRUE(read);
+    read->writer.wait();
+    ASSERT_TRUE(fs::remove(read->path));
+    EXPECT_EQ(h.redo_step(buf, 1), nullptr);
+    EXPECT_TRUE(has_log(log, "Redo-Auslagerung nicht lesbar ("));
+    EXPECT_EQ(h.redo_depth(), 0u);
+    EXPECT_EQ(buf.at(0), 1.0f);
+    EXPECT_EQ(h.depth(), 1u);
+}
+
+// The first step beyond a full history is said once; the log entries of
+// the steps that went stay with the samples, those undone do not count.
+TEST(UndoHistory, AFullHistorySaysSoOnceAndKeepsTheLogOfWhatWent) {
+    SampleStore buf(std::vector<float>(10, 0.0f));
+    UndoHistory h;
+    const auto when = std::chrono::system_clock::time_point{};
+    h.push_step(replace_step(buf, 1, 1.0f));
+    h.set_newest_log("Erster", "", when);
+    for (int i = 1; i < 100; ++i) h.push_step(replace_step(buf, 1, 1.0f));
+    EXPECT_FALSE(h.take_full_notice());
+    h.push_step(replace_step(buf, 1, 2.0f));
+    h.set_newest_log("Letzter", "", when);
+    EXPECT_TRUE(h.take_full_notice());
+    EXPECT_FALSE(h.take_full_notice());
+    h.push_step(replace_step(buf, 1, 3.0f));
+    EXPECT_FALSE(h.take_full_notice());
+    auto messages = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : h.held_log_entries()) out.push_back(e.message);
+        return out;
+    };
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Erster", "Letzter"}));
+    h.undo_step(buf, 1);
+    h.undo_step(buf, 1);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Erster"}));
+    h.reset_saved();
+    EXPECT_TRUE(messages().empty());
 }

@@ -37,20 +37,20 @@ struct ExportSource {
     std::uint64_t frames = 0;
     std::uint16_t channels = 1;
     std::uint32_t sample_rate = 0;
+    // The depth a lossless target keeps (FLAC: 16 or 24 bit); 0 leaves it to
+    // the encoder, which writes 24 bit from float samples. Lossy targets
+    // ignore it.
+    std::uint16_t bits = 0;
 };
 
 // Encodes the source into `target` through ffmpeg and returns the row's
-// label. ffmpeg reads a WAV stream from a pipe (no intermediate file) and
-// writes an exclusive temporary file beside the target, which is synced and
-// renamed over the target only after ffmpeg succeeded; on any failure the
-// temporary file is removed and an existing target stays as it was. A
-// target that is replaced keeps its mode (and owner and group where the
-// process may set them). Bitrates
-// of 32 or less are raised to 32. With `tag_source`, that file's tags are
-// copied into the new file. Errors (display form is the text):
-// "Nicht unterstütztes Exportformat: .<ext>", run_ffmpeg's texts, "Umbenennen
-// auf <target> fehlgeschlagen: <error>". Once `stop` is requested ffmpeg is
-// killed and the export ends with "Abgebrochen" (the target untouched).
+// label (a FLAC target's with the depth written, "FLAC 16 bit (verlustfrei)"). ffmpeg reads a WAV stream from a pipe
+// (no intermediate file) and writes an exclusive temporary file beside the target, which is synced and renamed over the
+// target only after ffmpeg succeeded; on any failure the temporary file is removed and an existing target stays as it
+// was. A target that is replaced keeps its mode (and owner and group where the process may set them). Bitrates of 32 or
+// less are raised to 32. With `tag_source`, that file's tags are copied into the new file. Errors (display form is the
+// text): "Nicht unterstütztes Exportformat: .<ext>", run_ffmpeg's texts, "Umbenennen auf <target> fehlgeschlagen:
+// <error>". Once `stop` is requested ffmpeg is killed and the export ends with "Abgebrochen" (the target untouched).
 Result<std::string> export_with_ffmpeg(const ExportSource& source, std::uint32_t kbps,
                                        const std::filesystem::path& target,
                                        const std::optional<std::filesystem::path>& tag_source,
