@@ -5,6 +5,13 @@
 //
 // Lengths: 10 min, 1 h and 3 h of stereo 48 kHz. The raw files lie in
 // TOVU_BENCH_DIR (default: the temporary folder) and are removed at the end.
+//
+// BM_TitleWavMaterial: a 1-hour float title of the whole-file benchmarks'
+// material (music, dense noise; whole_file_material.hpp, kept for later
+// runs) exported plainly and normalised, each beside dd+fsync of the same
+// bytes, in interleaved rounds (TOVU_BENCH_ROUNDS, default 5): the medians
+// and their ratio to dd's, with the load average at the start and the end.
+// Run it under `taskset` to keep it on cores of its own.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +33,7 @@
 #include "tovu/core/files.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/settings/shared.hpp"
+#include "whole_file_material.hpp"
 
 namespace fs = std::filesystem;
 using namespace tovu;
@@ -174,6 +183,71 @@ void BM_TitleWav(benchmark::State& state) {
     fs::remove(dir / "01 Titel.wav", ec);
 }
 
+// A session folder whose session.raw is the material's file (a hard link,
+// else a copy).
+fs::path session_of(bench::Material m, int minutes) {
+    const fs::path file = bench::material(m, minutes);
+    if (file.empty()) return {};
+    const fs::path dir = bench_dir() / (std::string(bench::material_name(m)) + std::to_string(minutes));
+    const fs::path raw = dir / "session.raw";
+    if (fs::exists(raw)) return dir;
+    fs::create_directories(dir);
+    std::error_code ec;
+    fs::create_hard_link(file, raw, ec);
+    if (ec) fs::copy_file(file, raw, ec);
+    return ec ? fs::path{} : dir;
+}
+
+void BM_TitleWavMaterial(benchmark::State& state) {
+    const auto material = static_cast<bench::Material>(state.range(0));
+    constexpr int kMinutes = 60;
+    const fs::path dir = session_of(material, kMinutes);
+    if (dir.empty()) {
+        state.SkipWithError("no material (sox failed)");
+        return;
+    }
+    const char* rounds_env = std::getenv("TOVU_BENCH_ROUNDS");
+    const int rounds = rounds_env != nullptr ? std::max(1, std::atoi(rounds_env)) : 5;
+    const ExportSession session = session_for(dir);
+    const settings::TrackEntry title = whole_title(kMinutes);
+    const fs::path wav = dir / "01 Titel.wav";
+    bench::warm(session.raw_path);
+    const double load_before = bench::load_average();
+    std::vector<double> plain, normalised, dd_plain, dd_normalised, ratio_plain, ratio_normalised;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            for (const bool normalise : {false, true}) {
+                set_settings(settings::WavExportFormat::Float32, normalise);
+                const ChildRun run =
+                    in_child([&] { return title_export::write_title_wav(session, title, 1).has_value(); });
+                std::error_code ec;
+                fs::remove(wav, ec);  // room for dd's copy
+                const ChildRun dd = run_program({"dd", "if=" + session.raw_path.string(),
+                                                 "of=" + (dir / "dd.out").string(), "bs=4M", "conv=fsync"});
+                fs::remove(dir / "dd.out", ec);
+                ok = ok && run.ok && dd.ok;
+                (normalise ? normalised : plain).push_back(run.seconds);
+                (normalise ? dd_normalised : dd_plain).push_back(dd.seconds);
+                (normalise ? ratio_normalised : ratio_plain).push_back(run.seconds / dd.seconds);
+            }
+        }
+        state.SetIterationTime(bench::median(normalised));
+    }
+    if (!ok) state.SkipWithError("export or dd failed");
+    state.counters["plain_s"] = bench::median(plain);
+    state.counters["normalised_s"] = bench::median(normalised);
+    state.counters["dd_s"] = bench::median(dd_plain);
+    state.counters["plain_x_dd"] = bench::median(ratio_plain);
+    state.counters["normalised_x_dd"] = bench::median(ratio_normalised);
+    state.counters["normalised_x_dd_max"] = *std::max_element(ratio_normalised.begin(), ratio_normalised.end());
+    state.counters["load_before"] = load_before;
+    state.counters["load_after"] = bench::load_average();
+    state.SetLabel(bench::material_name(material));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 void BM_TitleMp3(benchmark::State& state) {
     const auto minutes = static_cast<std::uint64_t>(state.range(0));
     const fs::path dir = session_with(minutes);
@@ -217,4 +291,11 @@ BENCHMARK(BM_TitleWav)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->ArgNames({"min", "fmt", "norm"});
+BENCHMARK(BM_TitleWavMaterial)
+    ->Arg(static_cast<int>(bench::Material::Music))
+    ->Arg(static_cast<int>(bench::Material::Dense))
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->ArgNames({"material"});
 BENCHMARK(BM_TitleMp3)->Arg(10)->Arg(60)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)->ArgNames({"min"});

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "exact_true_peak.hpp"
@@ -128,8 +129,43 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
 
     const std::uint64_t c = o.channels == 0 ? 1 : o.channels;
     const std::uint64_t frame_bytes = c * sizeof(float);
-    const std::uint64_t total = static_cast<std::uint64_t>(st.st_size) / frame_bytes;
+    const std::uint64_t file_frames = static_cast<std::uint64_t>(st.st_size) / frame_bytes;
+    // The stream's pieces in the file: where each starts in the stream and
+    // in the file, and its frames.
+    struct Piece {
+        std::uint64_t at = 0, first = 0, frames = 0;
+    };
+    std::vector<Piece> pieces;
+    std::uint64_t total = 0;
+    if (o.stretches.empty()) {
+        pieces.push_back({0, 0, file_frames});
+        total = file_frames;
+    } else {
+        for (const FileFrames& f : o.stretches) {
+            if (f.first >= file_frames) continue;
+            const std::uint64_t frames = std::min(f.frames, file_frames - f.first);
+            if (frames == 0) continue;
+            pieces.push_back({total, f.first, frames});
+            total += frames;
+        }
+    }
     if (total == 0) return std::size_t{0};
+    // Reads frames [from, to) of the stream into `into`.
+    const auto read_frames = [&](std::uint64_t from, std::uint64_t to, std::span<float> into) -> VoidResult {
+        auto it = std::upper_bound(pieces.begin(), pieces.end(), from,
+                                   [](std::uint64_t f, const Piece& p) { return f < p.at; });
+        for (--it; from < to; ++it) {
+            const std::uint64_t n = std::min(to, it->at + it->frames) - from;
+            const std::span<float> part = into.first(static_cast<std::size_t>(n * c));
+            if (const VoidResult got =
+                    read_all_at_fd(fd.get(), std::as_writable_bytes(part), (it->first + from - it->at) * frame_bytes);
+                !got)
+                return got;
+            into = into.subspan(part.size());
+            from += n;
+        }
+        return {};
+    };
     const Slicing slicing(total, o);
     const std::size_t slice_count = slicing.count;
     const auto slice_at = [&](std::size_t s) { return slicing.at(s); };
@@ -141,8 +177,7 @@ Result<std::size_t> for_each_file_slice(const std::filesystem::path& path, const
         const std::size_t samples = static_cast<std::size_t>((to - from) * c);
         try {
             buf.reserve(samples);
-            const std::span<float> into(buf.data.get(), samples);
-            const VoidResult got = read_all_at_fd(fd.get(), std::as_writable_bytes(into), from * frame_bytes);
+            const VoidResult got = read_frames(from, to, std::span<float>(buf.data.get(), samples));
             if (!got) return std::unexpected(io_error(got.error().code(), path.string()));
             return {};
         } catch (const std::bad_alloc&) {
@@ -293,12 +328,17 @@ Result<float> file_integrated_loudness(const std::filesystem::path& path, std::u
 
 Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads,
                              std::stop_token stop) {
+    return file_true_peak(path, channels, {}, threads, std::move(stop));
+}
+
+Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels,
+                             std::span<const FileFrames> stretches, unsigned threads, std::stop_token stop) {
     const std::uint32_t c = channels == 0 ? 1 : channels;
     // The slices share the largest value found so far: a slice measures
     // finely only where it can come near it.
     std::atomic<float> peak{0.0f};
     const auto n = for_each_file_slice(
-        path, {c, kMeasureSliceFrames, detail::kExactPeakLead, detail::kExactPeakTrail, threads, stop},
+        path, {c, kMeasureSliceFrames, detail::kExactPeakLead, detail::kExactPeakTrail, threads, stop, stretches},
         [&](const FileSlice& s) {
             const std::size_t frames = s.samples.size() / c;
             if (s.first_frame == 0 &&

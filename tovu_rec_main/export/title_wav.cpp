@@ -21,6 +21,7 @@
 #include "tovu/core/files.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/process.hpp"
+#include "tovu/dsp/file_slices.hpp"
 #include "tovu/dsp/loudness.hpp"
 
 namespace tovu::rec::title_export {
@@ -258,13 +259,15 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
 
     float gain = 1.0f;
     if (format_settings.normalize_on_export) {
-        dsp::ExactTruePeakMeter meter(static_cast<unsigned>(channels), dsp::kAllCores);
-        auto measured = raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
-            meter.push(block);
-            return {};
-        });
-        if (!measured) return std::unexpected(measured.error());
-        const float peak = meter.peak();
+        // The title's pieces joined as they are written, measured on all
+        // cores while they are read.
+        std::vector<dsp::FileFrames> stretches;
+        stretches.reserve(pieces->size());
+        for (const RawPiece& p : *pieces) stretches.push_back({p.offset / (channels * 4), p.samples / channels});
+        const auto measured =
+            dsp::file_true_peak(session.raw_path, static_cast<std::uint32_t>(channels), stretches, dsp::kAllCores);
+        if (!measured) return std::unexpected(fmt::format("Lesen fehlgeschlagen: {}", measured.error().message()));
+        const float peak = *measured;
         // The target less the measurement's tolerance: the title's true
         // peak stays at or below it.
         if (peak > 0.0f)

@@ -189,6 +189,57 @@ TEST(FileSlices, FileMeasurementsEqualOneMeter) {
     EXPECT_FALSE(file_true_peak(dir.path() / "missing.raw", c).has_value());
 }
 
+// Stretches of a file measured as the stream they make joined: the frames on
+// both sides of a join count (a crest that only the joined frames make is
+// found, where the file's slices meet), stretches in any order, one
+// running past the file's end cut there and one starting past it left out;
+// equal to one measurement of the joined frames on any number of threads.
+TEST(FileSlices, TheTruePeakOfStretchesIsThatOfTheirFramesJoined) {
+    test::TempDir dir;
+    const std::uint32_t c = 2;
+    const std::uint64_t frames = 400'000;
+    std::vector<float> x = noise(c * frames, 5);
+    for (float& v : x) v *= 0.1f;
+    // Eight frames of +0.9 at the end of one stretch and eight of -0.9 at
+    // the start of the next: joined, a step twice as high as either makes
+    // with the silence beside it alone, which swings further past its
+    // samples.
+    const auto hold = [&](std::uint64_t frame, float v) {
+        for (std::uint32_t ch = 0; ch < c; ++ch) x[frame * c + ch] = v;
+    };
+    const std::vector<FileFrames> stretches = {
+        {250'000, 131'072}, {10'000, 60'000}, {392'000, 50'000}, {frames + 3, 10}};
+    for (std::uint64_t i = 0; i < 8; ++i) {
+        hold(250'000 + 131'072 - 8 + i, 0.9f);  // joined: the border of the first two slices
+        hold(10'000 + i, -0.9f);
+    }
+    const auto path = write_raw(dir, x, "\x01");
+    std::vector<float> joined;
+    std::vector<std::vector<float>> apart;
+    for (const FileFrames& f : stretches) {
+        if (f.first >= frames) continue;
+        const auto from = x.begin() + static_cast<std::ptrdiff_t>(f.first * c);
+        const auto to = x.begin() + static_cast<std::ptrdiff_t>(std::min(frames, f.first + f.frames) * c);
+        joined.insert(joined.end(), from, to);
+        apart.emplace_back(from, to);
+    }
+    ASSERT_EQ(joined.size(), c * (131'072 + 60'000 + 8'000));
+    const float peak = exact_true_peak(joined, c, 1);
+    float apart_peak = 0.0f;
+    for (const auto& a : apart) apart_peak = std::max(apart_peak, exact_true_peak(a, c, 1));
+    EXPECT_GT(peak, apart_peak * 1.03f) << apart_peak;
+    for (unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        const auto tp = file_true_peak(path, c, stretches, threads);
+        ASSERT_TRUE(tp.has_value());
+        EXPECT_EQ(*tp, peak);
+    }
+    // Of every frame, the whole file's.
+    const std::vector<FileFrames> all = {{0, frames}};
+    EXPECT_EQ(file_true_peak(path, c, all, 8), file_true_peak(path, c, 8));
+    EXPECT_FALSE(file_true_peak(dir.path() / "missing.raw", c, stretches).has_value());
+}
+
 // One thread: the slices in file order on the calling thread. A stop request
 // ends the reading; the slices read before it are handed over.
 TEST(FileSlices, OneThreadInOrderAndAStopEndsTheReading) {

@@ -34,6 +34,12 @@ struct FileSlice {
     std::uint64_t lead = 0;  // frames before the slice in `samples`
 };
 
+// A stretch of a raw file's frames: [first, first + frames).
+struct FileFrames {
+    std::uint64_t first = 0;
+    std::uint64_t frames = 0;
+};
+
 struct SliceOptions {
     std::uint32_t channels = 1;            // 0 taken as 1
     std::uint64_t slice_frames = 1 << 19;  // at least 64; a short last slice is joined to the one before
@@ -42,6 +48,11 @@ struct SliceOptions {
     unsigned threads = 0;  // 0: one per core; 1: the calling thread, slice after slice in file order
     // Ends the reading: the slices not read by then are left out.
     std::stop_token stop = {};
+    // The stretches of the file that make the stream, joined in this order
+    // (each cut to the whole frames the file holds at the start, one past
+    // its end left out): slices, their frame numbers and their lead and
+    // trail are those of the joined stream. Empty: the whole file.
+    std::span<const FileFrames> stretches = {};
 };
 
 // The whole frames of the file as it is at the start (a torn last frame is
@@ -118,6 +129,13 @@ Result<float> file_integrated_loudness(const std::filesystem::path& path, std::u
 // measured slice by slice on `threads` threads while the file is read.
 Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels, unsigned threads = 0,
                              std::stop_token stop = {});
+
+// The true peak of the stream the stretches of a raw file make, joined in
+// order (see SliceOptions::stretches), as exact_true_peak gives it for those
+// frames in one buffer: across a join the frames on both sides count, and
+// silence is taken before the first frame and after the last.
+Result<float> file_true_peak(const std::filesystem::path& path, std::uint32_t channels,
+                             std::span<const FileFrames> stretches, unsigned threads = 0, std::stop_token stop = {});
 
 // The frame analysis (dsp::analyse_frames) of channel `channel` for the
 // frames that start in the slice, so that the results of all slices, joined
