@@ -448,6 +448,49 @@ TEST_F(CaptureE2E, ADeviceThatStallsEndsAndReturnsNeverHoldsUpTheProgram) {
     EXPECT_EQ(wrong, 0u) << "of " << samples.size() << " samples";
 }
 
+// The input device's opening never returns at start-up (its input is a pipe
+// without a writer), before the event loop runs: SIGTERM still ends the
+// program within 2 s, and the shared memory's name goes with it.
+TEST_F(CaptureE2E, SigtermEndsAStartWhoseDeviceNeverOpens) {
+    AlsaTestConfig alsa;
+    const fs::path fifo = alsa.dir() / "haengt.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    alsa.add_pcm("haengt",
+                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                     AlsaTestConfig::quote(fifo.string()),
+                 "Hängt", AlsaTestConfig::Io::Input);
+    alsa.set_default("haengt");
+    alsa.apply();
+    write_config({0, 1});
+    CaptureProcess p({}, home->path());
+    ASSERT_GT(p.pid(), 0);
+    const bool hangs = wait_until(
+        [&] {
+            if (!shm) {
+                auto opened = audio::open_shm(shm_name_.name());
+                if (!opened) return false;
+                shm.emplace(std::move(*opened));
+            }
+            return audio::read_input_fault(*shm).fault == audio::InputFault::NotAnswering;
+        },
+        20s);
+    ASSERT_TRUE(hangs) << p.stderr_text();
+    const auto term = std::chrono::steady_clock::now();
+    p.signal(SIGTERM);
+    auto status = p.wait_exit(5s);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - term).count();
+    if (!status) {
+        // The opening gets its writer and returns: the program ends after all.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        status = p.wait_exit(20s);
+        if (writer >= 0) ::close(writer);
+        FAIL() << "SIGTERM waited for the opening";
+    }
+    EXPECT_LT(took, 2.0);
+    EXPECT_EQ(*status, 0) << p.stderr_text();
+    EXPECT_FALSE(audio::open_shm(shm_name_.name()).has_value()) << "shared memory still there";
+}
+
 // A pipe that a second writer floods at the start delivers far faster than
 // real time: the device is refused as too fast and nothing of the flood is
 // recorded. Once the pipe is paced again, the refused device is opened again
