@@ -308,7 +308,8 @@ void App::Impl::register_handlers() {
                                title_view.get(), info.sample_rate, shown_titles, session::work_folder_problem});
     marker_actions = install_marker_handlers({&window->marker_model(), markers, marker_view, state->view,
                                               info.sample_rate, info.paths.raw, info.format().channels,
-                                              [s = state] { return s->raw_format.refused(); }});
+                                              [s = state] { return s->raw_format.refused(); },
+                                              [this] { return window && window->capture_model().recording(); }});
     markers->publish();
     register_title_handlers();
     lists::install(lists::ListsPort(window->lists_model(), window->settings(), window->window()), lists_strand, model,

@@ -17,6 +17,7 @@ std::shared_ptr<MarkerActions> install_marker_handlers(const MarkersInstall& in)
     setup.window = in.view;
     setup.raw_path = in.raw_path;
     setup.raw_refused = in.raw_refused;
+    setup.recording = in.recording;
     setup.channels = in.channels;
     std::shared_ptr<MarkerActions> a = MarkerActions::create(std::move(setup));
 

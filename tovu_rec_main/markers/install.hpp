@@ -26,6 +26,7 @@ struct MarkersInstall {
     std::filesystem::path raw_path;
     std::uint16_t channels = 1;
     std::function<std::optional<std::string>()> raw_refused{};  // MarkerActionsSetup
+    std::function<bool()> recording{};                          // MarkerActionsSetup
 };
 
 // Hands the store its view and installs the marker callbacks; the actions

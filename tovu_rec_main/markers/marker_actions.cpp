@@ -84,7 +84,19 @@ std::uint64_t MarkerActions::add_marker(settings::MarkerType type, std::uint64_t
     return tovu::rec::add_marker(*s_.store, type, position, {.publish = false});
 }
 
+bool MarkerActions::refuse_without_recording() {
+    if (!s_.recording || !s_.recording()) return false;
+    if (!s_.view.live_sample_limit || s_.view.live_sample_limit->load() != 0) return false;
+    // A recording that has not reached its file yet (the device delivers
+    // nothing): a marker there marks no audio, and the titles it would plan
+    // stay empty and outlive into the next recording.
+    log::warn(kLogTarget, "Marker abgelehnt: die laufende Aufnahme hat noch nichts in ihre Datei geschrieben");
+    s_.window->set_marker_status_text(std::string(kNothingRecorded));
+    return true;
+}
+
 void MarkerActions::add_marker_at_cursor(SamplePosition cursor) {
+    if (refuse_without_recording()) return;
     const std::uint64_t position = cursor.frames;
     const std::uint64_t id = add_marker(settings::MarkerType::Undetermined, position);
     log::info(kLogTarget, "Marker bei Cursor (Sample {}) erzeugt", position);
@@ -92,6 +104,7 @@ void MarkerActions::add_marker_at_cursor(SamplePosition cursor) {
 }
 
 void MarkerActions::add_marker_at_click(double x_ratio) {
+    if (refuse_without_recording()) return;
     const double r = std::isnan(x_ratio) ? 0.0 : std::clamp(x_ratio, 0.0, 1.0);
     const std::uint64_t start = s_.view.live_view_start ? s_.view.live_view_start->load() : 0;
     const std::uint64_t span = s_.view.live_view_span ? s_.view.live_view_span->load() : 0;
@@ -104,6 +117,7 @@ void MarkerActions::add_marker_at_click(double x_ratio) {
 }
 
 void MarkerActions::add_start_marker(SamplePosition position) {
+    if (refuse_without_recording()) return;
     const std::uint64_t pos = position.frames;
     add_marker(settings::MarkerType::Start, pos);
     log::info(kLogTarget, "Anfang-Marker bei Sample {} gesetzt", pos);
@@ -111,6 +125,7 @@ void MarkerActions::add_start_marker(SamplePosition position) {
 }
 
 void MarkerActions::add_end_marker(SamplePosition position) {
+    if (refuse_without_recording()) return;
     const std::uint64_t pos = position.frames;
     add_marker(settings::MarkerType::End, pos);
     log::info(kLogTarget, "Ende-Marker bei Sample {} gesetzt", pos);
@@ -118,6 +133,7 @@ void MarkerActions::add_end_marker(SamplePosition position) {
 }
 
 void MarkerActions::add_pause_start_marker(SamplePosition position) {
+    if (refuse_without_recording()) return;
     const std::uint64_t pos = position.frames;
     add_marker(settings::MarkerType::PauseStart, pos);
     log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Anfang-Marker", pos);
@@ -125,6 +141,7 @@ void MarkerActions::add_pause_start_marker(SamplePosition position) {
 }
 
 void MarkerActions::add_pause_end_marker(SamplePosition position) {
+    if (refuse_without_recording()) return;
     const std::uint64_t pos = position.frames;
     add_marker(settings::MarkerType::PauseEnd, pos);
     log::info(kLogTarget, "{} bei Sample {} gesetzt", "Pause-Ende-Marker", pos);
@@ -132,6 +149,7 @@ void MarkerActions::add_pause_end_marker(SamplePosition position) {
 }
 
 void MarkerActions::add_custom_marker(SamplePosition position, std::string_view label) {
+    if (refuse_without_recording()) return;
     const std::string_view trimmed = trim_unicode_space(label);
     settings::Marker marker;
     marker.id = settings::next_marker_id.fetch_add(1);

@@ -47,14 +47,22 @@ struct MarkerActionsSetup {
     std::uint16_t channels = 1;
     // Why the raw file may not be read (it holds another format now), or none.
     std::function<std::optional<std::string>()> raw_refused{};
+    // The capture records (as the window shows it), or none.
+    std::function<bool()> recording{};
 };
+
+// What the marker panel says when a marker is asked for while the recording
+// runs and nothing of it has reached its file.
+inline constexpr std::string_view kNothingRecorded =
+    "Kein Marker gesetzt – die Aufnahme hat noch nichts aufgenommen (Dauer 0:00, kein Eingang)";
 
 class MarkerActions : public std::enable_shared_from_this<MarkerActions> {
 public:
     static std::shared_ptr<MarkerActions> create(MarkerActionsSetup setup);
 
     // Positions come as the window's callbacks give them, turned into frames
-    // by SamplePosition::from_window.
+    // by SamplePosition::from_window. While the capture records and the
+    // recorded length is 0, none of them sets a marker (kNothingRecorded).
     void add_marker_at_cursor(SamplePosition cursor);
     void add_marker_at_click(double x_ratio);
     void add_start_marker(SamplePosition position);
@@ -93,6 +101,9 @@ private:
     explicit MarkerActions(MarkerActionsSetup setup);
 
     std::uint64_t add_marker(settings::MarkerType type, std::uint64_t position);
+    // The capture records and nothing reached the raw file yet (length 0):
+    // the marker panel says so and no marker is set.
+    bool refuse_without_recording();
     std::uint64_t snapped_target(std::int32_t id, SamplePosition position);
     MarkerSnapshot move_marker(std::int32_t id, std::uint64_t target, ChangeOptions options);
     void publish(std::function<void(MarkerView&)> then = {});

@@ -97,6 +97,7 @@ namespace {
 struct SetAside {
     std::size_t count = 0;
     std::optional<fs::path> newest;
+    std::vector<std::pair<timespec, fs::path>> files;
 };
 
 SetAside set_aside_recordings(const fs::path& folder) {
@@ -108,11 +109,20 @@ SetAside set_aside_recordings(const fs::path& folder) {
         struct stat st {};
         if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
         ++out.count;
+        out.files.emplace_back(st.st_mtim, it->path());
         if (!out.newest || newer(st.st_mtim, newest_time)) {
             out.newest = it->path();
             newest_time = st.st_mtim;
         }
     }
+    std::stable_sort(out.files.begin(), out.files.end(),
+                     [](const auto& a, const auto& b) { return newer(b.first, a.first); });
+    return out;
+}
+
+std::vector<std::string> set_aside_lines(const SetAside& aside) {
+    std::vector<std::string> out;
+    for (const auto& [time, path] : aside.files) out.push_back(set_aside_description(path));
     return out;
 }
 
@@ -122,6 +132,34 @@ std::string set_aside_text(std::size_t count) {
 
 }  // namespace
 
+std::string set_aside_description(const fs::path& raw) {
+    const std::string where = to_utf8_lossy(raw.native());
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(raw, ec);
+    const auto format = settings::read_raw_session_format(audio::set_aside_format_path(raw));
+    if (ec || !format || format->channels == 0 || format->sample_rate == 0)
+        return fmt::format("{} (Format unbekannt: 32-Bit-Float, Kanäle und Abtastrate nicht vermerkt)", where);
+    return fmt::format("{} ({}, {} {}, {} Hz, 32-Bit-Float)", where,
+                       session_duration_text(bytes, format->channels, format->sample_rate), format->channels,
+                       format->channels == 1 ? "Kanal" : "Kanäle", format->sample_rate);
+}
+
+std::string set_aside_notice(const PastSessionInfo& session) {
+    if (session.set_aside.empty()) return {};
+    std::string text = session.set_aside.size() == 1
+                           ? std::string("Beiseitegelegte Aufnahme (anderes Format, wird beim Öffnen nicht gezeigt): ")
+                           : std::string(
+                                 "Beiseitegelegte Aufnahmen (anderes Format, werden beim Öffnen nicht "
+                                 "gezeigt): ");
+    for (std::size_t i = 0; i < session.set_aside.size(); ++i) {
+        if (i > 0) text += "; ";
+        text += session.set_aside[i];
+    }
+    text += session.set_aside.size() == 1 ? ". Sie bleibt unverändert dort liegen (Rohdaten ohne Dateikopf)."
+                                          : ". Sie bleiben unverändert dort liegen (Rohdaten ohne Dateikopf).";
+    return text;
+}
+
 std::optional<PastSessionInfo> read_set_aside_session(const fs::path& folder) {
     const SetAside aside = set_aside_recordings(folder);
     if (!aside.newest) return std::nullopt;
@@ -129,6 +167,7 @@ std::optional<PastSessionInfo> read_set_aside_session(const fs::path& folder) {
     if (!info) return std::nullopt;
     // Set aside because the recording's format changed: the folder's format
     // file describes the newer one, so no duration is told.
+    info->set_aside = set_aside_lines(aside);
     const std::string kept = set_aside_text(aside.count);
     const auto titles = info->summary.find(" · ");
     info->summary = titles == std::string::npos ? kept : kept + info->summary.substr(titles);
@@ -142,8 +181,10 @@ void scan_past_sessions(const fs::path& folder, int depth, std::vector<PastSessi
     if (fs::is_regular_file(raw, ec)) {
         if (auto info = read_past_session(folder, raw)) {
             // Recordings set aside beside it are named, so that they are looked for.
-            if (const std::size_t aside = set_aside_recordings(folder).count; aside > 0)
-                info->summary += " · " + set_aside_text(aside);
+            if (const SetAside aside = set_aside_recordings(folder); aside.count > 0) {
+                info->summary += " · " + set_aside_text(aside.count);
+                info->set_aside = set_aside_lines(aside);
+            }
             found.push_back(std::move(*info));
         }
         return;

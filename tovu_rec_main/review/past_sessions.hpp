@@ -21,6 +21,9 @@ struct PastSessionInfo {
     std::string label;
     std::vector<std::string> titles;  // non-blank titles, in list order
     timespec modified{};
+    // The recordings set aside in the folder (another format than the
+    // session's own), oldest first: where each lies and what it holds.
+    std::vector<std::string> set_aside;
 };
 
 // One row of the open-session list.
@@ -60,6 +63,15 @@ std::optional<PastSessionInfo> read_past_session(const std::filesystem::path& fo
 // changed): described by the newest of them, with their number instead of a
 // duration; nothing when there is none.
 std::optional<PastSessionInfo> read_set_aside_session(const std::filesystem::path& folder);
+
+// One recording set aside, as the open-session dialog names it: its path,
+// and its format and length from the record beside it (or that the format
+// is not known).
+std::string set_aside_description(const std::filesystem::path& raw);
+
+// What the dialog says of a session with recordings set aside: where they
+// are, that opening the session does not show them, and how to reach them.
+std::string set_aside_notice(const PastSessionInfo& session);
 
 // "{minutes}:{seconds:02}".
 std::string session_duration_text(std::uint64_t raw_bytes, std::uint16_t channels, std::uint32_t sample_rate);

@@ -97,6 +97,7 @@ private:
     std::weak_ptr<OpenSessionDialogs::State> owner_;
     std::unique_ptr<QQuickWindow> window_;
     fs::path root_;
+    bool notice_shown_ = false;  // the status line names recordings set aside
 };
 
 struct OpenSessionDialogs::State {
@@ -122,6 +123,11 @@ void SessionDialog::selected(int index) {
     QStringList titles;
     for (const auto& t : entry->titles) titles.push_back(text_of(t));
     window_->setProperty("title_preview_model", titles);
+    // Where the recordings set aside lie: opening the session does not show
+    // them. Another status said meanwhile stays until one is shown.
+    const std::string notice = review::set_aside_notice(*entry);
+    if (!notice.empty() || notice_shown_) window_->setProperty("open_session_status_text", text_of(notice));
+    notice_shown_ = !notice.empty();
 }
 
 void SessionDialog::open(const QString& path) {

@@ -2,6 +2,7 @@
 #include "tovu/core/error.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,6 +60,12 @@ void TerminationSignals::watch(std::function<void()> on_signal) {
         }
         if (on_signal) on_signal();
     });
+}
+
+bool TerminationSignals::wait_for(std::chrono::milliseconds limit) const {
+    pollfd fd{g_pipe[0], POLLIN, 0};
+    const int n = ::poll(&fd, 1, int(limit.count()));
+    return n > 0 && (fd.revents & POLLIN) != 0;
 }
 
 void TerminationSignals::unwatch() {

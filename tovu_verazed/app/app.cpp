@@ -209,6 +209,21 @@ private:
             // once it returns).
             std::optional<OpeningWatch> watch;
             if (!test_mode_) watch.emplace(shm_->header());
+            // The event loop that takes SIGTERM and SIGINT runs only after
+            // the opening returned: a signal meanwhile ends the program
+            // here, without waiting for the device (nothing is recorded yet).
+            std::jthread signal_watch;
+            if (signals_ && !test_mode_) {
+                try {
+                    signal_watch = std::jthread([this](std::stop_token stop) {
+                        while (!stop.stop_requested())
+                            if (signals_->wait_for(std::chrono::milliseconds(100)) && !stop.stop_requested())
+                                end_while_opening();
+                    });
+                } catch (const std::system_error& e) {
+                    log::warn(kTarget, "Beenden-Signal während des Geräte-Öffnens nicht überwacht: {}", e.what());
+                }
+            }
             choice_ = open_startup_device(*device_, cfg_, test_mode_,
                                           [&watch](const std::string& name) { watch->trying(name); });
         }
@@ -224,6 +239,18 @@ private:
         shared_->threshold_amplitude.store(amplitude);
         log::info(kTarget, "Signal-Schwelle: amp={:.10f} ({:.1f} dBFS), Pre-Roll={}s", amplitude,
                   threshold_to_db(amplitude), cfg_.start_preroll_secs);
+    }
+
+    // SIGTERM or SIGINT while the input device opens at start-up: the
+    // opening thread may never return, so the process ends at once.
+    [[noreturn]] void end_while_opening() {
+        log::info(kTarget,
+                  "Beenden-Signal empfangen, während das Eingabegerät geöffnet wird – Verazed wird beendet, "
+                  "ohne auf das Gerät zu warten");
+        audio::unlink_shm(shm_name_);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
     }
 
     void write_header() {

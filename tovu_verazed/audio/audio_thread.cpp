@@ -49,6 +49,9 @@ constexpr auto kQuietProof = 250ms;
 // `null` under another name): none of it is recorded.
 constexpr double kTooFastRate = 1.25;
 constexpr double kTooFastLeadSecs = 1.0;
+// A device refused as too fast is opened again after this long: a pipe
+// whose writer was gone for a moment delivers in real time again.
+constexpr auto kTooFastRetry = 10s;
 // A second in which the stream fell further behind its running time than
 // this, compared with the second before, is a short second: the device
 // delivered fewer frames than its rate (less than a 10 ms period is noise
@@ -350,8 +353,8 @@ private:
 
     // A stream that delivers far more than its running time: refused, its
     // device named in the header and closed (the next cycles try until the
-    // device is free), and not restarted. Another stream (a device chosen in
-    // the window) is looked at afresh.
+    // device is free), and opened again after kTooFastRetry. Another stream
+    // (the retry, a device chosen in the window) is looked at afresh.
     bool refuse_when_too_fast(const audio::CaptureRing& ring) {
         const double elapsed = std::max(seconds(now_ - ring.started()), 0.0);
         const double delivered = double(ring.delivered_samples()) /
@@ -387,10 +390,11 @@ private:
         }
         say(log::Level::Error,
             "Eingabegerät '{}' liefert schneller als in Echtzeit ({:.1f} s Audio in {:.1f} s) – es wird nichts davon "
-            "aufgenommen, der Stream wird geschlossen",
-            ring.device(), delivered, elapsed);
+            "aufgenommen, der Stream wird geschlossen und in {} s erneut geöffnet",
+            ring.device(), delivered, elapsed, std::chrono::duration_cast<std::chrono::seconds>(kTooFastRetry).count());
         close_refused_ = true;
-        restart_at_.reset();
+        restart_at_ = now_ + kTooFastRetry;
+        restart_after_error_ = false;
         set_fault(audio::InputFault::TooFast, ring.device());
         return true;
     }
@@ -465,6 +469,8 @@ private:
         pace_start_ = now_;
         pace_delivered_ = 0.0;
         if (refused_ || fault_ != audio::InputFault::None) {
+            // A retry due for the refused stream is for this one no more.
+            if (refused_) restart_at_.reset();
             refused_ = close_refused_ = false;
             set_fault(audio::InputFault::None, {});
         }
@@ -543,6 +549,10 @@ private:
     void take_reopen_outcome() {
         const auto outcome = reopener_->take_outcome();
         if (!outcome || outcome->job != DeviceReopener::Job::Restart) return;
+        // A device refused as too fast that could not be opened again is
+        // tried once more later.
+        if (!outcome->opened && refused_ && fault_ == audio::InputFault::TooFast && !restart_at_)
+            restart_at_ = now_ + kTooFastRetry;
         empty_cycles_ = 0;
         last_activity_ = now_;
         // The next samples are measured against the last ones received before

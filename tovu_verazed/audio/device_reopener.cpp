@@ -117,6 +117,8 @@ void DeviceReopener::run(const std::shared_ptr<State>& state) {
                 if (result) channels = dev.state.channels == 0 ? 2 : dev.state.channels;
             }
             opened = result.has_value();
+            // A stream closed as refused is open again.
+            if (result) shared.input_open.store(true);
             if (result && shared.device_channels.exchange(channels) != channels)
                 log::info(kTarget, "Stream-Neustart: Gerät liefert {} Kanäle", channels);
             if (result && after_error) {

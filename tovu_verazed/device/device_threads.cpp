@@ -62,7 +62,22 @@ void run_switch_thread(SwitchContext ctx) {
     VoidResult result;
     std::uint16_t channels = 2;
     {
-        std::lock_guard lock(ctx.device->audio_lock);
+        // An opening of the device that does not return (a pipe without a
+        // writer) holds the lock: the switch gives up instead of waiting
+        // for it without end.
+        std::unique_lock lock(ctx.device->audio_lock, std::defer_lock);
+        if (!lock.try_lock_for(kSwitchLockWait)) {
+            log::error(kCallbacksTarget,
+                       "Gerätewechsel zu '{}' nicht möglich: das Öffnen des bisherigen Eingabegeräts kehrt seit über "
+                       "{} s nicht zurück",
+                       ctx.name, kSwitchLockWait.count());
+            stderr_trace(fmt::format("FEHLER: Gerätewechsel '{}' gescheitert: Eingabegerät antwortet nicht", ctx.name));
+            ctx.view->post([text = fmt::format("Fehler: Wechsel zu „{}“ nicht möglich – das bisherige Eingabegerät "
+                                               "antwortet nicht (sein Öffnen hängt). Bitte später erneut versuchen.",
+                                               ctx.name)](DeviceView& v) { v.show_status_text(text); });
+            ctx.switch_in_progress->store(false);
+            return;
+        }
         log::info(kCallbacksTarget, "Switch-Thread: audio_lock erhalten, rufe switch_device auf");
         result = audio::switch_device(ctx.device->state, ctx.name);
         if (result) {

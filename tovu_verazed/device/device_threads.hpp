@@ -51,9 +51,14 @@ struct SwitchContext {
     std::shared_ptr<DeviceView> view;
 };
 
+// How long a switch waits for the device lock (an opening that does not
+// return holds it): then it is reported as failed.
+inline constexpr std::chrono::seconds kSwitchLockWait{2};
+
 // Thread body: switches the stream to `name`, stores it as the saved device
 // on success and reports the outcome to the window; clears
-// switch_in_progress at its end. Log target "tovu_verazed::callbacks".
+// switch_in_progress at its end. Waits at most kSwitchLockWait for the
+// device. Log target "tovu_verazed::callbacks".
 void run_switch_thread(SwitchContext ctx);
 
 // The input devices as the window lists them; a failure is a text.

@@ -47,6 +47,7 @@ struct MarkerActionsTest : ::testing::Test {
 
     // A session whose marker folder holds `markers`, opened by a session model.
     std::uint16_t channels = 2;  // of the session's raw file
+    bool recording = false;      // the capture records, as the window shows it
     void start(std::vector<Marker> markers, std::uint32_t rate = 48000) {
         actions.reset();
         store.reset();
@@ -59,9 +60,14 @@ struct MarkerActionsTest : ::testing::Test {
         titles = model->titles();
         store = model->markers();
         store->set_view(view);
-        actions = MarkerActions::create(MarkerActionsSetup{store, rate,
+        actions = MarkerActions::create(MarkerActionsSetup{store,
+                                                           rate,
                                                            ViewValues{&live_start, &live_span, &limit, &view_request},
-                                                           view, session / "session.raw", channels});
+                                                           view,
+                                                           session / "session.raw",
+                                                           channels,
+                                                           {},
+                                                           [this] { return recording; }});
     }
     std::vector<Marker> markers() const { return store->snapshot().markers(); }
     std::vector<std::uint64_t> positions() const {
@@ -210,6 +216,40 @@ TEST_F(MarkerActionsTest, StartAndEndMarkersMakeTitles) {
     actions->undo();
     model->flush();
     EXPECT_EQ(titles->copy().tracks.size(), 2u);
+}
+
+// A recording whose device delivers nothing has length 0: no marker set then
+// plans a title (they would stay into the next recording), and the marker
+// panel says why. A fresh session that records nothing yet takes markers,
+// and so does the recording once its audio reaches the file.
+TEST_F(MarkerActionsTest, NoMarkerWhileTheRecordingHasReachedNoFile) {
+    recording = true;
+    limit = 0;
+    actions->add_start_marker(P{0});
+    actions->add_end_marker(P{0});
+    actions->add_marker_at_cursor(P{0});
+    actions->add_marker_at_click(0.5);
+    actions->add_pause_start_marker(P{0});
+    actions->add_pause_end_marker(P{0});
+    actions->add_custom_marker(P{0}, "x");
+    view->run_posted();
+    model->flush();
+    EXPECT_TRUE(markers().empty());
+    EXPECT_TRUE(titles->copy().tracks.empty());
+    EXPECT_EQ(title_rows, 0);
+    EXPECT_EQ(view->status, kNothingRecorded);
+    EXPECT_TRUE(tovu::settings::load_marker_dir(session / "marker", 48000).markers.empty());
+
+    limit = 4800;
+    actions->add_start_marker(P{0});
+    model->flush();
+    EXPECT_EQ(markers().size(), 1u);
+    EXPECT_EQ(titles->copy().tracks.size(), 1u);
+
+    recording = false;
+    limit = 0;
+    actions->add_end_marker(P{0});
+    EXPECT_EQ(markers().size(), 2u);
 }
 
 TEST_F(MarkerActionsTest, SnappingWithinThirtyMilliseconds) {

@@ -143,6 +143,43 @@ TEST_F(OpenSessionDialogTest, ListFillsInAndAClickedRowPreviewsAndOpensByItsOwnB
     EXPECT_TRUE(process_until([&] { return quit; }));
 }
 
+// After a channel change the session's recording lies set aside in another
+// format and session.raw holds nothing: a click on the session says where
+// that recording is and what it holds; another session's row takes the
+// notice away. Nothing of the folder changes.
+TEST_F(OpenSessionDialogTest, AClickedSessionNamesItsRecordingsSetAside) {
+    const fs::path s = add_session("Gottesdienst", 0);
+    const fs::path aside = s / "session.alt-1766217600.raw";
+    const std::string audio(48000 * 8 * 3, '\1');
+    write_file(aside, audio);
+    write_file(s / "session.alt-1766217600_format.json", R"({"channels":2,"sample_rate":48000})");
+    write_file(s / "session_format.json", R"({"channels":1,"sample_rate":48000})");
+    const fs::path other = add_session("Probe", 48000 * 8);
+    QQuickWindow& w = opened();
+    std::vector<review::PastSessionInfo> found;
+    review::scan_past_sessions(root, 0, found);
+    review::sort_past_sessions(found);
+    const auto expected = review::build_session_rows(found);
+    const auto row_of = [&](const fs::path& folder) {
+        for (std::size_t i = 0; i < expected.table.size(); ++i)
+            if (expected.table[i] && expected.table[i]->folder == folder) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(row_of(s), 0);
+    ASSERT_GE(row_of(other), 0);
+    EXPECT_EQ(expected.rows[row_of(s)].summary, "0:00 · 1 beiseitegelegte Aufnahme");
+
+    click(&w, find_item(&w, QStringLiteral("open_session_row_%1").arg(row_of(s))));
+    const std::string notice = w.property("open_session_status_text").toString().toStdString();
+    EXPECT_NE(notice.find(aside.string() + " (0:03, 2 Kanäle, 48000 Hz, 32-Bit-Float)"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("wird beim Öffnen nicht gezeigt"), std::string::npos) << notice;
+
+    click(&w, find_item(&w, QStringLiteral("open_session_row_%1").arg(row_of(other))));
+    EXPECT_TRUE(w.property("open_session_status_text").toString().isEmpty());
+    EXPECT_EQ(tovu::test::read_file(aside), audio);
+    EXPECT_FALSE(quit);
+}
+
 TEST_F(OpenSessionDialogTest, EmptyRootSaysSoAndCancelDestroysTheDialog) {
     QQuickWindow& w = opened();
     EXPECT_EQ(w.property("open_session_status_text").toString().toStdString(), review::no_sessions_text(root));

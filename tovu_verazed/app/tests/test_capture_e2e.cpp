@@ -448,6 +448,100 @@ TEST_F(CaptureE2E, ADeviceThatStallsEndsAndReturnsNeverHoldsUpTheProgram) {
     EXPECT_EQ(wrong, 0u) << "of " << samples.size() << " samples";
 }
 
+// The input device's opening never returns at start-up (its input is a pipe
+// without a writer), before the event loop runs: SIGTERM still ends the
+// program within 2 s, and the shared memory's name goes with it.
+TEST_F(CaptureE2E, SigtermEndsAStartWhoseDeviceNeverOpens) {
+    AlsaTestConfig alsa;
+    const fs::path fifo = alsa.dir() / "haengt.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    alsa.add_pcm("haengt",
+                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                     AlsaTestConfig::quote(fifo.string()),
+                 "Hängt", AlsaTestConfig::Io::Input);
+    alsa.set_default("haengt");
+    alsa.apply();
+    write_config({0, 1});
+    CaptureProcess p({}, home->path());
+    ASSERT_GT(p.pid(), 0);
+    const bool hangs = wait_until(
+        [&] {
+            if (!shm) {
+                auto opened = audio::open_shm(shm_name_.name());
+                if (!opened) return false;
+                shm.emplace(std::move(*opened));
+            }
+            return audio::read_input_fault(*shm).fault == audio::InputFault::NotAnswering;
+        },
+        20s);
+    ASSERT_TRUE(hangs) << p.stderr_text();
+    const auto term = std::chrono::steady_clock::now();
+    p.signal(SIGTERM);
+    auto status = p.wait_exit(5s);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - term).count();
+    if (!status) {
+        // The opening gets its writer and returns: the program ends after all.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        status = p.wait_exit(20s);
+        if (writer >= 0) ::close(writer);
+        FAIL() << "SIGTERM waited for the opening";
+    }
+    EXPECT_LT(took, 2.0);
+    EXPECT_EQ(*status, 0) << p.stderr_text();
+    EXPECT_FALSE(audio::open_shm(shm_name_.name()).has_value()) << "shared memory still there";
+}
+
+// A pipe that a second writer floods at the start delivers far faster than
+// real time: the device is refused as too fast and nothing of the flood is
+// recorded. Once the pipe is paced again, the refused device is opened again
+// by itself after a while and recorded from.
+TEST_F(CaptureE2E, ADeviceRefusedAsTooFastIsTriedAgainOnceItIsPaced) {
+    test::DefaultFifoInput input("capin", "Testeingang", 2);
+    input.fifo.pause();
+    constexpr float kFlood = 0.75f;
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const int fd = ::open(input.fifo.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return;
+        const std::vector<float> block(16384, kFlood);
+        while (flooding) {
+            if (::write(fd, block.data(), block.size() * sizeof(float)) < 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::close(fd);
+    });
+    write_config({0, 1});
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    const auto fault = [&] { return audio::read_input_fault(*shm).fault; };
+    const bool refused = wait_until([&] { return fault() == audio::InputFault::TooFast; }, 10s);
+    // The refused stream is closed before the pipe is paced again.
+    const bool closed = refused && wait_until([&] { return audio::shm_load(header().input_missing) != 0; }, 10s);
+    flooding = false;
+    flood.join();
+    ASSERT_TRUE(refused) << "the flood is never refused: " << int(fault());
+    ASSERT_TRUE(closed);
+    // What the flood left in the pipe is no audio: it is read away here.
+    {
+        const int fd = ::open(input.fifo.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::vector<char> sink(1 << 16);
+        while (::read(fd, sink.data(), sink.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    EXPECT_EQ(file_size_or_0(raw_path()), 0u) << "nothing of the flood is recorded";
+
+    input.fifo.resume();
+    ASSERT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= 2 * 8 * kRate; }, 25s))
+        << "the paced device is never tried again";
+    EXPECT_EQ(fault(), audio::InputFault::None);
+    EXPECT_EQ(audio::shm_load(header().input_missing), 0u) << "the windows would say no device is open";
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    const std::vector<float> samples = test::raw_values(test::read_file(raw_path()));
+    EXPECT_EQ(std::ranges::count(samples, kFlood), 0) << "of " << samples.size() << " samples";
+}
+
 // The sound server behind the input device ends (killed, as in a crash)
 // and comes back, once while the program is idle and once while it records.
 // It names the silent device within 2 s, obeys commands and opens the device

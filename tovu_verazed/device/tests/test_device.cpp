@@ -343,6 +343,60 @@ TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
         [&] { return window->recording().status_line().toStdString() == "Fehler: Kein Audio-Eingabegerät gefunden"; }));
 }
 
+// The device in use is being opened again and its opening does not return
+// (its input is a pipe without a writer) while the operator chooses another
+// device: the switch does not wait for it without end; it gives up within a
+// few seconds and says why.
+TEST_F(DeviceTest, ASwitchDoesNotWaitForAnOpeningThatDoesNotReturn) {
+    AlsaTestConfig alsa;
+    const fs::path hanging_fifo = alsa.dir() / "haengt.fifo";
+    ASSERT_EQ(::mkfifo(hanging_fifo.c_str(), 0600), 0);
+    alsa.add_pcm("haengt",
+                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                     AlsaTestConfig::quote(hanging_fifo.string()),
+                 "Hängt", AlsaTestConfig::Io::Input);
+    PacedFifo fifo(alsa.dir() / "in.fifo", 2, test::ramp_sample);
+    test::add_fifo_input(alsa, "mic", "Mikro B", fifo.path(), 2);
+    alsa.apply();
+    auto store = std::make_shared<SettingsStore>(settings::default_verazed_config(), true);
+    auto in_progress = std::make_shared<std::atomic<bool>>(true);
+
+    std::atomic<bool> opening{false};
+    std::thread reopen([&] {
+        std::lock_guard lock(device->audio_lock);
+        opening = true;
+        (void)audio::open_device(device->state, "Hängt");
+    });
+    while (!opening) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(200ms);
+    const auto asked = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    std::thread switcher([&] {
+        run_switch_thread(
+            SwitchContext{"Mikro B", in_progress, device, shared, store, make_window_views(*window).devices});
+    });
+    while (in_progress->load() && std::chrono::steady_clock::now() - asked < 8s) std::this_thread::sleep_for(10ms);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_FALSE(in_progress->load()) << "the switch still waits for the opening";
+    EXPECT_LT(waited, 4.0);
+    const bool shown =
+        process_until([&] { return window->recording().status_line().contains(QStringLiteral("antwortet nicht")); });
+
+    // The pipe gets a writer: the opening returns, and a switch now works.
+    const int writer = ::open(hanging_fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    reopen.join();
+    switcher.join();
+    ::close(writer);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(shown) << window->recording().status_line().toStdString();
+    EXPECT_EQ(store->get().source_device_id, "") << "a switch that did not happen is not saved";
+    in_progress->store(true);
+    run_switch_thread(SwitchContext{"Mikro B", in_progress, device, shared, store, make_window_views(*window).devices});
+    EXPECT_TRUE(streaming());
+    EXPECT_EQ(store->get().source_device_id, "Mikro B");
+}
+
 // Listing the devices opens every one of them, which can take long or hang
 // (here: a device whose input is a pipe nobody writes to, so opening it
 // waits). The listing runs on a thread of its own, so the UI thread goes on;

@@ -202,7 +202,10 @@ struct DeviceState {
 // DeviceState behind its lock. One per process, shared by reference
 // counting; hold `audio_lock` for every access to `state`.
 struct LockedDeviceState {
-    std::mutex audio_lock;
+    // Timed: a device's opening may not return while it is held, and a
+    // caller that must not wait for it (a switch asked in the window) waits
+    // only so long.
+    std::timed_mutex audio_lock;
     DeviceState state;
 };
 

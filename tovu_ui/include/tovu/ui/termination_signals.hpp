@@ -5,6 +5,7 @@
 // (or before the event loop runs) waits in the pipe.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,10 @@ public:
     void watch(std::function<void()> on_signal);
     // Ends the watch; later signals wait in the pipe again.
     void unwatch();
+    // Waits up to `limit` for a signal that the watch has not taken yet
+    // (it stays in the pipe); true when one came. Any thread, before the
+    // event loop runs (while start-up work may not return).
+    bool wait_for(std::chrono::milliseconds limit) const;
     // Gives both signals their default action back and closes the pipe.
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
