@@ -306,10 +306,10 @@ WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_t
         double height;
         bool second;
     };
-    // Compact, where the window is short of room: half the lane height, and
+    // Compact, where the window is short of room: a third of the lane height, and
     // no room below the lanes.
     const Case cases[] = {{0, false, 59, 134, false}, {1, false, 59, 134, false}, {2, false, 29, 74, true},
-                          {3, false, 19, 54, true},   {1, true, 29, 45, false},   {2, true, 14, 44, true}};
+                          {3, false, 19, 54, true},   {1, true, 19, 35, false},   {2, true, 9, 34, true}};
     for (const Case& c : cases) {
         view->setProperty("channel_count", c.channels);
         view->setProperty("compact", c.compact);
