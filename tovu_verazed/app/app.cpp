@@ -45,6 +45,7 @@
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/settings/naming.hpp"
+#include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/verazed.hpp"
 #include "tovu/update/update.hpp"
@@ -314,7 +315,10 @@ private:
         auto created = VerazedWindow::create();
         if (!created) stop("Fenster konnte nicht erstellt werden", created.error().message());
         window_ = std::move(*created);
-        restore_geometry(*window_, cfg_.window_state);
+        // The main window's saved place, so that this window opens beside it.
+        const auto main = settings::load_main_config();
+        restore_geometry(*window_, cfg_.window_state,
+                         main ? main->window_state : std::optional<settings::RecWindowState>{});
         fill_window(*window_, WindowFill{
                                   .device_channels = choice_.channels,
                                   .device_name = choice_.name,

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QUrl>
 
 #include "common/program_icon.hpp"
@@ -131,6 +132,21 @@ void VerazedWindow::set_physical_position(int x, int y) {
     if (!window_) return;
     const double f = scale_factor();
     window_->setPosition(static_cast<int>(std::lround(x / f)), static_cast<int>(std::lround(y / f)));
+}
+
+void VerazedWindow::set_physical_frame_position(int x, int y) {
+    if (!window_) return;
+    const double f = scale_factor();
+    window_->setFramePosition(QPoint(static_cast<int>(std::lround(x / f)), static_cast<int>(std::lround(y / f))));
+}
+
+QRect VerazedWindow::physical_free_area() const {
+    const QScreen* screen = window_ ? window_->screen() : nullptr;
+    if (screen == nullptr) return {};
+    const QRect area = screen->availableGeometry();
+    const double f = scale_factor();
+    return {static_cast<int>(std::lround(area.x() * f)), static_cast<int>(std::lround(area.y() * f)),
+            static_cast<int>(std::lround(area.width() * f)), static_cast<int>(std::lround(area.height() * f))};
 }
 
 QSize VerazedWindow::minimum_logical_size() const {

@@ -36,6 +36,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -103,8 +104,13 @@ public:
     void set_physical_size(int width, int height);
     void set_logical_size(int width, int height);
     void set_physical_position(int x, int y);
+    // Places the window's frame (title bar and border included) at x, y.
+    void set_physical_frame_position(int x, int y);
     // The smallest size the window's layout allows, in logical pixels.
     QSize minimum_logical_size() const;
+    // The part of the window's screen that the desktop leaves to windows
+    // (without its panels), in physical pixels; empty without a screen.
+    QRect physical_free_area() const;
 
     // Close request of the operator. Without a handler the answer is Hide.
     // A Hide answer hides the window only while a system tray is there to

@@ -85,6 +85,25 @@ void apply_default_size(VerazedWindow& window) {
     window.set_logical_size(width, height);
 }
 
+QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main) {
+    if (!main) return available.topLeft();
+    const QRect m = main->intersected(available);
+    if (m.isEmpty()) return available.topLeft();
+    const int right = available.right() - m.right();
+    const int left = m.left() - available.left();
+    if (std::max(right, left) < window.width()) return available.topLeft();
+    return {right >= left ? available.right() + 1 - window.width() : available.left(), available.top()};
+}
+
+std::optional<QRect> main_window_place(const std::optional<settings::RecWindowState>& main, double scale) {
+    if (!main || main->maximized || main->width == 0 || main->height == 0) return std::nullopt;
+    if (!(scale > 0.0)) scale = 1.0;
+    auto physical = [scale](std::uint32_t logical) {
+        return static_cast<int>(std::min(std::lround(logical * scale), long(std::numeric_limits<int>::max())));
+    };
+    return QRect(main->x, main->y, physical(main->width), physical(main->height));
+}
+
 CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings) {
     save_geometry(window, settings);
     return CloseAnswer::Hide;
@@ -155,7 +174,8 @@ std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, 
 
 // ---- the feature -------------------------------------------------------------------
 
-void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWindowState>& saved) {
+void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWindowState>& saved,
+                      const std::optional<settings::RecWindowState>& main) {
     if (saved) {
         log::info("tovu_verazed", "Fensterzustand geladen: {}x{} @ ({},{})", saved->width, saved->height, saved->x,
                   saved->y);
@@ -164,6 +184,17 @@ void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWi
         log::info("tovu_verazed", "Kein gespeicherter Fensterzustand – setze Default-Größe");
         apply_default_size(window);
     }
+    const QRect free = window.physical_free_area();
+    if (free.isEmpty()) return;
+    // A saved place counts while the window's top left part lies on the
+    // screen (its title bar can be grabbed there).
+    const bool placed =
+        saved && (saved->x != 0 || saved->y != 0) && free.intersects(QRect(saved->x, saved->y, 100, 40));
+    if (placed) return;
+    const QPoint at = start_position(free, window.physical_size(), main_window_place(main, window.scale_factor()));
+    log::info(kTarget, "window_state: Startplatz ({},{}) im freien Bereich {}x{} @ ({},{})", at.x(), at.y(),
+              free.width(), free.height(), free.x(), free.y());
+    window.set_physical_frame_position(at.x(), at.y());
 }
 
 WindowFeature install(VerazedWindow& window, std::shared_ptr<SettingsStore> settings,

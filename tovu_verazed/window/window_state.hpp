@@ -9,6 +9,8 @@
 // thread. Log target "tovu_verazed::window_state".
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 
@@ -49,6 +51,17 @@ void save_geometry(VerazedWindow& window, SettingsStore& settings);
 void apply_geometry(VerazedWindow& window, const settings::RecWindowState& state);
 // The size without a saved state: 600 x 620, at least the window's minimum.
 void apply_default_size(VerazedWindow& window);
+
+// Where the window opens without a saved place, in physical pixels: in the
+// screen's free area `available`, beside the main window's last saved place
+// `main` where the area leaves a strip as wide as the window (the wider
+// strip of the two sides), else at the area's top left corner, away from the
+// main window's right panel (a main window without a saved place fills the
+// area, as it opens at 1300 x 760 fitted to the screen).
+QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main);
+// The main window's saved place on the screen in physical pixels: none when
+// it saved none or was maximised (it then fills the screen).
+std::optional<QRect> main_window_place(const std::optional<settings::RecWindowState>& main, double scale);
 
 // Saves the window state and lets the window go to the tray.
 CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings);
@@ -104,9 +117,12 @@ std::unique_ptr<ShowWindowWatch> start_show_window_watch(VerazedWindow& window, 
                                                          std::uint8_t seen_seq,
                                                          std::shared_ptr<SettingsStore> settings);
 
-// The saved geometry when there is one, else the default size (logged
-// under "tovu_verazed", as the start-up's other steps).
-void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWindowState>& saved);
+// The saved geometry when there is one, else the default size; without a
+// saved place, or with one that lies outside the screen's free area, the
+// window opens at start_position() beside `main` (the main window's saved
+// state). Logged under "tovu_verazed", as the start-up's other steps.
+void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWindowState>& saved,
+                      const std::optional<settings::RecWindowState>& main);
 
 // What the window feature keeps running; the program holds it until the end.
 struct WindowFeature {

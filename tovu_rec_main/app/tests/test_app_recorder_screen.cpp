@@ -694,10 +694,9 @@ TEST_F(RecorderScreen, TheEditorBesideTheProgramOpensTheTitleAndResultsShowTheir
     ASSERT_TRUE(comes_to_show_if("title_status_line", [](const QString& t) {
         return t.startsWith(QStringLiteral("Im Editor geöffnet: "));
     })) << text_of("title_status_line").toStdString();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(shows_colour(grab_item("title_status_line"), success));
-    EXPECT_FALSE(shows_colour(grab_item("title_status_line"), failure));
-    // The editor's window comes up with the title's file.
+    // The editor's window comes up with the title's file; the window
+    // manager may place it over the main window, which the operator then
+    // brings to the front to read the line.
     std::optional<tovu::test::ui::ScreenWindow> editor;
     EXPECT_TRUE(poll_until(
         [&] {
@@ -707,6 +706,18 @@ TEST_F(RecorderScreen, TheEditorBesideTheProgramOpensTheTitleAndResultsShowTheir
         },
         60s, 100ms))
         << "no editor window";
+    EXPECT_TRUE(poll_until(
+        [&] {
+            const auto all = screen.windows();
+            if (!all.empty() && all.back().pid == main_pid) return true;
+            if (const auto main = screen.wait_window(main_pid, "", 5s)) screen.activate(*main);
+            return false;
+        },
+        30s, 500ms))
+        << "the main window did not come to the front";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(shows_colour(grab_item("title_status_line"), success));
+    EXPECT_FALSE(shows_colour(grab_item("title_status_line"), failure));
     if (editor) tovu::test::end_process(editor->pid, 20s);
 }
 

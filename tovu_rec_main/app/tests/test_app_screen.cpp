@@ -133,6 +133,9 @@ struct Case {
     const char* quick_backend;  // QT_QUICK_BACKEND ("" leaves Qt's own choice)
     const char* rhi_backend;    // QSG_RHI_BACKEND
     const char* name;
+    // The display's size.
+    int width = 1920;
+    int height = 1080;
 };
 // By name: the test's name for CTest stays the same from build to build.
 void PrintTo(const Case& c, std::ostream* out) {
@@ -265,7 +268,7 @@ protected:
 
     tovu::test::TempHome home;
     tovu::test::TempDir dumps;
-    XScreen screen;
+    XScreen screen{GetParam().width, GetParam().height};
     tovu::test::EnvOverride dump_env{"TOVU_SCENE_DUMP", std::nullopt};
     tovu::test::EnvOverride no_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string()};
     tovu::test::EnvOverride runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};
@@ -495,6 +498,111 @@ TEST_P(MainWindowScreen, TheWindowSaysWhatBecameOfTheRecording) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, MainWindowScreen,
                          ::testing::Values(Case{"software", "", "software"}, Case{"", "opengl", "opengl"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a 1366×768 laptop screen.
+using LaptopScreen = MainWindowScreen;
+
+// The capture window a recording's start opens hides neither the main
+// window's right panel nor "Blöcke erkennen" and "Live": both windows'
+// places as the X server has them.
+TEST_P(LaptopScreen, TheCaptureWindowOpensBesideTheRightPanel) {
+    const pid_t pid = fresh_start("capture_place");
+    ASSERT_GT(pid, 0);
+    const auto capture_pid = capture::running_capture_pid();
+    ASSERT_TRUE(capture_pid);
+    const auto capture_window = screen.wait_window(*capture_pid);
+    ASSERT_TRUE(capture_window);
+    const auto main_window = screen.wait_window(pid);
+    ASSERT_TRUE(main_window);
+    const auto dump = settled_dump(pid);
+    ASSERT_TRUE(dump);
+    tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", "laptop_capture_place");
+    const QRect capture = capture_window->frame;
+    EXPECT_TRUE(screen.work_area().contains(capture)) << "capture window frame at " << capture.x() << "," << capture.y()
+                                                      << " " << capture.width() << "x" << capture.height();
+    for (const char* name : {"right_panel", "detect_blocks_button", "live_block_check"}) {
+        const auto* item = dump->named(QString::fromLatin1(name));
+        ASSERT_TRUE(item) << name;
+        const QRect on_screen = item->rect.translated(dump->window.topLeft());
+        EXPECT_FALSE(capture.intersects(on_screen))
+            << name << " at " << on_screen.x() << "," << on_screen.y() << " " << on_screen.width() << "x"
+            << on_screen.height() << " lies under the capture window at " << capture.x() << "," << capture.y() << " "
+            << capture.width() << "x" << capture.height();
+    }
+}
+
+// The red banner and the marker action panel both shown (write errors
+// during the recording, then "Aufnahme stoppen"): each lane of the detail
+// view keeps at least 40 rows of its background and waveform on the screen.
+TEST_P(LaptopScreen, TheDetailViewKeepsItsLanesBesideBannerAndActionPanel) {
+    const pid_t pid = fresh_start("detail_lanes");
+    ASSERT_GT(pid, 0);
+    const auto capture_pid = capture::running_capture_pid();
+    ASSERT_TRUE(capture_pid);
+    const fs::path dump_file = dump_folder / (kMainDump.toStdString() + ".json");
+    auto raw_size = [] {
+        const auto doc = settings::load_session_config();
+        std::error_code ec;
+        const auto n = doc ? fs::file_size(fs::path(doc->base_dir) / "session.raw", ec) : 0;
+        return ec ? 0 : std::uint64_t(n);
+    };
+    auto text_of = [&](const char* name) {
+        const auto d = tovu::test::ui::read_scene_dump(dump_file);
+        const auto* item = d ? d->named(QString::fromLatin1(name)) : nullptr;
+        return item ? item->text : QString();
+    };
+    ASSERT_TRUE(tovu::test::poll_until([&] { return raw_size() > 0; }, 30s, 50ms));
+    struct rlimit room {};
+    ASSERT_EQ(::prlimit(*capture_pid, RLIMIT_FSIZE, nullptr, &room), 0);
+    struct rlimit full = room;
+    full.rlim_cur = raw_size();
+    ASSERT_EQ(::prlimit(*capture_pid, RLIMIT_FSIZE, &full, nullptr), 0);
+    ASSERT_TRUE(tovu::test::poll_until([&] { return !text_of("health_banner").isEmpty(); }, 30s, 100ms));
+    ASSERT_EQ(::prlimit(*capture_pid, RLIMIT_FSIZE, &room, nullptr), 0);
+    const auto stop = tovu::test::ui::wait_scene_item(dump_file, QStringLiteral("stop_recording_button"));
+    ASSERT_TRUE(stop);
+    screen.click(stop->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(dump_file, QStringLiteral("marker_action_panel")))
+        << "no marker action panel after the stop";
+    ASSERT_TRUE(tovu::test::poll_until([&] { return !text_of("health_banner").isEmpty(); }, 30s, 100ms));
+    const QRgb ground = rgb(live_view::lane_style(false).background);
+    const QRgb wave = rgb(live_view::lane_style(false).wave);
+    // The rows of a lane's middle column that show its background or its waveform.
+    auto lane_rows = [&](const QRect& lane) {
+        const QImage shot = screen.grab(lane);
+        int rows = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const QRgb c = shot.pixel(shot.width() / 3, y) | 0xff000000u;
+            rows += c == ground || c == wave;
+        }
+        return rows;
+    };
+    std::optional<tovu::test::ui::SceneDump> dump;
+    QRect lanes[2];
+    const bool measured = tovu::test::poll_until(
+        [&] {
+            dump = settled_dump(pid);
+            const auto* lane0 = dump ? dump->named(QStringLiteral("wave_c_lane0")) : nullptr;
+            const auto* lane1 = dump ? dump->named(QStringLiteral("wave_lane_c1")) : nullptr;
+            if (lane0 == nullptr || lane1 == nullptr || dump->named(QStringLiteral("health_banner")) == nullptr ||
+                dump->named(QStringLiteral("marker_action_panel")) == nullptr)
+                return false;
+            lanes[0] = lane0->rect.translated(dump->window.topLeft());
+            lanes[1] = lane1->rect.translated(dump->window.topLeft());
+            return true;
+        },
+        30s, 100ms);
+    ASSERT_TRUE(measured) << "the window never showed both lanes with the banner and the panel";
+    tovu::test::ui::save_screenshot(screen.grab(dump->window), "screen_main", "laptop_detail_lanes");
+    for (int lane = 0; lane < 2; ++lane) {
+        EXPECT_GE(lanes[lane].height(), 40) << "lane " << lane;
+        EXPECT_GE(lane_rows(lanes[lane]), 38)
+            << "lane " << lane << " at " << lanes[lane].y() << ", " << lanes[lane].height() << " px high";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Laptop, LaptopScreen, ::testing::Values(Case{"software", "", "software", 1366, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ChooserScreen : public ::testing::Test {

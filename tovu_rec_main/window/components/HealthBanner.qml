@@ -18,6 +18,8 @@ Rectangle {
     border.width: 1
     border.color: "#c62828"
     implicitHeight: Math.max(Math.ceil(metrics.lineSpacing) * lines, Math.ceil(label.contentHeight)) + 12
+    // Its height were it at least one line high: what its text itself needs.
+    readonly property real text_height: Math.max(Math.ceil(metrics.lineSpacing), Math.ceil(label.contentHeight)) + 12
     Layout.fillWidth: true
     Layout.minimumHeight: implicitHeight
     Layout.maximumHeight: implicitHeight

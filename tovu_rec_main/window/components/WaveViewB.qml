@@ -25,12 +25,20 @@ Item {
     signal overviewClicked(real ratio)
     signal overviewScroll(real delta)
 
-    // The height the lanes share (fixed; nothing writes it).
-    readonly property int wave_b_height: 60
+    // Compact: the lanes share a third of the height, where the window is short of
+    // room for the detailed view (its owner decides).
+    property bool compact: false
+
+    // The height the lanes share.
+    readonly property int wave_b_height: root.compact ? 20 : 60
     readonly property real lane_height: root.wave_b_height / Math.max(root.channel_count, 1) - 1
+    // The view's height in either form, for its owner's room sums.
+    readonly property real full_height: 16 + 2 * (60 / Math.max(root.channel_count, 1) - 1)
+    readonly property real compact_height: 16 + Math.min(Math.max(root.channel_count, 1), 2)
+                                                 * (20 / Math.max(root.channel_count, 1) - 1)
 
     implicitWidth: ruler.natural_width
-    implicitHeight: 16 + 2 * lane_height
+    implicitHeight: root.compact ? root.compact_height : root.full_height
     Layout.fillWidth: true
     Layout.minimumHeight: implicitHeight
     Layout.maximumHeight: implicitHeight

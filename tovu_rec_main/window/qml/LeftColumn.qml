@@ -31,10 +31,11 @@ Item {
     readonly property real scroll_floor: 400
     // Wave view C's floor while nothing comes above it, and the least it gives way to.
     readonly property real wave_c_floor: 130
-    // The least: its two strips (24 and 22 px) and 32 px of lanes, so that
-    // the waveform stays in view and clickable; where more comes above it the
-    // column scrolls instead.
-    readonly property real wave_c_least_height: 46 + 32
+    // The least: its two strips (24 and 22 px) and 40 px for each lane, so
+    // that markers can be placed and dragged on every channel; the overview
+    // below gives way first (see wave_b_form), and where even that is not
+    // enough the column scrolls.
+    readonly property real wave_c_least_height: 46 + 40 * (column.view.second_lane_shown ? 2 : 1)
     // The warnings take at least one line while the marker action panel is
     // shown, two otherwise; a longer warning takes the lines it needs.
     readonly property int warning_lines: column.markers.marker_panel_shown ? 1 : 2
@@ -44,6 +45,29 @@ Item {
              ? healthBanner.implicitHeight + 8 : 0)
         + (column.capture.notice_text.length > 0 ? noticeBanner.implicitHeight + 8 : 0)
         + (column.markers.marker_panel_shown ? actionSlot.Layout.preferredHeight + 8 : 0)
+
+    // The room the rows that come and go take from wave views C and B as the
+    // overview's form is chosen: the warnings at their own height (at least
+    // one line) and the marker action panel whether it is shown or not, as
+    // it opens after every stop. So the panel coming and going never changes
+    // the overview, and the rows below wave view C stay where they are;
+    // a warning that grows takes its room from the overview.
+    readonly property real reserved_rows_height:
+        (column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
+             ? Math.max(healthBanner.visible ? healthBanner.text_height : 0,
+                        saveBanner.visible ? saveBanner.text_height : 0) + 8 : 0)
+        + (column.capture.notice_text.length > 0 ? noticeBanner.text_height + 8 : 0)
+        + actionPanel.implicitHeight + 8
+    // What wave views C and B share: the rows' height without the rows
+    // above the passing rows, the reserved rows, the playback row and the
+    // spacing between them.
+    readonly property real wave_room: scroller.height - 12 - (navBar.y + navBar.height + 8)
+                                      - column.reserved_rows_height - 8 - playbackBar.height
+    // The overview's form: 2 as set, 1 compact, 0 hidden; the first that
+    // leaves wave view C its least height.
+    readonly property int wave_b_form:
+        column.wave_room - waveB.full_height - 8 >= column.wave_c_least_height ? 2
+        : column.wave_room - waveB.compact_height - 8 >= column.wave_c_least_height ? 1 : 0
 
     implicitWidth: rows.implicitWidth + 24
     implicitHeight: rows.implicitHeight + 8 + footRows.implicitHeight + 24
@@ -109,6 +133,7 @@ Item {
                 markers: column.markers
             }
             MarkerNavBar {
+                id: navBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 markers: column.markers
@@ -204,6 +229,7 @@ Item {
                 titles: column.titles
             }
             PlaybackBar {
+                id: playbackBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 playback: column.playback
@@ -211,9 +237,11 @@ Item {
                 capture: column.capture
             }
             WaveViewB {
+                id: waveB
                 Layout.fillHeight: false
                 objectName: "wave_view_b"
-                visible: column.view.wave_view_b_shown
+                visible: column.view.wave_view_b_shown && column.wave_b_form > 0
+                compact: column.wave_b_form === 1
                 channel_count: column.view.wave_channel_count
                 ruler_image: column.waveB.wave_b_extra
                 viewport_x: column.waveB.wave_b_window_x

@@ -478,6 +478,40 @@ TEST_F(WindowFit, AShownWindowFollowsASchemeChange) {
     EXPECT_EQ(label->property("color").value<QColor>(), QColor::fromRgba(0xe6000000));
 }
 
+// With a warning and the marker action panel shown, each lane of the detail
+// view keeps 40 px: the overview gives its room first (compact, then
+// hidden); the rows below the detail view stay in the column's view at the
+// laptop's size, also under a title bar of 24 px.
+TEST_F(WindowFit, TheDetailViewKeepsFortyPixelsPerLaneBesideAWarningAndTheActionPanel) {
+    const SizeCase sizes[] = {{"laptop", 1366, 768}, {"laptop_under_a_title_bar", 1366, 744}, {"start", 0, 0}};
+    for (const SizeCase& size : sizes) {
+        for (const bool stereo : {false, true}) {
+            SCOPED_TRACE(std::string(size.name) + (stereo ? " stereo" : " mono"));
+            open(800, 600);
+            fill(stereo, true, 20, 12);
+            w->capture_model().set_health_text(QStringLiteral("Schreibfehler: 0 · Lücken: 1 · Überläufe: 0"));
+            w->capture_model().set_save_problem_text(QString());
+            if (size.width == 0)
+                w->resize_to_start_size(QSize(1300, 760));
+            else
+                qw()->resize(size.width, size.height);
+            settle();
+            ASSERT_TRUE(item(QStringLiteral("marker_action_panel"))->isVisible());
+            ASSERT_TRUE(item(QStringLiteral("health_banner"))->isVisible());
+            std::vector<QQuickItem*> lanes{item(QStringLiteral("wave_c_lane0"))};
+            if (stereo) lanes.push_back(item(QStringLiteral("wave_lane_c1")));
+            for (QQuickItem* lane : lanes) EXPECT_GE(lane->height(), 40.0) << describe(lane).toStdString();
+            const QRectF view = scene_rect(item(QStringLiteral("main_column_scroll")));
+            EXPECT_LE(scene_rect(item(QStringLiteral("play_from_cursor_button"))).bottom(), view.bottom() + 0.5);
+            QQuickItem* overview = item(QStringLiteral("wave_view_b"));
+            if (overview->isVisible()) {
+                EXPECT_LE(scene_rect(overview).bottom(), view.bottom() + 0.5);
+            }
+            w.reset();
+        }
+    }
+}
+
 TEST(ColorSchemeValue, PortalValues) {
     EXPECT_EQ(ui::ColorScheme::from_portal_value(1), std::optional<bool>(true));
     EXPECT_EQ(ui::ColorScheme::from_portal_value(2), std::optional<bool>(false));

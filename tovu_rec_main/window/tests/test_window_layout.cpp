@@ -102,13 +102,9 @@ TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
         EXPECT_NEAR(y_of("marker_end_button"), end_before, 0.5) << shown;
         EXPECT_NEAR(y_of("record_bar"), record_before, 0.5) << shown;
         EXPECT_NEAR(y_of("playback_bar"), playback_before, 0.5) << shown;
-        // A warning longer than the banner's least lines makes it grow: the
-        // column needs more, no less.
-        if (s.health == long_text || s.save == long_text) {
-            EXPECT_GE(content_min(), min_before - 0.5) << shown;
-        } else {
-            EXPECT_NEAR(content_min(), min_before, 0.5) << shown;
-        }
+        // A warning makes the column need more (a longer one grows, and the
+        // detail view keeps its lanes' least height beside it), no less.
+        EXPECT_GE(content_min(), min_before - 0.5) << shown;
         // A banner takes its room from wave view C: it covers no control of
         // the rows above it nor the playback row below, and shows its text
         // whole.

@@ -71,6 +71,37 @@ TEST(WindowStateSize, LogicalExtentRoundsHalfAwayFromZero) {
     }
 }
 
+// Without a saved place: beside the main window where the screen leaves a
+// strip as wide as the window, else at the free area's top left corner.
+TEST(WindowStartPosition, BesideTheMainWindowOrAtTheLeftEdge) {
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect wide(0, 24, 1920, 1056);  // a panel of 24 px on top
+    const QSize window(600, 620);
+    struct Case {
+        const char* what;
+        QRect area;
+        std::optional<QRect> main;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"no main window saved", laptop, std::nullopt, {0, 0}},
+        {"main window fills the laptop", laptop, QRect(0, 0, 1300, 760), {0, 0}},
+        {"room to its right", wide, QRect(0, 24, 1300, 760), {1320, 24}},
+        {"room to its left only", wide, QRect(620, 24, 1300, 760), {0, 24}},
+        {"room on both sides, the wider one", wide, QRect(610, 24, 700, 760), {1320, 24}},
+        {"a strip narrower than the window", wide, QRect(400, 24, 1300, 760), {0, 24}},
+        {"on another screen", laptop, QRect(1366, 0, 1300, 760), {0, 0}},
+        {"partly beyond the area", laptop, QRect(-200, 0, 900, 700), {766, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(start_position(c.area, window, c.main), c.expected) << c.what;
+    // The main window's saved place: its size is stored in logical pixels.
+    settings::RecWindowState main{10, 20, 650, 380, 300.0f, false};
+    EXPECT_EQ(main_window_place(main, 2.0), QRect(10, 20, 1300, 760));
+    main.maximized = true;
+    EXPECT_EQ(main_window_place(main, 2.0), std::nullopt);
+    EXPECT_EQ(main_window_place(std::nullopt, 1.0), std::nullopt);
+}
+
 TEST_F(WindowStateTest, OnlyAShownNormalWindowOfAtLeast300LogicalPixelsIsSaved) {
     window->set_physical_position(40, 30);
     show_at(640, 620);

@@ -301,13 +301,18 @@ WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_t
     set_rows(*models.tiles, {{solid(8, 8, QColor(0, 180, 255)), 0.0, 500.0}});
     struct Case {
         int channels;
+        bool compact;
         double lane;
         double height;
         bool second;
     };
-    const Case cases[] = {{0, 59, 134, false}, {1, 59, 134, false}, {2, 29, 74, true}, {3, 19, 54, true}};
+    // Compact, where the window is short of room: a third of the lane height, and
+    // no room below the lanes.
+    const Case cases[] = {{0, false, 59, 134, false}, {1, false, 59, 134, false}, {2, false, 29, 74, true},
+                          {3, false, 19, 54, true},   {1, true, 19, 35, false},   {2, true, 9, 34, true}};
     for (const Case& c : cases) {
         view->setProperty("channel_count", c.channels);
+        view->setProperty("compact", c.compact);
         const QImage frame = s->grab();
         QQuickItem* lane0 = view->findChild<QQuickItem*>("lane0");
         QQuickItem* lane1 = view->findChild<QQuickItem*>("lane1");
