@@ -391,6 +391,14 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
         EXPECT_EQ(display_name(doc), "take.mp3");
         EXPECT_TRUE(dialogs().progress_visible.get());
         EXPECT_TRUE(dialogs().progress_text.get().ends_with(" s gelesen")) << dialogs().progress_text.get();
+        // What is read so far is seen as it is beneath the progress box: no
+        // backdrop dims it (the box stays modal).
+        settle(qw(), 1);
+        const QQuickItem* backdrop = find_item(qw(), "DialogBackdrop");
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_FALSE(backdrop->isVisible());
+        ASSERT_NE(find_item(qw(), "DialogPanel"), nullptr);
+        EXPECT_TRUE(find_item(qw(), "DialogPanel")->isVisible());
 
         if (!close_tab) {
             const SampleStore shown = doc.samples;
