@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -399,6 +401,18 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
         EXPECT_FALSE(backdrop->isVisible());
         ASSERT_NE(find_item(qw(), "DialogPanel"), nullptr);
         EXPECT_TRUE(find_item(qw(), "DialogPanel")->isVisible());
+        // The load reads at a lower priority than the window draws.
+        std::optional<int> load_nice;
+        for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            if (name != "tovu-load") continue;
+            errno = 0;
+            const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(std::stoi(task.path().filename().string())));
+            if (errno == 0) load_nice = nice;
+        }
+        ASSERT_TRUE(load_nice);
+        EXPECT_GT(*load_nice, ::getpriority(PRIO_PROCESS, 0));
 
         if (!close_tab) {
             const SampleStore shown = doc.samples;
