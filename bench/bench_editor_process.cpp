@@ -3,7 +3,9 @@
 // window manager), beside `cat` of the same file, in turn: five rounds, the
 // medians (page cache warm; the load average at the end of the row):
 //   first_view_s     from the start to the first frame on the X server whose
-//                    first lane shows the waveform (goal: at most 0.5 s)
+//                    first lane shows the waveform (goal: at most 0.4 s, while
+//                    a long file still loads)
+//   first_view_max_s the slowest of the five (goal: at most 0.5 s)
 //   loaded_s         from the start to the whole document loaded (its log
 //                    line "Geladen: …"); x_cat = loaded_s / cat_s (goal: at
 //                    most 2 at a load below 4)
@@ -20,6 +22,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -182,6 +185,7 @@ void BM_EditorStart(benchmark::State& state) {
         state.counters["loaded_s"] = median(loaded);
         state.counters["x_cat"] = median(loaded) / median(cat);
         state.counters["first_view_s"] = median(view);
+        state.counters["first_view_max_s"] = *std::max_element(view.begin(), view.end());
         state.counters["rss_above_4B_MB"] = (median(rss) - empty - 4.0 * samples) / 1e6;
         state.counters["hwm_above_4B_MB"] = (median(hwm) - empty - 4.0 * samples) / 1e6;
         state.counters["load_avg"] = load_average();

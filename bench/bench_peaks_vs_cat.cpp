@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "peaks/peak_builder.hpp"
+#include "peaks/peak_file.hpp"
 #include "tovu/dsp/peak_store.hpp"
 
 extern char** environ;
@@ -106,17 +107,21 @@ void BM_WaveformPeaks_VsCat(benchmark::State& state) {
     });
 }
 
-// The catch-up of a session whose peak file is missing (overview peaks of
-// 4,800 frames), file and store included.
+// The catch-up of a session whose peak file is missing, file and store
+// included: the overview peaks (4,800 frames) and the work peaks at the
+// program's resolution (work_samples_per_peak(48000), 200 frames). As a whole
+// process: `bench_rec_main_liveview catch-up <raw> <peak file> 2 200` beside
+// `cat <raw>`.
 void BM_PeakFileCatchUp_VsCat(benchmark::State& state) {
     namespace peaks = tovu::rec::peaks;
+    const auto spp = static_cast<std::uint64_t>(state.range(0));
     const fs::path peak_file = material().scratch("peaks_");
     run_against_cat(state, [&](const fs::path& path) {
         fs::remove(peak_file);
         auto store = std::make_shared<peaks::LockedPeakStore>();
-        store->store = peaks::empty_peak_store(kChannels, 4800);
+        store->store = peaks::empty_peak_store(kChannels, spp);
         auto b = peaks::PeakBuilder::start({peak_file, path, store, std::make_shared<std::atomic<std::uint64_t>>(0),
-                                            std::make_shared<std::atomic<bool>>(true), kChannels, 4800,
+                                            std::make_shared<std::atomic<bool>>(true), kChannels, spp,
                                             std::chrono::milliseconds(200), std::nullopt});
         if (!b) std::abort();
         b->cycle();
@@ -126,6 +131,12 @@ void BM_PeakFileCatchUp_VsCat(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WaveformPeaks_VsCat)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK(BM_PeakFileCatchUp_VsCat)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_PeakFileCatchUp_VsCat)
+    ->ArgName("spp")
+    ->Arg(4800)
+    ->Arg(static_cast<std::int64_t>(tovu::rec::peaks::work_samples_per_peak(48000)))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(1.0);
 
 }  // namespace

@@ -351,6 +351,9 @@ void DocumentSession::collect_load_progress() {
         const std::uint64_t id = next_recovery_id++;
         adopt_document(std::move(fresh), id);
         job_->partial_document = id;
+        // What is read so far is there to be seen, not dimmed behind the
+        // progress.
+        window_.dialogs().progress_over_document.set(true);
     } else {
         doc->samples = progress->samples;
         doc->peaks = std::move(progress->peaks);

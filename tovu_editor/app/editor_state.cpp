@@ -158,6 +158,7 @@ void EditorState::show_progress(const std::string& text, bool cancellable) {
     d.progress_text.set(text);
     d.progress_log_text.set("");
     d.progress_cancellable.set(cancellable);
+    d.progress_over_document.set(false);
     d.progress_visible.set(true);
 }
 

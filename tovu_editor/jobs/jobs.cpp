@@ -1,5 +1,7 @@
 #include "jobs/jobs.hpp"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -20,6 +22,8 @@ namespace tovu::editor {
 namespace {
 
 constexpr std::string_view kLogTarget = "tovu_editor::document";
+// Nice value of a load and its reading threads.
+constexpr int kLoadNice = 5;
 
 std::string shown(const fs::path& p) {
     return to_utf8_lossy(p.native());
@@ -143,6 +147,10 @@ ExportResult run_export(const ExportJob& job, std::stop_token stop) {
 std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
     auto channel = std::make_shared<JobChannel>();
     pool.spawn("tovu-load", [channel, path = std::move(path)](std::stop_token stop) {
+        // The reading yields the processor to the window (its threads
+        // inherit this): a file read while the window is built must not
+        // hold back its first frames.
+        (void)::setpriority(PRIO_PROCESS, 0, kLoadNice);
         const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
         deliver(
             *channel,

@@ -10,6 +10,11 @@ namespace tovu::editor {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A level without bins (the finer levels of a pyramid shown while loading).
+bool level_is_empty(const std::vector<std::vector<PeakPair>>& level) {
+    return level.empty() || level[0].empty();
+}
 constexpr dsp::Rgba kClipColour{244, 67, 54, 255};
 
 void put(dsp::RgbaImage& img, std::int64_t x, std::int64_t y, const dsp::Rgba& c) {
@@ -87,7 +92,9 @@ dsp::RgbaImage render_lane_image(const LaneSource& lane, std::uint32_t width, st
         } else if (!lane.peaks.levels.empty()) {
             const Frame span = end - z;
             std::size_t j = 0;
-            while (j + 1 < lane.peaks.levels.size() && span >= (4 * kPeakBinFrames << j)) ++j;
+            while (j + 1 < lane.peaks.levels.size() &&
+                   (span >= (4 * kPeakBinFrames << j) || level_is_empty(lane.peaks.levels[j])))
+                ++j;
             const auto& level = lane.peaks.levels[j];
             if (channel < level.size()) {
                 const auto& bins = level[channel];
@@ -135,7 +142,9 @@ std::vector<dsp::PeakPair> overview_pairs(const PeakPyramid& peaks, Frame frames
         if (start >= end) continue;
         const Frame length = end - start;
         std::size_t level = 0;
-        while (level + 1 < peaks.levels.size() && (4 * kPeakBinFrames << level) <= length) ++level;
+        while (level + 1 < peaks.levels.size() &&
+               ((4 * kPeakBinFrames << level) <= length || level_is_empty(peaks.levels[level])))
+            ++level;
         const unsigned shift = static_cast<unsigned>(level) + kPeakBinShift;
         const Frame first = start >> shift;
         const Frame last = (end + (Frame{1} << shift) - 1) >> shift;

@@ -100,10 +100,10 @@ PeakPair merge(const PeakPair& a, const PeakPair& b) {
     return {b.min < a.min ? b.min : a.min, b.max > a.max ? b.max : a.max};
 }
 
-// Levels 1 … from level 0, keeping the bins of level k below first_k, where
-// first_0 = `first` and first_(k+1) = first_k / 2.
-void build_upper_levels(PeakPyramid& p, std::size_t ch, std::uint64_t first) {
-    std::size_t k = 0;
+// Levels from + 1 … from level `from`, keeping the bins of level k below
+// first_k, where first_from = `first` and first_(k+1) = first_k / 2.
+void build_upper_levels(PeakPyramid& p, std::size_t ch, std::uint64_t first, std::size_t from = 0) {
+    std::size_t k = from;
     while (p.levels[k][0].size() >= 3) {
         if (p.levels.size() <= k + 1) p.levels.emplace_back(ch);
         const Level& below = p.levels[k];
@@ -122,6 +122,32 @@ void build_upper_levels(PeakPyramid& p, std::size_t ch, std::uint64_t first) {
         ++k;
     }
     p.levels.resize(k + 1);
+}
+
+// The pyramid of the first `bins` level-0 bins of `level0` for a view while
+// a file loads: from the first level whose bins of all channels together are
+// at most kShownWhileLoadingPairs, the finer levels left empty (a view takes
+// the next coarser level then), so that a copy of it costs little at any
+// length.
+PeakPyramid pyramid_while_loading(const Level& level0, std::size_t ch, std::size_t bins) {
+    constexpr std::size_t kShownWhileLoadingPairs = std::size_t{1} << 15;
+    const auto bins_at = [&](std::size_t k) { return (bins + (std::size_t{1} << k) - 1) >> k; };
+    std::size_t from = 0;
+    // Level k + 1 exists while level k has at least 3 bins.
+    while (bins_at(from) * ch > kShownWhileLoadingPairs && bins_at(from) >= 3) ++from;
+    PeakPyramid p;
+    p.levels.assign(from + 1, Level(ch));
+    const std::size_t count = bins_at(from);
+    for (std::size_t c = 0; c < ch; ++c) {
+        std::vector<PeakPair>& dst = p.levels[from][c];
+        dst.assign(count, kEmpty);
+        for (std::size_t b = 0; b < bins; ++b) {
+            PeakPair& d = dst[b >> from];
+            d = merge(d, level0[c][b]);
+        }
+    }
+    build_upper_levels(p, ch, 0, from);
+    return p;
 }
 
 }  // namespace
@@ -171,10 +197,7 @@ PeakPyramid PeakPyramidBuilder::finish() {
 }
 
 std::pair<PeakPyramid, Frame> PeakPyramidBuilder::closed_so_far() const {
-    PeakPyramid p;
-    p.levels.push_back(level0_);
-    build_upper_levels(p, ch_, 0);
-    return {std::move(p), Frame(level0_[0].size()) * kPeakBinFrames};
+    return {pyramid_while_loading(level0_, ch_, level0_[0].size()), Frame(level0_[0].size()) * kPeakBinFrames};
 }
 
 PeakBinsInPlace::PeakBinsInPlace(std::size_t channels, Frame frames)
@@ -206,12 +229,7 @@ bool PeakBinsInPlace::add(std::uint64_t first_sample, std::span<const float> sam
 PeakPyramid PeakBinsInPlace::first_frames(Frame frames) const {
     const auto bins = static_cast<std::size_t>(
         std::min<Frame>((std::min(frames, frames_) + kPeakBinFrames - 1) / kPeakBinFrames, level0_[0].size()));
-    PeakPyramid p;
-    p.levels.emplace_back(ch_);
-    for (std::size_t c = 0; c < ch_; ++c)
-        p.levels[0][c].assign(level0_[c].begin(), level0_[c].begin() + std::ptrdiff_t(bins));
-    build_upper_levels(p, ch_, 0);
-    return p;
+    return pyramid_while_loading(level0_, ch_, bins);
 }
 
 PeakPyramid PeakBinsInPlace::finish() {

@@ -29,7 +29,9 @@ inline constexpr Frame kPeakBinFrames = Frame{1} << kPeakBinShift;
 // bins; level k + 1 merges the bins 2b and 2b + 1 of level k (the last one
 // alone when the count is odd) and exists while level k has at least 3 bins.
 // Samples that are not numbers are ignored; a bin with no number at all
-// holds (+∞, −∞), which readers show as (0, 0).
+// holds (+∞, −∞), which readers show as (0, 0). A pyramid shown while a file
+// loads may have its finest levels empty: readers take the next level that
+// has bins.
 struct PeakPyramid {
     std::vector<std::vector<std::vector<PeakPair>>> levels;
     bool operator==(const PeakPyramid&) const = default;
@@ -49,7 +51,8 @@ public:
     explicit PeakPyramidBuilder(std::size_t channels, Frame expected_frames = 0);
     void add(std::span<const float> samples);
     PeakPyramid finish();
-    // The pyramid of the bins closed so far and the frames they cover.
+    // The pyramid of the bins closed so far, as shown while loading (see
+    // PeakBinsInPlace::first_frames), and the frames they cover.
     std::pair<PeakPyramid, Frame> closed_so_far() const;
 
 private:
@@ -79,7 +82,11 @@ public:
     bool add(std::uint64_t first_sample, std::span<const float> samples);
     PeakPyramid finish();
     // The pyramid of the first `frames` frames, whose pieces are all in
-    // (while later pieces are being added).
+    // (while later pieces are being added), for the view while the file
+    // loads: of a long file only its coarser levels (at most 2^15 bins of
+    // all channels together on its finest level that has bins; the finer
+    // levels are there but empty), so that a copy every tenth of a second
+    // costs little memory at any length.
     PeakPyramid first_frames(Frame frames) const;
 
 private:

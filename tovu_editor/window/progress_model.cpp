@@ -19,6 +19,10 @@ bool ProgressModel::notify(std::string_view name) {
         emit progress_visibleChanged();
         return true;
     }
+    if (name == "progress_over_document") {
+        emit progress_over_documentChanged();
+        return true;
+    }
     return false;
 }
 

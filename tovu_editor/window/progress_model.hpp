@@ -29,6 +29,8 @@ class ProgressModel : public QObject {
                    progress_cancellableChanged)
     Q_PROPERTY(
         bool progress_visible READ get_progress_visible WRITE set_progress_visible NOTIFY progress_visibleChanged)
+    Q_PROPERTY(bool progress_over_document READ get_progress_over_document WRITE set_progress_over_document NOTIFY
+                   progress_over_documentChanged)
 
 public:
     ProgressModel(ProgressPort& port, const RaiseGate& gate, QObject* parent)
@@ -46,6 +48,8 @@ public:
     void set_progress_cancellable(const bool& value) { port_.progress_cancellable.set(from_qt(value)); }
     bool get_progress_visible() const { return to_qt(port_.progress_visible.get()); }
     void set_progress_visible(const bool& value) { port_.progress_visible.set(from_qt(value)); }
+    bool get_progress_over_document() const { return to_qt(port_.progress_over_document.get()); }
+    void set_progress_over_document(const bool& value) { port_.progress_over_document.set(from_qt(value)); }
 
     Q_INVOKABLE void job_cancel_clicked() {
         if (!gate_.may_raise()) return void();
@@ -57,6 +61,7 @@ signals:
     void progress_log_textChanged();
     void progress_cancellableChanged();
     void progress_visibleChanged();
+    void progress_over_documentChanged();
 
 private:
     ProgressPort& port_;

@@ -21,6 +21,9 @@ public:
     Property<std::string> progress_log_text{owner_, "progress_log_text", ""};
     Property<bool> progress_cancellable{owner_, "progress_cancellable", true};
     Property<bool> progress_visible{owner_, "progress_visible", false};
+    // A load shows the part of its file read so far: the overlay leaves the
+    // view beneath it undimmed.
+    Property<bool> progress_over_document{owner_, "progress_over_document", false};
     Callback<void()> job_cancel_clicked{"job_cancel_clicked"};
 
     // Calls `f` with each callback of the area.

@@ -23,12 +23,12 @@ namespace {
 constexpr const char* kTarget = "tovu_rec_main::overview_peak_file";
 // Raw bytes read at a time while a chunk is computed (the chunk itself may
 // cover far more: 512 overview peaks are 20 MB of stereo audio). A slice this
-// small is summarised while the kernel's copy of it is still in the
-// processor's cache, so one thread keeps up with reading (more threads per
-// slice would cost more in wake-ups than they save); the buffer is sized once
-// per cycle and let go again when it is larger than a slice.
-constexpr std::uint64_t kReadSliceBytes = 1 << 20;
-constexpr unsigned kPeakThreads = 1;
+// small stays in the core's own cache: the kernel copies into it there, and
+// it is summarised before it leaves, so one thread keeps up with reading
+// (more threads per slice would cost more in wake-ups than they save); the
+// buffer is sized once per cycle and let go again when it is larger than a
+// slice.
+constexpr std::uint64_t kReadSliceBytes = 1 << 18;
 
 std::uint64_t raw_frames_by_path(const fs::path& raw, std::uint32_t channels) {
     std::error_code ec;
@@ -190,11 +190,16 @@ void PeakBuilder::cycle() {
     if (buffer_.size() * 4 < slice_peaks * peak_bytes)
         buffer_.resize(static_cast<std::size_t>(slice_peaks * peak_bytes / 4));
     std::vector<float> frames;
+    std::vector<float> lo(static_cast<std::size_t>(ch)), hi(static_cast<std::size_t>(ch));
 
     while (written_ < target) {
         const std::uint64_t y = std::min(target - written_, kPeaksPerChunk);
-        std::vector<std::vector<dsp::PeakPair>> pairs(ch);
+        std::vector<std::vector<dsp::PeakPair>> pairs(c.store ? ch : 0);
         for (auto& p : pairs) p.reserve(static_cast<std::size_t>(y));
+        // The file's frames (min, max per channel and peak) are made as the
+        // slices are summarised, without lists in between.
+        frames.resize(static_cast<std::size_t>(y * ch * 2));
+        float* out = frames.data();
 
         for (std::uint64_t done = 0; done < y;) {
             const std::uint64_t k = std::min(slice_peaks, y - done);
@@ -207,20 +212,22 @@ void PeakBuilder::cycle() {
             // What could not be read counts as silence.
             auto* bytes = reinterpret_cast<unsigned char*>(buffer_.data());
             std::fill(bytes + got, bytes + want, 0);
-            auto parts = dsp::compute_peaks_all(std::span(buffer_).first(want / 4), ch, spp, kPeakThreads);
-            for (std::uint64_t cn = 0; cn < ch; ++cn) {
-                parts[cn].resize(static_cast<std::size_t>(k));  // a missing pair counts as (0, 0)
-                pairs[cn].insert(pairs[cn].end(), parts[cn].begin(), parts[cn].end());
+            const float* x = buffer_.data();
+            for (std::uint64_t i = 0; i < k; ++i, x += spp * ch) {
+                std::fill(lo.begin(), lo.end(), std::numeric_limits<float>::infinity());
+                std::fill(hi.begin(), hi.end(), -std::numeric_limits<float>::infinity());
+                dsp::fold_min_max(x, static_cast<std::size_t>(ch), static_cast<std::size_t>(spp), lo.data(), hi.data());
+                for (std::uint64_t cn = 0; cn < ch; ++cn) {
+                    // A peak of samples that are all not numbers counts as (0, 0).
+                    const dsp::PeakPair p = lo[cn] == std::numeric_limits<float>::infinity()
+                                                ? dsp::PeakPair{}
+                                                : dsp::PeakPair{lo[cn], hi[cn]};
+                    *out++ = p.min;
+                    *out++ = p.max;
+                    if (!pairs.empty()) pairs[cn].push_back(p);
+                }
             }
             done += k;
-        }
-
-        frames.resize(static_cast<std::size_t>(y * ch * 2));
-        for (std::uint64_t i = 0; i < y; ++i) {
-            for (std::uint64_t cn = 0; cn < ch; ++cn) {
-                frames[(i * ch + cn) * 2] = pairs[cn][i].min;
-                frames[(i * ch + cn) * 2 + 1] = pairs[cn][i].max;
-            }
         }
 
         if (!file_.is_open()) {

@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -391,6 +393,26 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
         EXPECT_EQ(display_name(doc), "take.mp3");
         EXPECT_TRUE(dialogs().progress_visible.get());
         EXPECT_TRUE(dialogs().progress_text.get().ends_with(" s gelesen")) << dialogs().progress_text.get();
+        // What is read so far is seen as it is beneath the progress box: no
+        // backdrop dims it (the box stays modal).
+        settle(qw(), 1);
+        const QQuickItem* backdrop = find_item(qw(), "DialogBackdrop");
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_FALSE(backdrop->isVisible());
+        ASSERT_NE(find_item(qw(), "DialogPanel"), nullptr);
+        EXPECT_TRUE(find_item(qw(), "DialogPanel")->isVisible());
+        // The load reads at a lower priority than the window draws.
+        std::optional<int> load_nice;
+        for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            if (name != "tovu-load") continue;
+            errno = 0;
+            const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(std::stoi(task.path().filename().string())));
+            if (errno == 0) load_nice = nice;
+        }
+        ASSERT_TRUE(load_nice);
+        EXPECT_GT(*load_nice, ::getpriority(PRIO_PROCESS, 0));
 
         if (!close_tab) {
             const SampleStore shown = doc.samples;

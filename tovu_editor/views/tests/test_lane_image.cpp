@@ -165,3 +165,21 @@ TEST(Overview, ColumnsReadTheCoarsePyramidLevels) {
     EXPECT_EQ(few[5], (PeakPair{0.0f, 0.0f}));
     EXPECT_EQ(overview_pairs(small, 5, 0).size(), 0u);
 }
+
+// A pyramid shown while a file loads may have its finest levels empty: the
+// lane and the overview then read the next level that has bins, and where
+// its bins fit the columns the picture is the same as with every level.
+TEST(LaneImage, APyramidWithoutItsFinestLevelsDrawsFromTheNextOne) {
+    std::vector<float> samples(200 * 1024);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i % 2 == 0 ? 0.8f * (i % 7 == 0 ? 1.0f : 0.5f) : -0.3f;
+    const Lane lane(samples, 1);
+    ASSERT_GE(lane.peaks.levels.size(), 3u);
+    PeakPyramid coarse = lane.peaks;
+    coarse.levels[0][0].clear();
+    const RgbaImage full = lane.draw(100, 41);  // 2,048 frames a column: level 0 when it is there
+    const RgbaImage img = render_lane_image({lane.samples, 1, coarse, 0, 0, 1.0f, 0}, 100, 41, editor_wave_style(), 0);
+    EXPECT_EQ(img.pixels, full.pixels);
+    EXPECT_TRUE(column_has(img, 50, kWave));
+    EXPECT_EQ(overview_pairs(coarse, 200 * 1024, 100), overview_pairs(lane.peaks, 200 * 1024, 100));
+}

@@ -129,6 +129,51 @@ TEST(PeakPyramid, BinsFilledInAnyOrderEqualBruteForce) {
     }
 }
 
+// What a view is given while a file loads costs little at any length: of
+// three hours of stereo its finest level with bins holds at most 2^15 pairs
+// of all channels, the finer ones are empty, and every level it has equals
+// that of the whole pyramid over the same frames.
+TEST(PeakPyramid, ShownWhileLoadingIsSmallAndEqualsTheCoarseLevels) {
+    constexpr std::size_t ch = 2;
+    constexpr Frame frames = Frame{48000} * 3600 * 3;
+    constexpr Frame loaded = kPeakBinFrames << 17;  // a whole bin on every level up to 17
+    std::mt19937_64 rng(5);
+    PeakBinsInPlace bins(ch, frames);
+    std::vector<float> piece(kPeakBinFrames * 4 * ch);
+    for (int i = 0; i < 64; ++i) {
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        for (float& x : piece) x = d(rng);
+        const Frame at = (rng() % (loaded / kPeakBinFrames - 4)) * kPeakBinFrames;
+        ASSERT_TRUE(bins.add(at * ch, piece));
+    }
+    for (const Frame shown : {loaded, frames}) {
+        SCOPED_TRACE(shown);
+        const PeakPyramid p = bins.first_frames(shown);
+        std::size_t finest = 0;
+        while (finest < p.levels.size() && p.levels[finest][0].empty()) ++finest;
+        ASSERT_LT(finest, p.levels.size());
+        EXPECT_LE(p.levels[finest][0].size() * ch, std::size_t{1} << 15);
+        EXPECT_GT(p.levels[finest][0].size() * ch * 2, std::size_t{1} << 15);
+        PeakBinsInPlace copy = bins;
+        const PeakPyramid whole = copy.finish();
+        ASSERT_LE(p.levels.size(), whole.levels.size());
+        for (std::size_t k = finest; k < p.levels.size(); ++k)
+            for (std::size_t c = 0; c < ch; ++c) {
+                const std::size_t n =
+                    static_cast<std::size_t>((shown + (kPeakBinFrames << k) - 1) / (kPeakBinFrames << k));
+                ASSERT_EQ(p.levels[k][c].size(), n) << k;
+                ASSERT_TRUE(std::equal(p.levels[k][c].begin(), p.levels[k][c].end(), whole.levels[k][c].begin()))
+                    << "level " << k << " channel " << c;
+            }
+        if (shown == frames) {
+            EXPECT_EQ(p.levels.size(), whole.levels.size());
+        }
+    }
+    // A short file is shown with every level.
+    PeakBinsInPlace few(ch, kPeakBinFrames * 100);
+    EXPECT_FALSE(few.first_frames(kPeakBinFrames * 100).levels[0][0].empty());
+}
+
 // After random edits the updated pyramid equals a full rebuild.
 TEST(PeakPyramid, UpdateAfterEditsEqualsFullRebuild) {
     std::mt19937_64 rng(9);

@@ -18,6 +18,8 @@ ModalLayer {
     property real maxWidth: 440
     // Spacing between the rows of the panel's column.
     property real contentSpacing: 12
+    // Whether the backdrop dims the window beneath (it stays modal either way).
+    property bool dimmed: true
     default property alias rows: column.data
     readonly property alias panel: panel
 
@@ -30,6 +32,7 @@ ModalLayer {
         objectName: "DialogBackdrop"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 140 / 255)
+        visible: frame.dimmed
     }
 
     Rectangle {

@@ -8,6 +8,8 @@ DialogFrame {
     required property EditorWindowObject ed
 
     maxWidth: 440
+    // The part of a file read so far is shown as it is while it loads.
+    dimmed: !overlay.ed.progress.progress_over_document
     contentSpacing: 12
     onCancelled: if (overlay.ed.progress.progress_cancellable) overlay.ed.progress.job_cancel_clicked()
 
