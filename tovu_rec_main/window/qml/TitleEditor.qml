@@ -29,7 +29,7 @@ ColumnLayout {
     property int keys_part: -1
     function takeKeys() {
         editor.keys_part = 0
-        const first = partRows.itemAt(0)
+        const first = partRows.itemAt(0) as TitleEditorPartRow
         if (first) first.takeKeys(true)
     }
     // Whether the keys fell back to an item that holds the editor.
