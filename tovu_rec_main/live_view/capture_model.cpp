@@ -32,6 +32,7 @@ bool CaptureModel::handle_key(const QString& text) {
     if (review_mode_ || text.size() != 1) return false;
     const QChar key = text[0].toLower();
     if (key == QLatin1Char('r')) {
+        emit startedByKey();
         invoke_on_start_recording();
         return true;
     }

@@ -123,7 +123,8 @@ public:
         if (assign(review_mode_, value)) emit review_mode_changed();
     }
     // A key that no focused element took (so none typed into a field): "r"
-    // starts the recording, "s" stops it. True when it acted.
+    // starts the recording, "s" stops it. True when it acted. A start by key
+    // raises startedByKey() first: the keys stay with this window.
     Q_INVOKABLE bool handle_key(const QString& text);
     // Handlers of the signals below (one each; installing again replaces it) and raisers.
     void on_start_recording(std::function<void()> handler) { on_start_recording_.install(std::move(handler)); }
@@ -160,6 +161,7 @@ public:
     void invoke_on_set_live_block_scan(bool a0) { emit setLiveBlockScan(a0); }
 
 signals:
+    void startedByKey();
     void verazed_connected_changed();
     void recording_changed();
     void recording_stalled_changed();

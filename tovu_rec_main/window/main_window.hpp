@@ -137,6 +137,7 @@ public:
 private:
     MainWindow();
     class KeyCapture;
+    class KeepKeys;
     void drop_selection_of_gone_marker();
 
     std::unique_ptr<QObject> root_;  // parent of the models
@@ -159,6 +160,7 @@ private:
     QPointer<QQuickWindow> window_;
     bool start_maximized_ = false;
     std::unique_ptr<KeyCapture> key_capture_;
+    std::unique_ptr<KeepKeys> keep_keys_;
     std::unique_ptr<QObject> anchor_;  // closures posted to the window run while it exists
 };
 

@@ -89,6 +89,7 @@ public:
           filters_(request.name_filters),
           add_extension_(request.add_filter_extension),
           dark_(request.dark.value_or(ColorScheme::instance().dark())),
+          focus_before_(window->activeFocusItem()),
           done_(std::move(done)) {}
 
     // The kit's chooser: its model answers.
@@ -176,7 +177,12 @@ private:
         QMetaObject::invokeMethod(ask, "open");
     }
 
+    // The control that opened the chooser has the keys again (a closing
+    // popup leaves them to the window's content, where nothing takes them);
+    // then the answer, which may move them on.
     void finish(ChooserAnswer answer) {
+        if (focus_before_ && focus_before_->isVisible() && focus_before_->window() == window_)
+            focus_before_->forceActiveFocus(Qt::PopupFocusReason);
         if (auto fn = std::exchange(done_, nullptr)) fn(std::move(answer));
         setParent(nullptr);  // no longer open for chooser_open
         deleteLater();
@@ -188,6 +194,7 @@ private:
     QStringList filters_;
     bool add_extension_;
     bool dark_;
+    QPointer<QQuickItem> focus_before_;
     std::function<void(ChooserAnswer)> done_;
     std::filesystem::path pending_;
     int pending_filter_ = -1;

@@ -231,15 +231,23 @@ protected:
         screen.type(QString::fromStdString(text));
         EXPECT_TRUE(comes_to_show(name, QString::fromStdString(text))) << text_of(name).toStdString();
     }
-    // The item that has the keys once the window has drawn what `act` did.
+    // The item that has the keys once the window (of the dump `file`) has
+    // drawn what `act` did.
     template <class Act>
-    std::string focus_after(Act act) {
-        const int before = tovu::test::ui::scene_frames(dump_file());
+    std::string focus_after(Act act, const fs::path& file = {}) {
+        const fs::path& shown = file.empty() ? dump_file() : file;
+        const int before = tovu::test::ui::scene_frames(shown);
         act();
-        poll_until([&] { return tovu::test::ui::scene_frames(dump_file()) > before; }, 3s, 20ms);
+        poll_until([&] { return tovu::test::ui::scene_frames(shown) > before; }, 3s, 20ms);
         std::this_thread::sleep_for(300ms);
-        const auto d = dump();
+        const auto d = tovu::test::ui::read_scene_dump(shown);
         return d ? d->focus.toStdString() : std::string("-");
+    }
+    // Tab until the item named `name` has the keys (of the dump `file`).
+    bool tab_to(const std::string& name, const fs::path& file = {}) {
+        std::string focus;
+        for (int tab = 0; tab < 120 && focus != name; ++tab) focus = focus_after([&] { screen.key("Tab"); }, file);
+        return focus == name;
     }
     // The pixels of the item named `name` (in the window's current dump).
     QImage grab_item(const QString& name) const {
@@ -764,8 +772,10 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     screen.key("r");
     ASSERT_TRUE(poll_until([] { return capture::running_capture_pid().has_value(); }, 30s, 20ms))
         << "R started no capture";
-    bring_main_to_front();
+    // The capture's window comes up; the keys stay with the main window.
+    ASSERT_TRUE(screen.wait_window(*capture::running_capture_pid(), "", 30s)) << "the capture shows no window";
     ASSERT_TRUE(recording_reaches(2));
+    std::this_thread::sleep_for(1s);
     screen.key("a");
     ASSERT_TRUE(recording_reaches(4));
     screen.key("e");
@@ -779,9 +789,7 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     screen.key("s");
     EXPECT_TRUE(comes_to_show("caption", "Aufnahme starten (R)", 20s)) << "S did not stop the recording";
 
-    std::string focus;
-    for (int tab = 0; tab < 120 && focus != "TitleRow"; ++tab) focus = focus_after([&] { screen.key("Tab"); });
-    ASSERT_EQ(focus, "TitleRow") << "Tab does not reach the title's row";
+    ASSERT_TRUE(tab_to("TitleRow")) << "Tab does not reach the title's row";
     EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "wav_box");
     screen.key("space");
     EXPECT_TRUE(poll_until(
@@ -793,8 +801,28 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
         30s, 100ms))
         << "Space on the WAV box saved no WAV";
     EXPECT_EQ(focus_after([&] { screen.key("Tab", false, true); }), "TitleRow");
-    screen.key("Return");
-    EXPECT_TRUE(item("part_edit", 20s)) << "Return on the row did not open the title for naming";
+    EXPECT_EQ(focus_after([&] { screen.key("Return"); }), "part_edit")
+        << "the title opened for naming does not have the keys";
+    ASSERT_TRUE(item("part_edit", 20s)) << "Return on the row did not open the title for naming";
+    ASSERT_TRUE(item("end_combo"));
+    const QString end_marker = text_of("end_combo");
+    // What is typed replaces the name in the first name field, none of it
+    // goes to the editor's other boxes nor to the window's keys behind (E
+    // and S would set a marker or stop).
+    auto rows = [&] {
+        const auto d = dump();
+        return d ? std::ranges::count_if(d->items, [](const auto& i) { return i.name == "TitleRow"; }) : -1;
+    };
+    screen.type("Lesung");
+    EXPECT_TRUE(comes_to_show("part_edit", "Lesung")) << text_of("part_edit").toStdString();
+    EXPECT_EQ(text_of("end_combo").toStdString(), end_marker.toStdString());
+    EXPECT_EQ(rows(), 1);
+    // Return takes the name; the field keeps the keys while the editor is open.
+    EXPECT_EQ(focus_after([&] { screen.key("Return"); }), "part_edit");
+    screen.type("se");
+    EXPECT_TRUE(comes_to_show("part_edit", "Lesungse")) << text_of("part_edit").toStdString();
+    EXPECT_EQ(text_of("end_combo").toStdString(), end_marker.toStdString());
+    EXPECT_EQ(rows(), 1);
 }
 
 // Wave view A draws both channels of a stereo recording: its second lane
@@ -898,6 +926,48 @@ TEST_F(RecorderScreen, TheAssistantKeepsItsFieldsWholeAndScrolls) {
     const auto* scroll = d->named("wizard_scroll_bar");
     EXPECT_TRUE((field && field->rect.height() >= 20) || (scroll && scroll->rect.height() > 0))
         << "the export field is cut off and nothing scrolls";
+}
+
+// The first-start assistant by keyboard: Return presses the button that has
+// the focus ("Durchsuchen…", "Weiter →", "Fertigstellen"), Enter in a field
+// presses the default one, and the folder chooser cancelled by Escape gives
+// the keys back to the button that opened it.
+TEST_F(RecorderScreen, TheAssistantGoesByKeyboard) {
+    ASSERT_TRUE(settings::update_main_config([](settings::MainConfig& c) { c.setup_done = false; }));
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    ASSERT_TRUE(screen.wait_window(*spawned, "Erststart-Assistent")) << "no assistant";
+    const fs::path wizard = dumps.path() / "SetupWizard.json";
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(wizard, "wizard_target_dir_field"));
+    auto step_shown = [&](const char* header) {
+        return tovu::test::ui::wait_scene_item(wizard, "wizard_header", header, 0, 10s).has_value();
+    };
+
+    ASSERT_TRUE(tab_to("wizard_browse_target_dir", wizard));
+    int before = tovu::test::ui::scene_frames(wizard);
+    screen.key("Return");
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(wizard, "chooser_list", {}, before, 10s))
+        << "Return on \"Durchsuchen…\" opened no chooser";
+    EXPECT_EQ(focus_after([&] { screen.key("Escape"); }, wizard), "wizard_browse_target_dir")
+        << "the cancelled chooser did not give the keys back";
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(wizard, "chooser_list"));
+
+    ASSERT_TRUE(tab_to("wizard_next", wizard));
+    screen.key("Return");
+    ASSERT_TRUE(step_shown("Schritt 2 von 3")) << "Return on \"Weiter →\" did nothing";
+    ASSERT_TRUE(tab_to("wizard_channels_field", wizard));
+    screen.key("KP_Enter");
+    ASSERT_TRUE(step_shown("Schritt 3 von 3")) << "Enter in a field did not press \"Weiter →\"";
+    ASSERT_TRUE(tab_to("wizard_next", wizard));
+    screen.key("Return");
+    EXPECT_TRUE(poll_until(
+        [] {
+            const auto config = settings::load_main_config();
+            return config && config->setup_done;
+        },
+        30s, 100ms))
+        << "Return on \"Fertigstellen\" did not finish the assistant";
 }
 
 // A file that is no audio at all, given for review: the format question

@@ -34,115 +34,137 @@ Window {
     property alias wizard_next_enabled: wizardState.wizard_next_enabled
     property alias wizard_chooser_problem: wizardState.wizard_chooser_problem
 
-    ColumnLayout {
+    function pressDefault(event: KeyEvent) {
+        event.accepted = true
+        if (nextButton.enabled) nextButton.clicked()
+    }
+
+    // Return or Enter that no control took (a field, a check box, the
+    // page) presses the default button: "Weiter →", on the last step
+    // "Fertigstellen".
+    FocusScope {
+        id: keys
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        focus: true
+        Keys.onReturnPressed: (event) => root.pressDefault(event)
+        Keys.onEnterPressed: (event) => root.pressDefault(event)
 
-        Text {
-            id: header
-            objectName: "wizard_header"
-            Layout.fillWidth: true
-            text: "Schritt " + (root.wizard_step + 1) + " von 3"
-            textFormat: Text.PlainText
-            font.pixelSize: 14
-            color: Theme.on_window("#666666", "#aaaaaa", false)
-            horizontalAlignment: Text.AlignHCenter
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-        Rectangle {
-            objectName: "wizard_accent_bar"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 2
-            Layout.minimumHeight: 2
-            Layout.maximumHeight: 2
-            color: "#2196f3"
-        }
-        // The step's page; a window lower than the page scrolls it.
-        Flickable {
-            id: content
-            objectName: "wizard_content"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            contentWidth: width
-            contentHeight: Math.max(height, page.implicitHeight)
-            flickableDirection: Flickable.VerticalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            interactive: contentHeight > height + 0.5
-            ScrollBar.vertical: ScrollBar {
-                objectName: "wizard_scroll_bar"
-                policy: content.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-            }
-
-            Item {
-                id: page
-                width: content.width - (content.interactive ? 12 : 0)
-                height: content.contentHeight
-                implicitHeight: Math.max(folderStep.implicitHeight, formatStep.implicitHeight, summaryStep.implicitHeight)
-                Loader {
-                    id: folderStep
-                    anchors.fill: parent
-                    active: root.wizard_step === 0
-                    // Made anew each time its step comes, with the wizard's state.
-                    Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizard_state })
-                }
-                Loader {
-                    id: formatStep
-                    anchors.fill: parent
-                    active: root.wizard_step === 1
-                    Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizard_state })
-                }
-                Loader {
-                    id: summaryStep
-                    anchors.fill: parent
-                    active: root.wizard_step === 2
-                    Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizard_state })
-                }
-            }
-        }
-        Rectangle {
-            objectName: "wizard_separator"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 1
-            Layout.minimumHeight: 1
-            Layout.maximumHeight: 1
-            color: "#cccccc"
-        }
-        RowLayout {
-            id: buttonRow
-            Layout.fillWidth: true
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 16
             spacing: 8
 
-            Button {
-                objectName: "wizard_back"
-                text: "← Zurück"
-                enabled: root.wizard_step > 0
-                Layout.minimumWidth: 32
-                Layout.minimumHeight: 32
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                Accessible.onPressAction: if (enabled) wizardState.wizardBack()
-                onClicked: wizardState.wizardBack()
-            }
-            Item {
+            Text {
+                id: header
+                objectName: "wizard_header"
                 Layout.fillWidth: true
-            }
-            Button {
-                objectName: "wizard_next"
-                text: root.wizard_step >= 2 ? "Fertigstellen" : "Weiter →"
-                enabled: root.wizard_next_enabled
-                Layout.minimumWidth: 32
-                Layout.minimumHeight: 32
-                Accessible.role: Accessible.Button
+                text: "Schritt " + (root.wizard_step + 1) + " von 3"
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                color: Theme.on_window("#666666", "#aaaaaa", false)
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                Accessible.onPressAction: if (enabled) clicked()
-                onClicked: {
-                    if (root.wizard_step < 2)
-                        wizardState.wizardNext()
-                    else
-                        wizardState.wizardFinish()
+            }
+            Rectangle {
+                objectName: "wizard_accent_bar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 2
+                Layout.minimumHeight: 2
+                Layout.maximumHeight: 2
+                color: "#2196f3"
+            }
+            // The step's page; a window lower than the page scrolls it.
+            Flickable {
+                id: content
+                objectName: "wizard_content"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                contentWidth: width
+                contentHeight: Math.max(height, page.implicitHeight)
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height + 0.5
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "wizard_scroll_bar"
+                    policy: content.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+
+                Item {
+                    id: page
+                    width: content.width - (content.interactive ? 12 : 0)
+                    height: content.contentHeight
+                    implicitHeight: Math.max(folderStep.implicitHeight, formatStep.implicitHeight, summaryStep.implicitHeight)
+                    Loader {
+                        id: folderStep
+                        anchors.fill: parent
+                        active: root.wizard_step === 0
+                        // Made anew each time its step comes, with the wizard's state.
+                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizard_state })
+                    }
+                    Loader {
+                        id: formatStep
+                        anchors.fill: parent
+                        active: root.wizard_step === 1
+                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizard_state })
+                    }
+                    Loader {
+                        id: summaryStep
+                        anchors.fill: parent
+                        active: root.wizard_step === 2
+                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizard_state })
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "wizard_separator"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                Layout.minimumHeight: 1
+                Layout.maximumHeight: 1
+                color: "#cccccc"
+            }
+            RowLayout {
+                id: buttonRow
+                Layout.fillWidth: true
+                spacing: 8
+
+                Button {
+                    objectName: "wizard_back"
+                    text: "← Zurück"
+                    enabled: root.wizard_step > 0
+                    Layout.minimumWidth: 32
+                    Layout.minimumHeight: 32
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: if (enabled) wizardState.wizardBack()
+                    // Return and Enter press the button that has the focus, as Space does.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: wizardState.wizardBack()
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                Button {
+                    id: nextButton
+                    objectName: "wizard_next"
+                    text: root.wizard_step >= 2 ? "Fertigstellen" : "Weiter →"
+                    enabled: root.wizard_next_enabled
+                    Layout.minimumWidth: 32
+                    Layout.minimumHeight: 32
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: if (enabled) clicked()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: {
+                        if (root.wizard_step < 2)
+                            wizardState.wizardNext()
+                        else
+                            wizardState.wizardFinish()
+                    }
                 }
             }
         }

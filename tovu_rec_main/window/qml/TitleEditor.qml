@@ -21,13 +21,41 @@ ColumnLayout {
         return ids && row >= 0 && row < ids.length ? ids[row] : 0
     }
 
+    // The opened editor holds the keys: its first name field takes them
+    // (with its text selected, so that a name typed replaces it), and when
+    // the rows of the name parts are made anew (the program fills them
+    // again) the row of the field that had them takes them back, so they
+    // never fall to the window behind, whose letters are its own keys.
+    property int keys_part: -1
+    function takeKeys() {
+        editor.keys_part = 0
+        const first = partRows.itemAt(0) as TitleEditorPartRow
+        if (first) first.takeKeys(true)
+    }
+    // Whether the keys fell back to an item that holds the editor.
+    function keysFellBack(): bool {
+        const at = editor.Window.activeFocusItem
+        if (!at) return true
+        for (let up = editor.parent; up; up = up.parent)
+            if (up === at) return true
+        return false
+    }
+    onVisibleChanged: if (!visible) editor.keys_part = -1
+
     Repeater {
+        id: partRows
         objectName: "part_rows"
         model: editor.titles.editor_parts
         delegate: TitleEditorPartRow {
+            id: partRow
             Layout.fillWidth: true
             titles: editor.titles
             suggestions: editor.suggestions
+            onKeysTaken: editor.keys_part = partRow.index
+            Component.onCompleted: {
+                if (editor.visible && editor.keys_part === partRow.index && editor.keysFellBack())
+                    partRow.takeKeys(false)
+            }
         }
     }
 

@@ -21,6 +21,15 @@ RowLayout {
 
     spacing: 8
 
+    // The field took the keys.
+    signal keysTaken()
+    // The field takes the keys; `whole`: with its text selected, so that
+    // what is typed replaces it.
+    function takeKeys(whole: bool) {
+        field.forceActiveFocus(Qt.OtherFocusReason)
+        if (whole) field.selectAll()
+    }
+
     function highlighted(list) {
         return list[Math.max(0, Math.min(partRow.suggestions.suggestion_highlight_index, list.length - 1))]
     }
@@ -84,6 +93,7 @@ RowLayout {
         onActiveFocusChanged: {
             const s = partRow.suggestions
             if (activeFocus) {
+                partRow.keysTaken()
                 const corner = field.mapToItem(null, 0, 0)
                 s.suggestion_popup_field = partRow.index
                 s.set_popup_anchor(corner.x, corner.y + partRow.height, field.width)

@@ -216,12 +216,14 @@ Item {
                     titles: page.titles
                     markers: page.markers
                     waveC: page.waveC
+                    onOpened: titleEditor.takeKeys()
                 }
             }
         }
 
         // The editor shows while a title is open.
         TitleEditor {
+            id: titleEditor
             objectName: "title_editor"
             visible: page.titles.title_editor_index >= 0
             Layout.fillWidth: true

@@ -73,10 +73,14 @@ Rectangle {
         return event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
     }
 
+    // The row was opened for naming: the editor takes the keys.
+    signal opened()
+
     function openInEditor() {
         row.forceActiveFocus()
         row.titles.title_editor_index = row.index
         row.titles.openTitleEditor(row.index)
+        row.opened()
     }
 
     function cellAt(x: real, y: real): string {

@@ -66,6 +66,9 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
+                // Return and Enter press the button that has the focus, as Space does.
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: page.wizard.wizardBrowseTargetDir()
             }
         }
@@ -108,6 +111,9 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
+                // Return and Enter press the button that has the focus, as Space does.
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: page.wizard.wizardBrowseExportDir()
             }
         }

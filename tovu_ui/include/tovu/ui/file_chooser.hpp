@@ -51,7 +51,9 @@ std::filesystem::path first_folder(const std::filesystem::path& wanted);
 // Opens the chooser over `window` (which must come from a QML engine) and
 // calls `done` once on the UI thread with the answer; never when the window
 // goes away before the operator answers. The kit's chooser takes the
-// keyboard as it opens (its name field, a folder chooser's path line).
+// keyboard as it opens (its name field, a folder chooser's path line); once
+// it is answered or cancelled the control that had the keys before has them
+// again.
 // Returns the open chooser (null when none could be opened; `done` has had
 // the failure then).
 QObject* choose_path(QQuickWindow* window, const ChooserRequest& request, std::function<void(ChooserAnswer)> done);
