@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <new>
 
@@ -149,8 +150,11 @@ std::shared_ptr<JobChannel> start_load(ui::WorkerPool& pool, fs::path path) {
     pool.spawn("tovu-load", [channel, path = std::move(path)](std::stop_token stop) {
         // The reading yields the processor to the window (its threads
         // inherit this): a file read while the window is built must not
-        // hold back its first frames.
-        (void)::setpriority(PRIO_PROCESS, 0, kLoadNice);
+        // hold back its first frames. Below the program's own priority,
+        // whatever that is.
+        errno = 0;
+        const int own = ::getpriority(PRIO_PROCESS, 0);
+        if (errno == 0) (void)::setpriority(PRIO_PROCESS, 0, std::min(own + kLoadNice, 19));
         const std::stop_callback pool_stop(stop, [&] { channel->cancel(); });
         deliver(
             *channel,
