@@ -998,9 +998,10 @@ TEST_F(CaptureE2E, UnderFullLoadEveryFrameTheDeviceDeliveredIsRecorded) {
             continue;
         }
         // Lost after the first second: then said as short seconds.
-        const bool lost_later = std::any_of(jumps.begin(), jumps.end(), [](std::uint64_t f) { return f > kRate; });
-        if (lost_later) {
-            EXPECT_GE(short_seconds, 1u) << "the device delivered too little and nobody said so";
+        const auto later = std::find_if(jumps.begin(), jumps.end(), [](std::uint64_t f) { return f > kRate; });
+        if (later != jumps.end()) {
+            EXPECT_GE(short_seconds, 1u) << "the device delivered too little and nobody said so: " << jumps.size()
+                                         << " jumps, the first after the first second at frame " << *later;
         }
     }
 }
