@@ -152,6 +152,9 @@ Popup {
                 spacing: 6
                 Button {
                     objectName: "chooser_up"
+                    // Return and Enter press the button that has the focus, as Space does.
+                    Keys.onReturnPressed: if (enabled) clicked()
+                    Keys.onEnterPressed: if (enabled) clicked()
                     text: "Nach oben"
                     enabled: !root.chooser.at_top && !root.chooser.busy
                     onClicked: root.chooser.up()
@@ -170,6 +173,9 @@ Popup {
                 }
                 Button {
                     objectName: "chooser_new_folder"
+                    // Return and Enter press the button that has the focus, as Space does.
+                    Keys.onReturnPressed: if (enabled) clicked()
+                    Keys.onEnterPressed: if (enabled) clicked()
                     text: "Neuer Ordner"
                     enabled: !root.chooser.busy
                     onClicked: root.show_folder_row(!making.visible)
@@ -203,6 +209,9 @@ Popup {
                 }
                 Button {
                     objectName: "chooser_make_folder"
+                    // Return and Enter press the button that has the focus, as Space does.
+                    Keys.onReturnPressed: if (enabled) clicked()
+                    Keys.onEnterPressed: if (enabled) clicked()
                     text: "Anlegen"
                     enabled: !root.chooser.busy
                     onClicked: root.chooser.make_folder(folder_name.text)
@@ -454,6 +463,9 @@ Popup {
                 // with every level missing above it.
                 Button {
                     objectName: "chooser_make_missing"
+                    // Return and Enter press the button that has the focus, as Space does.
+                    Keys.onReturnPressed: if (enabled) clicked()
+                    Keys.onEnterPressed: if (enabled) clicked()
                     visible: root.chooser.missing_folder !== ""
                     text: "Ordner anlegen"
                     enabled: !root.chooser.busy
@@ -470,12 +482,18 @@ Popup {
                 }
                 Button {
                     objectName: "chooser_accept"
+                    // Return and Enter press the button that has the focus, as Space does.
+                    Keys.onReturnPressed: if (enabled) clicked()
+                    Keys.onEnterPressed: if (enabled) clicked()
                     text: root.chooser.accept_label
                     enabled: root.chooser.folder_mode ? root.chooser.folder !== "" : name.text.trim() !== ""
                     onClicked: root.chooser.accept(name.text)
                 }
                 Button {
                     objectName: "chooser_cancel"
+                    // Return and Enter press the button that has the focus, as Space does.
+                    Keys.onReturnPressed: if (enabled) clicked()
+                    Keys.onEnterPressed: if (enabled) clicked()
                     text: "Abbrechen"
                     onClicked: root.close()
                 }

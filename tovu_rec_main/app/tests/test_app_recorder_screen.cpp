@@ -952,6 +952,15 @@ TEST_F(RecorderScreen, TheAssistantGoesByKeyboard) {
     EXPECT_EQ(focus_after([&] { screen.key("Escape"); }, wizard), "wizard_browse_target_dir")
         << "the cancelled chooser did not give the keys back";
     EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(wizard, "chooser_list"));
+    // The chooser's own buttons take Return too, and an answer gives the
+    // keys back as well.
+    before = tovu::test::ui::scene_frames(wizard);
+    screen.key("Return");
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(wizard, "chooser_list", {}, before, 10s));
+    ASSERT_TRUE(tab_to("chooser_accept", wizard));
+    EXPECT_EQ(focus_after([&] { screen.key("Return"); }, wizard), "wizard_browse_target_dir")
+        << "Return on \"Ordner wählen\" did not answer the chooser";
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(wizard, "chooser_list"));
 
     ASSERT_TRUE(tab_to("wizard_next", wizard));
     screen.key("Return");

@@ -180,6 +180,43 @@ TEST_F(OpenSessionDialogTest, AClickedSessionNamesItsRecordingsSetAside) {
     EXPECT_FALSE(quit);
 }
 
+// Without a mouse: the list has the keys when the dialog opens, Down goes
+// from session to session past the day headers, Return opens the chosen
+// one; Escape cancels.
+TEST_F(OpenSessionDialogTest, TheKeyboardChoosesOpensAndCancels) {
+    add_session("2026-12-01_1000", 48000 * 8);
+    add_session("2026-12-02_1000", 48000 * 8);
+    QQuickWindow& w = opened();
+    const QVariantList rows = w.property("session_list_model").toList();
+    std::vector<int> sessions;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows[i].toMap().value(QStringLiteral("is_header")).toBool()) sessions.push_back(i);
+    ASSERT_EQ(sessions.size(), 2u);
+    // The list or its current row has the keys.
+    ASSERT_NE(w.activeFocusItem(), nullptr);
+    EXPECT_TRUE(w.activeFocusItem()->objectName().startsWith(QStringLiteral("open_session_")))
+        << w.activeFocusItem()->objectName().toStdString();
+    tovu::test::ui::send_key(&w, Qt::Key_Down);
+    EXPECT_EQ(w.property("selected_index").toInt(), sessions[0]);
+    tovu::test::ui::send_key(&w, Qt::Key_Down);
+    EXPECT_EQ(w.property("selected_index").toInt(), sessions[1]);
+    tovu::test::ui::send_key(&w, Qt::Key_Up);
+    EXPECT_EQ(w.property("selected_index").toInt(), sessions[0]);
+    tovu::test::ui::send_key(&w, Qt::Key_Down);
+    const std::string chosen = w.property("selected_session_path").toString().toStdString();
+    EXPECT_EQ(chosen, rows[sessions[1]].toMap().value(QStringLiteral("path")).toString().toStdString());
+    tovu::test::ui::send_key(&w, Qt::Key_Return);
+    EXPECT_EQ(stub_record(out), chosen + "|");
+    EXPECT_TRUE(process_until([&] { return quit; }));
+
+    quit = false;
+    fs::remove(out);
+    QQuickWindow& again = opened();
+    tovu::test::ui::send_key(&again, Qt::Key_Escape);
+    EXPECT_TRUE(process_until([&] { return dialogs->window() == nullptr; })) << "Escape did not cancel";
+    EXPECT_FALSE(quit);
+}
+
 TEST_F(OpenSessionDialogTest, EmptyRootSaysSoAndCancelDestroysTheDialog) {
     QQuickWindow& w = opened();
     EXPECT_EQ(w.property("open_session_status_text").toString().toStdString(), review::no_sessions_text(root));

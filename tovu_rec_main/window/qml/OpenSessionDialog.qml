@@ -32,6 +32,19 @@ Window {
         selected_index = index
         sessionSelected(index)
     }
+    // The next session row from `from` in direction `step` (headers are
+    // passed over); -1 when there is none.
+    function sessionRowFrom(from: int, step: int): int {
+        for (let i = from + step; i >= 0 && i < dialog.session_list_model.length; i += step)
+            if (!dialog.session_list_model[i].is_header) return i
+        return -1
+    }
+
+    // Escape cancels, as "Abbrechen" does.
+    Shortcut {
+        sequence: "Escape"
+        onActivated: dialog.cancel()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -59,6 +72,8 @@ Window {
                 Layout.minimumWidth: 50
                 color: "#1e1e1e"
                 radius: 4
+                border.width: sessions.activeFocus ? 2 : 0
+                border.color: dialog.palette.highlight
                 ListView {
                     id: sessions
                     objectName: "open_session_list"
@@ -67,6 +82,21 @@ Window {
                     clip: true
                     model: dialog.session_list_model
                     Accessible.role: Accessible.List
+                    // The list has the keys first: Up and Down go from
+                    // session to session, Return opens the chosen one.
+                    focus: true
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    function step(by: int) {
+                        const next = dialog.sessionRowFrom(dialog.selected_index, by)
+                        if (next < 0) return
+                        sessions.positionViewAtIndex(next, ListView.Contain)
+                        sessions.pick(next)
+                    }
+                    Keys.onUpPressed: sessions.step(-1)
+                    Keys.onDownPressed: sessions.step(1)
+                    Keys.onReturnPressed: if (dialog.selected_session_path.length > 0) sessions.openRow(dialog.selected_session_path)
+                    Keys.onEnterPressed: if (dialog.selected_session_path.length > 0) sessions.openRow(dialog.selected_session_path)
                     function pick(index: int) {
                         dialog.selectRow(index)
                     }
@@ -182,12 +212,18 @@ Window {
             spacing: 10
             Button {
                 objectName: "open_session_browse"
+                // Return and Enter press the button that has the focus, as Space does.
+                Keys.onReturnPressed: if (enabled) clicked()
+                Keys.onEnterPressed: if (enabled) clicked()
                 text: "Durchsuchen…"
                 icon.source: Qt.resolvedUrl("icons/folder.svg")
                 onClicked: dialog.browseFolder()
             }
             Button {
                 objectName: "open_session_audio"
+                // Return and Enter press the button that has the focus, as Space does.
+                Keys.onReturnPressed: if (enabled) clicked()
+                Keys.onEnterPressed: if (enabled) clicked()
                 text: "Audio-Datei…"
                 icon.source: Qt.resolvedUrl("icons/speaker.svg")
                 onClicked: dialog.openAudioFile()
@@ -197,11 +233,17 @@ Window {
             }
             Button {
                 objectName: "open_session_cancel"
+                // Return and Enter press the button that has the focus, as Space does.
+                Keys.onReturnPressed: if (enabled) clicked()
+                Keys.onEnterPressed: if (enabled) clicked()
                 text: "Abbrechen"
                 onClicked: dialog.cancel()
             }
             Button {
                 objectName: "open_session_open"
+                // Return and Enter press the button that has the focus, as Space does.
+                Keys.onReturnPressed: if (enabled) clicked()
+                Keys.onEnterPressed: if (enabled) clicked()
                 text: "Öffnen"
                 highlighted: true
                 icon.source: Qt.resolvedUrl("icons/folder.svg")
