@@ -19,6 +19,7 @@
 
 #include <QUrl>
 
+#include "process_memory.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
@@ -33,20 +34,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace tovu;
 
-namespace {
+using tovu::bench::resident_kib;
 
-// VmRSS and RssAnon of `pid` in KiB; 0 when it is gone.
-std::pair<long, long> resident_kib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    long rss = 0, anon = 0;
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") in >> rss;
-        if (key == "RssAnon:") in >> anon;
-        in.ignore(1 << 10, '\n');
-    }
-    return {rss, anon};
-}
+namespace {
 
 // The resident set once it changed by less than 1 MiB over two seconds (at
 // most a minute), in KiB.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "capture/process.hpp"
+#include "process_memory.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
@@ -37,6 +38,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace tovu;
 
+using tovu::bench::resident_kib;
+
 namespace {
 
 // A tone that swells and fades, so that every view has something to draw.
@@ -44,19 +47,6 @@ float swelling_tone(std::uint64_t k) {
     const double t = double(k / 2) / 48000.0;
     const double level = 0.15 + 0.6 * std::abs(std::sin(std::numbers::pi * t / 2));
     return float(level * std::sin(2 * std::numbers::pi * 440 * t));
-}
-
-// VmRSS and RssAnon of `pid` in KiB; 0 when it is gone.
-std::pair<long, long> resident_kib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    long rss = 0, anon = 0;
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") in >> rss;
-        if (key == "RssAnon:") in >> anon;
-        in.ignore(1 << 10, '\n');
-    }
-    return {rss, anon};
 }
 
 struct Sample {

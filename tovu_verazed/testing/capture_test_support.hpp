@@ -195,6 +195,17 @@ inline void add_fifo_input(AlsaTestConfig& cfg, const std::string& name, const s
                 description, AlsaTestConfig::Io::Input);
 }
 
+// A capture PCM `name` whose opening never returns: it reads a pipe that no
+// one writes to (made at `fifo`).
+inline void add_hanging_input(AlsaTestConfig& cfg, const std::string& name, const std::string& description,
+                              const std::filesystem::path& fifo) {
+    if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    cfg.add_pcm(name,
+                "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
+                    AlsaTestConfig::quote(fifo.string()),
+                description, AlsaTestConfig::Io::Input);
+}
+
 // The test's ALSA configuration, applied, with one paced input `name`
 // (shown as `description`) of `channels` channels as the default device.
 struct DefaultFifoInput {

@@ -454,11 +454,7 @@ TEST_F(CaptureE2E, ADeviceThatStallsEndsAndReturnsNeverHoldsUpTheProgram) {
 TEST_F(CaptureE2E, SigtermEndsAStartWhoseDeviceNeverOpens) {
     AlsaTestConfig alsa;
     const fs::path fifo = alsa.dir() / "haengt.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    alsa.add_pcm("haengt",
-                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
-                     AlsaTestConfig::quote(fifo.string()),
-                 "Hängt", AlsaTestConfig::Io::Input);
+    test::add_hanging_input(alsa, "haengt", "Hängt", fifo);
     alsa.set_default("haengt");
     alsa.apply();
     write_config({0, 1});

@@ -350,11 +350,7 @@ TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
 TEST_F(DeviceTest, ASwitchDoesNotWaitForAnOpeningThatDoesNotReturn) {
     AlsaTestConfig alsa;
     const fs::path hanging_fifo = alsa.dir() / "haengt.fifo";
-    ASSERT_EQ(::mkfifo(hanging_fifo.c_str(), 0600), 0);
-    alsa.add_pcm("haengt",
-                 "type file\n  slave.pcm { type null }\n  format \"raw\"\n  file \"/dev/null\"\n  infile " +
-                     AlsaTestConfig::quote(hanging_fifo.string()),
-                 "Hängt", AlsaTestConfig::Io::Input);
+    test::add_hanging_input(alsa, "haengt", "Hängt", hanging_fifo);
     PacedFifo fifo(alsa.dir() / "in.fifo", 2, test::ramp_sample);
     test::add_fifo_input(alsa, "mic", "Mikro B", fifo.path(), 2);
     alsa.apply();
