@@ -21,6 +21,11 @@ constexpr std::pair<WavExportFormat, const char*> kWavFormats[] = {
     {WavExportFormat::Pcm24, "Pcm24"},
     {WavExportFormat::Float32, "Float32"},
 };
+constexpr std::pair<WavExportFormat, const char*> kWavFormatLabels[] = {
+    {WavExportFormat::Pcm16, "16-bit PCM"},
+    {WavExportFormat::Pcm24, "24-bit PCM"},
+    {WavExportFormat::Float32, "32-bit Float"},
+};
 
 constexpr auto kDaytimeSegmentFields = record_fields<DaytimeSegment>(
     "DaytimeSegment", required_key("sort", &DaytimeSegment::sort), required_key("name", &DaytimeSegment::name),
@@ -65,6 +70,14 @@ const char* json_name(MarkerExportFormat v) {
 }
 const char* json_name(WavExportFormat v) {
     return enum_name(v, kWavFormats);
+}
+const char* wav_export_format_label(WavExportFormat v) {
+    return enum_name(v, kWavFormatLabels);
+}
+WavExportFormat wav_export_format_from_label(std::string_view label) {
+    for (const auto& [value, text] : kWavFormatLabels)
+        if (label == text) return value;
+    return WavExportFormat::Float32;
 }
 
 std::vector<DaytimeSegment> default_daytime_segments() {

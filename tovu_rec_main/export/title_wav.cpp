@@ -207,18 +207,6 @@ bool file_present(const fs::path& path) {
     return !ec;
 }
 
-const char* wav_format_label(settings::WavExportFormat format) {
-    switch (format) {
-        case settings::WavExportFormat::Pcm16:
-            return "16-bit PCM";
-        case settings::WavExportFormat::Pcm24:
-            return "24-bit PCM";
-        case settings::WavExportFormat::Float32:
-            return "32-bit Float";
-    }
-    return "32-bit Float";
-}
-
 JobResult<fs::path> write_title_wav(const ExportSession& session, const settings::TrackEntry& original,
                                     std::uint32_t position) {
     // Audio read in a format it is not in would replace a good file.
@@ -305,8 +293,8 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
         return std::unexpected(fmt::format("WAV umbenennen fehlgeschlagen: {}", r.error().message()));
     sync_parent_dir(target);
     note_own_export(session, ExportKind::Wav, title, target);
-    log::info(kTarget, "Titel-WAV ({}) gespeichert: {}", wav_format_label(format_settings.wav_export_format),
-              target.string());
+    log::info(kTarget, "Titel-WAV ({}) gespeichert: {}",
+              settings::wav_export_format_label(format_settings.wav_export_format), target.string());
 
     write_sidecar(target, title, session, format_settings.marker_export_format_recording,
                   format_settings.skip_silence_on_export, "Aufnahmeordner");

@@ -50,9 +50,6 @@ void write_sidecar(const std::filesystem::path& file, const settings::TrackEntry
 // True when the path's metadata can be read (a file lies there).
 bool file_present(const std::filesystem::path& path);
 
-// "16-bit PCM", "24-bit PCM", "32-bit Float".
-const char* wav_format_label(settings::WavExportFormat format);
-
 // Writes the title's WAV (replacing an existing one), records it as the
 // title's own and writes its recording-folder sidecar; gives the WAV's path. A failure leaves the previous WAV as it
 // was and no temporary file behind.

@@ -33,24 +33,6 @@ std::string path_text(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string wav_export_format_label(settings::WavExportFormat v) {
-    switch (v) {
-        case settings::WavExportFormat::Pcm16:
-            return "16-bit PCM";
-        case settings::WavExportFormat::Pcm24:
-            return "24-bit PCM";
-        case settings::WavExportFormat::Float32:
-            break;
-    }
-    return "32-bit Float";
-}
-
-settings::WavExportFormat wav_export_format_from_label(std::string_view label) {
-    if (label == "16-bit PCM") return settings::WavExportFormat::Pcm16;
-    if (label == "24-bit PCM") return settings::WavExportFormat::Pcm24;
-    return settings::WavExportFormat::Float32;
-}
-
 std::string marker_export_format_label(settings::MarkerExportFormat v) {
     switch (v) {
         case settings::MarkerExportFormat::Audacity:
@@ -110,7 +92,7 @@ SettingsForm form_from_records(const SettingsRecords& r) {
     f.external_export_format = mc.external_export_format;
     f.external_export_filename = mc.external_export_filename;
     f.external_export_full_dir = mc.external_export_full_dir;
-    f.wav_export_format = wav_export_format_label(mta.wav_export_format);
+    f.wav_export_format = settings::wav_export_format_label(mta.wav_export_format);
     f.marker_export_format_recording = marker_export_format_label(mta.marker_export_format_recording);
     f.marker_export_format_export = marker_export_format_label(mta.marker_export_format_export);
     f.mp3_bitrate = static_cast<int>(std::min<std::uint32_t>(mta.mp3_bitrate, 0x7fffffff));
@@ -166,7 +148,7 @@ void apply_to(const SettingsForm& f, settings::MainToAll& rec) {
     rec.export_path_template = f.export_path_template;
     rec.default_album_template = f.default_album_template;
     rec.mp3_bitrate = static_cast<std::uint32_t>(std::max(f.mp3_bitrate, 32));
-    rec.wav_export_format = wav_export_format_from_label(f.wav_export_format);
+    rec.wav_export_format = settings::wav_export_format_from_label(f.wav_export_format);
     rec.marker_export_format_recording = marker_export_format_from_label(f.marker_export_format_recording);
     rec.marker_export_format_export = marker_export_format_from_label(f.marker_export_format_export);
     rec.normalize_on_export = f.normalize_on_export;

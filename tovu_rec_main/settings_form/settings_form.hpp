@@ -61,9 +61,7 @@ struct SettingsForm {
 
 // ---- labels ---------------------------------------------------------------
 
-std::string wav_export_format_label(settings::WavExportFormat v);
-// "16-bit PCM" and "24-bit PCM" exactly; any other text is 32-bit float.
-settings::WavExportFormat wav_export_format_from_label(std::string_view label);
+// The WAV format's labels are the library's (settings::wav_export_format_label).
 std::string marker_export_format_label(settings::MarkerExportFormat v);
 // The four labels exactly ("JSON", "XML", ...); any other text, "Aus" too, is none.
 settings::MarkerExportFormat marker_export_format_from_label(std::string_view label);

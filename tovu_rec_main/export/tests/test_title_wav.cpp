@@ -121,7 +121,8 @@ TEST_F(TitleWavTest, WritesTheTitleInEveryFormat) {
     const std::vector<float> cut = concat({ramp_frames(0, 10000), ramp_frames(12000, 20000)});
     for (auto format : {WavExportFormat::Float32, WavExportFormat::Pcm24, WavExportFormat::Pcm16}) {
         for (bool normalise : {false, true}) {
-            SCOPED_TRACE(std::string(wav_format_label(format)) + (normalise ? " normalised" : ""));
+            SCOPED_TRACE(std::string(tovu::settings::wav_export_format_label(format)) +
+                         (normalise ? " normalised" : ""));
             set_to_all([&](auto& s) {
                 s.wav_export_format = format;
                 s.normalize_on_export = normalise;

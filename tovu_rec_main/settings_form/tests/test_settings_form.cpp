@@ -108,7 +108,7 @@ TEST(SettingsFormLabels, SaveRules) {
          {WavCase{"16-bit PCM", settings::WavExportFormat::Pcm16},
           WavCase{"24-bit PCM", settings::WavExportFormat::Pcm24},
           WavCase{"24-bit pcm", settings::WavExportFormat::Float32}, WavCase{"", settings::WavExportFormat::Float32}})
-        EXPECT_EQ(wav_export_format_from_label(c.label), c.want) << c.label;
+        EXPECT_EQ(settings::wav_export_format_from_label(c.label), c.want) << c.label;
     struct MarkerCase {
         const char* label;
         settings::MarkerExportFormat want;
@@ -128,7 +128,7 @@ TEST(SettingsFormLabels, SaveRules) {
         EXPECT_EQ(marker_export_format_from_label(marker_export_format_label(v)), v);
     for (auto v :
          {settings::WavExportFormat::Pcm16, settings::WavExportFormat::Pcm24, settings::WavExportFormat::Float32})
-        EXPECT_EQ(wav_export_format_from_label(wav_export_format_label(v)), v);
+        EXPECT_EQ(settings::wav_export_format_from_label(settings::wav_export_format_label(v)), v);
 
     for (auto [given, stored] : {std::pair{0, 32u}, {-5, 32u}, {31, 32u}, {32, 32u}, {400, 400u}}) {
         settings::MainToAll rec;

@@ -41,6 +41,10 @@ enum class WavExportFormat { Pcm16, Pcm24, Float32 };
 // The JSON names of the values ("None", "Pcm16", ...).
 const char* json_name(MarkerExportFormat v);
 const char* json_name(WavExportFormat v);
+// The texts the windows and logs show: "16-bit PCM", "24-bit PCM",
+// "32-bit Float"; any other text reads as 32-bit float.
+const char* wav_export_format_label(WavExportFormat v);
+WavExportFormat wav_export_format_from_label(std::string_view label);
 
 struct MainToAll {
     // Free-form map of window positions; every writer passes on what it loaded.
