@@ -132,6 +132,59 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
     EXPECT_EQ(app_->find(ids[0])->disk_state, read_disk_state(a));
 }
 
+// A file that came back with other channels or another rate: the reload
+// still keeps the unsaved edit one undo step away, and undo brings back the
+// document whole, its format included, so that a save writes it as it was.
+TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
+    struct Case {
+        std::uint16_t channels;
+        std::uint32_t rate;
+    };
+    for (const Case c : {Case{2, 48000}, Case{1, 44100}, Case{6, 96000}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.rate << " Hz");
+        start();
+        const fs::path a = make_wav("a.wav", 0.5f);
+        const auto ids = open_edited({a});
+        ASSERT_TRUE(audio::write_wav_f32(a, std::vector<float>(3000 * c.channels, 0.75f), c.channels, c.rate));
+        app_->ask_file_changed(ids[0]);
+        EXPECT_EQ(window_.dialogs().message_box_text.get(),
+                  "„a.wav“ wurde außerhalb des Editors geändert. Neu laden? Die ungespeicherten Änderungen werden "
+                  "dabei verworfen; „Rückgängig“ holt sie zurück.");
+        app_->message_box_answered(0);
+        tick_until([&] { return !app_->job_running(); });
+        const Document& doc = *app_->find(ids[0]);
+        EXPECT_EQ(doc.channels, c.channels);
+        EXPECT_EQ(doc.sample_rate, c.rate);
+        EXPECT_EQ(doc.frames(), 3000u);
+        EXPECT_FALSE(doc.modified());
+
+        app_->undo_action();
+        EXPECT_EQ(doc.channels, 1u);
+        EXPECT_EQ(doc.sample_rate, 48000u);
+        EXPECT_EQ(doc.source_format.channels, 1u);
+        ASSERT_EQ(doc.frames(), 4800u) << "the discarded edit is lost";
+        EXPECT_EQ(doc.samples.at(0), 0.25f);
+        ASSERT_FALSE(doc.peaks.levels.empty());
+        EXPECT_EQ(doc.peaks.levels[0].size(), 1u) << "peaks of the other channel count";
+        EXPECT_TRUE(doc.modified());
+        ASSERT_TRUE(app_->start_save(ids[0], a));
+        tick_until([&] { return !app_->job_running(); });
+        const auto saved = audio::read_wav_file(a);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->channels, 1u);
+        EXPECT_EQ(saved->sample_rate, 48000u);
+        EXPECT_EQ(saved->samples.size(), 4800u);
+
+        app_->redo_action();
+        EXPECT_EQ(doc.channels, c.channels);
+        EXPECT_EQ(doc.sample_rate, c.rate);
+        EXPECT_EQ(doc.frames(), 3000u);
+        EXPECT_EQ(doc.samples.at(0), 0.75f);
+        ASSERT_FALSE(doc.peaks.levels.empty());
+        EXPECT_EQ(doc.peaks.levels[0].size(), c.channels);
+    }
+}
+
 // "Neu laden" cancelled after its read finished: the reload's document is
 // dropped with its own lock, and the open document's lock file stays.
 TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
