@@ -235,7 +235,7 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
         SCOPED_TRACE(round);
         edit(ids[0], 0.5f);
         next_check();
-        window_.save_clicked.raise();
+        window_.button_pressed.raise("save", 0);
         tick_until([&] { return !app_->job_running(); });
         ASSERT_FALSE(app_->find(ids[0])->modified());
         next_check();
@@ -281,7 +281,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
         const SampleStore before = doc.samples;
         window_.status_text.set("");
 
-        window_.undo_clicked.raise();
+        window_.button_pressed.raise("undo", 0);
         EXPECT_EQ(doc.samples.at(0), 0.25f);  // nothing read on the UI thread
         tick_until([&] { return !window_.status_text.get().empty(); });
         const std::string status = window_.status_text.get();
@@ -313,27 +313,27 @@ TEST_F(Lifecycle, RedoStepsSpillUnderTheUndoBudgetAndReadOnAWorker) {
     doc.history.set_budget_bytes(step_bytes + step_bytes / 2);
     for (int i = 0; i < 3; ++i) edit(ids[0], 0.5f);
     EXPECT_EQ(doc.samples.at(0), 0.0625f);
-    auto click = [&](auto& button, const std::string& said) {
+    auto click = [&](const char* button, const std::string& said) {
         window_.status_text.set("");
-        button.raise();
+        window_.button_pressed.raise(button, 0);
         tick_until([&] { return !window_.status_text.get().empty() && !app_->job_running(); });
         EXPECT_EQ(window_.status_text.get(), said);
         EXPECT_LE(doc.history.charged_bytes(), doc.history.budget_bytes());
     };
     for (const float at : {0.125f, 0.25f, 0.5f}) {
-        click(window_.undo_clicked, "Rückgängig: Verstärkung");
+        click("undo", "Rückgängig: Verstärkung");
         EXPECT_EQ(doc.samples.at(0), at);
     }
     EXPECT_EQ(doc.history.redo_spilled_flags(), (std::vector<bool>{true, true, false}));
-    click(window_.redo_clicked, "Wiederholt: Verstärkung");
+    click("redo", "Wiederholt: Verstärkung");
     EXPECT_EQ(doc.samples.at(0), 0.25f);
     window_.status_text.set("");
-    window_.redo_clicked.raise();
+    window_.button_pressed.raise("redo", 0);
     EXPECT_EQ(doc.samples.at(0), 0.25f);  // nothing read on the UI thread
     tick_until([&] { return !window_.status_text.get().empty(); });
     EXPECT_EQ(window_.status_text.get(), "Wiederholt: Verstärkung");
     EXPECT_EQ(doc.samples.at(0), 0.125f);
-    click(window_.redo_clicked, "Wiederholt: Verstärkung");
+    click("redo", "Wiederholt: Verstärkung");
     EXPECT_EQ(doc.samples.at(0), 0.0625f);
     EXPECT_EQ(doc.history.redo_depth(), 0u);
 }

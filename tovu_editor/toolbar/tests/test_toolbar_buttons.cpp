@@ -1,70 +1,66 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "toolbar/toolbar_units.hpp"
+#include "toolbar/toolbar_buttons.hpp"
 
 using namespace tovu::editor;
 
 namespace {
 
-// Installs a recorder on every callback a toolbar unit can raise.
-struct Raised {
+// Records each action the table calls, as "<action>" or "<action>(<args>)".
+struct RecordedActions final : ToolbarActions {
     std::vector<std::string> calls;
+    void put(std::string call) { calls.push_back(std::move(call)); }
 
-    explicit Raised(EditorWindow& w) {
-        auto plain = [this](Callback<void()>& cb) { cb.install([this, &cb] { calls.emplace_back(cb.name()); }); };
-        for (Callback<void()>* cb : {&w.open_file_clicked,
-                                     &w.save_clicked,
-                                     &w.save_as_clicked,
-                                     &w.export_clicked,
-                                     &w.undo_clicked,
-                                     &w.redo_clicked,
-                                     &w.play_stop_clicked,
-                                     &w.zoom_out_clicked,
-                                     &w.zoom_in_clicked,
-                                     &w.zoom_whole_file_clicked,
-                                     &w.zoom_one_to_one_clicked,
-                                     &w.vertical_zoom_in_clicked,
-                                     &w.vertical_zoom_out_clicked,
-                                     &w.cut_clicked,
-                                     &w.copy_clicked,
-                                     &w.paste_clicked,
-                                     &w.delete_clicked,
-                                     &w.silence_selection_clicked,
-                                     &w.trim_to_selection_clicked,
-                                     &w.insert_silence_clicked,
-                                     &w.cursor_to_start_clicked,
-                                     &w.cursor_to_first_signal_clicked,
-                                     &w.cursor_to_last_signal_clicked,
-                                     &w.cursor_to_end_clicked,
-                                     &w.pad_trim_start_clicked,
-                                     &w.pad_trim_end_clicked,
-                                     &w.toggle_marker_clicked,
-                                     &w.detect_blocks_clicked,
-                                     &w.previous_marker_clicked,
-                                     &w.next_marker_clicked,
-                                     &w.delete_all_markers_clicked,
-                                     &w.gain_clicked,
-                                     &w.remove_dc_clicked,
-                                     &w.swap_channels_clicked,
-                                     &w.mono_clicked,
-                                     &w.peak_normalize_clicked,
-                                     &w.true_peak_normalize_clicked,
-                                     &w.loudness_settings_clicked,
-                                     &w.statistics_clicked,
-                                     &w.dialogs().editor_settings_opened,
-                                     &w.dialogs().silence_dialog_opened})
-            plain(*cb);
-        w.fade_clicked.install([this](bool in, std::string curve) {
-            calls.push_back(std::string("fade_clicked(") + (in ? "in," : "out,") + curve + ")");
-        });
-        w.lufs_normalize_clicked.install(
-            [this](std::int32_t i) { calls.push_back("lufs_normalize_clicked(" + std::to_string(i) + ")"); });
+    void open_file() override { put("open_file"); }
+    void save() override { put("save"); }
+    void save_as() override { put("save_as"); }
+    void export_file() override { put("export_file"); }
+    void undo() override { put("undo"); }
+    void redo() override { put("redo"); }
+    void play_or_stop() override { put("play_or_stop"); }
+    void zoom_out() override { put("zoom_out"); }
+    void zoom_in() override { put("zoom_in"); }
+    void zoom_fit() override { put("zoom_fit"); }
+    void zoom_one_to_one() override { put("zoom_one_to_one"); }
+    void vertical_zoom_in() override { put("vertical_zoom_in"); }
+    void vertical_zoom_out() override { put("vertical_zoom_out"); }
+    void open_editor_settings() override { put("open_editor_settings"); }
+    void cut() override { put("cut"); }
+    void copy() override { put("copy"); }
+    void paste() override { put("paste"); }
+    void delete_selection() override { put("delete_selection"); }
+    void zero_selection() override { put("zero_selection"); }
+    void trim_to_selection() override { put("trim_to_selection"); }
+    void insert_silence() override { put("insert_silence"); }
+    void cursor_to_start() override { put("cursor_to_start"); }
+    void cursor_to_first_signal() override { put("cursor_to_first_signal"); }
+    void cursor_to_last_signal() override { put("cursor_to_last_signal"); }
+    void cursor_to_end() override { put("cursor_to_end"); }
+    void fit_start_to_target() override { put("fit_start_to_target"); }
+    void fit_end_to_target() override { put("fit_end_to_target"); }
+    void toggle_marker() override { put("toggle_marker"); }
+    void open_silence_detection() override { put("open_silence_detection"); }
+    void detect_blocks() override { put("detect_blocks"); }
+    void previous_marker() override { put("previous_marker"); }
+    void next_marker() override { put("next_marker"); }
+    void delete_all_markers() override { put("delete_all_markers"); }
+    void fade(bool fade_in, FadeCurve curve) override {
+        put(std::string("fade(") + (fade_in ? "in," : "out,") + std::to_string(int(curve)) + ")");
     }
+    void gain() override { put("gain"); }
+    void remove_dc_offset() override { put("remove_dc_offset"); }
+    void swap_channels() override { put("swap_channels"); }
+    void mix_to_mono() override { put("mix_to_mono"); }
+    void normalize_peak() override { put("normalize_peak"); }
+    void normalize_true_peak() override { put("normalize_true_peak"); }
+    void normalize_loudness(std::int32_t preset) override { put("normalize_loudness(" + std::to_string(preset) + ")"); }
+    void open_loudness_settings() override { put("open_loudness_settings"); }
+    void show_statistics() override { put("show_statistics"); }
 };
 
 enum State { NoDocument, Document, Selection, Mono, Stereo, Clipboard, ClipboardNoDocument, Saveable };
@@ -79,109 +75,166 @@ void put(EditorWindow& w, State s) {
     w.can_redo.set(s == Saveable);
 }
 
+const std::set<std::string> kSwitches{"loop", "spectrogram", "spectrum"};
+
 }  // namespace
 
-TEST(ToolbarUnits, TableHoldsFiftyFiveUnitsInRowOrderWithTheirPictures) {
-    const auto units = toolbar_units();
-    ASSERT_EQ(units.size(), 55u);
+TEST(ToolbarButtons, TableHoldsFiftyFiveButtonsInRowOrderWithTheirPictures) {
+    const auto buttons = toolbar_buttons();
+    ASSERT_EQ(buttons.size(), 55u);
     std::set<std::string> icons;
-    for (int i = 0; i < 55; ++i) {
-        EXPECT_EQ(units[std::size_t(i)].unit, i);
-        EXPECT_EQ(units[std::size_t(i)].row, i <= 15 ? 1 : i <= 34 ? 2 : 3);
-        EXPECT_NE(std::string(units[std::size_t(i)].tooltip), "");
-        icons.insert(units[std::size_t(i)].icon);
+    std::map<int, int> per_row;
+    int row = 1;
+    for (const ToolbarButton& b : buttons) {
+        EXPECT_GE(b.row, row) << b.name;
+        row = b.row;
+        ++per_row[b.row];
+        EXPECT_NE(b.tooltip, "") << b.name;
+        EXPECT_EQ(b.action == nullptr, kSwitches.contains(std::string(b.name))) << b.name;
+        icons.insert(std::string(b.icon));
     }
+    EXPECT_EQ(per_row, (std::map<int, int>{{1, 16}, {2, 19}, {3, 20}}));
     icons.insert("stop");
-    EXPECT_EQ(icons.size(), 55u);  // the gear serves 15 and 52; play and stop share unit 6
-    EXPECT_EQ(toolbar_unit(55), nullptr);
-    EXPECT_EQ(toolbar_unit(-1), nullptr);
+    EXPECT_EQ(icons.size(), 55u);  // the gear serves both settings buttons; play and stop share one
 }
 
-// The markup names each button by its unit's name: every name finds its own
-// unit (two units of one name would put one button's click on the other).
-TEST(ToolbarUnits, EachNameFindsItsOwnUnit) {
-    for (const ToolbarUnit& u : toolbar_units()) {
-        EXPECT_NE(std::string(u.name), "");
-        EXPECT_EQ(toolbar_unit_named(u.name), u.unit) << u.name;
+// The markup names each button by its row's name: every name finds its own
+// row (two rows of one name would put one button's press on the other).
+TEST(ToolbarButtons, EachNameFindsItsOwnRow) {
+    for (const ToolbarButton& b : toolbar_buttons()) {
+        EXPECT_NE(b.name, "");
+        EXPECT_EQ(toolbar_button(b.name), &b) << b.name;
     }
-    EXPECT_EQ(toolbar_unit_named("normalize_peak"), 49);
-    EXPECT_EQ(toolbar_unit_named("loudness_settings"), 52);
-    EXPECT_EQ(toolbar_unit_named(""), -1);
-    EXPECT_EQ(toolbar_unit_named("no_such_unit"), -1);
+    EXPECT_EQ(toolbar_button(""), nullptr);
+    EXPECT_EQ(toolbar_button("no_such_button"), nullptr);
 }
 
-TEST(ToolbarUnits, EachUnitRaisesItsCallbackOnlyWhileItsConditionHolds) {
-    // For each state, the units that act and what they raise.
-    const std::map<int, std::string> always{
-        {0, "open_file_clicked"}, {15, "editor_settings_opened"}, {52, "loudness_settings_clicked"}};
-    const std::set<int> toggles{7, 14, 54};
+TEST(ToolbarButtons, EachButtonIsPressedOnlyWhileItsRuleHolds) {
+    const std::set<std::string> always{"open", "editor_settings", "loudness_settings"};
+    const std::set<std::string> saveable{"save", "undo", "redo"};
+    const std::set<std::string> on_selection{"cut",
+                                             "copy",
+                                             "delete",
+                                             "zero_selection",
+                                             "trim_to_selection",
+                                             "fade_in_linear",
+                                             "fade_in_log",
+                                             "fade_in_exp",
+                                             "fade_in_scurve",
+                                             "fade_in_equalpower",
+                                             "fade_out_linear",
+                                             "fade_out_log",
+                                             "fade_out_exp",
+                                             "fade_out_scurve",
+                                             "fade_out_equalpower"};
+    const std::set<std::string> stereo{"swap_channels", "mix_to_mono"};
     for (State s : {NoDocument, Document, Selection, Mono, Stereo, Clipboard, ClipboardNoDocument, Saveable}) {
         RecordingEditorWindow w;
-        Raised raised(w);
+        std::vector<std::string> pressed;
+        w.button_pressed.install(
+            [&](std::string name, std::int32_t preset) { pressed.push_back(name + " " + std::to_string(preset)); });
         put(w, s);
         const bool doc = s != NoDocument && s != ClipboardNoDocument;
-        for (int u = 0; u < 55; ++u) {
-            raised.calls.clear();
+        for (const ToolbarButton& b : toolbar_buttons()) {
+            const std::string name(b.name);
+            pressed.clear();
             const bool was_loop = w.loop_enabled.get();
-            const bool acted = click_unit(w, u, 2);
             bool expect = doc;
-            if (always.contains(u)) expect = true;
-            if (u == 1 || u == 4 || u == 5) expect = s == Saveable;
-            if ((u >= 16 && u <= 21) || (u >= 35 && u <= 44)) expect = s == Selection;
-            if (u == 18) expect = s == Clipboard;
-            if (u == 47 || u == 48) expect = s == Stereo;
-            EXPECT_EQ(acted, expect) << "unit " << u << " state " << s;
-            EXPECT_EQ(unit_enabled(w, u), expect) << "unit " << u << " state " << s;
-            if (!acted || toggles.contains(u)) {
-                EXPECT_TRUE(raised.calls.empty()) << "unit " << u;
-                if (u == 7) {
-                    EXPECT_EQ(w.loop_enabled.get(), was_loop != acted);
+            if (always.contains(name)) expect = true;
+            if (saveable.contains(name)) expect = s == Saveable;
+            if (on_selection.contains(name)) expect = s == Selection;
+            if (name == "paste") expect = s == Clipboard;
+            if (stereo.contains(name)) expect = s == Stereo;
+            EXPECT_EQ(button_enabled(w, b), expect) << name << " state " << s;
+            EXPECT_EQ(press_button(w, b.name, 2), expect) << name << " state " << s;
+            if (!expect || kSwitches.contains(name)) {
+                EXPECT_TRUE(pressed.empty()) << name;
+                if (name == "loop") {
+                    EXPECT_EQ(w.loop_enabled.get(), was_loop != expect);
                 }
                 continue;
             }
-            ASSERT_EQ(raised.calls.size(), 1u) << "unit " << u;
-            const std::string& call = raised.calls[0];
-            const std::map<int, std::string> special{
-                {15, "editor_settings_opened"},   {30, "silence_dialog_opened"}, {35, "fade_clicked(in,linear)"},
-                {38, "fade_clicked(in,scurve)"},  {41, "fade_clicked(out,log)"}, {44, "fade_clicked(out,equalpower)"},
-                {51, "lufs_normalize_clicked(2)"}};
-            if (special.contains(u)) {
-                EXPECT_EQ(call, special.at(u));
-            } else if (u < 35 || u > 44) {
-                EXPECT_EQ(call, toolbar_unit(u)->callback) << u;
-            }
+            EXPECT_EQ(pressed, std::vector<std::string>{name + " 2"});
         }
     }
+    RecordingEditorWindow w;
+    EXPECT_FALSE(press_button(w, "no_such_button"));
 }
 
-TEST(ToolbarUnits, TogglesFlipTheirPropertyAndStayActiveWhenDisabled) {
+// What the program does with a press: the row's own action, with the
+// fade's direction and curve and the preset's index.
+TEST(ToolbarButtons, EachPressRunsTheActionOfItsRow) {
+    const std::map<std::string, std::string> named{
+        {"open", "open_file"},
+        {"export", "export_file"},
+        {"play", "play_or_stop"},
+        {"editor_settings", "open_editor_settings"},
+        {"delete", "delete_selection"},
+        {"detect_silence", "open_silence_detection"},
+        {"fade_in_linear", "fade(in,0)"},
+        {"fade_in_log", "fade(in,1)"},
+        {"fade_in_exp", "fade(in,2)"},
+        {"fade_in_scurve", "fade(in,3)"},
+        {"fade_in_equalpower", "fade(in,4)"},
+        {"fade_out_linear", "fade(out,0)"},
+        {"fade_out_log", "fade(out,1)"},
+        {"fade_out_exp", "fade(out,2)"},
+        {"fade_out_scurve", "fade(out,3)"},
+        {"fade_out_equalpower", "fade(out,4)"},
+        {"dc_offset", "remove_dc_offset"},
+        {"lufs_normalize", "normalize_loudness(3)"},
+        {"loudness_settings", "open_loudness_settings"},
+        {"statistics", "show_statistics"},
+    };
+    std::set<std::string> seen;
+    for (const ToolbarButton& b : toolbar_buttons()) {
+        const std::string name(b.name);
+        RecordedActions actions;
+        EXPECT_EQ(run_button(actions, b.name, 3), !kSwitches.contains(name)) << name;
+        if (kSwitches.contains(name)) {
+            EXPECT_TRUE(actions.calls.empty()) << name;
+            continue;
+        }
+        ASSERT_EQ(actions.calls.size(), 1u) << name;
+        EXPECT_EQ(actions.calls[0], named.contains(name) ? named.at(name) : name);
+        EXPECT_TRUE(seen.insert(actions.calls[0]).second) << "two buttons run " << actions.calls[0];
+    }
+    RecordedActions actions;
+    EXPECT_FALSE(run_button(actions, "no_such_button", 0));
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+TEST(ToolbarButtons, SwitchesFlipTheirPropertyAndStayActiveWhenDisabled) {
     RecordingEditorWindow w;
     w.has_document.set(true);
-    const std::pair<int, Property<bool>*> toggles[] = {
-        {7, &w.loop_enabled}, {14, &w.show_spectrogram}, {54, &w.show_spectrum}};
-    for (auto [unit, prop] : toggles) {
-        EXPECT_FALSE(unit_active(w, unit));
-        EXPECT_TRUE(click_unit(w, unit));
+    const std::pair<const char*, Property<bool>*> switches[] = {
+        {"loop", &w.loop_enabled}, {"spectrogram", &w.show_spectrogram}, {"spectrum", &w.show_spectrum}};
+    for (auto [name, prop] : switches) {
+        const ToolbarButton& b = *toolbar_button(name);
+        EXPECT_FALSE(button_active(w, b));
+        EXPECT_TRUE(press_button(w, name));
         EXPECT_TRUE(prop->get());
-        EXPECT_TRUE(unit_active(w, unit));
-        EXPECT_TRUE(click_unit(w, unit));
+        EXPECT_TRUE(button_active(w, b));
+        EXPECT_TRUE(press_button(w, name));
         EXPECT_FALSE(prop->get());
     }
     w.show_spectrum.set(true);
     w.has_document.set(false);
-    EXPECT_TRUE(unit_active(w, 54));
-    EXPECT_FALSE(click_unit(w, 54));
+    EXPECT_TRUE(button_active(w, *toolbar_button("spectrum")));
+    EXPECT_FALSE(press_button(w, "spectrum"));
     EXPECT_TRUE(w.show_spectrum.get());
-    EXPECT_FALSE(unit_active(w, 0));
+    EXPECT_FALSE(button_active(w, *toolbar_button("open")));
 }
 
-TEST(ToolbarUnits, PlayUnitAndPresetButtonsFollowTheWindow) {
-    RecordingEditorWindow w;
-    EXPECT_EQ(unit_tooltip(w, 6), "Abspielen (Leertaste)");
-    EXPECT_EQ(unit_icon(w, 6), "play");
-    w.is_playing.set(true);
-    EXPECT_EQ(unit_tooltip(w, 6), "Stopp (Leertaste)");
-    EXPECT_EQ(unit_icon(w, 6), "stop");
-    EXPECT_EQ(unit_tooltip(w, 51, "Podcast"), "LUFS-Normalisierung: Podcast");
-    EXPECT_EQ(unit_icon(w, 52), unit_icon(w, 15));
+TEST(ToolbarButtons, PlayAndPresetButtonsFollowTheWindow) {
+    const ToolbarButton& play = *toolbar_button("play");
+    EXPECT_EQ(button_tooltip(play, false), "Abspielen (Leertaste)");
+    EXPECT_EQ(button_icon(play, false), "play");
+    EXPECT_EQ(button_tooltip(play, true), "Stopp (Leertaste)");
+    EXPECT_EQ(button_icon(play, true), "stop");
+    EXPECT_EQ(button_tooltip(*toolbar_button("lufs_normalize"), false, "Podcast"), "LUFS-Normalisierung: Podcast");
+    EXPECT_EQ(button_tooltip(*toolbar_button("normalize_peak"), true, "Podcast"),
+              "Peak auf eingestellte dBFS normalisieren (Auswahl, sonst ganze Datei)");
+    EXPECT_EQ(button_icon(*toolbar_button("loudness_settings"), true),
+              button_icon(*toolbar_button("editor_settings"), false));
 }
