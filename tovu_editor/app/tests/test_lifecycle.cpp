@@ -134,17 +134,21 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
 
 // A file that came back with other channels or another rate: the reload
 // still keeps the unsaved edit one undo step away, and undo brings back the
-// document whole, its format included, so that a save writes it as it was.
+// document whole, its format included, so that a save writes it as it was;
+// also when the reload's step went to a spill file (read back on a worker).
 TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
     struct Case {
         std::uint16_t channels;
         std::uint32_t rate;
+        bool spilled;
     };
-    for (const Case c : {Case{2, 48000}, Case{1, 44100}, Case{6, 96000}}) {
-        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.rate << " Hz");
+    for (const Case c : {Case{2, 48000, false}, Case{1, 44100, false}, Case{6, 96000, false}, Case{2, 44100, true}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.rate << " Hz" << (c.spilled ? ", spilled" : ""));
         start();
         const fs::path a = make_wav("a.wav", 0.5f);
         const auto ids = open_edited({a});
+        // Smaller than the reload's step: it goes to a spill file at once.
+        if (c.spilled) app_->find(ids[0])->history.set_budget_bytes(4096);
         ASSERT_TRUE(audio::write_wav_f32(a, std::vector<float>(3000 * c.channels, 0.75f), c.channels, c.rate));
         app_->ask_file_changed(ids[0]);
         EXPECT_EQ(window_.dialogs().message_box_text.get(),
@@ -158,7 +162,11 @@ TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
         EXPECT_EQ(doc.frames(), 3000u);
         EXPECT_FALSE(doc.modified());
 
+        if (c.spilled) {
+            EXPECT_EQ(doc.history.spilled_flags().back(), true);
+        }
         app_->undo_action();
+        tick_until([&] { return doc.history.redo_depth() == 1; });
         EXPECT_EQ(doc.channels, 1u);
         EXPECT_EQ(doc.sample_rate, 48000u);
         EXPECT_EQ(doc.source_format.channels, 1u);
@@ -176,6 +184,7 @@ TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
         EXPECT_EQ(saved->samples.size(), 4800u);
 
         app_->redo_action();
+        tick_until([&] { return doc.history.redo_depth() == 0; });
         EXPECT_EQ(doc.channels, c.channels);
         EXPECT_EQ(doc.sample_rate, c.rate);
         EXPECT_EQ(doc.frames(), 3000u);
