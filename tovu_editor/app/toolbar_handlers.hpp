@@ -12,7 +12,7 @@ class ToolbarHandlers : public DialogHandlers, public ToolbarActions {
 public:
     using DialogHandlers::DialogHandlers;
 
-    // The toolbar's buttons, option controls and view buttons.
+    // The option controls, and the buttons' presses (run_button on this).
     void install();
 
     void open_file() override { open_file_action(); }
