@@ -96,7 +96,7 @@ void BM_GraphDragStepInWindow(benchmark::State& state) {
     EditorApp app(host->port(), tovu::settings::default_editor_config(), nullptr, pool);
     app.wire();
     QQuickWindow* window = host->window();
-    host->port().toolbar_model()->loudness_settings_clicked();
+    host->port().button_pressed.raise("loudness_settings", 0);
     tovu::test::ui::settle(window, 2);
     QQuickItem* graph = tovu::test::ui::find_item(window, QStringLiteral("CompressorGraph"));
     const QRectF g = tovu::test::ui::scene_rect(graph);

@@ -149,7 +149,7 @@ void BM_UndoSpilledThroughTheButton(benchmark::State& state) {
             ui_max = std::max(ui_max, took);
             ui_sum += took;
         };
-        timed([&] { window.undo_clicked.raise(); });
+        timed([&] { window.button_pressed.raise("undo", 0); });
         while (!window.status_text.get().starts_with("Rückgängig")) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             timed([&] { app.tick(); });

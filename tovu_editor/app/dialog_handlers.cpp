@@ -87,15 +87,31 @@ void DialogHandlers::delete_preset(const std::string& name) {
     window_.status_text.set(fmt::format("Lautheits-Einstellung „{}“ gelöscht", name));
 }
 
+void DialogHandlers::open_loudness_settings() {
+    auto& d = window_.dialogs();
+    show_loudness_preset(config.loudness_presets, d, 0);
+    d.loudness_dialog_visible.set(true);
+}
+
+void DialogHandlers::open_editor_settings() {
+    auto& d = window_.dialogs();
+    d.editor_settings.set(settings_values_from(config));
+    d.settings_message_text.set("");
+    d.settings_dialog_visible.set(true);
+}
+
+void DialogHandlers::open_silence_detection() {
+    auto& d = window_.dialogs();
+    d.silence_dialog_threshold_db.set(config.silence_detect_threshold_db);
+    d.silence_dialog_min_ms.set(float(config.silence_detect_min_ms));
+    d.silence_dialog_visible.set(true);
+}
+
 void DialogHandlers::install() {
     auto& d = window_.dialogs();
     set_preset_names_model(config.loudness_presets, d);
 
     // ---- loudness presets ----
-    window_.loudness_settings_clicked.install([this, &d] {
-        show_loudness_preset(config.loudness_presets, d, 0);
-        d.loudness_dialog_visible.set(true);
-    });
     d.loudness_dialog_closed.install([&d] { d.loudness_dialog_visible.set(false); });
     // Edits not taken over, another preset shown instead, and a preset about
     // to go are asked about first.
@@ -148,11 +164,6 @@ void DialogHandlers::install() {
     d.compressor_field_edited.install([&d] { update_compressor_curve(d); });
 
     // ---- editor settings ----
-    d.editor_settings_opened.install([this, &d] {
-        d.editor_settings.set(settings_values_from(config));
-        d.settings_message_text.set("");
-        d.settings_dialog_visible.set(true);
-    });
     d.editor_settings_applied.install([this, &d] {
         store_settings_values(d.editor_settings.get(), config);
         // Steps already spilled keep their files; only where later ones go
@@ -172,11 +183,6 @@ void DialogHandlers::install() {
     });
 
     // ---- silence detection ----
-    d.silence_dialog_opened.install([this, &d] {
-        d.silence_dialog_threshold_db.set(config.silence_detect_threshold_db);
-        d.silence_dialog_min_ms.set(float(config.silence_detect_min_ms));
-        d.silence_dialog_visible.set(true);
-    });
     d.silence_detect_run.install([this, &d] {
         const float threshold = d.silence_dialog_threshold_db.get();
         const std::uint32_t min_ms =

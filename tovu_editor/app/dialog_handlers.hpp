@@ -15,6 +15,13 @@ public:
     // The loudness-preset, settings and silence dialogs' handlers.
     void install();
 
+    // The loudness presets' dialog, on the first preset; the settings
+    // dialog with the settings as they are; the silence detection's dialog
+    // with its last values.
+    void open_loudness_settings();
+    void open_editor_settings();
+    void open_silence_detection();
+
     // "Übernehmen": the fields into the shown preset; false (status text
     // set) when they do not read or name another preset.
     bool store_shown_preset();

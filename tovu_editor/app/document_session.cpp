@@ -406,9 +406,9 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         return;
     }
     Document& fresh = *result.document;
-    // Unsaved edits the reload discards stay one undo step away, as long as
-    // the file kept its channels and rate (the steps hold interleaved samples).
-    const bool keep_edits = doc->modified() && fresh.channels == doc->channels && fresh.sample_rate == doc->sample_rate;
+    // Unsaved edits the reload discards stay one undo step away, the
+    // document's format with them when the file's channels or rate changed.
+    const bool keep_edits = doc->modified();
     if (keep_edits) {
         UndoStep step;
         step.label = "Neu laden";
@@ -416,6 +416,10 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         step.cursor_before = doc->cursor;
         step.cursor_after = std::min(doc->cursor, fresh.frames());
         step.edits.push_back(Replace{doc->samples, fresh.samples, 0});
+        if (fresh.channels != doc->channels || fresh.sample_rate != doc->sample_rate)
+            step.format =
+                FormatChange{{doc->channels, doc->sample_rate, doc->source_format, doc->source_compressed},
+                             {fresh.channels, fresh.sample_rate, fresh.source_format, fresh.source_compressed}};
         doc->history.push_step(std::move(step));
         doc->selection.reset();
         doc->cursor = std::min(doc->cursor, fresh.frames());
@@ -437,6 +441,8 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         doc->history.mark_saved_at(doc->history.depth());
     else
         doc->history.reset_saved();
+    // A document restored from a crash snapshot is the file's content now.
+    doc->dirty = false;
     // The file's log speaks of the file now on disk, not of the steps before it.
     doc->logged_steps = doc->history.held_log_entries();
     doc->logged_path = doc->path;

@@ -22,7 +22,7 @@ void show_output_devices(EditorWindow& w, const std::vector<std::string>& labels
 
 void fill_window(EditorWindow& w, const settings::EditorConfig& c) {
     w.view_follows_cursor.set(c.follow_cursor);
-    w.save_format_options.set({"Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"});
+    w.save_format_options.set(save_format_labels());
     w.save_format_text.set(settings::save_format_label(c.save_format));
     w.channel_target_options.set({"Beide", "Links", "Rechts"});
     w.channel_target_text.set("Beide");

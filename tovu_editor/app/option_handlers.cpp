@@ -16,15 +16,27 @@
 
 namespace tovu::editor {
 
+namespace {
+
+constexpr settings::SaveFormat kSaveFormats[] = {settings::SaveFormat::Original, settings::SaveFormat::Pcm16,
+                                                 settings::SaveFormat::Pcm24, settings::SaveFormat::Float32};
+
+}  // namespace
+
 std::uint32_t save_rate_from_text(std::string_view text) {
     while (text.ends_with(" Hz")) text.remove_suffix(3);
     return parse_decimal<std::uint32_t>(text).value_or(0);
 }
 
+std::vector<std::string> save_format_labels() {
+    std::vector<std::string> labels;
+    for (settings::SaveFormat f : kSaveFormats) labels.emplace_back(settings::save_format_label(f));
+    return labels;
+}
+
 settings::SaveFormat save_format_from_text(std::string_view text) {
-    if (text == "16-bit PCM") return settings::SaveFormat::Pcm16;
-    if (text == "24-bit PCM") return settings::SaveFormat::Pcm24;
-    if (text == "32-bit Float") return settings::SaveFormat::Float32;
+    for (settings::SaveFormat f : kSaveFormats)
+        if (text == settings::save_format_label(f)) return f;
     return settings::SaveFormat::Original;
 }
 
@@ -37,14 +49,6 @@ std::uint8_t channel_target_from_text(std::string_view text) {
 float monitor_gain_from_db(float db) {
     if (!(db > -39.5f)) return 0.0f;  // NaN mutes too
     return static_cast<float>(std::pow(10.0, static_cast<double>(std::min(db, 0.0f)) / 20.0));
-}
-
-int fade_curve_number(std::string_view curve) {
-    if (curve == "linear") return 0;
-    if (curve == "log") return 1;
-    if (curve == "exp") return 2;
-    if (curve == "equalpower") return 4;
-    return 3;
 }
 
 namespace {

@@ -230,7 +230,7 @@ void ProcessingActions::start_lufs_normalize(std::size_t preset_index) {
     job_ = RunningJob::of(RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)), true);
 }
 
-void ProcessingActions::normalize_action(bool true_peak) {
+void ProcessingActions::normalize_to_target(bool true_peak) {
     const float target = true_peak ? window_.true_peak_target_db.get() : window_.peak_target_db.get();
     if (!std::isfinite(target)) return;
     if (take_target(target, true_peak ? config.target_true_peak_db : config.target_peak_db)) save_config_reporting();
@@ -246,10 +246,9 @@ void ProcessingActions::normalize_action(bool true_peak) {
     window_.status_text.set(outcome.status);
 }
 
-void ProcessingActions::fade_action(int curve, bool fade_in) {
+void ProcessingActions::fade_action(FadeCurve shape, bool fade_in) {
     Document* doc = editable_doc();
     if (!doc || !edit_range(*doc)) return;
-    const auto shape = static_cast<FadeCurve>(curve);
     if (!window_.fade_preview_enabled.get()) {
         if (auto text = fade_selection(*doc, shape, fade_in, channel_target)) {
             redraw = true;

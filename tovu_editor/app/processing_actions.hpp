@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/editor_state.hpp"
+#include "kernels/kernels.hpp"
 
 namespace tovu::editor {
 
@@ -34,12 +35,14 @@ public:
     void jump_to_marker(bool next);
     void toggle_marker();
     void cursor_to_signal(bool first);
-    // Toolbar actions: peak or true-peak normalisation to the window's
-    // target, a fade (or its looped preview).
-    void normalize_action(bool true_peak);
-    void fade_action(int curve, bool fade_in);
+    // Peak or true-peak normalisation to the window's target; a fade (or
+    // its looped preview).
+    void normalize_peak() { normalize_to_target(false); }
+    void normalize_true_peak() { normalize_to_target(true); }
+    void fade_action(FadeCurve curve, bool fade_in);
 
 protected:
+    void normalize_to_target(bool true_peak);
     void collect_spilled_undo();
     // Reads the spilled step of an undo or redo back on a worker, which
     // applies it to a snapshot; collect_spilled_undo takes the result in.

@@ -1,10 +1,12 @@
 #include "app/toolbar_handlers.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "app/option_handlers.hpp"
+#include "edits/edit_actions.hpp"
 #include "navigation/navigation.hpp"
 #include "processing/processing.hpp"
 
@@ -57,107 +59,122 @@ void ToolbarHandlers::install() {
         save_config_reporting();
     });
 
-    // View and cursor buttons act on the active document; without one they
-    // do nothing, and a press that changes nothing (at a zoom limit) draws
-    // nothing anew.
-    auto on_doc = [this](auto f) {
-        return [this, f] {
-            if (Document* doc = active_doc()) {
-                const auto before = std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor);
-                f(*doc);
-                if (std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor) != before) redraw = true;
-            }
-        };
-    };
-    w.zoom_whole_file_clicked.install(on_doc([](Document& d) {
+    // Every button's press runs the action of its row in the button table.
+    w.button_pressed.install([this](std::string name, std::int32_t preset) { run_button(*this, name, preset); });
+    w.stop_clicked.install([this] { stop_playback(); });
+}
+
+template <class F>
+void ToolbarHandlers::on_view(F f) {
+    Document* doc = active_doc();
+    if (!doc) return;
+    const auto before = std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor);
+    f(*doc);
+    if (std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor) != before) redraw = true;
+}
+
+template <class F>
+void ToolbarHandlers::on_edit(F f) {
+    Document* doc = editable_doc();
+    if (!doc) return;
+    if (std::optional<std::string> text = f(*doc)) {
+        redraw = true;
+        window_.status_text.set(*text);
+    }
+}
+
+void ToolbarHandlers::zoom_fit() {
+    on_view([](Document& d) {
         d.zoom = 0;
         d.view_start = 0;
-    }));
-    w.zoom_one_to_one_clicked.install(
-        on_doc([this](Document& d) { zoom_one_to_one(d, window_.waveform_width.get()); }));
-    w.vertical_zoom_in_clicked.install(
-        on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_in(d.vertical_zoom); }));
-    w.vertical_zoom_out_clicked.install(
-        on_doc([](Document& d) { d.vertical_zoom = vertical_zoom_out(d.vertical_zoom); }));
-    w.cursor_to_start_clicked.install(on_doc([](Document& d) {
+    });
+}
+
+void ToolbarHandlers::zoom_one_to_one() {
+    on_view([this](Document& d) { editor::zoom_one_to_one(d, window_.waveform_width.get()); });
+}
+
+void ToolbarHandlers::vertical_zoom_in() {
+    on_view([](Document& d) { d.vertical_zoom = editor::vertical_zoom_in(d.vertical_zoom); });
+}
+
+void ToolbarHandlers::vertical_zoom_out() {
+    on_view([](Document& d) { d.vertical_zoom = editor::vertical_zoom_out(d.vertical_zoom); });
+}
+
+void ToolbarHandlers::cursor_to_start() {
+    on_view([](Document& d) {
         d.cursor = 0;
         d.view_start = 0;
-    }));
-    w.cursor_to_end_clicked.install(on_doc([this](Document& d) { cursor_to_end(d, window_.waveform_width.get()); }));
-
-    // The question names the document by identity; only that one loses its
-    // markers when the answer comes.
-    w.delete_all_markers_clicked.install([this] {
-        const Document* doc = active_doc();
-        if (!doc) return;
-        if (doc->markers.empty()) {
-            window_.status_text.set("Keine Marker vorhanden");
-            return;
-        }
-        pending_prompt = PendingPrompt{PendingPrompt::Kind::DeleteAllMarkers, doc->recovery_id, {}, {}};
-        show_message_box(fmt::format("Alle {} Marker löschen?", doc->markers.size()), "Löschen", "Abbrechen", "");
     });
+}
 
-    // Buttons that hand over to an action.
-    w.open_file_clicked.install([this] { open_file_action(); });
-    w.save_clicked.install([this] { save_action(); });
-    w.save_as_clicked.install([this] { save_as_dialog(); });
-    w.export_clicked.install([this] { export_dialog(); });
-    w.play_stop_clicked.install([this] { play_toggle(); });
-    w.stop_clicked.install([this] { stop_playback(); });
-    w.undo_clicked.install([this] { undo_action(); });
-    w.redo_clicked.install([this] { redo_action(); });
-    w.cut_clicked.install([this] { cut_action(); });
-    w.copy_clicked.install([this] { copy_action(); });
-    w.paste_clicked.install([this] { paste_action(); });
-    w.delete_clicked.install([this] { delete_action(); });
-    w.silence_selection_clicked.install([this] { silence_action(); });
-    auto edit = [this](auto f) {
-        return [this, f] {
-            if (Document* doc = editable_doc()) {
-                if (auto text = f(*doc)) {
-                    redraw = true;
-                    window_.status_text.set(*text);
-                }
-            }
-        };
-    };
-    w.trim_to_selection_clicked.install(edit([](Document& d) { return trim_to_selection(d); }));
-    w.insert_silence_clicked.install(edit([this](Document& d) { return insert_silence(d, config.pad_target_ms); }));
-    w.pad_trim_start_clicked.install(
-        edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, true); }));
-    w.pad_trim_end_clicked.install(
-        edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, false); }));
-    w.cursor_to_first_signal_clicked.install([this] { cursor_to_signal(true); });
-    w.cursor_to_last_signal_clicked.install([this] { cursor_to_signal(false); });
-    w.toggle_marker_clicked.install([this] { toggle_marker(); });
-    w.previous_marker_clicked.install([this] { jump_to_marker(false); });
-    w.next_marker_clicked.install([this] { jump_to_marker(true); });
-    w.detect_blocks_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
+void ToolbarHandlers::cursor_to_end() {
+    on_view([this](Document& d) { editor::cursor_to_end(d, window_.waveform_width.get()); });
+}
+
+void ToolbarHandlers::trim_to_selection() {
+    on_edit([](Document& d) { return editor::trim_to_selection(d); });
+}
+
+void ToolbarHandlers::insert_silence() {
+    on_edit([this](Document& d) { return editor::insert_silence(d, config.pad_target_ms); });
+}
+
+void ToolbarHandlers::fit_start_to_target() {
+    on_edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, true); });
+}
+
+void ToolbarHandlers::fit_end_to_target() {
+    on_edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, false); });
+}
+
+void ToolbarHandlers::detect_blocks() {
+    on_edit([this](Document& d) {
         BlockDetectParams params;
         params.quiet_threshold_db = config.silence_detect_threshold_db;
         params.block_seconds = config.block_seconds;
         params.merge_lu = config.block_merge_lu;
         params.boundary_search_s = config.block_boundary_search_s;
         return detect_loudness_blocks(d, params);
-    }));
-    w.zoom_in_clicked.install([this] { zoom_step(+1); });
-    w.zoom_out_clicked.install([this] { zoom_step(-1); });
-    w.gain_clicked.install(edit([this](Document& d) -> std::optional<std::string> {
-        return apply_gain_action(d, window_.gain_db.get(), channel_target);
-    }));
-    w.remove_dc_clicked.install(
-        edit([this](Document& d) -> std::optional<std::string> { return remove_dc_offset(d, channel_target); }));
-    w.swap_channels_clicked.install(edit([](Document& d) { return swap_channels(d); }));
-    w.mono_clicked.install(edit([](Document& d) { return mono_sum(d); }));
-    w.peak_normalize_clicked.install([this] { normalize_action(false); });
-    w.true_peak_normalize_clicked.install([this] { normalize_action(true); });
-    w.statistics_clicked.install([this] {
-        if (const Document* doc = active_doc()) show_message_box(loudness_statistics_text(*doc), "Schließen", "", "");
     });
-    w.lufs_normalize_clicked.install(
-        [this](std::int32_t index) { start_lufs_normalize(static_cast<std::size_t>(std::max(index, 0))); });
-    w.fade_clicked.install([this](bool fade_in, std::string curve) { fade_action(fade_curve_number(curve), fade_in); });
+}
+
+// The question names the document by identity; only that one loses its
+// markers when the answer comes.
+void ToolbarHandlers::delete_all_markers() {
+    const Document* doc = active_doc();
+    if (!doc) return;
+    if (doc->markers.empty()) {
+        window_.status_text.set("Keine Marker vorhanden");
+        return;
+    }
+    pending_prompt = PendingPrompt{PendingPrompt::Kind::DeleteAllMarkers, doc->recovery_id, {}, {}};
+    show_message_box(fmt::format("Alle {} Marker löschen?", doc->markers.size()), "Löschen", "Abbrechen", "");
+}
+
+void ToolbarHandlers::gain() {
+    on_edit([this](Document& d) { return apply_gain_action(d, window_.gain_db.get(), channel_target); });
+}
+
+void ToolbarHandlers::remove_dc_offset() {
+    on_edit([this](Document& d) { return editor::remove_dc_offset(d, channel_target); });
+}
+
+void ToolbarHandlers::swap_channels() {
+    on_edit([](Document& d) { return editor::swap_channels(d); });
+}
+
+void ToolbarHandlers::mix_to_mono() {
+    on_edit([](Document& d) { return mono_sum(d); });
+}
+
+void ToolbarHandlers::normalize_loudness(std::int32_t preset) {
+    start_lufs_normalize(static_cast<std::size_t>(std::max(preset, 0)));
+}
+
+void ToolbarHandlers::show_statistics() {
+    if (const Document* doc = active_doc()) show_message_box(loudness_statistics_text(*doc), "Schließen", "", "");
 }
 
 }  // namespace tovu::editor

@@ -65,11 +65,30 @@ void apply_processing_step(Document& doc, std::string label, EditOp edit) {
 
 namespace {
 
+// Puts back the format of one side of a step that changed it; the peaks
+// then need building whole (they were made for the other channel count).
+bool take_format(Document& doc, const UndoStep& step, bool before) {
+    if (!step.format) return false;
+    const StepFormat& f = before ? step.format->before : step.format->after;
+    doc.channels = f.channels;
+    doc.sample_rate = f.sample_rate;
+    doc.source_format = f.source;
+    doc.source_compressed = f.source_compressed;
+    return true;
+}
+
+void refresh_after_step(Document& doc, const UndoStep& step, bool undone, std::span<const Splice> touched) {
+    if (take_format(doc, step, undone))
+        refresh_after_edit(doc);
+    else
+        refresh_after_edit(doc, touched);
+}
+
 std::optional<std::string> after_undo(Document& doc, const UndoStep* step, const std::vector<Splice>& touched) {
     if (!step) return std::nullopt;
     doc.selection = step->selection_before;
     doc.cursor = step->cursor_before;
-    refresh_after_edit(doc, touched);
+    refresh_after_step(doc, *step, true, touched);
     return step->label;
 }
 
@@ -93,7 +112,7 @@ std::optional<std::string> redo_document(Document& doc) {
     if (!step) return std::nullopt;
     doc.selection = step->selection_after;
     doc.cursor = step->cursor_after;
-    refresh_after_edit(doc, touched);
+    refresh_after_step(doc, *step, false, touched);
     return step->label;
 }
 
@@ -110,7 +129,7 @@ const UndoStep* after_redo(Document& doc, const UndoStep* step, std::span<const 
     if (!step) return nullptr;
     doc.selection = step->selection_after;
     doc.cursor = step->cursor_after;
-    refresh_after_edit(doc, touched);
+    refresh_after_step(doc, *step, false, touched);
     return step;
 }
 
@@ -169,7 +188,7 @@ std::optional<std::string> finish_prepared_undo(Document& doc, SpilledUndoResult
     doc.cursor = step->cursor_before;
     // The peaks are already those of the new samples.
     const Splice none{};
-    refresh_after_edit(doc, std::span<const Splice>(&none, 1));
+    refresh_after_step(doc, *step, true, std::span<const Splice>(&none, 1));
     return step->label;
 }
 

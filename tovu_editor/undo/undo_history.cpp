@@ -246,8 +246,9 @@ VoidResult UndoHistory::spill_entry(std::vector<Entry>& list, std::size_t index)
         step->edits = std::move(*edits);
         return std::unexpected(BaseError::io(fmt::format("{}: {}", path.string(), e.what())));
     }
-    Spilled s{step->selection_before, step->selection_after, std::move(step->label), step->cursor_before,
-              step->cursor_after,     std::move(step->log),  std::move(path),        std::move(writer)};
+    Spilled s{step->selection_before, step->selection_after, std::move(step->label),
+              step->cursor_before,    step->cursor_after,    std::move(step->log),
+              step->format,           std::move(path),       std::move(writer)};
     list[index].content = std::move(s);
     return {};
 }
@@ -335,12 +336,12 @@ void UndoHistory::clear_redo() {
 
 UndoStep UndoHistory::step_of(Spilled& s, std::vector<EditOp> edits) {
     return UndoStep{s.selection_before, s.selection_after, std::move(s.label), std::move(edits),
-                    s.cursor_before,    s.cursor_after,    std::move(s.log)};
+                    s.cursor_before,    s.cursor_after,    std::move(s.log),   s.format};
 }
 
 const UndoStep* UndoHistory::to_redo(UndoStep step) {
     moved_ = UndoStep{step.selection_before, step.selection_after, step.label, {},
-                      step.cursor_before,    step.cursor_after,    step.log};
+                      step.cursor_before,    step.cursor_after,    step.log,   step.format};
     redo_.push_back({next_id_++, std::move(step)});
     fit_redo_in_budget();
     return &moved_;
@@ -420,7 +421,7 @@ void UndoHistory::apply_redo(const UndoStep& step, SampleStore& samples, std::si
 
 const UndoStep* UndoHistory::push_redone(UndoStep step) {
     moved_ = UndoStep{step.selection_before, step.selection_after, step.label, {},
-                      step.cursor_before,    step.cursor_after,    step.log};
+                      step.cursor_before,    step.cursor_after,    step.log,   step.format};
     undo_.push_back({next_id_++, std::move(step)});
     fit_undo_in_budget();
     return &moved_;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "samples/edit_op.hpp"
+#include "samples/source_format.hpp"
 #include "tovu/core/error.hpp"
 
 namespace tovu::editor {
@@ -38,6 +39,18 @@ struct StepLogEntry {
     std::chrono::system_clock::time_point when;
 };
 
+// The document's format on one side of a step that changed it.
+struct StepFormat {
+    std::size_t channels = 0;
+    std::uint32_t sample_rate = 0;
+    SourceFormat source;
+    bool source_compressed = false;
+};
+struct FormatChange {
+    StepFormat before;
+    StepFormat after;
+};
+
 struct UndoStep {
     std::optional<FrameRange> selection_before;
     std::optional<FrameRange> selection_after;
@@ -46,6 +59,10 @@ struct UndoStep {
     Frame cursor_before = 0;
     Frame cursor_after = 0;
     std::optional<StepLogEntry> log{};
+    // Set when the step changed the document's channels or rate (a reload
+    // of a file whose format changed): the caller of undo and redo puts
+    // the format of that side back, the history only keeps it.
+    std::optional<FormatChange> format{};
 };
 
 // What a worker needs to read a spilled step back, and the identity of the
@@ -164,6 +181,7 @@ private:
         Frame cursor_before = 0;
         Frame cursor_after = 0;
         std::optional<StepLogEntry> log;
+        std::optional<FormatChange> format;
         std::filesystem::path spill_path;
         std::shared_future<VoidResult> writer;
     };

@@ -98,7 +98,7 @@ private:
     DocumentModel* document_ = new DocumentModel(static_cast<DocumentPort&>(*this), *this, this);
     StatusModel* status_ = new StatusModel(static_cast<StatusPort&>(*this), *this, this);
     WaveViewModel* wave_ = new WaveViewModel(static_cast<WaveViewPort&>(*this), *this, this);
-    ToolbarModel* toolbar_ = new ToolbarModel(static_cast<ToolbarPort&>(*this), *this, this);
+    ToolbarModel* toolbar_ = new ToolbarModel(*this, *this, this);
     MessageBoxModel* messageBox_ = new MessageBoxModel(static_cast<MessageBoxPort&>(dialogs()), *this, this);
     LoudnessDialogModel* loudnessDialog_ =
         new LoudnessDialogModel(static_cast<LoudnessDialogPort&>(dialogs()), *this, this);

@@ -46,10 +46,6 @@ public:
     bool get_settings_dialog_visible() const { return to_qt(port_.settings_dialog_visible.get()); }
     void set_settings_dialog_visible(const bool& value) { port_.settings_dialog_visible.set(from_qt(value)); }
 
-    Q_INVOKABLE void editor_settings_opened() {
-        if (!gate_.may_raise()) return void();
-        return port_.editor_settings_opened.raise();
-    }
     Q_INVOKABLE void editor_settings_applied() {
         if (!gate_.may_raise()) return void();
         return port_.editor_settings_applied.raise();

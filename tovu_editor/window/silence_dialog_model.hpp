@@ -50,10 +50,6 @@ public:
     bool get_silence_dialog_visible() const { return to_qt(port_.silence_dialog_visible.get()); }
     void set_silence_dialog_visible(const bool& value) { port_.silence_dialog_visible.set(from_qt(value)); }
 
-    Q_INVOKABLE void silence_dialog_opened() {
-        if (!gate_.may_raise()) return void();
-        return port_.silence_dialog_opened.raise();
-    }
     Q_INVOKABLE void silence_detect_run() {
         if (!gate_.may_raise()) return void();
         return port_.silence_detect_run.raise();

@@ -6,53 +6,70 @@
 #include <vector>
 
 #include "toolbar/row_layout.hpp"
-#include "toolbar/toolbar_units.hpp"
+#include "toolbar/toolbar_buttons.hpp"
 
 namespace tovu::editor {
 
-int ToolbarUnits::unit_of(const QString& name) const {
-    return toolbar_unit_named(name.toStdString());
+namespace {
+
+const ToolbarButton* named(const QString& name) {
+    return toolbar_button(name.toStdString());
 }
 
-QString ToolbarUnits::icon(int unit, bool playing) const {
-    return QString::fromStdString(unit_icon(unit, playing));
+}  // namespace
+
+QString ToolbarButtons::icon(const QString& name, bool playing) const {
+    const ToolbarButton* b = named(name);
+    return b ? QString::fromStdString(button_icon(*b, playing)) : QString();
 }
 
-QString ToolbarUnits::tooltip(int unit, bool playing) const {
-    return QString::fromStdString(unit_tooltip(unit, playing));
+QString ToolbarButtons::tooltip(const QString& name, bool playing) const {
+    const ToolbarButton* b = named(name);
+    return b ? QString::fromStdString(button_tooltip(*b, playing)) : QString();
 }
 
-QString ToolbarUnits::condition(int unit) const {
-    const ToolbarUnit* u = toolbar_unit(unit);
-    if (!u) return {};
-    switch (u->enable) {
-        case UnitEnable::Always:
+QString ToolbarButtons::condition(const QString& name) const {
+    const ToolbarButton* b = named(name);
+    if (!b) return {};
+    switch (b->enable) {
+        case ButtonEnable::Always:
             return QStringLiteral("always");
-        case UnitEnable::Document:
+        case ButtonEnable::Document:
             return QStringLiteral("document");
-        case UnitEnable::Selection:
+        case ButtonEnable::Selection:
             return QStringLiteral("selection");
-        case UnitEnable::Paste:
+        case ButtonEnable::Paste:
             return QStringLiteral("paste");
-        case UnitEnable::CanSave:
+        case ButtonEnable::CanSave:
             return QStringLiteral("can_save");
-        case UnitEnable::CanUndo:
+        case ButtonEnable::CanUndo:
             return QStringLiteral("can_undo");
-        case UnitEnable::CanRedo:
+        case ButtonEnable::CanRedo:
             return QStringLiteral("can_redo");
-        case UnitEnable::Stereo:
+        case ButtonEnable::Stereo:
             return QStringLiteral("stereo");
     }
     return {};
 }
 
-bool ToolbarUnits::click(QObject* window, int unit, int preset) const {
-    auto* w = dynamic_cast<EditorWindow*>(window);
-    return w && click_unit(*w, unit, preset);
+QString ToolbarButtons::switched(const QString& name) const {
+    const ToolbarButton* b = named(name);
+    if (!b) return {};
+    switch (b->toggle) {
+        case ButtonToggle::Loop:
+            return QStringLiteral("loop");
+        case ButtonToggle::Spectrogram:
+            return QStringLiteral("spectrogram");
+        case ButtonToggle::Spectrum:
+            return QStringLiteral("spectrum");
+        case ButtonToggle::None:
+            break;
+    }
+    return {};
 }
 
-QList<double> ToolbarUnits::layout(const QVariantList& cells, double row_width, double line_height,
-                                   double line_spacing) const {
+QList<double> ToolbarButtons::layout(const QVariantList& cells, double row_width, double line_height,
+                                     double line_spacing) const {
     std::vector<WrapCell> constraints;
     constraints.reserve(static_cast<std::size_t>(cells.size()));
     for (const QVariant& cell : cells) {

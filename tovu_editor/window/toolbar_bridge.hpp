@@ -1,4 +1,6 @@
-// What the toolbar's markup asks of the program: the unit table and the row
+// What the toolbar's markup asks of the program: the button table
+// (toolbar/toolbar_buttons.hpp), read by each button's name (a press goes to
+// the toolbar's view model, ToolbarModel::button_pressed), and the row
 // layout.
 #pragma once
 
@@ -10,7 +12,7 @@
 
 namespace tovu::editor {
 
-class ToolbarUnits : public QObject {
+class ToolbarButtons : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -18,17 +20,15 @@ class ToolbarUnits : public QObject {
 public:
     using QObject::QObject;
 
-    // The number of the unit named `name` in the unit table; −1 for none.
-    Q_INVOKABLE int unit_of(const QString& name) const;
-    // `playing`: whether playback runs (the play unit then shows stop).
-    Q_INVOKABLE QString icon(int unit, bool playing) const;
-    Q_INVOKABLE QString tooltip(int unit, bool playing) const;
+    // `playing`: whether playback runs (the play button then shows stop).
+    Q_INVOKABLE QString icon(const QString& name, bool playing) const;
+    Q_INVOKABLE QString tooltip(const QString& name, bool playing) const;
     // "always", "document", "selection", "paste", "can_save", "can_undo",
-    // "can_redo", "stereo".
-    Q_INVOKABLE QString condition(int unit) const;
-    // Runs the unit's click on the window object when the unit is enabled
-    // now; false when it was ignored.
-    Q_INVOKABLE bool click(QObject* window, int unit, int preset = 0) const;
+    // "can_redo", "stereo"; empty for an unknown name.
+    Q_INVOKABLE QString condition(const QString& name) const;
+    // "loop", "spectrogram", "spectrum": the window property a switch flips;
+    // empty for any other button.
+    Q_INVOKABLE QString switched(const QString& name) const;
     // `cells` holds one object per cell with minimum, maximum (absent: no
     // maximum), preferred, stretch and gap (true for the gap between two
     // groups); the cells take as many lines of `line_height` px, `line_spacing`

@@ -1,4 +1,5 @@
-// View model of the toolbar: its buttons' clicks, the choice boxes with their options, the number fields, the toggles
+// View model of the toolbar: the press of a button by its name (the buttons read the button table through the
+// ToolbarButtons singleton, toolbar_bridge.hpp), the choice boxes with their options, the number fields, the toggles
 // and the zoom text. Each property reads and writes the port member of its name and is signalled as <name>Changed; each
 // invokable raises the callback of its name. UI thread only.
 #pragma once
@@ -13,7 +14,9 @@
 
 #include <string_view>
 
+#include "toolbar/toolbar_buttons.hpp"
 #include "window/qt_values.hpp"
+#include "window_port/editor_window.hpp"
 #include "window_port/toolbar_port.hpp"
 
 namespace tovu::editor {
@@ -54,8 +57,8 @@ class ToolbarModel : public QObject {
                    true_peak_target_dbChanged)
 
 public:
-    ToolbarModel(ToolbarPort& port, const RaiseGate& gate, QObject* parent)
-        : QObject(parent), port_(port), gate_(gate) {}
+    ToolbarModel(EditorWindow& window, const RaiseGate& gate, QObject* parent)
+        : QObject(parent), window_(window), port_(window), gate_(gate) {}
 
     // Signals the change of the property `name`; false when it is none of this
     // model's.
@@ -100,169 +103,11 @@ public:
     float get_true_peak_target_db() const { return to_qt(port_.true_peak_target_db.get()); }
     void set_true_peak_target_db(const float& value) { port_.true_peak_target_db.set(from_qt(value)); }
 
-    Q_INVOKABLE void open_file_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.open_file_clicked.raise();
-    }
-    Q_INVOKABLE void save_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.save_clicked.raise();
-    }
-    Q_INVOKABLE void save_as_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.save_as_clicked.raise();
-    }
-    Q_INVOKABLE void export_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.export_clicked.raise();
-    }
-    Q_INVOKABLE void undo_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.undo_clicked.raise();
-    }
-    Q_INVOKABLE void redo_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.redo_clicked.raise();
-    }
-    Q_INVOKABLE void play_stop_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.play_stop_clicked.raise();
-    }
-    Q_INVOKABLE void zoom_out_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.zoom_out_clicked.raise();
-    }
-    Q_INVOKABLE void zoom_in_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.zoom_in_clicked.raise();
-    }
-    Q_INVOKABLE void zoom_whole_file_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.zoom_whole_file_clicked.raise();
-    }
-    Q_INVOKABLE void zoom_one_to_one_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.zoom_one_to_one_clicked.raise();
-    }
-    Q_INVOKABLE void vertical_zoom_in_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.vertical_zoom_in_clicked.raise();
-    }
-    Q_INVOKABLE void vertical_zoom_out_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.vertical_zoom_out_clicked.raise();
-    }
-    Q_INVOKABLE void cut_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.cut_clicked.raise();
-    }
-    Q_INVOKABLE void copy_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.copy_clicked.raise();
-    }
-    Q_INVOKABLE void paste_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.paste_clicked.raise();
-    }
-    Q_INVOKABLE void delete_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.delete_clicked.raise();
-    }
-    Q_INVOKABLE void silence_selection_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.silence_selection_clicked.raise();
-    }
-    Q_INVOKABLE void trim_to_selection_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.trim_to_selection_clicked.raise();
-    }
-    Q_INVOKABLE void insert_silence_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.insert_silence_clicked.raise();
-    }
-    Q_INVOKABLE void cursor_to_start_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.cursor_to_start_clicked.raise();
-    }
-    Q_INVOKABLE void cursor_to_first_signal_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.cursor_to_first_signal_clicked.raise();
-    }
-    Q_INVOKABLE void cursor_to_last_signal_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.cursor_to_last_signal_clicked.raise();
-    }
-    Q_INVOKABLE void cursor_to_end_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.cursor_to_end_clicked.raise();
-    }
-    Q_INVOKABLE void pad_trim_start_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.pad_trim_start_clicked.raise();
-    }
-    Q_INVOKABLE void pad_trim_end_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.pad_trim_end_clicked.raise();
-    }
-    Q_INVOKABLE void toggle_marker_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.toggle_marker_clicked.raise();
-    }
-    Q_INVOKABLE void detect_blocks_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.detect_blocks_clicked.raise();
-    }
-    Q_INVOKABLE void previous_marker_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.previous_marker_clicked.raise();
-    }
-    Q_INVOKABLE void next_marker_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.next_marker_clicked.raise();
-    }
-    Q_INVOKABLE void delete_all_markers_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.delete_all_markers_clicked.raise();
-    }
-    Q_INVOKABLE void gain_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.gain_clicked.raise();
-    }
-    Q_INVOKABLE void remove_dc_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.remove_dc_clicked.raise();
-    }
-    Q_INVOKABLE void swap_channels_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.swap_channels_clicked.raise();
-    }
-    Q_INVOKABLE void mono_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.mono_clicked.raise();
-    }
-    Q_INVOKABLE void peak_normalize_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.peak_normalize_clicked.raise();
-    }
-    Q_INVOKABLE void true_peak_normalize_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.true_peak_normalize_clicked.raise();
-    }
-    Q_INVOKABLE void loudness_settings_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.loudness_settings_clicked.raise();
-    }
-    Q_INVOKABLE void statistics_clicked() {
-        if (!gate_.may_raise()) return void();
-        return port_.statistics_clicked.raise();
-    }
-    Q_INVOKABLE void fade_clicked(bool a, const QString& b) {
-        if (!gate_.may_raise()) return void();
-        return port_.fade_clicked.raise(a, b.toStdString());
-    }
-    Q_INVOKABLE void lufs_normalize_clicked(int a) {
-        if (!gate_.may_raise()) return void();
-        return port_.lufs_normalize_clicked.raise(a);
+    // A press of the button of that name: ignored unless its rule holds now;
+    // a switch flips, any other button raises button_pressed.
+    Q_INVOKABLE bool button_pressed(const QString& name, int preset) {
+        if (!gate_.may_raise()) return false;
+        return press_button(window_, name.toStdString(), preset);
     }
     Q_INVOKABLE void monitor_volume_moved(double a) {
         if (!gate_.may_raise()) return void();
@@ -319,6 +164,7 @@ signals:
     void true_peak_target_dbChanged();
 
 private:
+    EditorWindow& window_;
     ToolbarPort& port_;
     const RaiseGate& gate_;
 };

@@ -20,13 +20,11 @@ public:
     Property<EditorSettingsValues> editor_settings{owner_, "editor_settings"};
     Property<std::string> settings_message_text{owner_, "settings_message_text", ""};
     Property<bool> settings_dialog_visible{owner_, "settings_dialog_visible", false};
-    Callback<void()> editor_settings_opened{"editor_settings_opened"};
     Callback<void()> editor_settings_applied{"editor_settings_applied"};
 
     // Calls `f` with each callback of the area.
     template <class F>
     void visit_callbacks(F&& f) {
-        f(editor_settings_opened);
         f(editor_settings_applied);
     }
 };

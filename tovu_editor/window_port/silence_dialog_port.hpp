@@ -21,13 +21,11 @@ public:
     Property<float> silence_dialog_min_ms{owner_, "silence_dialog_min_ms", 0.0f};
     Property<bool> silence_dialog_replace_markers{owner_, "silence_dialog_replace_markers", false};
     Property<bool> silence_dialog_visible{owner_, "silence_dialog_visible", false};
-    Callback<void()> silence_dialog_opened{"silence_dialog_opened"};
     Callback<void()> silence_detect_run{"silence_detect_run"};
 
     // Calls `f` with each callback of the area.
     template <class F>
     void visit_callbacks(F&& f) {
-        f(silence_dialog_opened);
         f(silence_detect_run);
     }
 };

@@ -54,7 +54,7 @@ TEST_F(DialogHandlers, AnotherPresetOverEditsAsksFirst) {
     auto store = start_with_store();
     const auto defaults = settings::default_loudness_presets();
     ASSERT_GE(defaults.size(), 2u);
-    window_.loudness_settings_clicked.raise();
+    window_.button_pressed.raise("loudness_settings", 0);
     d_.preset_selected.raise(1);
     EXPECT_FALSE(d_.message_box_visible.get());
     EXPECT_EQ(d_.preset_name.get(), defaults[1].name);
@@ -90,7 +90,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     const auto defaults = settings::default_loudness_presets();
     EXPECT_EQ(d_.preset_names.get().size(), defaults.size());  // filled at start
     d_.preset_selected.raise(1);
-    window_.loudness_settings_clicked.raise();  // always opens on the first preset
+    window_.button_pressed.raise("loudness_settings", 0);  // always opens on the first preset
     EXPECT_TRUE(d_.loudness_dialog_visible.get());
     EXPECT_EQ(d_.selected_preset.get(), 0);
     EXPECT_EQ(d_.preset_name.get(), defaults[0].name);
@@ -184,7 +184,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
 }
 
 TEST_F(DialogHandlers, GraphDragsMoveOnlyTheGrabbedHandle) {
-    window_.loudness_settings_clicked.raise();
+    window_.button_pressed.raise("loudness_settings", 0);
     d_.preset_threshold_db.set(-30.0f);
     d_.preset_ratio_text.set("3.0");
     d_.preset_knee_db.set(6.0f);
@@ -225,7 +225,7 @@ TEST_F(DialogHandlers, GraphDragsMoveOnlyTheGrabbedHandle) {
 
 TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
     auto store = start_with_store();
-    d_.editor_settings_opened.raise();
+    window_.button_pressed.raise("editor_settings", 0);
     EXPECT_TRUE(d_.settings_dialog_visible.get());
     EXPECT_EQ(d_.editor_settings.get().pad_target_ms, 500.0f);
     EditorSettingsValues v = d_.editor_settings.get();
@@ -246,7 +246,7 @@ TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
 
     // A folder where the file belongs: the dialog stays with the error, the
     // values are in effect.
-    d_.editor_settings_opened.raise();
+    window_.button_pressed.raise("editor_settings", 0);
     fs::remove(work_dir() / settings::kEditorConfigFile);
     fs::create_directories(work_dir() / settings::kEditorConfigFile / "x");
     v.crossfade_ms = 7.0f;
@@ -260,14 +260,14 @@ TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
     EXPECT_EQ(app_->config.crossfade_ms, 7.0f);
     EXPECT_EQ(window_.status_text.get(), "");  // shown in the dialog, not twice
     // Reopening empties the error line.
-    d_.editor_settings_opened.raise();
+    window_.button_pressed.raise("editor_settings", 0);
     EXPECT_EQ(d_.settings_message_text.get(), "");
 }
 
 TEST_F(DialogHandlers, UndoSpillFollowsTheSettingAndSpilledStepsStayUndoable) {
     const auto ids = open({make_wav("a.wav", 0.25f), make_wav("b.wav", 0.5f)});
     for (auto& doc : app_->documents) doc.history.set_spill_dir(std::nullopt);
-    d_.editor_settings_opened.raise();
+    window_.button_pressed.raise("editor_settings", 0);
     EditorSettingsValues v = d_.editor_settings.get();
     v.undo_disk = true;
     d_.editor_settings.set(v);
@@ -295,7 +295,7 @@ TEST_F(DialogHandlers, UndoSpillFollowsTheSettingAndSpilledStepsStayUndoable) {
 
 TEST_F(DialogHandlers, SilenceDetectionSetsMarkersAndKeepsThemWhenNothingIsFound) {
     auto store = start_with_store();
-    d_.silence_dialog_opened.raise();
+    window_.button_pressed.raise("detect_silence", 0);
     EXPECT_EQ(d_.silence_dialog_threshold_db.get(), -50.0f);
     EXPECT_EQ(d_.silence_dialog_min_ms.get(), 2000.0f);
     EXPECT_FALSE(d_.silence_dialog_replace_markers.get());
@@ -327,7 +327,7 @@ TEST_F(DialogHandlers, SilenceDetectionSetsMarkersAndKeepsThemWhenNothingIsFound
     d_.silence_detect_run.raise();
     EXPECT_EQ(doc.markers, (std::vector<Frame>{100, 500, 700, 800, 850}));
     // The check box keeps its state over a reopening.
-    d_.silence_dialog_opened.raise();
+    window_.button_pressed.raise("detect_silence", 0);
     EXPECT_TRUE(d_.silence_dialog_replace_markers.get());
     EXPECT_EQ(d_.silence_dialog_min_ms.get(), 50.0f);
 }
@@ -340,7 +340,7 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
     const auto before = app_->find(id)->samples.to_vector();
 
     // Cancelled: the overlay goes, the document stays as it was.
-    window_.lufs_normalize_clicked.raise(0);
+    window_.button_pressed.raise("lufs_normalize", 0);
     ASSERT_TRUE(d_.progress_visible.get());
     EXPECT_TRUE(d_.progress_cancellable.get());
     EXPECT_TRUE(d_.progress_text.get().starts_with("Normalisiere „")) << d_.progress_text.get();
@@ -352,7 +352,7 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
 
     // A negative index is the first preset; the result is one undo step and
     // a box with the report.
-    window_.lufs_normalize_clicked.raise(-3);
+    window_.button_pressed.raise("lufs_normalize", -3);
     ASSERT_TRUE(d_.progress_visible.get());
     tick_until([&] { return !app_->job_running(); });
     EXPECT_FALSE(d_.progress_visible.get());

@@ -73,15 +73,15 @@ TEST_F(DialogScreens, EveryDialogAtTwoWidths) {
         const std::string w = std::to_string(width);
         EditorDialogs& d = dialogs();
 
-        port().loudness_settings_clicked.raise();
+        port().button_pressed.raise("loudness_settings", 0);
         shot("loudness_" + w, "LoudnessDialogOverlay");
         d.loudness_dialog_closed.raise();
 
-        d.editor_settings_opened.raise();
+        port().button_pressed.raise("editor_settings", 0);
         shot("settings_" + w, "EditorSettingsOverlay");
         d.settings_dialog_visible.set(false);
 
-        d.silence_dialog_opened.raise();
+        port().button_pressed.raise("detect_silence", 0);
         shot("silence_" + w, "SilenceDialogOverlay");
         d.silence_dialog_visible.set(false);
 

@@ -399,7 +399,7 @@ TEST_P(EditorScreen, ALanePictureKeepsItsPixelSizeUntilOneOfTheNewSizeArrives) {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(wait_text(dump_file, "FileInfoText", [](const QString& t) { return t.startsWith("48000 Hz"); }))
         << "the window never showed the file";
-    const auto one_to_one = tovu::test::ui::wait_scene_item(dump_file, "unit_11");
+    const auto one_to_one = tovu::test::ui::wait_scene_item(dump_file, "button_zoom_one_to_one");
     ASSERT_TRUE(one_to_one) << "no \"1:1\" button";
     std::optional<tovu::test::ui::ScreenWindow> window = screen.wait_window(pid);
     ASSERT_TRUE(window);
@@ -513,13 +513,14 @@ std::optional<QString> status_line(const fs::path& dumps, const QString& starts_
 
 using EditorSaveChooser = tovu::test::ui::ProgramScreenTest;
 
-// Opens "Speichern unter" (unit_2, or with unit_3 "Exportieren") in the
+// Opens "Speichern unter" (button_save_as, or with button_export "Exportieren") in the
 // editor of `dumps`, chooses the filter shown as `filter` unless it is empty
 // (the proposed name then reads `renamed`, unless that is empty), types
 // `typed` as the file name over the proposed one and presses the chooser's
 // "Speichern".
 void save_through_chooser(tovu::test::ui::XScreen& screen, const fs::path& dumps, const QString& typed,
-                          const QString& unit = "unit_2", const QString& filter = {}, const QString& renamed = {}) {
+                          const QString& unit = "button_save_as", const QString& filter = {},
+                          const QString& renamed = {}) {
     const fs::path dump = dumps / kDump;
     ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "chooser_list") &&
                 tovu::test::ui::wait_scene_item_gone(dump, "replace_question"))
@@ -530,7 +531,7 @@ void save_through_chooser(tovu::test::ui::XScreen& screen, const fs::path& dumps
     screen.click(button->centre());
     const auto field = tovu::test::ui::wait_scene_item(dump, "chooser_name_field", {}, before);
     ASSERT_TRUE(field) << "the chooser did not open in the window";
-    const QString title = unit == "unit_3" ? QStringLiteral("Exportieren") : QStringLiteral("Speichern unter");
+    const QString title = unit == "button_export" ? QStringLiteral("Exportieren") : QStringLiteral("Speichern unter");
     EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump, "chooser_title", title, before)) << title.toStdString();
     if (!filter.isEmpty()) {
         const auto box = tovu::test::ui::wait_scene_item(dump, "chooser_filter");
@@ -595,7 +596,7 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
     ASSERT_TRUE(screen.wait_window(pid));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
 
-    auto save_as = [&](const QString& typed, const QString& unit = "unit_2") {
+    auto save_as = [&](const QString& typed, const QString& unit = "button_save_as") {
         save_through_chooser(screen, dumps.path(), typed, unit);
     };
 
@@ -638,7 +639,7 @@ TEST_F(EditorSaveChooser, TypedNamesAreSavedAndAnExistingFileIsReplacedOnlyWhenC
 
     // "Exportieren" takes a typed name the same way.
     const fs::path mp3 = home.path() / "ausgabe.mp3";
-    save_as("ausgabe.mp3", "unit_3");
+    save_as("ausgabe.mp3", "button_export");
     if (HasFatalFailure()) return;
     EXPECT_TRUE(tovu::test::poll_until([&] { return fs::exists(mp3) && fs::file_size(mp3) > 1000; }, 60s, 50ms))
         << "nothing exported";
@@ -676,7 +677,7 @@ TEST_F(EditorSaveChooser, ANameWithoutExtensionTakesTheChosenFiltersFormat) {
 
     const QString flac = "FLAC (verlustfrei) (*.flac)";
     // The document is neu.wav now: "neu.mp3" is proposed.
-    save_through_chooser(screen, dumps.path(), "ausgabe", "unit_3", flac, "neu.flac");
+    save_through_chooser(screen, dumps.path(), "ausgabe", "button_export", flac, "neu.flac");
     if (HasFatalFailure()) return;
     const fs::path exported = home.path() / "ausgabe.flac";
     EXPECT_TRUE(
@@ -686,7 +687,7 @@ TEST_F(EditorSaveChooser, ANameWithoutExtensionTakesTheChosenFiltersFormat) {
     ASSERT_TRUE(status_line(dumps.path(), "Exportiert")) << "the export did not end";
 
     // Again: the question before replacing it, in the dark.
-    save_through_chooser(screen, dumps.path(), "ausgabe", "unit_3", flac);
+    save_through_chooser(screen, dumps.path(), "ausgabe", "button_export", flac);
     if (HasFatalFailure()) return;
     const auto question =
         tovu::test::ui::wait_scene_item(dumps.path() / kDump, "replace_question",
@@ -744,7 +745,7 @@ TEST_F(EditorSaveChooser, KeysInTheFileNameFieldEditTheNameAndNotTheRecording) {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(screen.wait_window(pid));
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
-    const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "unit_2");
+    const auto button = tovu::test::ui::wait_scene_item(dumps.path() / kDump, "button_save_as");
     ASSERT_TRUE(button) << "no \"Speichern unter\" button";
     const int before = tovu::test::ui::scene_frames(dumps.path() / kDump);
     screen.click(button->centre());
@@ -818,7 +819,7 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     const auto presets = stored();
     ASSERT_EQ(presets.size(), 2u);
 
-    const auto open = wait_scene_item(dump, "unit_52");
+    const auto open = wait_scene_item(dump, "button_loudness_settings");
     ASSERT_TRUE(open) << "no \"Lautheits-Einstellungen verwalten\"";
     screen.click(open->centre());
     ASSERT_TRUE(wait_scene_item(dump, "PresetThreshold"));
@@ -967,7 +968,7 @@ TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
     const fs::path dump = dumps.path() / kDump;
-    const auto preset = tovu::test::ui::wait_scene_item(dump, "unit_51", "−16 LUFS");
+    const auto preset = tovu::test::ui::wait_scene_item(dump, "button_lufs_normalize", "−16 LUFS");
     ASSERT_TRUE(preset) << "no \"−16 LUFS\" button";
     screen.click(preset->centre());
     const auto close = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "Schließen");
@@ -1022,7 +1023,7 @@ TEST_F(EditorKeys, DialogsHoldTheKeysAndTheWheelAndCloseOnEscape) {
         return d ? d->focus.toStdString() : std::string("-");
     };
 
-    const auto statistics = wait_scene_item(dump, "unit_53");
+    const auto statistics = wait_scene_item(dump, "button_statistics");
     ASSERT_TRUE(statistics) << "no \"Statistik anzeigen\"";
     EXPECT_EQ(focus_after([&] { screen.click(statistics->centre()); }), "MessageButton0");
     ASSERT_TRUE(wait_scene_item(dump, "MessageText"));
@@ -1042,7 +1043,7 @@ TEST_F(EditorKeys, DialogsHoldTheKeysAndTheWheelAndCloseOnEscape) {
                                             std::to_string(beside.y()) +
                                             " keydown ctrl click 4 click 4 click 4 keyup ctrl"));
     };
-    const auto manage = wait_scene_item(dump, "unit_52");
+    const auto manage = wait_scene_item(dump, "button_loudness_settings");
     ASSERT_TRUE(manage);
     screen.click(manage->centre());
     ASSERT_TRUE(wait_scene_item(dump, "PresetThreshold"));
@@ -1074,7 +1075,7 @@ TEST_F(EditorKeys, AClickIntoEitherLaneOrEscapeClearsALeftoverSelection) {
     const fs::path dump = dumps.path() / kDump;
     const auto upper = tovu::test::ui::wait_scene_item(dump, "FirstChannelLane");
     const auto lower = tovu::test::ui::wait_scene_item(dump, "SecondChannelLane");
-    const auto fade = tovu::test::ui::wait_scene_item(dump, "unit_35");
+    const auto fade = tovu::test::ui::wait_scene_item(dump, "button_fade_in_linear");
     ASSERT_TRUE(upper && lower && fade);
     auto at = [](const QRect& lane, int eighth) {
         return QPoint(lane.left() + eighth * lane.width() / 8, lane.center().y());
@@ -1178,7 +1179,7 @@ TEST_P(EditorLoudnessScreen, TheHelpTextAndTheGraphLabelsAreLegible) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
     const fs::path dump = dumps.path() / kDump;
-    const auto open = tovu::test::ui::wait_scene_item(dump, "unit_52");
+    const auto open = tovu::test::ui::wait_scene_item(dump, "button_loudness_settings");
     ASSERT_TRUE(open) << "no \"Lautheits-Einstellungen verwalten\"";
     screen.click(open->centre());
     ASSERT_TRUE(tovu::test::ui::wait_scene_item(dump, "PresetHelp")) << "the dialog did not open";
@@ -1230,7 +1231,7 @@ TEST_P(EditorLoudnessScreen, TheHelpTextAndTheGraphLabelsAreLegible) {
     ASSERT_TRUE(close);
     screen.click(close->centre());
     ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "PresetHelp")) << "the dialog stayed open";
-    const auto settings = tovu::test::ui::wait_scene_item(dump, "unit_15");
+    const auto settings = tovu::test::ui::wait_scene_item(dump, "button_editor_settings");
     ASSERT_TRUE(settings) << "no \"Editor-Einstellungen\"";
     screen.click(settings->centre());
     const auto help = tovu::test::ui::wait_scene_item(dump, "SettingsHelp");

@@ -132,6 +132,68 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
     EXPECT_EQ(app_->find(ids[0])->disk_state, read_disk_state(a));
 }
 
+// A file that came back with other channels or another rate: the reload
+// still keeps the unsaved edit one undo step away, and undo brings back the
+// document whole, its format included, so that a save writes it as it was;
+// also when the reload's step went to a spill file (read back on a worker).
+TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
+    struct Case {
+        std::uint16_t channels;
+        std::uint32_t rate;
+        bool spilled;
+    };
+    for (const Case c : {Case{2, 48000, false}, Case{1, 44100, false}, Case{6, 96000, false}, Case{2, 44100, true}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.rate << " Hz" << (c.spilled ? ", spilled" : ""));
+        start();
+        const fs::path a = make_wav("a.wav", 0.5f);
+        const auto ids = open_edited({a});
+        // Smaller than the reload's step: it goes to a spill file at once.
+        if (c.spilled) app_->find(ids[0])->history.set_budget_bytes(4096);
+        ASSERT_TRUE(audio::write_wav_f32(a, std::vector<float>(3000 * c.channels, 0.75f), c.channels, c.rate));
+        app_->ask_file_changed(ids[0]);
+        EXPECT_EQ(window_.dialogs().message_box_text.get(),
+                  "„a.wav“ wurde außerhalb des Editors geändert. Neu laden? Die ungespeicherten Änderungen werden "
+                  "dabei verworfen; „Rückgängig“ holt sie zurück.");
+        app_->message_box_answered(0);
+        tick_until([&] { return !app_->job_running(); });
+        const Document& doc = *app_->find(ids[0]);
+        EXPECT_EQ(doc.channels, c.channels);
+        EXPECT_EQ(doc.sample_rate, c.rate);
+        EXPECT_EQ(doc.frames(), 3000u);
+        EXPECT_FALSE(doc.modified());
+
+        if (c.spilled) {
+            EXPECT_EQ(doc.history.spilled_flags().back(), true);
+        }
+        app_->undo_action();
+        tick_until([&] { return doc.history.redo_depth() == 1; });
+        EXPECT_EQ(doc.channels, 1u);
+        EXPECT_EQ(doc.sample_rate, 48000u);
+        EXPECT_EQ(doc.source_format.channels, 1u);
+        ASSERT_EQ(doc.frames(), 4800u) << "the discarded edit is lost";
+        EXPECT_EQ(doc.samples.at(0), 0.25f);
+        ASSERT_FALSE(doc.peaks.levels.empty());
+        EXPECT_EQ(doc.peaks.levels[0].size(), 1u) << "peaks of the other channel count";
+        EXPECT_TRUE(doc.modified());
+        ASSERT_TRUE(app_->start_save(ids[0], a));
+        tick_until([&] { return !app_->job_running(); });
+        const auto saved = audio::read_wav_file(a);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->channels, 1u);
+        EXPECT_EQ(saved->sample_rate, 48000u);
+        EXPECT_EQ(saved->samples.size(), 4800u);
+
+        app_->redo_action();
+        tick_until([&] { return doc.history.redo_depth() == 0; });
+        EXPECT_EQ(doc.channels, c.channels);
+        EXPECT_EQ(doc.sample_rate, c.rate);
+        EXPECT_EQ(doc.frames(), 3000u);
+        EXPECT_EQ(doc.samples.at(0), 0.75f);
+        ASSERT_FALSE(doc.peaks.levels.empty());
+        EXPECT_EQ(doc.peaks.levels[0].size(), c.channels);
+    }
+}
+
 // "Neu laden" cancelled after its read finished: the reload's document is
 // dropped with its own lock, and the open document's lock file stays.
 TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
@@ -182,7 +244,7 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
         SCOPED_TRACE(round);
         edit(ids[0], 0.5f);
         next_check();
-        window_.save_clicked.raise();
+        window_.button_pressed.raise("save", 0);
         tick_until([&] { return !app_->job_running(); });
         ASSERT_FALSE(app_->find(ids[0])->modified());
         next_check();
@@ -228,7 +290,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
         const SampleStore before = doc.samples;
         window_.status_text.set("");
 
-        window_.undo_clicked.raise();
+        window_.button_pressed.raise("undo", 0);
         EXPECT_EQ(doc.samples.at(0), 0.25f);  // nothing read on the UI thread
         tick_until([&] { return !window_.status_text.get().empty(); });
         const std::string status = window_.status_text.get();
@@ -260,27 +322,27 @@ TEST_F(Lifecycle, RedoStepsSpillUnderTheUndoBudgetAndReadOnAWorker) {
     doc.history.set_budget_bytes(step_bytes + step_bytes / 2);
     for (int i = 0; i < 3; ++i) edit(ids[0], 0.5f);
     EXPECT_EQ(doc.samples.at(0), 0.0625f);
-    auto click = [&](auto& button, const std::string& said) {
+    auto click = [&](const char* button, const std::string& said) {
         window_.status_text.set("");
-        button.raise();
+        window_.button_pressed.raise(button, 0);
         tick_until([&] { return !window_.status_text.get().empty() && !app_->job_running(); });
         EXPECT_EQ(window_.status_text.get(), said);
         EXPECT_LE(doc.history.charged_bytes(), doc.history.budget_bytes());
     };
     for (const float at : {0.125f, 0.25f, 0.5f}) {
-        click(window_.undo_clicked, "Rückgängig: Verstärkung");
+        click("undo", "Rückgängig: Verstärkung");
         EXPECT_EQ(doc.samples.at(0), at);
     }
     EXPECT_EQ(doc.history.redo_spilled_flags(), (std::vector<bool>{true, true, false}));
-    click(window_.redo_clicked, "Wiederholt: Verstärkung");
+    click("redo", "Wiederholt: Verstärkung");
     EXPECT_EQ(doc.samples.at(0), 0.25f);
     window_.status_text.set("");
-    window_.redo_clicked.raise();
+    window_.button_pressed.raise("redo", 0);
     EXPECT_EQ(doc.samples.at(0), 0.25f);  // nothing read on the UI thread
     tick_until([&] { return !window_.status_text.get().empty(); });
     EXPECT_EQ(window_.status_text.get(), "Wiederholt: Verstärkung");
     EXPECT_EQ(doc.samples.at(0), 0.125f);
-    click(window_.redo_clicked, "Wiederholt: Verstärkung");
+    click("redo", "Wiederholt: Verstärkung");
     EXPECT_EQ(doc.samples.at(0), 0.0625f);
     EXPECT_EQ(doc.history.redo_depth(), 0u);
 }

@@ -31,10 +31,6 @@ TEST(OptionTexts, ChoiceTextsReadBackAsStated) {
     EXPECT_EQ(channel_target_from_text("Rechts"), 2);
     EXPECT_EQ(channel_target_from_text("Beide"), 0);
     EXPECT_EQ(channel_target_from_text("links"), 0);
-
-    const std::pair<const char*, int> curves[] = {{"linear", 0}, {"log", 1},        {"exp", 2},
-                                                  {"scurve", 3}, {"equalpower", 4}, {"Linear", 3}};
-    for (auto [text, n] : curves) EXPECT_EQ(fade_curve_number(text), n) << text;
 }
 
 TEST(OptionTexts, MonitorGainMutesAtTheBottomAndNeverExceedsOne) {
@@ -103,52 +99,52 @@ TEST_F(OptionHandlers, ControlsStoreTheirSettingsAndWriteTheFile) {
 
 TEST_F(OptionHandlers, ViewAndCursorButtonsMoveTheActiveDocument) {
     // Without a document nothing happens.
-    window_.zoom_one_to_one_clicked.raise();
-    window_.cursor_to_end_clicked.raise();
+    window_.button_pressed.raise("zoom_one_to_one", 0);
+    window_.button_pressed.raise("cursor_to_end", 0);
 
     open({make_wav("a.wav", 0.1f)});  // 4800 frames
     Document& doc = app_->documents[app_->active];
     window_.waveform_width.set(1000.0f);
     doc.cursor = 3000;
-    window_.zoom_one_to_one_clicked.raise();
+    window_.button_pressed.raise("zoom_one_to_one", 0);
     EXPECT_EQ(doc.zoom, 3);  // h = 5 → bit length 3, one frame per pixel
     EXPECT_EQ(doc.view_start, 2500u);
     doc.cursor = 4700;
-    window_.zoom_one_to_one_clicked.raise();
+    window_.button_pressed.raise("zoom_one_to_one", 0);
     EXPECT_EQ(doc.view_start, 3800u);  // at most frames − w
     window_.waveform_width.set(6000.0f);
-    window_.zoom_one_to_one_clicked.raise();
+    window_.button_pressed.raise("zoom_one_to_one", 0);
     EXPECT_EQ(doc.view_start, 0u);  // fewer frames than the view is wide
 
     window_.waveform_width.set(1000.0f);
-    window_.cursor_to_end_clicked.raise();  // zoom 1 at 1000 px: 2 frames per pixel
+    window_.button_pressed.raise("cursor_to_end", 0);  // zoom 1 at 1000 px: 2 frames per pixel
     EXPECT_EQ(doc.cursor, 4800u);
     EXPECT_EQ(doc.view_start, 2800u);
-    window_.zoom_whole_file_clicked.raise();
+    window_.button_pressed.raise("zoom_fit", 0);
     EXPECT_EQ(doc.zoom, 0);
     EXPECT_EQ(doc.view_start, 0u);
-    window_.cursor_to_start_clicked.raise();
+    window_.button_pressed.raise("cursor_to_start", 0);
     EXPECT_EQ(doc.cursor, 0u);
-    for (int i = 0; i < 13; ++i) window_.vertical_zoom_in_clicked.raise();
+    for (int i = 0; i < 13; ++i) window_.button_pressed.raise("vertical_zoom_in", 0);
     EXPECT_EQ(doc.vertical_zoom, 64.0f);
     // A press at the limit changes nothing and draws nothing anew.
     app_->redraw = false;
-    window_.vertical_zoom_in_clicked.raise();
+    window_.button_pressed.raise("vertical_zoom_in", 0);
     EXPECT_FALSE(app_->redraw);
-    window_.vertical_zoom_out_clicked.raise();
+    window_.button_pressed.raise("vertical_zoom_out", 0);
     EXPECT_LT(doc.vertical_zoom, 64.0f);
 }
 
 TEST_F(OptionHandlers, DeleteAllMarkersAsksAndClearsOnlyTheDocumentAskedAbout) {
     auto ids = open({make_wav("a.wav", 0.1f), make_wav("b.wav", 0.2f)});
     app_->document_tab_selected(1);
-    window_.delete_all_markers_clicked.raise();
+    window_.button_pressed.raise("delete_all_markers", 0);
     EXPECT_EQ(window_.status_text.get(), "Keine Marker vorhanden");
     EXPECT_FALSE(window_.dialogs().message_box_visible.get());
 
     app_->find(ids[1])->markers = {100, 200, 300};
     app_->find(ids[0])->markers = {50};
-    window_.delete_all_markers_clicked.raise();
+    window_.button_pressed.raise("delete_all_markers", 0);
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "Alle 3 Marker löschen?");
     EXPECT_EQ(window_.dialogs().message_box_button_1_text.get(), "Löschen");
     EXPECT_EQ(window_.dialogs().message_box_button_2_text.get(), "Abbrechen");

@@ -9,7 +9,7 @@
 
 #include "app_fixture.hpp"
 #include "test_support/test_env.hpp"
-#include "toolbar/toolbar_units.hpp"
+#include "toolbar/toolbar_buttons.hpp"
 #include "tovu/core/files.hpp"
 #include "tovu/core/json_io.hpp"
 #include "tovu/settings/shared.hpp"
@@ -26,16 +26,16 @@ protected:
     ToolbarActions() { start(store_); }
 
     Document& doc() { return app_->documents[app_->active]; }
-    // A click on the unit as the window's button makes it, after the tick
+    // A click on the button as the window makes it, after the tick
     // has published the document's state.
-    bool click(int unit, std::int32_t preset = 0) {
+    bool click(const char* button, std::int32_t preset = 0) {
         app_->tick();
-        return click_unit(window_, unit, preset);
+        return press_button(window_, button, preset);
     }
     std::string undo_label() {
-        EXPECT_TRUE(click(4));
+        EXPECT_TRUE(click("undo"));
         const std::string text = window_.status_text.get();
-        EXPECT_TRUE(click(5));
+        EXPECT_TRUE(click("redo"));
         return text;
     }
     Json saved() {
@@ -51,48 +51,48 @@ TEST_F(ToolbarActions, EachGroupActsOnTheDocumentThroughItsButton) {
     window_.fade_preview_enabled.set(false);
 
     const struct {
-        int unit;
+        const char* button;
         const char* status;
         const char* undo;
     } cases[] = {
-        {35, "Fade-in (Linear) angewandt", "Rückgängig: Fade-in"},
-        {43, "Fade-out (S-Kurve) angewandt", "Rückgängig: Fade-out"},
-        {45, "Gain -3.0 dB angewandt", "Rückgängig: Gain -3.0 dB"},
-        {20, nullptr, "Rückgängig: Nullen"},
-        {49, "Peak auf -1.0 dBFS normalisiert", nullptr},
+        {"fade_in_linear", "Fade-in (Linear) angewandt", "Rückgängig: Fade-in"},
+        {"fade_out_scurve", "Fade-out (S-Kurve) angewandt", "Rückgängig: Fade-out"},
+        {"gain", "Gain -3.0 dB angewandt", "Rückgängig: Gain -3.0 dB"},
+        {"zero_selection", nullptr, "Rückgängig: Nullen"},
+        {"normalize_peak", "Peak auf -1.0 dBFS normalisiert", nullptr},
     };
     for (const auto& c : cases) {
         window_.status_text.set("");
-        ASSERT_TRUE(click(c.unit)) << c.unit;
+        ASSERT_TRUE(click(c.button)) << c.button;
         if (c.status) {
             EXPECT_TRUE(window_.status_text.get().starts_with(c.status)) << window_.status_text.get();
         }
-        EXPECT_NE(window_.status_text.get(), "") << c.unit;
+        EXPECT_NE(window_.status_text.get(), "") << c.button;
         if (c.undo) {
-            EXPECT_EQ(undo_label(), c.undo) << c.unit;
+            EXPECT_EQ(undo_label(), c.undo) << c.button;
         }
     }
     // Cut, then paste at the cursor: the clipboard enables paste.
     doc().selection = FrameRange{0, 480};
-    ASSERT_TRUE(click(16));
+    ASSERT_TRUE(click("cut"));
     EXPECT_EQ(window_.status_text.get(), "Auswahl ausgeschnitten");
     EXPECT_EQ(doc().frames(), 4800u - 480u);
-    ASSERT_TRUE(click(18));
+    ASSERT_TRUE(click("paste"));
     EXPECT_EQ(doc().frames(), 4800u);
     // Marker group: set, then ask before deleting all.
-    ASSERT_TRUE(click(29));
+    ASSERT_TRUE(click("toggle_marker"));
     EXPECT_EQ(doc().markers.size(), 1u);
-    ASSERT_TRUE(click(34));
+    ASSERT_TRUE(click("delete_all_markers"));
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "Alle 1 Marker löschen?");
     window_.dialogs().message_box_answered.raise(0);
     EXPECT_TRUE(doc().markers.empty());
     // View group.
-    ASSERT_TRUE(click(12));
+    ASSERT_TRUE(click("vertical_zoom_in"));
     EXPECT_GT(doc().vertical_zoom, 1.0f);
-    // Mono file: the channel units stay inert.
-    EXPECT_FALSE(click(47));
+    // Mono file: the channel buttons stay inert.
+    EXPECT_FALSE(click("swap_channels"));
     // Statistics show in the message box.
-    ASSERT_TRUE(click(53));
+    ASSERT_TRUE(click("statistics"));
     EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("Statistik"))
         << window_.dialogs().message_box_text.get();
 }
@@ -100,15 +100,15 @@ TEST_F(ToolbarActions, EachGroupActsOnTheDocumentThroughItsButton) {
 TEST_F(ToolbarActions, PeakTargetsReachTheSettingsOnlyWhenFinite) {
     open({make_wav("a.wav", 0.25f)});
     window_.peak_target_db.set(-2.0f);
-    ASSERT_TRUE(click(49));
+    ASSERT_TRUE(click("normalize_peak"));
     EXPECT_EQ(saved()["target_peak_db"], -2.0);
     EXPECT_NEAR(doc().samples.copy(0, 1)[0], std::pow(10.0f, -2.0f / 20.0f), 1e-4f);
 
     const float before = doc().samples.copy(0, 1)[0];
     window_.peak_target_db.set(std::numeric_limits<float>::quiet_NaN());
     window_.true_peak_target_db.set(std::numeric_limits<float>::infinity());
-    ASSERT_TRUE(click(49));
-    ASSERT_TRUE(click(50));
+    ASSERT_TRUE(click("normalize_peak"));
+    ASSERT_TRUE(click("normalize_true_peak"));
     const Json j = saved();
     EXPECT_EQ(j["target_peak_db"], -2.0);
     EXPECT_TRUE(j["target_true_peak_db"].is_number());
@@ -122,7 +122,7 @@ TEST_F(ToolbarActions, PaddingToTheLongestTargetCountsFramesIn64Bits) {
     open({p});
     app_->config.pad_target_ms = 600000;
     doc().cursor = 0;
-    ASSERT_TRUE(click(27));
+    ASSERT_TRUE(click("fit_start_to_target"));
     // 600000 ms × 96000 / 1000 = 57 600 000 frames of silence before the cursor.
     EXPECT_EQ(doc().frames(), 57'600'000u + 960u);
 }
@@ -147,7 +147,7 @@ TEST_F(ToolbarActions, ExportAsksBeforeReplacingTheFileOfTheRewrittenName) {
     const fs::path mp3 = home_.path() / "Aufnahme.mp3";
     test::write_file(mp3, "old contents");
     app_->set_file_chooser(std::make_shared<OneAnswerChooser>(home_.path() / "Aufnahme.aac"));
-    ASSERT_TRUE(click(3));
+    ASSERT_TRUE(click("export"));
     EXPECT_FALSE(app_->job_running());
     EXPECT_TRUE(window_.dialogs().message_box_visible.get());
     EXPECT_EQ(window_.dialogs().message_box_text.get(), mp3.string() + " gibt es schon. Ersetzen?");
@@ -158,7 +158,7 @@ TEST_F(ToolbarActions, ExportAsksBeforeReplacingTheFileOfTheRewrittenName) {
     EXPECT_EQ(*read_regular_file(mp3, 1 << 10), "old contents");
 
     // Asked again and answered "Ersetzen": the export runs.
-    ASSERT_TRUE(click(3));
+    ASSERT_TRUE(click("export"));
     window_.dialogs().message_box_answered.raise(0);
     EXPECT_TRUE(app_->job_running());
     tick_until([&] { return !app_->job_running(); });
@@ -179,7 +179,7 @@ TEST_F(ToolbarActions, ASaveSaysTheFormatItWroteAndTheInfoLineShowsIt) {
     window_.save_format_selected.raise("16-bit PCM");
     const fs::path saved = home_.path() / "b.wav";
     app_->set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
-    ASSERT_TRUE(click(2));
+    ASSERT_TRUE(click("save_as"));
     tick_until([&] { return !app_->job_running(); });
     EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string() + " (WAV 16 bit, 48000 Hz, TPDF-Dither)");
     tick_until([&] { return window_.file_info_text.get() != "48000 Hz · 1 Kanal · 32 bit float · 0:00.100"; });
@@ -207,8 +207,8 @@ TEST_F(ToolbarActions, TheFileLogListsWhatTheSavedFileHoldsWithTheFilesMode) {
         tick_until([&] { return !app_->job_running(); });
         tick_until([&] { return count("Gespeichert ===") == saves; });
     };
-    app_->normalize_action(false);
-    app_->normalize_action(true);
+    app_->normalize_peak();
+    app_->normalize_true_peak();
     EXPECT_EQ(test::read_file(log), "alt\n");  // nothing on disk holds the steps yet
     app_->undo_action();
     save(1);
@@ -228,7 +228,7 @@ TEST_F(ToolbarActions, TheFileLogListsWhatTheSavedFileHoldsWithTheFilesMode) {
     // Saved under another name, the new file's log lists the step it holds.
     const fs::path other = home_.path() / "b.wav";
     app_->set_file_chooser(std::make_shared<OneAnswerChooser>(other));
-    ASSERT_TRUE(click(2));
+    ASSERT_TRUE(click("save_as"));
     tick_until([&] { return !app_->job_running(); });
     const fs::path other_log = other.string() + ".log";
     tick_until([&] { return test::read_file(other_log).find("Gespeichert") != std::string::npos; });
@@ -246,7 +246,7 @@ TEST_F(ToolbarActions, AFlacExportOfA16BitDocumentIs16Bit) {
     open({wav});
     const fs::path flac = home_.path() / "a.flac";
     app_->set_file_chooser(std::make_shared<OneAnswerChooser>(flac));
-    ASSERT_TRUE(click(3));
+    ASSERT_TRUE(click("export"));
     tick_until([&] { return !app_->job_running(); });
     EXPECT_EQ(window_.status_text.get(), "Exportiert (FLAC 16 bit (verlustfrei)): " + flac.string());
     const auto probe = test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=bits_per_raw_sample", "-of",
@@ -271,13 +271,13 @@ TEST_F(ToolbarActions, CompressedExportAndSaveUseTheSharedBitrate) {
         const std::string kbps = std::to_string(c.used);
         const fs::path exported = home_.path() / ("export" + kbps + ".mp3");
         app_->set_file_chooser(std::make_shared<OneAnswerChooser>(exported));
-        ASSERT_TRUE(click(3));
+        ASSERT_TRUE(click("export"));
         tick_until([&] { return !app_->job_running(); });
         EXPECT_EQ(window_.status_text.get(), "Exportiert (MP3, " + kbps + " kbit/s): " + exported.string());
 
         const fs::path saved = home_.path() / ("save" + kbps + ".mp3");
         app_->set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
-        ASSERT_TRUE(click(2));
+        ASSERT_TRUE(click("save_as"));
         tick_until([&] { return !app_->job_running(); });
         EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string() + " (MP3, " + kbps + " kbit/s)");
         for (const auto& file : {exported, saved}) {
@@ -304,7 +304,7 @@ TEST_F(ToolbarActions, APresetButtonShowsProgressThenTheResult) {
     ASSERT_TRUE(audio::write_wav_f32(p, tone, 1, 48000));
     open({p});
     window_.dialogs().preset_names.set({"−16 LUFS", "−14 LUFS"});
-    ASSERT_TRUE(click(51, 1));
+    ASSERT_TRUE(click("lufs_normalize", 1));
     EXPECT_TRUE(window_.dialogs().progress_visible.get());
     EXPECT_TRUE(window_.dialogs().progress_cancellable.get());
     EXPECT_NE(window_.dialogs().progress_text.get().find("−14 LUFS"), std::string::npos)
@@ -325,7 +325,7 @@ TEST_F(ToolbarActions, FadePreviewPlaysTheChosenChannelOnlyAndLeavesTheDocument)
     doc().selection = FrameRange{0, 4800};
     window_.fade_preview_enabled.set(true);
     window_.channel_target_selected.raise("Links");
-    ASSERT_TRUE(click(35));
+    ASSERT_TRUE(click("fade_in_linear"));
     EXPECT_EQ(window_.status_text.get(), "Vorschau Fade-in (Linear) – Stopp beendet");
     EXPECT_TRUE(app_->playing);
     EXPECT_TRUE(app_->play_loop_forced);
@@ -362,7 +362,7 @@ TEST_F(ToolbarActions, StatisticsOfADocumentWithoutARateDoNotDivideByZero) {
     d.recovery_id = 9999;
     app_->documents.push_back(std::move(d));
     app_->active = 0;
-    ASSERT_TRUE(click(53));
+    ASSERT_TRUE(click("statistics"));
     EXPECT_NE(window_.dialogs().message_box_text.get().find("(1000 Frames)"), std::string::npos)
         << window_.dialogs().message_box_text.get();
 }

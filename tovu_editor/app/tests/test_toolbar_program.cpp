@@ -32,7 +32,7 @@ TEST_F(ToolbarProgram, DeleteAllAnswerClearsTheDocumentAskedAboutAfterATabSwitch
     port().document_tab_selected.raise(1);
     ASSERT_TRUE(process_until([&] { return port().active_document.get() == 1; }));
 
-    QQuickItem* button = find_item(qw(), QStringLiteral("unit_34"));
+    QQuickItem* button = find_item(qw(), QStringLiteral("button_delete_all_markers"));
     ASSERT_NE(button, nullptr);
     click(qw(), button);
     ASSERT_TRUE(process_until([&] { return dialogs().message_box_visible.get(); }));

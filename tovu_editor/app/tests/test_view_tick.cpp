@@ -313,7 +313,7 @@ TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASel
     ASSERT_TRUE(
         test::run_quietly("sox " + test::shell_quoted(raw) + " -r 48000 -e float -b 32 " + test::shell_quoted(speech)));
     const auto saved_samples = [&](const fs::path& p) {
-        window_.save_clicked.raise();
+        window_.button_pressed.raise("save", 0);
         tick_until([&] { return !app_->job_running() && !app_->documents[app_->active].modified(); });
         auto wav = audio::read_wav_file(p);
         EXPECT_TRUE(wav.has_value());

@@ -370,7 +370,7 @@ protected:
 
 TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     resize(1200, 720);
-    ed().toolbar_model()->loudness_settings_clicked();
+    ed().button_pressed.raise("loudness_settings", 0);
     ASSERT_TRUE(d().loudness_dialog_visible.get());
     screenshot("loudness_1200");
     // The default presets: threshold −30, knee 6. Drag the threshold handle
@@ -416,11 +416,11 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
     // Reopening drops the dragged edit.
     click(window(), item("LoudnessClose"));
     EXPECT_FALSE(d().loudness_dialog_visible.get());
-    ed().toolbar_model()->loudness_settings_clicked();
+    ed().button_pressed.raise("loudness_settings", 0);
     EXPECT_EQ(d().preset_threshold_db.get(), settings::default_loudness_presets()[0].comp_threshold_db);
     click(window(), item("LoudnessClose"));
     resize(500, 720);
-    ed().toolbar_model()->loudness_settings_clicked();
+    ed().button_pressed.raise("loudness_settings", 0);
     screenshot("loudness_500");
     // The help text wraps to more lines here; the next row stays below it.
     EXPECT_GE(scene_rect(item("PresetThreshold")).top(),
@@ -432,7 +432,7 @@ TEST_F(LoudnessDialogQt, HandlesDragAndRowsSelect) {
 // graph's corner labels among them.
 TEST_F(LoudnessDialogQt, EveryTextIsLegible) {
     resize(1200, 720);
-    ed().toolbar_model()->loudness_settings_clicked();
+    ed().button_pressed.raise("loudness_settings", 0);
     ASSERT_TRUE(d().loudness_dialog_visible.get());
     ASSERT_TRUE(item("CompressorGraph")->property("active").toBool());
     settle(window(), 3);
@@ -464,7 +464,7 @@ TEST_F(LoudnessDialogQt, EveryTextIsLegible) {
 
 TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {
     resize(1200, 720);
-    d().silence_dialog_opened.raise();
+    ed().button_pressed.raise("detect_silence", 0);
     settle(window());
     EXPECT_EQ(text_of(find_item(item("SilenceThreshold"), QStringLiteral("entry"))), QStringLiteral("-50"));
     EXPECT_EQ(text_of(find_item(item("SilenceMinDuration"), QStringLiteral("entry"))), QStringLiteral("2000"));
@@ -480,7 +480,7 @@ TEST_F(LoudnessDialogQt, SilenceDialogOpensWithStoredValues) {
 
 TEST_F(LoudnessDialogQt, AssistiveToolsReadTextsAndToggleCheckBoxes) {
     resize(1200, 720);
-    ed().toolbar_model()->loudness_settings_clicked();
+    ed().button_pressed.raise("loudness_settings", 0);
     settle(window());
     auto name_of = [](QQuickItem* item) {
         QAccessibleInterface* a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;

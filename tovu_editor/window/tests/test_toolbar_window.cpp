@@ -94,14 +94,14 @@ protected:
 
 TEST_F(ToolbarWindow, PeakButtonThenCtrlSWritesTheTargetPeak) {
     const fs::path p = make_sine("peak.wav");
-    ASSERT_NO_FATAL_FAILURE(open_and_save_after(p, "unit_49"));
+    ASSERT_NO_FATAL_FAILURE(open_and_save_after(p, "button_normalize_peak"));
     const std::string stats = run("sox " + tovu::test::shell_quoted(p) + " -n stats");
     EXPECT_NEAR(tovu::test::last_reported_value(stats, "Pk lev dB"), -1.0, 0.01) << stats;
 }
 
 TEST_F(ToolbarWindow, TruePeakButtonKeepsTheTruePeakBelowTheTarget) {
     const fs::path p = make_sine("true_peak.wav");
-    ASSERT_NO_FATAL_FAILURE(open_and_save_after(p, "unit_50"));
+    ASSERT_NO_FATAL_FAILURE(open_and_save_after(p, "button_normalize_true_peak"));
     const std::string report =
         run("ffmpeg -nostats -hide_banner -i " + tovu::test::shell_quoted(p) + " -af ebur128=peak=true -f null -");
     const double peak = tovu::test::last_reported_value(report, "Peak:");
@@ -156,10 +156,10 @@ TEST_F(ToolbarControls, AClickOnAButtonLeavesKeysToTheWindow) {
     record_all();
     port().has_document.set(true);
     settle();
-    click(qw(), item(QStringLiteral("unit_9")));
+    click(qw(), item(QStringLiteral("button_zoom_in")));
     send_key(qw(), Qt::Key_L, QStringLiteral("l"));
     ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "zoom_in_clicked");
+    EXPECT_EQ(calls[0], "button_pressed zoom_in 0");
     EXPECT_EQ(calls[1], "key_pressed l false false");
     // The whole window with the toolbar, for a look by eye.
     const QString dir = qEnvironmentVariable("TOVU_SCREENSHOT_DIR");
@@ -169,7 +169,7 @@ TEST_F(ToolbarControls, AClickOnAButtonLeavesKeysToTheWindow) {
         resize(1600, 720);
         qw()->grabWindow().save(dir + QStringLiteral("/editor_window_toolbar_1600.png"));
         // The settings button's tooltip at the window's right edge.
-        QQuickItem* settings = item(QStringLiteral("unit_15"));
+        QQuickItem* settings = item(QStringLiteral("button_editor_settings"));
         settings->setProperty("tooltip_delay", 0);
         const QRectF r = scene_rect(settings);
         QTest::mouseMove(qw(), QPoint(int(r.center().x()), int(r.center().y())));

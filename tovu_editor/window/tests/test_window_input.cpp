@@ -111,7 +111,7 @@ TEST_F(Input, TabBodySelectsAndCrossOnlyCloses) {
 
 TEST_F(Input, OverlayShieldEatsPressesHoverAndTheWheel) {
     // The pointer rests on a toolbar button: it lights up and shows its tip.
-    QQuickItem* button = item("unit_1");
+    QQuickItem* button = item("button_save");
     const QPoint on_button = scene_rect(button).center().toPoint();
     QTest::mouseMove(qw(), on_button);
     settle();

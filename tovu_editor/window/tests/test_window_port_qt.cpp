@@ -149,7 +149,7 @@ TEST(QmlPort, EveryPortMemberIsAPropertyOrMethodUnderItsName) {
     };
     EditorWindow& port = w;
     port.visit_callbacks([&](const auto& callback) { check_method(callback.name()); });
-    EXPECT_EQ(callbacks, 62 + 15);
+    EXPECT_EQ(callbacks, 22 + 13);
 }
 
 TEST(QmlPort, StartValuesOfAllProperties) {

@@ -18,7 +18,7 @@ Item {
         }
         return out;
     }
-    readonly property var places: ToolbarUnits.layout(row.cells.map(c => c.cell), row.width, 30, 6)
+    readonly property var places: ToolbarButtons.layout(row.cells.map(c => c.cell), row.width, 30, 6)
 
     height: row.places.length > 0 ? row.places[row.places.length - 1] : 30
 

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 // The editor's three toolbar rows: file, history, transport and view with
 // the monitor and output controls (row 1); edit, cursor and marker groups
 // with the output format (row 2); fades, processing and loudness (row 3).
-// Buttons take their content from the unit table; controls show the
+// Buttons take their content from the button table; controls show the
 // window's values and report only what the operator does.
 import QtQuick
 import QtQuick.Controls

@@ -1,6 +1,7 @@
-// A toolbar unit: its picture, tooltip and enabling condition come from the
-// program's unit table; a click goes back to the table, which checks the
-// condition again and raises the unit's callback or flips its switch.
+// A toolbar button of the program's button table, named by `name`: its
+// picture, tooltip and enabling rule come from the table; a press goes back
+// to it, which checks the rule again and flips the switch or hands the press
+// to the program.
 import QtQuick
 import Tovu.Editor
 
@@ -8,19 +9,19 @@ ToolButton {
     id: unit_button
 
     required property EditorWindowObject ed
-    // The unit's name in the program's unit table, and its number there.
+    // The button's name in the program's button table.
     property string name
-    readonly property int unit: ToolbarUnits.unit_of(unit_button.name)
     // The preset index of a loudness-preset button.
     property int preset: 0
 
-    readonly property string condition: ToolbarUnits.condition(unit_button.unit)
+    readonly property string condition: ToolbarButtons.condition(unit_button.name)
+    readonly property string switched: ToolbarButtons.switched(unit_button.name)
     readonly property var cell: ({ minimum: unit_button.width, maximum: unit_button.width,
                                    preferred: unit_button.width, stretch: 0 })
 
-    objectName: "unit_" + unit_button.unit
-    icon: Qt.resolvedUrl("icons/" + ToolbarUnits.icon(unit_button.unit, unit_button.ed.document.is_playing) + ".svg")
-    tooltip: ToolbarUnits.tooltip(unit_button.unit, unit_button.ed.document.is_playing)
+    objectName: "button_" + unit_button.name
+    icon: Qt.resolvedUrl("icons/" + ToolbarButtons.icon(unit_button.name, unit_button.ed.document.is_playing) + ".svg")
+    tooltip: ToolbarButtons.tooltip(unit_button.name, unit_button.ed.document.is_playing)
     enabled: {
         const e = unit_button.ed.document;
         switch (unit_button.condition) {
@@ -41,8 +42,8 @@ ToolButton {
         }
         return true;
     }
-    active: unit_button.name === "loop" ? unit_button.ed.toolbar.loop_enabled
-          : unit_button.name === "spectrogram" ? unit_button.ed.toolbar.show_spectrogram
-          : unit_button.name === "spectrum" ? unit_button.ed.toolbar.show_spectrum : false
-    onClicked: ToolbarUnits.click(unit_button.ed, unit_button.unit, unit_button.preset)
+    active: unit_button.switched === "loop" ? unit_button.ed.toolbar.loop_enabled
+          : unit_button.switched === "spectrogram" ? unit_button.ed.toolbar.show_spectrogram
+          : unit_button.switched === "spectrum" ? unit_button.ed.toolbar.show_spectrum : false
+    onClicked: unit_button.ed.toolbar.button_pressed(unit_button.name, unit_button.preset)
 }

@@ -48,14 +48,14 @@ Item {
         }
         function test_right_ends_at_the_window_edge(data) {
             const rows = make(data.w);
-            compare(right_of(cell(rows, "unit_15")) + 6, data.w - 6);
+            compare(right_of(cell(rows, "button_editor_settings")) + 6, data.w - 6);
             compare(right_of(cell(rows, "dither")) + 6, data.w - 6);
             compare(cell(rows, "ToolbarRow1").height, 30);
             compare(cell(rows, "ToolbarRow2").height, 30);
             compare(cell(rows, "ToolbarRow3").height, data.row3);
-            verify(right_of(cell(rows, "unit_54")) <= data.w - 12);
+            verify(right_of(cell(rows, "button_spectrum")) <= data.w - 12);
             compare(rows.height, 30 + 6 + 30 + 6 + data.row3);
-            compare(cell(rows, "unit_0").width, 32);
+            compare(cell(rows, "button_open").width, 32);
         }
 
         function test_surplus_is_shared_by_the_stretched_cells() {
@@ -63,14 +63,14 @@ Item {
             const device = cell(rows, "output_device").width;
             const format = cell(rows, "save_format").width;
             const rate = cell(rows, "save_rate").width;
-            const settings_x = cell(rows, "unit_15").x;
+            const settings_x = cell(rows, "button_editor_settings").x;
             const dither_x = cell(rows, "dither").x;
             rows.width += 90;
             waitForRendering(rows);
             fuzzyCompare(cell(rows, "output_device").width, device + 45, 0.01);
             fuzzyCompare(cell(rows, "save_format").width, format + 30, 0.01);
             fuzzyCompare(cell(rows, "save_rate").width, rate + 30, 0.01);
-            fuzzyCompare(cell(rows, "unit_15").x, settings_x + 90, 0.01);
+            fuzzyCompare(cell(rows, "button_editor_settings").x, settings_x + 90, 0.01);
             fuzzyCompare(cell(rows, "dither").x, dither_x + 90, 0.01);
             // Row 3 holds more fixed cells: at 1200 px it runs short, so its
             // combo is measured from a window with surplus.
@@ -88,7 +88,7 @@ Item {
             const rows = make(720);
             for (const name of ["output_device", "save_format", "save_rate", "channel_target"])
                 verify(cell(rows, name).width >= 160, name);
-            for (const name of ["unit_15", "dither", "unit_54", "follow_cursor", "true_peak_target_field"])
+            for (const name of ["button_editor_settings", "dither", "button_spectrum", "follow_cursor", "true_peak_target_field"])
                 verify(right_of(cell(rows, name)) <= 720 - 12, name);
             for (const r of ["ToolbarRow1", "ToolbarRow2", "ToolbarRow3"])
                 verify(cell(rows, r).height >= 66, r);
@@ -96,18 +96,18 @@ Item {
 
         function test_presets_stand_between_true_peak_and_settings() {
             const rows = make(1600);
-            compare(cell(rows, "unit_52").x, right_of(cell(rows, "unit_50")) + 4);
+            compare(cell(rows, "button_loudness_settings").x, right_of(cell(rows, "button_normalize_true_peak")) + 4);
             window_object.loudnessDialog.preset_names = ["−16 LUFS", "−14 LUFS", "Podcast"];
             waitForRendering(rows);
             const presets = [];
             const cells = cell(rows, "ToolbarRow3").cells;
             for (let i = 0; i < cells.length; ++i)
-                if (cells[i].unit === 51)
+                if (cells[i].name === "lufs_normalize")
                     presets.push(cells[i]);
             compare(presets.length, 3);
-            compare(presets[0].x, right_of(cell(rows, "unit_50")) + 4);
+            compare(presets[0].x, right_of(cell(rows, "button_normalize_true_peak")) + 4);
             compare(presets[1].x, right_of(presets[0]) + 4);
-            compare(cell(rows, "unit_52").x, right_of(presets[2]) + 4);
+            compare(cell(rows, "button_loudness_settings").x, right_of(presets[2]) + 4);
             const label = findChild(presets[2], "label");
             compare(presets[2].width, label.implicitWidth + 36);
             compare(presets[2].tooltip, "LUFS-Normalisierung: Podcast");
@@ -116,30 +116,30 @@ Item {
 
         function test_longer_zoom_text_moves_only_the_cells_before_the_spacer() {
             const rows = make(1600);
-            const before = cell(rows, "unit_12").x;
-            const settings = cell(rows, "unit_15").x;
+            const before = cell(rows, "button_vertical_zoom_in").x;
+            const settings = cell(rows, "button_editor_settings").x;
             const zoom_x = cell(rows, "zoom_text").x;
             window_object.toolbar.zoom_text = "1024:1  ×4.0";
             waitForRendering(rows);
-            verify(cell(rows, "unit_12").x > before);
+            verify(cell(rows, "button_vertical_zoom_in").x > before);
             compare(cell(rows, "zoom_text").x, zoom_x);
-            compare(cell(rows, "unit_15").x, settings);
+            compare(cell(rows, "button_editor_settings").x, settings);
         }
 
         function test_gaps_between_groups() {
             const rows = make(1600);
-            compare(cell(rows, "unit_4").x - right_of(cell(rows, "unit_3")), 18);
-            compare(cell(rows, "unit_40").x - right_of(cell(rows, "unit_39")), 14);
+            compare(cell(rows, "button_undo").x - right_of(cell(rows, "button_export")), 18);
+            compare(cell(rows, "button_fade_out_linear").x - right_of(cell(rows, "button_fade_in_equalpower")), 14);
         }
 
         function test_enable_states_follow_the_window() {
             const rows = make(1200);
-            compare(cell(rows, "unit_0").enabled, true);
-            compare(cell(rows, "unit_2").enabled, false);
+            compare(cell(rows, "button_open").enabled, true);
+            compare(cell(rows, "button_save_as").enabled, false);
             compare(cell(rows, "gain_field").enabled, false);
             window_object.document.has_document = true;
-            compare(cell(rows, "unit_2").enabled, true);
-            compare(cell(rows, "unit_47").enabled, false);
+            compare(cell(rows, "button_save_as").enabled, true);
+            compare(cell(rows, "button_swap_channels").enabled, false);
             compare(cell(rows, "gain_field").enabled, true);
             window_object.document.has_document = false;
         }
@@ -148,23 +148,23 @@ Item {
             const rows = make(1200);
             window_object.document.has_document = true;
             window_object.toolbar.loop_enabled = false;
-            mouseClick(cell(rows, "unit_7"));
+            mouseClick(cell(rows, "button_loop"));
             compare(window_object.toolbar.loop_enabled, true);
-            compare(cell(rows, "unit_7").active, true);
-            mouseClick(cell(rows, "unit_7"));
+            compare(cell(rows, "button_loop").active, true);
+            mouseClick(cell(rows, "button_loop"));
             compare(window_object.toolbar.loop_enabled, false);
             window_object.document.has_document = false;
-            mouseClick(cell(rows, "unit_7"));
+            mouseClick(cell(rows, "button_loop"));
             compare(window_object.toolbar.loop_enabled, false);
         }
 
         function test_play_unit_follows_playing() {
             const rows = make(1200);
             window_object.document.is_playing = true;
-            compare(cell(rows, "unit_6").tooltip, "Stopp (Leertaste)");
-            verify(String(cell(rows, "unit_6").icon).endsWith("stop.svg"));
+            compare(cell(rows, "button_play").tooltip, "Stopp (Leertaste)");
+            verify(String(cell(rows, "button_play").icon).endsWith("stop.svg"));
             window_object.document.is_playing = false;
-            compare(cell(rows, "unit_6").tooltip, "Abspielen (Leertaste)");
+            compare(cell(rows, "button_play").tooltip, "Abspielen (Leertaste)");
         }
 
         function test_volume_text() {

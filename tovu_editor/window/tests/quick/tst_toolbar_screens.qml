@@ -51,7 +51,7 @@ Rectangle {
             wait(0);
             const rows = shot("720", 720, true, []);
             // A tooltip at the right edge, kept inside.
-            const unit = findChild(rows, "unit_15");
+            const unit = findChild(rows, "button_editor_settings");
             rows.x = 6;
             unit.tooltip_delay = 0;
             mouseMove(unit, 28, 20);
