@@ -247,13 +247,26 @@ TEST_F(WindowInput, ListActionsNeedASelectedList) {
     EXPECT_FALSE(item(QStringLiteral("list_entries_editor"))->isEnabled());
     // A click on a row selects it before the callback runs (also when already selected).
     w->lists_model().set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    int seen_selection = -2;
-    w->lists_model().on_select_list(
-        [&](int row) { seen_selection = w->lists_model().selected_list_index() == row ? row : -3; });
+    struct SelectionSeen final : ListManagementPort {
+        explicit SelectionSeen(ListsModel& m) : m(m) {}
+        ListsModel& m;
+        int seen_selection = -2;
+        void select_list(int row) override { seen_selection = m.selected_list_index() == row ? row : -3; }
+        void create_list(const QString&) override {}
+        void rename_list(int, const QString&) override {}
+        void delete_list(int) override {}
+        void save_list(int, const QString&) override {}
+        void sort_list(int) override {}
+        void import_list() override {}
+        void export_list(int) override {}
+        void backup_lists() override {}
+    };
+    auto seen = std::make_shared<SelectionSeen>(w->lists_model());
+    w->lists_model().set_port(seen);
     settle();
     QQuickItem* view = item(QStringLiteral("managed_lists_view"));
     click_at(view, 40, 45);
-    EXPECT_EQ(seen_selection, 1);
+    EXPECT_EQ(seen->seen_selection, 1);
     EXPECT_EQ(w->lists_model().selected_list_index(), 1);
     EXPECT_TRUE(item(QStringLiteral("rename_list_button"))->isEnabled());
 }

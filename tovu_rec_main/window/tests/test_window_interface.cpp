@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tovu::rec::window::test {
 namespace {
@@ -407,44 +410,63 @@ TEST(WindowInterface, EveryCallbackIsTheSignalNamedByTheRule) {
         bool found = false;
         for (int i = 0; i < n.model->metaObject()->methodCount(); ++i) {
             const QMetaMethod m = n.model->metaObject()->method(i);
-            if (m.methodType() == QMetaMethod::Signal && m.name() == n.qml) found = true;
+            const bool callable = m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Signal;
+            if (callable && m.name() == n.qml) found = true;
         }
         EXPECT_TRUE(found) << n.qml;
     }
 }
 
-TEST(WindowInterface, HandlersAreReplacedRemovedAndNotReentered) {
+TEST(WindowInterface, ActionsReachThePortSetLastWithWholeSamples) {
     auto created = MainWindow::create();
     ASSERT_TRUE(created.has_value());
     MainWindow& w = **created;
-    // Without a handler a raise does nothing.
-    w.marker_model().invoke_on_delete_marker(3);
-    std::vector<int> seen;
-    w.marker_model().on_delete_marker([&](int id) {
-        seen.push_back(id);
-        w.marker_model().invoke_on_delete_marker(id + 100);  // a raise from inside the handler does nothing
-    });
-    w.marker_model().invoke_on_delete_marker(3);
-    EXPECT_EQ(seen, std::vector<int>({3}));
-    // A handler that installs its successor keeps the successor.
-    w.marker_model().on_delete_marker([&](int id) {
-        seen.push_back(-id);
-        w.marker_model().on_delete_marker([&](int id2) { seen.push_back(id2 * 10); });
-    });
-    w.marker_model().invoke_on_delete_marker(4);
-    w.marker_model().invoke_on_delete_marker(5);
-    EXPECT_EQ(seen, std::vector<int>({3, -4, 50}));
-    w.marker_model().on_delete_marker(nullptr);
-    w.marker_model().invoke_on_delete_marker(6);
-    EXPECT_EQ(seen.size(), 3u);
-    // Whole sample positions reach the handler as 64-bit values, from the QML side too.
-    std::int64_t position = 0;
-    w.marker_model().on_add_start_marker([&](std::int64_t p) { position = p; });
+    // Without a port an action does nothing.
+    w.marker_model().deleteMarker(3);
+    struct Edits final : MarkerEditPort {
+        std::vector<std::string> seen;
+        void note(std::string what) { seen.push_back(std::move(what)); }
+        void add_start_marker(std::int64_t s) override { note("start " + std::to_string(s)); }
+        void add_end_marker(std::int64_t s) override { note("end " + std::to_string(s)); }
+        void add_pause_start_marker(std::int64_t) override {}
+        void add_pause_end_marker(std::int64_t) override {}
+        void add_custom_marker(std::int64_t, const QString&) override {}
+        void add_marker_at_cursor(double) override {}
+        void add_marker_at_click(double) override {}
+        void place_marker_at(int, double) override {}
+        void marker_drag_begin(int) override {}
+        void marker_drag_end(int) override {}
+        void delete_marker(int id) override { note("delete " + std::to_string(id)); }
+        void change_marker_type(int, int) override {}
+        void select_marker(int) override {}
+        void set_marker_label(int, const QString&) override {}
+        void next_marker() override {}
+        void prev_marker() override {}
+        void jump_to_selected_marker() override {}
+        void snap_marker_to_pause(int) override {}
+        void step_block_boundary(bool) override {}
+        void delete_all_markers() override {}
+        void undo_marker_action() override {}
+        void remove_marker_at_row(int) override {}
+    };
+    auto first = std::make_shared<Edits>();
+    auto second = std::make_shared<Edits>();
+    w.marker_model().set_port(first);
+    w.marker_model().deleteMarker(3);
+    // A port set again replaces the one before.
+    w.marker_model().set_port(second);
+    w.marker_model().deleteMarker(4);
+    EXPECT_EQ(first->seen, std::vector<std::string>({"delete 3"}));
+    // Whole sample positions reach the port as 64-bit values, from the QML side too:
+    // rounded, not a number as 0.
     const double ten_hours_at_96k = 10.0 * 3600 * 96000 + 1;
-    emit w.marker_model().addStartMarker(ten_hours_at_96k);
-    EXPECT_EQ(position, static_cast<std::int64_t>(ten_hours_at_96k));
-    emit w.marker_model().addStartMarker(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(position, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&w.marker_model(), "addStartMarker", Q_ARG(double, ten_hours_at_96k)));
+    w.marker_model().addStartMarker(std::numeric_limits<double>::quiet_NaN());
+    w.marker_model().addEndMarker(2.5);
+    EXPECT_EQ(second->seen, std::vector<std::string>({"delete 4", "start 3456000001", "start 0", "end 3"}));
+    w.marker_model().set_port(std::shared_ptr<MarkerEditPort>());
+    w.marker_model().deleteMarker(6);
+    EXPECT_EQ(second->seen.size(), 4u);
 }
 
 TEST(WindowInterface, ClosuresPostedFromOtherThreadsRunOnTheUiThread) {
