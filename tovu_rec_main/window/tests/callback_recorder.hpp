@@ -83,196 +83,192 @@ private:
     struct CapturePorts final : CaptureCommandPort, ScanCommandPort, CaptureSwitchPort, PastSessionPort {
         explicit CapturePorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void start_recording() override { r->push("on_start_recording", {}); }
-        void arm_recording() override { r->push("on_arm_recording", {}); }
-        void stop_recording() override { r->push("on_stop_recording", {}); }
-        void start_verazed_idle() override { r->push("on_start_verazed_idle", {}); }
-        void stop_background_program() override { r->push("on_stop_background_program", {}); }
-        void delete_recording() override { r->push("on_delete_recording", {}); }
-        void detect_silence() override { r->push("on_detect_silence", {}); }
-        void detect_blocks() override { r->push("on_detect_blocks", {}); }
-        void request_manual_refresh() override { r->push("on_request_manual_refresh", {}); }
-        void request_device_change() override { r->push("on_request_device_change", {}); }
-        void set_live_block_scan(bool on) override { r->push("on_set_live_block_scan", {arg_text(on)}); }
-        void open_past_session() override { r->push("on_open_past_session", {}); }
+        void start_recording() override { r->push("startRecording", {}); }
+        void arm_recording() override { r->push("armRecording", {}); }
+        void stop_recording() override { r->push("stopRecording", {}); }
+        void start_verazed_idle() override { r->push("startVerazedIdle", {}); }
+        void stop_background_program() override { r->push("stopBackgroundProgram", {}); }
+        void delete_recording() override { r->push("deleteRecording", {}); }
+        void detect_silence() override { r->push("detectSilence", {}); }
+        void detect_blocks() override { r->push("detectBlocks", {}); }
+        void request_manual_refresh() override { r->push("requestManualRefresh", {}); }
+        void request_device_change() override { r->push("requestDeviceChange", {}); }
+        void set_live_block_scan(bool on) override { r->push("setLiveBlockScan", {arg_text(on)}); }
+        void open_past_session() override { r->push("openPastSession", {}); }
     };
 
     // Records what reaches the view model's ports.
     struct ViewPorts final : ViewNavigationPort, ViewSwitchPort {
         explicit ViewPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void wave_scroll(double delta) override { r->push("on_wave_scroll", {arg_text(delta)}); }
-        void zoom(double delta) override { r->push("on_zoom", {arg_text(delta)}); }
-        void overview_scroll(double delta) override { r->push("on_overview_scroll", {arg_text(delta)}); }
-        void overview_clicked(double f) override { r->push("on_overview_clicked", {arg_text(f)}); }
-        void misc_toggle() override { r->push("on_misc_toggle", {}); }
-        void view_toggle() override { r->push("on_view_toggle", {}); }
+        void wave_scroll(double delta) override { r->push("waveScroll", {arg_text(delta)}); }
+        void zoom(double delta) override { r->push("zoom", {arg_text(delta)}); }
+        void overview_scroll(double delta) override { r->push("overviewScroll", {arg_text(delta)}); }
+        void overview_clicked(double f) override { r->push("overviewClicked", {arg_text(f)}); }
+        void misc_toggle() override { r->push("miscToggle", {}); }
+        void view_toggle() override { r->push("viewToggle", {}); }
     };
 
     // Records what reaches the playback model's port.
     struct PlaybackPorts final : PlaybackPort {
         explicit PlaybackPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void play_from_cursor() override { r->push("on_play_from_cursor", {}); }
-        void stop_playback() override { r->push("on_stop_playback", {}); }
-        void playback_volume_changed(double gain) override { r->push("on_playback_volume_changed", {arg_text(gain)}); }
-        void save_playback_volume(double db) override { r->push("on_save_playback_volume", {arg_text(db)}); }
+        void play_from_cursor() override { r->push("playFromCursor", {}); }
+        void stop_playback() override { r->push("stopPlayback", {}); }
+        void playback_volume_changed(double gain) override { r->push("playbackVolumeChanged", {arg_text(gain)}); }
+        void save_playback_volume(double db) override { r->push("savePlaybackVolume", {arg_text(db)}); }
     };
 
     struct TitlePorts final : TitleEditPort, TitleFolderPort, TitleRefreshPort, TitleExportPort, SpellingFixPort {
         explicit TitlePorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void add_title() override { r->push("on_add_title", {}); }
-        void titles_from_markers() override { r->push("on_titles_from_markers", {}); }
-        void delete_title(int i) override { r->push("on_delete_title", {arg_text(i)}); }
-        void open_title_editor(int i) override { r->push("on_open_title_editor", {arg_text(i)}); }
-        void apply_title_editor(int i) override { r->push("on_apply_title_editor", {arg_text(i)}); }
+        void add_title() override { r->push("addTitle", {}); }
+        void titles_from_markers() override { r->push("titlesFromMarkers", {}); }
+        void delete_title(int i) override { r->push("deleteTitle", {arg_text(i)}); }
+        void open_title_editor(int i) override { r->push("openTitleEditor", {arg_text(i)}); }
+        void apply_title_editor(int i) override { r->push("applyTitleEditor", {arg_text(i)}); }
         void title_editor_start_marker(int i, int row) override {
-            r->push("on_title_editor_start_marker", {arg_text(i), arg_text(row)});
+            r->push("titleEditorStartMarker", {arg_text(i), arg_text(row)});
         }
         void title_editor_end_marker(int i, int row) override {
-            r->push("on_title_editor_end_marker", {arg_text(i), arg_text(row)});
+            r->push("titleEditorEndMarker", {arg_text(i), arg_text(row)});
         }
-        void album_text_changed(const QString& text) override { r->push("on_album_text_changed", {text}); }
-        void open_folder() override { r->push("on_open_folder", {}); }
-        void open_title_folder() override { r->push("on_open_title_folder", {}); }
-        void refresh_titles() override { r->push("on_refresh_titles", {}); }
-        void save_title_wav(int i) override { r->push("on_save_title_wav", {arg_text(i)}); }
-        void export_title_mp3(int i) override { r->push("on_export_title_mp3", {arg_text(i)}); }
-        void open_title_in_editor(int i) override { r->push("on_open_title_in_editor", {arg_text(i)}); }
-        void retag_title(int i) override { r->push("on_retag_title", {arg_text(i)}); }
-        void external_export() override { r->push("on_external_export", {}); }
+        void album_text_changed(const QString& text) override { r->push("albumTextChanged", {text}); }
+        void open_folder() override { r->push("openFolder", {}); }
+        void open_title_folder() override { r->push("openTitleFolder", {}); }
+        void refresh_titles() override { r->push("refreshTitles", {}); }
+        void save_title_wav(int i) override { r->push("saveTitleWav", {arg_text(i)}); }
+        void export_title_mp3(int i) override { r->push("exportTitleMp3", {arg_text(i)}); }
+        void open_title_in_editor(int i) override { r->push("openTitleInEditor", {arg_text(i)}); }
+        void retag_title(int i) override { r->push("retagTitle", {arg_text(i)}); }
+        void external_export() override { r->push("externalExport", {}); }
         void apply_spelling_suggestion(const QString& word, int field, const QString& replacement) override {
-            r->push("on_apply_spelling_suggestion", {word, arg_text(field), replacement});
+            r->push("applySpellingSuggestion", {word, arg_text(field), replacement});
         }
     };
     struct SuggestionPorts final : SuggestionPort {
         explicit SuggestionPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void take_bible_completion(int row, const QString& text) override {
-            r->push("on_take_bible_completion", {arg_text(row), text});
+            r->push("takeBibleCompletion", {arg_text(row), text});
         }
-        void take_list_entry(int row, const QString& text) override {
-            r->push("on_take_list_entry", {arg_text(row), text});
-        }
+        void take_list_entry(int row, const QString& text) override { r->push("takeListEntry", {arg_text(row), text}); }
         void suggest_part_entries(int row, const QString& text) override {
-            r->push("on_suggest_part_entries", {arg_text(row), text});
+            r->push("suggestPartEntries", {arg_text(row), text});
         }
-        void spellcheck_request(const QString& text) override { r->push("on_spellcheck_request", {text}); }
-        void spellcheck_request_plain(const QString& text) override { r->push("on_spellcheck_request_plain", {text}); }
+        void spellcheck_request(const QString& text) override { r->push("spellcheckRequest", {text}); }
+        void spellcheck_request_plain(const QString& text) override { r->push("spellcheckRequestPlain", {text}); }
         void request_spelling_suggestions(int field, const QString& word) override {
-            r->push("on_request_spelling_suggestions", {arg_text(field), word});
+            r->push("requestSpellingSuggestions", {arg_text(field), word});
         }
     };
     struct SettingsPorts final : SettingsPagePort, AboutPagePort {
         explicit SettingsPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void save_settings() override { r->push("on_save_settings", {}); }
-        void pick_target_dir() override { r->push("on_pick_target_dir", {}); }
-        void pick_export_dir() override { r->push("on_pick_export_dir", {}); }
-        void pick_full_export_dir() override { r->push("on_pick_full_export_dir", {}); }
-        void pick_external_editor() override { r->push("on_pick_external_editor", {}); }
-        void update_filename_preview() override { r->push("on_update_filename_preview", {}); }
-        void set_playback_backend(const QString& name) override { r->push("on_set_playback_backend", {name}); }
-        void refresh_output_devices() override { r->push("on_refresh_output_devices", {}); }
-        void refresh_asio_drivers() override { r->push("on_refresh_asio_drivers", {}); }
-        void open_asio_setup() override { r->push("on_open_asio_setup", {}); }
-        void add_daytime_segment() override { r->push("on_add_daytime_segment", {}); }
-        void remove_daytime_segment(int row) override { r->push("on_remove_daytime_segment", {arg_text(row)}); }
+        void save_settings() override { r->push("saveSettings", {}); }
+        void pick_target_dir() override { r->push("pickTargetDir", {}); }
+        void pick_export_dir() override { r->push("pickExportDir", {}); }
+        void pick_full_export_dir() override { r->push("pickFullExportDir", {}); }
+        void pick_external_editor() override { r->push("pickExternalEditor", {}); }
+        void update_filename_preview() override { r->push("updateFilenamePreview", {}); }
+        void set_playback_backend(const QString& name) override { r->push("setPlaybackBackend", {name}); }
+        void refresh_output_devices() override { r->push("refreshOutputDevices", {}); }
+        void refresh_asio_drivers() override { r->push("refreshAsioDrivers", {}); }
+        void open_asio_setup() override { r->push("openAsioSetup", {}); }
+        void add_daytime_segment() override { r->push("addDaytimeSegment", {}); }
+        void remove_daytime_segment(int row) override { r->push("removeDaytimeSegment", {arg_text(row)}); }
         void update_daytime_segment(int row, const QString& sort, const QString& name, const QString& start) override {
-            r->push("on_update_daytime_segment", {arg_text(row), sort, name, start});
+            r->push("updateDaytimeSegment", {arg_text(row), sort, name, start});
         }
-        void add_title_part() override { r->push("on_add_title_part", {}); }
-        void remove_title_part(int row) override { r->push("on_remove_title_part", {arg_text(row)}); }
-        void move_title_part_up(int row) override { r->push("on_move_title_part_up", {arg_text(row)}); }
-        void move_title_part_down(int row) override { r->push("on_move_title_part_down", {arg_text(row)}); }
+        void add_title_part() override { r->push("addTitlePart", {}); }
+        void remove_title_part(int row) override { r->push("removeTitlePart", {arg_text(row)}); }
+        void move_title_part_up(int row) override { r->push("moveTitlePartUp", {arg_text(row)}); }
+        void move_title_part_down(int row) override { r->push("moveTitlePartDown", {arg_text(row)}); }
         void set_title_part_heading(int row, const QString& v) override {
-            r->push("on_set_title_part_heading", {arg_text(row), v});
+            r->push("setTitlePartHeading", {arg_text(row), v});
         }
         void set_title_part_list(int row, const QString& v) override {
-            r->push("on_set_title_part_list", {arg_text(row), v});
+            r->push("setTitlePartList", {arg_text(row), v});
         }
         void set_title_part_id3_field(int row, const QString& v) override {
-            r->push("on_set_title_part_id3_field", {arg_text(row), v});
+            r->push("setTitlePartId3Field", {arg_text(row), v});
         }
         void set_title_part_bible(int row, bool on) override {
-            r->push("on_set_title_part_bible", {arg_text(row), arg_text(on)});
+            r->push("setTitlePartBible", {arg_text(row), arg_text(on)});
         }
         void set_title_part_spellcheck(int row, bool on) override {
-            r->push("on_set_title_part_spellcheck", {arg_text(row), arg_text(on)});
+            r->push("setTitlePartSpellcheck", {arg_text(row), arg_text(on)});
         }
-        void check_for_updates() override { r->push("on_check_for_updates", {}); }
-        void install_update() override { r->push("on_install_update", {}); }
-        void install_ffmpeg() override { r->push("on_install_ffmpeg", {}); }
-        void update_ffmpeg() override { r->push("on_update_ffmpeg", {}); }
-        void show_license() override { r->push("on_show_license", {}); }
-        void open_license_file() override { r->push("on_open_license_file", {}); }
-        void close_license() override { r->push("on_close_license", {}); }
-        void open_source_page() override { r->push("on_open_source_page", {}); }
+        void check_for_updates() override { r->push("checkForUpdates", {}); }
+        void install_update() override { r->push("installUpdate", {}); }
+        void install_ffmpeg() override { r->push("installFfmpeg", {}); }
+        void update_ffmpeg() override { r->push("updateFfmpeg", {}); }
+        void show_license() override { r->push("showLicense", {}); }
+        void open_license_file() override { r->push("openLicenseFile", {}); }
+        void close_license() override { r->push("closeLicense", {}); }
+        void open_source_page() override { r->push("openSourcePage", {}); }
     };
     struct ConfirmPorts final : ConfirmPort {
         explicit ConfirmPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void confirm_accept() override { r->push("on_confirm_accept", {}); }
-        void confirm_cancel() override { r->push("on_confirm_cancel", {}); }
+        void confirm_accept() override { r->push("confirmAccept", {}); }
+        void confirm_cancel() override { r->push("confirmCancel", {}); }
     };
     struct ListPorts final : ListManagementPort {
         explicit ListPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void select_list(int row) override { r->push("on_select_list", {arg_text(row)}); }
-        void create_list(const QString& name) override { r->push("on_create_list", {name}); }
-        void rename_list(int row, const QString& name) override { r->push("on_rename_list", {arg_text(row), name}); }
-        void delete_list(int row) override { r->push("on_delete_list", {arg_text(row)}); }
-        void save_list(int row, const QString& text) override { r->push("on_save_list", {arg_text(row), text}); }
-        void sort_list(int row) override { r->push("on_sort_list", {arg_text(row)}); }
-        void import_list() override { r->push("on_import_list", {}); }
-        void export_list(int row) override { r->push("on_export_list", {arg_text(row)}); }
-        void backup_lists() override { r->push("on_backup_lists", {}); }
+        void select_list(int row) override { r->push("selectList", {arg_text(row)}); }
+        void create_list(const QString& name) override { r->push("createList", {name}); }
+        void rename_list(int row, const QString& name) override { r->push("renameList", {arg_text(row), name}); }
+        void delete_list(int row) override { r->push("deleteList", {arg_text(row)}); }
+        void save_list(int row, const QString& text) override { r->push("saveList", {arg_text(row), text}); }
+        void sort_list(int row) override { r->push("sortList", {arg_text(row)}); }
+        void import_list() override { r->push("importList", {}); }
+        void export_list(int row) override { r->push("exportList", {arg_text(row)}); }
+        void backup_lists() override { r->push("backupLists", {}); }
     };
     struct DaytimePorts final : DaytimePort {
         explicit DaytimePorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void set_daytime_override(const QString& name) override { r->push("on_set_daytime_override", {name}); }
+        void set_daytime_override(const QString& name) override { r->push("setDaytimeOverride", {name}); }
     };
 
     // Records what reaches the marker model's ports.
     struct MarkerPorts final : MarkerEditPort, MarkerMenuPort, BoundaryScanPort {
         explicit MarkerPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
-        void add_start_marker(std::int64_t s) override { r->push("on_add_start_marker", {arg_text(s)}); }
-        void add_end_marker(std::int64_t s) override { r->push("on_add_end_marker", {arg_text(s)}); }
-        void add_pause_start_marker(std::int64_t s) override { r->push("on_add_pause_start_marker", {arg_text(s)}); }
-        void add_pause_end_marker(std::int64_t s) override { r->push("on_add_pause_end_marker", {arg_text(s)}); }
+        void add_start_marker(std::int64_t s) override { r->push("addStartMarker", {arg_text(s)}); }
+        void add_end_marker(std::int64_t s) override { r->push("addEndMarker", {arg_text(s)}); }
+        void add_pause_start_marker(std::int64_t s) override { r->push("addPauseStartMarker", {arg_text(s)}); }
+        void add_pause_end_marker(std::int64_t s) override { r->push("addPauseEndMarker", {arg_text(s)}); }
         void add_custom_marker(std::int64_t s, const QString& label) override {
-            r->push("on_add_custom_marker", {arg_text(s), label});
+            r->push("addCustomMarker", {arg_text(s), label});
         }
-        void add_marker_at_cursor(double p) override { r->push("on_add_marker_at_cursor", {arg_text(p)}); }
-        void add_marker_at_click(double f) override { r->push("on_add_marker_at_click", {arg_text(f)}); }
-        void marker_menu_probe(double f) override { r->push("on_marker_menu_probe", {arg_text(f)}); }
-        void add_typed_marker(double p, int type) override {
-            r->push("on_add_typed_marker", {arg_text(p), arg_text(type)});
-        }
-        void place_marker_at(int id, double p) override { r->push("on_place_marker_at", {arg_text(id), arg_text(p)}); }
-        void marker_drag_begin(int id) override { r->push("on_marker_drag_begin", {arg_text(id)}); }
-        void marker_drag_end(int id) override { r->push("on_marker_drag_end", {arg_text(id)}); }
-        void delete_marker(int id) override { r->push("on_delete_marker", {arg_text(id)}); }
+        void add_marker_at_cursor(double p) override { r->push("addMarkerAtCursor", {arg_text(p)}); }
+        void add_marker_at_click(double f) override { r->push("addMarkerAtClick", {arg_text(f)}); }
+        void marker_menu_probe(double f) override { r->push("markerMenuProbe", {arg_text(f)}); }
+        void add_typed_marker(double p, int type) override { r->push("addTypedMarker", {arg_text(p), arg_text(type)}); }
+        void place_marker_at(int id, double p) override { r->push("placeMarkerAt", {arg_text(id), arg_text(p)}); }
+        void marker_drag_begin(int id) override { r->push("markerDragBegin", {arg_text(id)}); }
+        void marker_drag_end(int id) override { r->push("markerDragEnd", {arg_text(id)}); }
+        void delete_marker(int id) override { r->push("deleteMarker", {arg_text(id)}); }
         void change_marker_type(int id, int type) override {
-            r->push("on_change_marker_type", {arg_text(id), arg_text(type)});
+            r->push("changeMarkerType", {arg_text(id), arg_text(type)});
         }
-        void select_marker(int id) override { r->push("on_select_marker", {arg_text(id)}); }
+        void select_marker(int id) override { r->push("selectMarker", {arg_text(id)}); }
         void set_marker_label(int id, const QString& label) override {
-            r->push("on_set_marker_label", {arg_text(id), label});
+            r->push("setMarkerLabel", {arg_text(id), label});
         }
-        void next_marker() override { r->push("on_next_marker", {}); }
-        void prev_marker() override { r->push("on_prev_marker", {}); }
-        void jump_to_selected_marker() override { r->push("on_jump_to_selected_marker", {}); }
-        void snap_marker_to_pause(int id) override { r->push("on_snap_marker_to_pause", {arg_text(id)}); }
-        void convert_block_boundary(int id) override { r->push("on_convert_block_boundary", {arg_text(id)}); }
-        void convert_block_boundaries() override { r->push("on_convert_block_boundaries", {}); }
-        void step_block_boundary(bool forward) override { r->push("on_step_block_boundary", {arg_text(forward)}); }
-        void delete_all_markers() override { r->push("on_delete_all_markers", {}); }
-        void undo_marker_action() override { r->push("on_undo_marker_action", {}); }
-        void remove_marker_at_row(int row) override { r->push("on_remove_marker_at_row", {arg_text(row)}); }
+        void next_marker() override { r->push("nextMarker", {}); }
+        void prev_marker() override { r->push("prevMarker", {}); }
+        void jump_to_selected_marker() override { r->push("jumpToSelectedMarker", {}); }
+        void snap_marker_to_pause(int id) override { r->push("snapMarkerToPause", {arg_text(id)}); }
+        void convert_block_boundary(int id) override { r->push("convertBlockBoundary", {arg_text(id)}); }
+        void convert_block_boundaries() override { r->push("convertBlockBoundaries", {}); }
+        void step_block_boundary(bool forward) override { r->push("stepBlockBoundary", {arg_text(forward)}); }
+        void delete_all_markers() override { r->push("deleteAllMarkers", {}); }
+        void undo_marker_action() override { r->push("undoMarkerAction", {}); }
+        void remove_marker_at_row(int row) override { r->push("removeMarkerAtRow", {arg_text(row)}); }
     };
 };
 

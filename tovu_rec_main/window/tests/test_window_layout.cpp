@@ -496,7 +496,7 @@ TEST_F(WindowLayout, AccessibleRolesAndNames) {
         << undo->actionInterface()->actionNames().join(QStringLiteral(",")).toStdString();
     undo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
-    EXPECT_EQ(recorder.take(), std::vector<Raise>({Raise{"on_undo_marker_action", {}}}));
+    EXPECT_EQ(recorder.take(), std::vector<Raise>({Raise{"undoMarkerAction", {}}}));
 }
 
 // The confirmation panel: 460 px wide from a 500 px window on, centred; a
