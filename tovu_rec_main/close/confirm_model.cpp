@@ -1,6 +1,5 @@
 #include "close/confirm_model.hpp"
 
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {

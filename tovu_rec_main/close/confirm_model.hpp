@@ -1,5 +1,5 @@
 // The confirmation dialog's view model: whether it shows, its texts and
-// button labels, and the accept and cancel callbacks.
+// button labels, and the accept and cancel actions with their port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -9,6 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {

@@ -1,6 +1,5 @@
 #include "lists/lists_model.hpp"
 
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {

@@ -1,5 +1,5 @@
 // The lists page's view model: the managed lists' names, the list chosen
-// and its entries, and the page's callbacks.
+// and its entries, and the page's actions with their port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -10,6 +10,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {

@@ -1,7 +1,6 @@
 #include "live_view/capture_model.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {

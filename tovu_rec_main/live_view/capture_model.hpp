@@ -1,5 +1,6 @@
 // The capture region's view model: recording, capture and analysis status
-// of the record bar, session bar and analysis bar, and their callbacks.
+// of the record bar, session bar and analysis bar, and their actions with
+// the ports behind them.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -9,6 +10,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {

@@ -1,5 +1,5 @@
 // The view state the wave views share (range shown, cursor, scale), the
-// window's geometry and the panel splitter, with their callbacks.
+// window's geometry and the panel splitter, with their actions and ports.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -9,6 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {

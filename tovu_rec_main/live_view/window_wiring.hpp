@@ -1,6 +1,6 @@
 // The live view's side of the main window: the sink that shows the UI
-// timer's results, the status sink of the scans, and the handlers of the
-// wave-view, marker-menu and playback callbacks.
+// timer's results, the status sink of the scans, and the ports behind
+// the wave views', the marker menu's and the playback bar's actions.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The playback bar's view model: playback state, position and volume, and
-// the bar's callbacks.
+// the bar's actions with their port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -9,6 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {

@@ -1,6 +1,5 @@
 #include "settings_ui/daytime_model.hpp"
 
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {

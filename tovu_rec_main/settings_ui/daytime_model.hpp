@@ -1,5 +1,5 @@
 // The daytime choice's view model: the daytime names offered, the one
-// chosen, the current daytime's text and the override callback.
+// chosen, the current daytime's text and the override action with its port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -9,6 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {

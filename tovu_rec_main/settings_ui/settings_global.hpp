@@ -1,6 +1,6 @@
 // The settings global of the main window: the values, texts and lists of the
-// settings, update and about pages and the callbacks through which those pages
-// ask the program to act. The program fills it after creating the window and
+// settings, update and about pages and the actions (with their ports) through
+// which those pages ask the program to act. The program fills it after creating the window and
 // reads it back when it saves the settings.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {

@@ -1,6 +1,6 @@
 // The title panel's view models: the title list and the title editor
 // (TitleModel), and the suggestion and spelling popup they share
-// (SuggestionModel), with their callbacks.
+// (SuggestionModel), with their actions and the ports behind them.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -11,6 +11,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <memory>
 
 namespace tovu::rec::window {
