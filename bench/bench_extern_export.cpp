@@ -89,7 +89,7 @@ void BM_ExternExportUiStall(benchmark::State& state) {
         total.start();
         since_tick.start();
         tick.start();
-        w->title_model().invoke_on_external_export();
+        w->title_model().externalExport();
         while (!w->title_model().title_status_text().startsWith(QStringLiteral("Export: ")))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         tick.stop();

@@ -336,9 +336,9 @@ void App::Impl::register_handlers() {
 
 void App::Impl::register_title_handlers() {
     title_panel::TitlePanelInstall in;
-    in.window = title_panel::TitlePanelPort(
-        window->title_model(), window->suggestion_model(),
-        [m = &window->marker_model()](int marker_id) { m->invoke_on_select_marker(marker_id); });
+    in.window =
+        title_panel::TitlePanelPort(window->title_model(), window->suggestion_model(),
+                                    [m = &window->marker_model()](int marker_id) { m->selectMarker(marker_id); });
     in.rows = title_view.get();
     in.model = model;
     in.titles = titles;

@@ -186,10 +186,10 @@ void WindowMarkerView::ask_confirmation(const std::string& title, const std::str
     if (alive_) confirm_.open(title, text, accept_label, std::move(accept));
 }
 void WindowMarkerView::play_from_cursor() {
-    if (alive_) window_.playback_model().invoke_on_play_from_cursor();
+    if (alive_) window_.playback_model().playFromCursor();
 }
 void WindowMarkerView::refresh_titles() {
-    if (alive_) window_.title_model().invoke_on_refresh_titles();
+    if (alive_) window_.title_model().refreshTitles();
 }
 void WindowMarkerView::refresh_title_times() {
     if (alive_ && refresh_title_times_) refresh_title_times_();

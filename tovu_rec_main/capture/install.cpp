@@ -72,7 +72,7 @@ std::unique_ptr<CaptureControl> start_capture_control(const CaptureInstall& in, 
         poster.post([status](CapturePort& w) {
             // The titles of the deleted recording went with it.
             w.title_model().set_title_editor_index(-1);
-            w.title_model().invoke_on_refresh_titles();
+            w.title_model().refreshTitles();
             w.wave_a_model().set_wave_a_extra(QImage());
             w.wave_b_model().set_wave_b_extra(QImage());
             w.wave_c_model().set_wave_c_extra(QImage());
@@ -159,39 +159,57 @@ CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& w
 
 void install_capture_handlers(const CaptureSide& side, const CapturePort& window,
                               std::shared_ptr<session::SharedState> state, Confirm confirm) {
-    CaptureControl* ctl = side.control.get();
-    window.capture_model().on_start_recording([ctl] { ctl->request_start(); });
-    window.capture_model().on_start_verazed_idle([ctl] { ctl->request_idle(); });
-    window.capture_model().on_arm_recording([ctl] { ctl->request_arm(); });
-    window.capture_model().on_stop_recording([ctl] { ctl->request_stop(); });
-    window.capture_model().on_stop_background_program([window, state, confirm, ctl, status = side.status] {
-        // The capture this run started or joined; else the one that holds the
-        // work folder's lock (in review mode no capture is joined).
-        std::int32_t pid = state->verazed_pid.load();
-        if (!verazed_is_alive(pid)) pid = running_capture_pid().value_or(-1);
-        if (!verazed_is_alive(pid)) {
-            log::info("tovu_rec_main::callbacks::verazed", "Hintergrundprogramm beenden: kein Prozess aktiv");
-            show_capture_status(window, status->from_report(StatusReport::set(false, false, status::kNotActive)));
-            return;
+    // The record buttons' actions; the control lives as long as the capture side.
+    class Commands final : public window::CaptureCommandPort {
+    public:
+        Commands(const CaptureSide& side, const CapturePort& window, std::shared_ptr<session::SharedState> state,
+                 Confirm confirm)
+            : ctl_(side.control.get()),
+              status_(side.status),
+              window_(window),
+              state_(std::move(state)),
+              confirm_(std::move(confirm)) {}
+        void start_recording() override { ctl_->request_start(); }
+        void start_verazed_idle() override { ctl_->request_idle(); }
+        void arm_recording() override { ctl_->request_arm(); }
+        void stop_recording() override { ctl_->request_stop(); }
+        void stop_background_program() override {
+            // The capture this run started or joined; else the one that holds the
+            // work folder's lock (in review mode no capture is joined).
+            std::int32_t pid = state_->verazed_pid.load();
+            if (!verazed_is_alive(pid)) pid = running_capture_pid().value_or(-1);
+            if (!verazed_is_alive(pid)) {
+                log::info("tovu_rec_main::callbacks::verazed", "Hintergrundprogramm beenden: kein Prozess aktiv");
+                show_capture_status(window_, status_->from_report(StatusReport::set(false, false, status::kNotActive)));
+                return;
+            }
+            confirm_(
+                "Hintergrundprogramm beenden",
+                "Soll das Hintergrundprogramm beendet werden?\nDie Aufnahme wird gestoppt, die bisherige "
+                "Aufnahmedatei bleibt erhalten.",
+                "Hintergrundprogramm beenden", [ctl = ctl_, pid] { ctl->request_end_background(pid); }, false);
         }
-        confirm(
-            "Hintergrundprogramm beenden",
-            "Soll das Hintergrundprogramm beendet werden?\nDie Aufnahme wird gestoppt, die bisherige "
-            "Aufnahmedatei bleibt erhalten.",
-            "Hintergrundprogramm beenden", [ctl, pid] { ctl->request_end_background(pid); }, false);
-    });
-    window.capture_model().on_delete_recording([state, confirm, ctl] {
-        // As above: a capture started on its own is ended with the recording.
-        std::int32_t pid = state->verazed_pid.load();
-        if (!verazed_is_alive(pid)) pid = running_capture_pid().value_or(-1);
-        const bool alive = verazed_is_alive(pid);
-        const std::string text = alive ? "Soll tovu_verazed beendet und die aktuelle Aufnahme gelöscht werden?\n"
-                                         "Alle Aufnahmedaten gehen unwiderruflich verloren."
-                                       : "Soll die aktuelle Aufnahme gelöscht werden?\n"
-                                         "Alle Aufnahmedaten gehen unwiderruflich verloren.";
-        confirm(
-            "Aufräumen", text, "Löschen", [ctl, pid, alive] { ctl->request_delete(pid, alive); }, true);
-    });
+        void delete_recording() override {
+            // As above: a capture started on its own is ended with the recording.
+            std::int32_t pid = state_->verazed_pid.load();
+            if (!verazed_is_alive(pid)) pid = running_capture_pid().value_or(-1);
+            const bool alive = verazed_is_alive(pid);
+            const std::string text = alive ? "Soll tovu_verazed beendet und die aktuelle Aufnahme gelöscht werden?\n"
+                                             "Alle Aufnahmedaten gehen unwiderruflich verloren."
+                                           : "Soll die aktuelle Aufnahme gelöscht werden?\n"
+                                             "Alle Aufnahmedaten gehen unwiderruflich verloren.";
+            confirm_(
+                "Aufräumen", text, "Löschen", [ctl = ctl_, pid, alive] { ctl->request_delete(pid, alive); }, true);
+        }
+
+    private:
+        CaptureControl* ctl_;
+        std::shared_ptr<CaptureStatusLine> status_;
+        CapturePort window_;
+        std::shared_ptr<session::SharedState> state_;
+        Confirm confirm_;
+    };
+    window.capture_model().set_port(std::make_shared<Commands>(side, window, std::move(state), std::move(confirm)));
 }
 
 }  // namespace tovu::rec::capture

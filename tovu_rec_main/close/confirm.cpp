@@ -1,5 +1,6 @@
 #include "close/confirm.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "close/confirm_model.hpp"
@@ -29,8 +30,14 @@ ConfirmDialog::ConfirmDialog(window::ConfirmModel& model) : model_(model) {
         m->set_confirm_visible(false);
         if (action) action();
     };
-    model.on_confirm_accept([answer] { answer(&Slots::accept); });
-    model.on_confirm_cancel([answer] { answer(&Slots::cancel); });
+    using Answer = decltype(answer);
+    struct Answers final : window::ConfirmPort {
+        explicit Answers(Answer answer) : answer(std::move(answer)) {}
+        Answer answer;
+        void confirm_accept() override { answer(&Slots::accept); }
+        void confirm_cancel() override { answer(&Slots::cancel); }
+    };
+    model.set_port(std::make_shared<Answers>(answer));
 }
 
 void ConfirmDialog::open(const std::string& title, const std::string& text, const std::string& accept_label,

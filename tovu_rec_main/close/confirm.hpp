@@ -22,7 +22,7 @@ enum class DefaultAnswer { accept, cancel };
 
 class ConfirmDialog {
 public:
-    // Installs the handlers of on_confirm_accept and on_confirm_cancel.
+    // Sets the model's port: confirmAccept and confirmCancel answer the open question.
     explicit ConfirmDialog(window::ConfirmModel& model);
 
     // Cancel ("Abbrechen", or a click beside the dialog) only closes it.

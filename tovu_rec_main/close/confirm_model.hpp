@@ -1,5 +1,5 @@
 // The confirmation dialog's view model: whether it shows, its texts and
-// button labels, and the accept and cancel callbacks.
+// button labels, and the accept and cancel actions with their port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -10,7 +10,17 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <memory>
+
 namespace tovu::rec::window {
+
+// What the dialog's owner does with the answer.
+class ConfirmPort {
+public:
+    virtual ~ConfirmPort() = default;
+    virtual void confirm_accept() = 0;
+    virtual void confirm_cancel() = 0;
+};
 
 class ConfirmModel : public QObject {
     Q_OBJECT
@@ -55,11 +65,11 @@ public:
     void set_confirm_cancel_default(bool value) {
         if (assign(confirm_cancel_default_, value)) emit confirm_cancel_default_changed();
     }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_confirm_accept(std::function<void()> handler) { on_confirm_accept_.install(std::move(handler)); }
-    void invoke_on_confirm_accept() { emit confirmAccept(); }
-    void on_confirm_cancel(std::function<void()> handler) { on_confirm_cancel_.install(std::move(handler)); }
-    void invoke_on_confirm_cancel() { emit confirmCancel(); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<ConfirmPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void confirmAccept();
+    Q_INVOKABLE void confirmCancel();
 
 signals:
     void confirm_visible_changed();
@@ -68,8 +78,6 @@ signals:
     void confirm_accept_text_changed();
     void confirm_cancel_text_changed();
     void confirm_cancel_default_changed();
-    void confirmAccept();
-    void confirmCancel();
 
 private:
     bool confirm_visible_ = false;
@@ -78,8 +86,7 @@ private:
     QString confirm_accept_text_ = QStringLiteral("OK");
     QString confirm_cancel_text_ = QStringLiteral("Abbrechen");
     bool confirm_cancel_default_ = false;
-    HandlerSlot<void()> on_confirm_accept_;
-    HandlerSlot<void()> on_confirm_cancel_;
+    std::shared_ptr<ConfirmPort> port_;
 };
 
 }  // namespace tovu::rec::window

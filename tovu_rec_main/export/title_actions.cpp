@@ -80,11 +80,17 @@ struct TitleActions::Job {
 
 TitleActions::TitleActions(const TitleActionsPort& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
     : window_(window), workers_(workers), setup_(std::move(setup)) {
-    window.title_model().on_save_title_wav([this](int index) { save_wav(index); });
-    window.title_model().on_export_title_mp3([this](int index) { export_mp3(index); });
-    window.title_model().on_retag_title([this](int index) { retag(index); });
-    window.title_model().on_open_title_in_editor([this](int index) { open_in_editor(index); });
-    window.title_model().on_external_export([this] { external_export(); });
+    // The title model's export actions (the actions live as long as the window).
+    struct Exports final : window::TitleExportPort {
+        explicit Exports(TitleActions* self) : self(self) {}
+        TitleActions* self;
+        void save_title_wav(int title_index) override { self->save_wav(title_index); }
+        void export_title_mp3(int title_index) override { self->export_mp3(title_index); }
+        void open_title_in_editor(int title_index) override { self->open_in_editor(title_index); }
+        void retag_title(int title_index) override { self->retag(title_index); }
+        void external_export() override { self->external_export(); }
+    };
+    window.title_model().set_port(std::make_shared<Exports>(this));
 }
 
 void TitleActions::start(int index, const char* status_format, std::function<void(Job)> go,
@@ -106,7 +112,7 @@ void TitleActions::start(int index, const char* status_format, std::function<voi
             if (!alive.lock()) return;
             if (!taken) {
                 if (gone) gone();
-                window_.title_model().invoke_on_refresh_titles();
+                window_.title_model().refreshTitles();
                 return;
             }
             if (status_format && taken->title.title != shown_name)
@@ -276,7 +282,7 @@ void TitleActions::run_retag(Job job) {
                 if (refresh)
                     refresh(std::move(status));
                 else
-                    w.title_model().invoke_on_refresh_titles();
+                    w.title_model().refreshTitles();
             });
         });
 }

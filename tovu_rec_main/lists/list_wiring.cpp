@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -173,6 +174,98 @@ void import_with(const ListsPort& window, const std::shared_ptr<tovu::ui::Serial
         });
 }
 
+// The list manager's actions. Every action names its list as the window
+// shows it: the selected row, and for saving the list whose text the editor
+// holds. The window may be gone once a chooser answers. A chooser that fails
+// says so in the status line; a cancelled one says nothing.
+struct ListManagement final : window::ListManagementPort {
+    // The port is shared: its models live as long as the window.
+    std::shared_ptr<ListsPort> w;
+    std::shared_ptr<tovu::ui::SerialStrand> strand;
+    std::shared_ptr<ShownList> shown;
+    std::shared_ptr<FileChooser> chooser;
+    std::function<void(const std::string&, const std::string&)> update_mapping;
+    // Runs `then` unless the editor holds unsaved entries and the operator keeps them.
+    std::function<void(std::function<void()> then)> leave_editor;
+
+    ListManagement(std::shared_ptr<ListsPort> w, std::shared_ptr<tovu::ui::SerialStrand> strand,
+                   std::shared_ptr<ShownList> shown, std::shared_ptr<FileChooser> chooser,
+                   std::function<void(const std::string&, const std::string&)> update_mapping,
+                   std::function<void(std::function<void()>)> leave_editor)
+        : w(std::move(w)),
+          strand(std::move(strand)),
+          shown(std::move(shown)),
+          chooser(std::move(chooser)),
+          update_mapping(std::move(update_mapping)),
+          leave_editor(std::move(leave_editor)) {}
+
+    void select_list(int row) override {
+        const auto name = name_shown_at(*w, row);
+        if (!name) return;
+        // The list open in the editor stays as it is, typed entries too.
+        if (shown->name == *name) {
+            w->lists_model().set_selected_list_index(row);
+            return;
+        }
+        leave_editor([w = w, strand = strand, shown = shown, name = *name] {
+            run(*w, strand, shown, [name] { return select_list_action(name); });
+        });
+    }
+    void create_list(const QString& list_name) override {
+        if (list_name.trimmed().isEmpty()) return;
+        leave_editor([w = w, strand = strand, shown = shown, name = list_name.toStdString()] {
+            run(*w, strand, shown, [name] { return create_list_action(name); });
+        });
+    }
+    void delete_list(int row) override {
+        const auto name = name_shown_at(*w, row);
+        if (!name) return;
+        run(*w, strand, shown, [name = *name] { return delete_list_action(name); });
+    }
+    void rename_list(int row, const QString& new_name) override {
+        const auto name = name_shown_at(*w, row);
+        if (!name) return;
+        run(*w, strand, shown, [name = *name, new_name = new_name.toStdString(), update_mapping = update_mapping] {
+            return rename_list_action(name, new_name, update_mapping);
+        });
+    }
+    void save_list(int row, const QString& entries_text) override {
+        auto name = shown->name;
+        if (!name) name = name_shown_at(*w, row);
+        if (!name) return;
+        run(*w, strand, shown,
+            [name = *name, text = entries_text.toStdString()] { return save_list_action(name, text); });
+    }
+    void sort_list(int row) override {
+        run(*w, strand, shown, [selected = row >= 0, text = w->lists_model().list_editor_text().toStdString()] {
+            return sort_list_action(selected, text);
+        });
+    }
+    void backup_lists() override {
+        run(*w, strand, shown, [] { return backup_lists_action(); });
+    }
+    void import_list() override {
+        // The import opens the list it fills in the editor.
+        leave_editor(
+            [w = w, strand = strand, shown = shown, chooser = chooser] { import_with(*w, strand, shown, chooser); });
+    }
+    void export_list(int row) override {
+        const auto name = name_shown_at(*w, row);
+        if (!name) return;
+        chooser->choose_file_to_save("Liste exportieren", {{"Text", {"txt"}}, {"CSV", {"csv"}}}, *name + ".txt",
+                                     [name = *name, strand = strand, shown = shown,
+                                      poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
+                                         if (!file)
+                                             return show_chooser_failure(poster, "Export-Fehler: ", file.error());
+                                         if (!*file) return;
+                                         poster.post([name, strand, shown, file = **file](ListsPort& w2) {
+                                             run(w2, strand, shown,
+                                                 [name, file] { return export_list_action(name, file); });
+                                         });
+                                     });
+    }
+};
+
 }  // namespace
 
 std::shared_ptr<FileChooser> make_dialog_file_chooser(const ListsPort& window) {
@@ -202,10 +295,7 @@ void wire_list_management(const ListsPort& window, std::shared_ptr<tovu::ui::Ser
         u.names = ensure_schema_lists();
         return u;
     });
-    // The handlers hold the port (its models live as long as the window).
     const auto w = std::make_shared<ListsPort>(window);
-    // Every action names its list as the window shows it: the selected row,
-    // and for saving the list whose text the editor holds.
     // Opening another list while the editor holds unsaved entries asks
     // first; a no keeps the editor and its list selected.
     const auto leave_editor = [w, shown, ask](std::function<void()> then) {
@@ -220,67 +310,8 @@ void wire_list_management(const ListsPort& window, std::shared_ptr<tovu::ui::Ser
         ask("Ungespeicherte Einträge",
             fmt::format("Die Einträge in '{}' sind nicht gespeichert. Verwerfen?", *shown->name), then, keep);
     };
-    w->lists_model().on_select_list([w, strand, shown, leave_editor](int index) {
-        const auto name = name_shown_at(*w, index);
-        if (!name) return;
-        // The list open in the editor stays as it is, typed entries too.
-        if (shown->name == *name) {
-            w->lists_model().set_selected_list_index(index);
-            return;
-        }
-        leave_editor(
-            [w, strand, shown, name = *name] { run(*w, strand, shown, [name] { return select_list_action(name); }); });
-    });
-    w->lists_model().on_create_list([w, strand, shown, leave_editor](const QString& name) {
-        if (name.trimmed().isEmpty()) return;
-        leave_editor([w, strand, shown, name = name.toStdString()] {
-            run(*w, strand, shown, [name] { return create_list_action(name); });
-        });
-    });
-    w->lists_model().on_delete_list([w, strand, shown](int index) {
-        const auto name = name_shown_at(*w, index);
-        if (!name) return;
-        run(*w, strand, shown, [name = *name] { return delete_list_action(name); });
-    });
-    w->lists_model().on_rename_list([w, strand, shown, update_mapping](int index, const QString& new_name) {
-        const auto name = name_shown_at(*w, index);
-        if (!name) return;
-        run(*w, strand, shown, [name = *name, new_name = new_name.toStdString(), update_mapping] {
-            return rename_list_action(name, new_name, update_mapping);
-        });
-    });
-    w->lists_model().on_save_list([w, strand, shown](int index, const QString& text) {
-        auto name = shown->name;
-        if (!name) name = name_shown_at(*w, index);
-        if (!name) return;
-        run(*w, strand, shown, [name = *name, text = text.toStdString()] { return save_list_action(name, text); });
-    });
-    w->lists_model().on_sort_list([w, strand, shown](int index) {
-        run(*w, strand, shown, [selected = index >= 0, text = w->lists_model().list_editor_text().toStdString()] {
-            return sort_list_action(selected, text);
-        });
-    });
-    w->lists_model().on_backup_lists(
-        [w, strand, shown] { run(*w, strand, shown, [] { return backup_lists_action(); }); });
-    // The window may be gone once a chooser answers. A chooser that fails
-    // says so in the status line; a cancelled one says nothing.
-    w->lists_model().on_import_list([w, strand, shown, chooser, leave_editor] {
-        // The import opens the list it fills in the editor.
-        leave_editor([w, strand, shown, chooser] { import_with(*w, strand, shown, chooser); });
-    });
-    w->lists_model().on_export_list([w, strand, shown, chooser](int index) {
-        const auto name = name_shown_at(*w, index);
-        if (!name) return;
-        chooser->choose_file_to_save(
-            "Liste exportieren", {{"Text", {"txt"}}, {"CSV", {"csv"}}}, *name + ".txt",
-            [name = *name, strand, shown, poster = w->poster()](Result<std::optional<std::filesystem::path>> file) {
-                if (!file) return show_chooser_failure(poster, "Export-Fehler: ", file.error());
-                if (!*file) return;
-                poster.post([name, strand, shown, file = **file](ListsPort& w2) {
-                    run(w2, strand, shown, [name, file] { return export_list_action(name, file); });
-                });
-            });
-    });
+    w->lists_model().set_port(std::make_shared<ListManagement>(
+        w, std::move(strand), std::move(shown), std::move(chooser), std::move(update_mapping), leave_editor));
 }
 
 }  // namespace tovu::rec::lists

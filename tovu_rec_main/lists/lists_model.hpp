@@ -1,5 +1,5 @@
 // The lists page's view model: the managed lists' names, the list chosen
-// and its entries, and the page's callbacks.
+// and its entries, and the page's actions with their port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -11,7 +11,24 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <memory>
+
 namespace tovu::rec::window {
+
+// What the lists feature does for the list manager; `row` is a row of the list names as shown.
+class ListManagementPort {
+public:
+    virtual ~ListManagementPort() = default;
+    virtual void select_list(int row) = 0;
+    virtual void create_list(const QString& list_name) = 0;
+    virtual void rename_list(int row, const QString& new_name) = 0;
+    virtual void delete_list(int row) = 0;
+    virtual void save_list(int row, const QString& entries_text) = 0;
+    virtual void sort_list(int row) = 0;
+    virtual void import_list() = 0;
+    virtual void export_list(int row) = 0;
+    virtual void backup_lists() = 0;
+};
 
 class ListsModel : public QObject {
     Q_OBJECT
@@ -55,44 +72,25 @@ public:
     }
     QStringList managed_lists_model() const { return names_->strings(); }
     void set_managed_lists_model(QStringList value) { names_->set_strings(std::move(value)); }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_select_list(std::function<void(int a0)> handler) { on_select_list_.install(std::move(handler)); }
-    void invoke_on_select_list(int a0) { emit selectList(a0); }
-    void on_create_list(std::function<void(const QString& a0)> handler) { on_create_list_.install(std::move(handler)); }
-    void invoke_on_create_list(const QString& a0) { emit createList(a0); }
-    void on_rename_list(std::function<void(int a0, const QString& a1)> handler) {
-        on_rename_list_.install(std::move(handler));
-    }
-    void invoke_on_rename_list(int a0, const QString& a1) { emit renameList(a0, a1); }
-    void on_delete_list(std::function<void(int a0)> handler) { on_delete_list_.install(std::move(handler)); }
-    void invoke_on_delete_list(int a0) { emit deleteList(a0); }
-    void on_save_list(std::function<void(int a0, const QString& a1)> handler) {
-        on_save_list_.install(std::move(handler));
-    }
-    void invoke_on_save_list(int a0, const QString& a1) { emit saveList(a0, a1); }
-    void on_sort_list(std::function<void(int a0)> handler) { on_sort_list_.install(std::move(handler)); }
-    void invoke_on_sort_list(int a0) { emit sortList(a0); }
-    void on_import_list(std::function<void()> handler) { on_import_list_.install(std::move(handler)); }
-    void invoke_on_import_list() { emit importList(); }
-    void on_export_list(std::function<void(int a0)> handler) { on_export_list_.install(std::move(handler)); }
-    void invoke_on_export_list(int a0) { emit exportList(a0); }
-    void on_backup_lists(std::function<void()> handler) { on_backup_lists_.install(std::move(handler)); }
-    void invoke_on_backup_lists() { emit backupLists(); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<ListManagementPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void selectList(int row);
+    Q_INVOKABLE void createList(const QString& listName);
+    Q_INVOKABLE void renameList(int row, const QString& newName);
+    Q_INVOKABLE void deleteList(int row);
+    // The editor's entries, one a line.
+    Q_INVOKABLE void saveList(int row, const QString& entriesText);
+    Q_INVOKABLE void sortList(int row);
+    Q_INVOKABLE void importList();
+    Q_INVOKABLE void exportList(int row);
+    Q_INVOKABLE void backupLists();
 
 signals:
     void selected_list_index_changed();
     void list_editor_name_changed();
     void list_editor_text_changed();
     void list_status_text_changed();
-    void selectList(int a0);
-    void createList(const QString& a0);
-    void renameList(int a0, const QString& a1);
-    void deleteList(int a0);
-    void saveList(int a0, const QString& a1);
-    void sortList(int a0);
-    void importList();
-    void exportList(int a0);
-    void backupLists();
 
 private:
     StringListModel* names_;
@@ -100,15 +98,7 @@ private:
     QString list_editor_name_ = QString();
     QString list_editor_text_ = QString();
     QString list_status_text_ = QString();
-    HandlerSlot<void(int a0)> on_select_list_;
-    HandlerSlot<void(const QString& a0)> on_create_list_;
-    HandlerSlot<void(int a0, const QString& a1)> on_rename_list_;
-    HandlerSlot<void(int a0)> on_delete_list_;
-    HandlerSlot<void(int a0, const QString& a1)> on_save_list_;
-    HandlerSlot<void(int a0)> on_sort_list_;
-    HandlerSlot<void()> on_import_list_;
-    HandlerSlot<void(int a0)> on_export_list_;
-    HandlerSlot<void()> on_backup_lists_;
+    std::shared_ptr<ListManagementPort> port_;
 };
 
 }  // namespace tovu::rec::window

@@ -1,5 +1,6 @@
 // The capture region's view model: recording, capture and analysis status
-// of the record bar, session bar and analysis bar, and their callbacks.
+// of the record bar, session bar and analysis bar, and their actions with
+// the ports behind them.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -10,7 +11,45 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <memory>
+
 namespace tovu::rec::window {
+
+// What the capture does for the record buttons.
+class CaptureCommandPort {
+public:
+    virtual ~CaptureCommandPort() = default;
+    virtual void start_recording() = 0;
+    virtual void arm_recording() = 0;
+    virtual void stop_recording() = 0;
+    virtual void start_verazed_idle() = 0;
+    virtual void stop_background_program() = 0;
+    virtual void delete_recording() = 0;
+};
+
+// What the scans do for the analysis buttons.
+class ScanCommandPort {
+public:
+    virtual ~ScanCommandPort() = default;
+    virtual void detect_silence() = 0;
+    virtual void detect_blocks() = 0;
+};
+
+// What the window state does for the device and refresh requests and the live block scan box.
+class CaptureSwitchPort {
+public:
+    virtual ~CaptureSwitchPort() = default;
+    virtual void request_manual_refresh() = 0;
+    virtual void request_device_change() = 0;
+    virtual void set_live_block_scan(bool enabled) = 0;
+};
+
+// What the review opens a past session with.
+class PastSessionPort {
+public:
+    virtual ~PastSessionPort() = default;
+    virtual void open_past_session() = 0;
+};
 
 class CaptureModel : public QObject {
     Q_OBJECT
@@ -116,8 +155,8 @@ public:
     }
     // The window shows a file for review (or none): nothing records into it
     // and it is not deleted, so starting, arming and stopping a recording, the
-    // background program's start and "Aufräumen" are off and their signals
-    // raise nothing. Ending a running background program stays possible.
+    // background program's start and "Aufräumen" are off and those actions
+    // do nothing. Ending a running background program stays possible.
     bool review_mode() const { return review_mode_; }
     void set_review_mode(bool value) {
         if (assign(review_mode_, value)) emit review_mode_changed();
@@ -126,39 +165,24 @@ public:
     // starts the recording, "s" stops it. True when it acted. A start by key
     // raises startedByKey() first: the keys stay with this window.
     Q_INVOKABLE bool handle_key(const QString& text);
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_start_recording(std::function<void()> handler) { on_start_recording_.install(std::move(handler)); }
-    void invoke_on_start_recording() { emit startRecording(); }
-    void on_arm_recording(std::function<void()> handler) { on_arm_recording_.install(std::move(handler)); }
-    void invoke_on_arm_recording() { emit armRecording(); }
-    void on_stop_recording(std::function<void()> handler) { on_stop_recording_.install(std::move(handler)); }
-    void invoke_on_stop_recording() { emit stopRecording(); }
-    void on_start_verazed_idle(std::function<void()> handler) { on_start_verazed_idle_.install(std::move(handler)); }
-    void invoke_on_start_verazed_idle() { emit startVerazedIdle(); }
-    void on_stop_background_program(std::function<void()> handler) {
-        on_stop_background_program_.install(std::move(handler));
-    }
-    void invoke_on_stop_background_program() { emit stopBackgroundProgram(); }
-    void on_delete_recording(std::function<void()> handler) { on_delete_recording_.install(std::move(handler)); }
-    void invoke_on_delete_recording() { emit deleteRecording(); }
-    void on_open_past_session(std::function<void()> handler) { on_open_past_session_.install(std::move(handler)); }
-    void invoke_on_open_past_session() { emit openPastSession(); }
-    void on_request_manual_refresh(std::function<void()> handler) {
-        on_request_manual_refresh_.install(std::move(handler));
-    }
-    void invoke_on_request_manual_refresh() { emit requestManualRefresh(); }
-    void on_request_device_change(std::function<void()> handler) {
-        on_request_device_change_.install(std::move(handler));
-    }
-    void invoke_on_request_device_change() { emit requestDeviceChange(); }
-    void on_detect_silence(std::function<void()> handler) { on_detect_silence_.install(std::move(handler)); }
-    void invoke_on_detect_silence() { emit detectSilence(); }
-    void on_detect_blocks(std::function<void()> handler) { on_detect_blocks_.install(std::move(handler)); }
-    void invoke_on_detect_blocks() { emit detectBlocks(); }
-    void on_set_live_block_scan(std::function<void(bool a0)> handler) {
-        on_set_live_block_scan_.install(std::move(handler));
-    }
-    void invoke_on_set_live_block_scan(bool a0) { emit setLiveBlockScan(a0); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<CaptureCommandPort> port) { capture_ = std::move(port); }
+    void set_port(std::shared_ptr<ScanCommandPort> port) { scans_ = std::move(port); }
+    void set_port(std::shared_ptr<CaptureSwitchPort> port) { switches_ = std::move(port); }
+    void set_port(std::shared_ptr<PastSessionPort> port) { past_session_ = std::move(port); }
+
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void armRecording();
+    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE void startVerazedIdle();
+    Q_INVOKABLE void stopBackgroundProgram();
+    Q_INVOKABLE void deleteRecording();
+    Q_INVOKABLE void detectSilence();
+    Q_INVOKABLE void detectBlocks();
+    Q_INVOKABLE void requestManualRefresh();
+    Q_INVOKABLE void requestDeviceChange();
+    Q_INVOKABLE void setLiveBlockScan(bool enabled);
+    Q_INVOKABLE void openPastSession();
 
 signals:
     void startedByKey();
@@ -178,18 +202,6 @@ signals:
     void silence_scan_status_text_changed();
     void live_block_scan_enabled_changed();
     void review_mode_changed();
-    void startRecording();
-    void armRecording();
-    void stopRecording();
-    void startVerazedIdle();
-    void stopBackgroundProgram();
-    void deleteRecording();
-    void openPastSession();
-    void requestManualRefresh();
-    void requestDeviceChange();
-    void detectSilence();
-    void detectBlocks();
-    void setLiveBlockScan(bool a0);
 
 private:
     bool verazed_connected_ = false;
@@ -208,18 +220,10 @@ private:
     QString silence_scan_status_text_ = QString();
     bool live_block_scan_enabled_ = false;
     bool review_mode_ = false;
-    HandlerSlot<void()> on_start_recording_;
-    HandlerSlot<void()> on_arm_recording_;
-    HandlerSlot<void()> on_stop_recording_;
-    HandlerSlot<void()> on_start_verazed_idle_;
-    HandlerSlot<void()> on_stop_background_program_;
-    HandlerSlot<void()> on_delete_recording_;
-    HandlerSlot<void()> on_open_past_session_;
-    HandlerSlot<void()> on_request_manual_refresh_;
-    HandlerSlot<void()> on_request_device_change_;
-    HandlerSlot<void()> on_detect_silence_;
-    HandlerSlot<void()> on_detect_blocks_;
-    HandlerSlot<void(bool a0)> on_set_live_block_scan_;
+    std::shared_ptr<CaptureCommandPort> capture_;
+    std::shared_ptr<ScanCommandPort> scans_;
+    std::shared_ptr<CaptureSwitchPort> switches_;
+    std::shared_ptr<PastSessionPort> past_session_;
 };
 
 }  // namespace tovu::rec::window

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {
@@ -18,14 +17,27 @@ constexpr double kMaxPanelWidth = 100000.0;
 }  // namespace
 
 ViewModel::ViewModel(QObject* parent) : QObject(parent) {
-    connect(this, &ViewModel::miscToggle, this, [this] { on_misc_toggle_.raise(); });
-    connect(this, &ViewModel::waveScroll, this, [this](double a0) { on_wave_scroll_.raise(a0); });
-    connect(this, &ViewModel::zoom, this, [this](double a0) { on_zoom_.raise(a0); });
-    connect(this, &ViewModel::overviewScroll, this, [this](double a0) { on_overview_scroll_.raise(a0); });
-    connect(this, &ViewModel::overviewClicked, this, [this](double a0) { on_overview_clicked_.raise(a0); });
-    connect(this, &ViewModel::viewToggle, this, [this] { on_view_toggle_.raise(); });
     connect(this, &ViewModel::right_panel_width_value_changed, this, &ViewModel::wave_width_changed);
     connect(this, &ViewModel::window_width_changed, this, &ViewModel::wave_width_changed);
+}
+
+void ViewModel::waveScroll(double delta) {
+    if (navigation_) navigation_->wave_scroll(delta);
+}
+void ViewModel::zoom(double delta) {
+    if (navigation_) navigation_->zoom(delta);
+}
+void ViewModel::overviewScroll(double delta) {
+    if (navigation_) navigation_->overview_scroll(delta);
+}
+void ViewModel::overviewClicked(double widthFraction) {
+    if (navigation_) navigation_->overview_clicked(widthFraction);
+}
+void ViewModel::miscToggle() {
+    if (switches_) switches_->misc_toggle();
+}
+void ViewModel::viewToggle() {
+    if (switches_) switches_->view_toggle();
 }
 
 void ViewModel::set_window_width(double width) {
@@ -65,7 +77,7 @@ void ViewModel::drag_splitter(double press_x, double pointer_x) {
 
 void ViewModel::toggle_scale() {
     set_wave_scale_db(!wave_scale_db());
-    invoke_on_view_toggle();
+    viewToggle();
 }
 
 int ViewModel::tab_after_wheel(int current_tab, double delta) const {

@@ -1,5 +1,5 @@
 // The view state the wave views share (range shown, cursor, scale), the
-// window's geometry and the panel splitter, with their callbacks.
+// window's geometry and the panel splitter, with their actions and ports.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -10,7 +10,27 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <memory>
+
 namespace tovu::rec::window {
+
+// What the live view does when the wave views are scrolled, zoomed or the overview clicked.
+class ViewNavigationPort {
+public:
+    virtual ~ViewNavigationPort() = default;
+    virtual void wave_scroll(double delta) = 0;
+    virtual void zoom(double delta) = 0;
+    virtual void overview_scroll(double delta) = 0;
+    virtual void overview_clicked(double width_fraction) = 0;
+};
+
+// What the window state does for the view switches.
+class ViewSwitchPort {
+public:
+    virtual ~ViewSwitchPort() = default;
+    virtual void misc_toggle() = 0;
+    virtual void view_toggle() = 0;
+};
 
 class ViewModel : public QObject {
     Q_OBJECT
@@ -59,7 +79,7 @@ public:
 
     // The panel splitter was dragged: `press_x` and `pointer_x` relative to the splitter.
     Q_INVOKABLE void drag_splitter(double press_x, double pointer_x);
-    // The scale button: flips wave_scale_db, then raises on_view_toggle.
+    // The scale button: flips wave_scale_db, then calls viewToggle.
     Q_INVOKABLE void toggle_scale();
     // Tab after a wheel turn over the tab bar, or -1 when the wheel is not taken.
     Q_INVOKABLE int tab_after_wheel(int current_tab, double delta) const;
@@ -92,21 +112,21 @@ public:
     void set_wave_scale_db(bool value) {
         if (assign(wave_scale_db_, value)) emit wave_scale_db_changed();
     }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_misc_toggle(std::function<void()> handler) { on_misc_toggle_.install(std::move(handler)); }
-    void invoke_on_misc_toggle() { emit miscToggle(); }
-    void on_wave_scroll(std::function<void(double a0)> handler) { on_wave_scroll_.install(std::move(handler)); }
-    void invoke_on_wave_scroll(double a0) { emit waveScroll(a0); }
-    void on_zoom(std::function<void(double a0)> handler) { on_zoom_.install(std::move(handler)); }
-    void invoke_on_zoom(double a0) { emit zoom(a0); }
-    void on_overview_scroll(std::function<void(double a0)> handler) { on_overview_scroll_.install(std::move(handler)); }
-    void invoke_on_overview_scroll(double a0) { emit overviewScroll(a0); }
-    void on_overview_clicked(std::function<void(double a0)> handler) {
-        on_overview_clicked_.install(std::move(handler));
-    }
-    void invoke_on_overview_clicked(double a0) { emit overviewClicked(a0); }
-    void on_view_toggle(std::function<void()> handler) { on_view_toggle_.install(std::move(handler)); }
-    void invoke_on_view_toggle() { emit viewToggle(); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<ViewNavigationPort> port) { navigation_ = std::move(port); }
+    void set_port(std::shared_ptr<ViewSwitchPort> port) { switches_ = std::move(port); }
+
+    // A wheel turn over a wave view (`delta` in wheel degrees).
+    Q_INVOKABLE void waveScroll(double delta);
+    // A zoom wheel turn.
+    Q_INVOKABLE void zoom(double delta);
+    Q_INVOKABLE void overviewScroll(double delta);
+    // `widthFraction`: where in the overview's width the click was, 0 … 1.
+    Q_INVOKABLE void overviewClicked(double widthFraction);
+    // Wave view B on or off.
+    Q_INVOKABLE void miscToggle();
+    // The dB scale on or off (wave_scale_db was flipped already).
+    Q_INVOKABLE void viewToggle();
 
 signals:
     void total_samples_changed();
@@ -116,12 +136,6 @@ signals:
     void right_panel_width_value_changed();
     void wave_view_b_shown_changed();
     void wave_scale_db_changed();
-    void miscToggle();
-    void waveScroll(double a0);
-    void zoom(double a0);
-    void overviewScroll(double a0);
-    void overviewClicked(double a0);
-    void viewToggle();
     void window_width_changed();
     void left_side_min_width_changed();
     void wave_width_changed();
@@ -136,12 +150,8 @@ private:
     double right_panel_width_value_ = 360.0;
     bool wave_view_b_shown_ = true;
     bool wave_scale_db_ = false;
-    HandlerSlot<void()> on_misc_toggle_;
-    HandlerSlot<void(double a0)> on_wave_scroll_;
-    HandlerSlot<void(double a0)> on_zoom_;
-    HandlerSlot<void(double a0)> on_overview_scroll_;
-    HandlerSlot<void(double a0)> on_overview_clicked_;
-    HandlerSlot<void()> on_view_toggle_;
+    std::shared_ptr<ViewNavigationPort> navigation_;
+    std::shared_ptr<ViewSwitchPort> switches_;
 };
 
 }  // namespace tovu::rec::window

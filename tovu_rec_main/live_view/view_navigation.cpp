@@ -46,8 +46,8 @@ void ViewNavigation::zoom(double delta) {
     log::info(kTarget, "Zoom: {} → {} (delta={:.1f})", old, z, delta);
 }
 
-void ViewNavigation::overview_clicked(double fraction) {
-    const double f = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+void ViewNavigation::overview_clicked(double width_fraction) {
+    const double f = std::isnan(width_fraction) ? 0.0 : std::clamp(width_fraction, 0.0, 1.0);
     const std::uint64_t limit = view_->view_limit_frames.load();
     const std::uint64_t clicked = frames_of(static_cast<double>(limit) * f);
     const std::uint64_t ten = std::uint64_t{10} * rate_;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "live_view/view_model.hpp"
 #include "run_state/view_state.hpp"
 #include "tovu/settings/markers.hpp"
 
@@ -20,7 +21,7 @@ class MarkerStore;
 
 namespace tovu::rec::live_view {
 
-class ViewNavigation {
+class ViewNavigation final : public window::ViewNavigationPort {
 public:
     ViewNavigation(std::shared_ptr<ViewState> view, std::uint32_t sample_rate, std::uint64_t work_samples_per_peak);
 
@@ -28,14 +29,14 @@ public:
     // rule the UI timer draws with.
     std::uint64_t detail_span() const;
 
-    // on_wave_scroll: 15 % of the span back (delta > 0) or forward.
-    void wave_scroll(double delta);
-    // on_zoom: delta > 0 zooms in one step, delta < 0 out; steps -4 … 4.
-    void zoom(double delta);
-    // on_overview_clicked: a 10 s view centred on the clicked point.
-    void overview_clicked(double fraction);
-    // on_overview_scroll: moves the one-hour overview window (nothing draws it).
-    void overview_scroll(double delta);
+    // waveScroll: 15 % of the span back (delta > 0) or forward.
+    void wave_scroll(double delta) override;
+    // zoom: delta > 0 zooms in one step, delta < 0 out; steps -4 … 4.
+    void zoom(double delta) override;
+    // overviewClicked: a 10 s view centred on the clicked point.
+    void overview_clicked(double width_fraction) override;
+    // overviewScroll: moves the one-hour overview window (nothing draws it).
+    void overview_scroll(double delta) override;
 
 private:
     std::shared_ptr<ViewState> view_;
@@ -53,7 +54,7 @@ struct MenuProbe {
 MenuProbe probe_marker_menu(std::span<const settings::Marker> markers, std::uint64_t view_start,
                             double view_span_frames, double fraction);
 
-// on_add_typed_marker: a marker of type 1 … 5 (Start, End, PauseStart,
+// addTypedMarker: a marker of type 1 … 5 (Start, End, PauseStart,
 // PauseEnd, Custom) at the position, with an undo step (the session model
 // lets the titles follow). False for other types.
 bool add_typed_marker(MarkerStore& store, double position, std::int32_t type);

@@ -86,7 +86,7 @@ double WaveCModel::sample_at(double x) const {
 
 void WaveCModel::click(double x) {
     if (marker_model_->marker_move_by_click() && marker_model_->undetermined_marker_id() >= 0) {
-        marker_model_->invoke_on_place_marker_at(marker_model_->undetermined_marker_id(), sample_at(x));
+        marker_model_->placeMarkerAt(marker_model_->undetermined_marker_id(), sample_at(x));
         marker_model_->set_marker_move_by_click(false);
         return;
     }
@@ -95,22 +95,22 @@ void WaveCModel::click(double x) {
 
 void WaveCModel::double_click() {
     if (playback_->playback_running()) {
-        playback_->invoke_on_stop_playback();
+        playback_->stopPlayback();
     } else {
-        playback_->invoke_on_play_from_cursor();
+        playback_->playFromCursor();
     }
 }
 
 void WaveCModel::right_press(double x, double y) {
-    marker_model_->invoke_on_marker_menu_probe(ratio_at(x));
+    marker_model_->markerMenuProbe(ratio_at(x));
     marker_model_->open_context_at(x, y, sample_at(x));
 }
 
 void WaveCModel::wheel(double delta, bool ctrl) {
     if (ctrl) {
-        view_->invoke_on_zoom(delta);
+        view_->zoom(delta);
     } else {
-        view_->invoke_on_wave_scroll(delta);
+        view_->waveScroll(delta);
     }
 }
 

@@ -216,7 +216,7 @@ void WindowScanStatus::deselect_marker() {
 }
 
 void WindowScanStatus::refresh_titles() {
-    poster_.post([](const LiveViewPort& w) { w.title_model().invoke_on_refresh_titles(); });
+    poster_.post([](const LiveViewPort& w) { w.title_model().refreshTitles(); });
 }
 
 bool WindowScanStatus::accepts_tasks() const {
@@ -225,51 +225,70 @@ bool WindowScanStatus::accepts_tasks() const {
 
 void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
                          std::uint64_t work_spp) {
-    auto nav = std::make_shared<ViewNavigation>(std::move(view), sample_rate, work_spp);
-    w.view_model().on_wave_scroll([nav](double delta) { nav->wave_scroll(delta); });
-    w.view_model().on_zoom([nav](double delta) { nav->zoom(delta); });
-    w.view_model().on_overview_clicked([nav](double fraction) { nav->overview_clicked(fraction); });
-    w.view_model().on_overview_scroll([nav](double delta) { nav->overview_scroll(delta); });
+    w.view_model().set_port(std::make_shared<ViewNavigation>(std::move(view), sample_rate, work_spp));
 }
 
 void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view,
                                 std::shared_ptr<MarkerStore> store) {
-    // The handlers hold the port (its models live as long as the window).
-    const auto win = std::make_shared<LiveViewPort>(w);
-    w.marker_model().on_marker_menu_probe([win, view, store](double fraction) {
-        const MenuProbe p = probe_marker_menu(store->snapshot().markers(), view->view_start_frame.load(),
-                                              win->view_model().total_samples(), fraction);
-        win->marker_model().set_context_marker_found(p.found);
-        win->marker_model().set_context_marker_id(p.marker_id);
-    });
-    w.marker_model().on_add_typed_marker(
-        [store](double position, int type) { add_typed_marker(*store, position, type); });
+    // The menu's actions hold the port (its models live as long as the window).
+    class MenuActions final : public window::MarkerMenuPort {
+    public:
+        MenuActions(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::shared_ptr<MarkerStore> store)
+            : win_(w), view_(std::move(view)), store_(std::move(store)) {}
+        void marker_menu_probe(double width_fraction) override {
+            const MenuProbe p = probe_marker_menu(store_->snapshot().markers(), view_->view_start_frame.load(),
+                                                  win_.view_model().total_samples(), width_fraction);
+            win_.marker_model().set_context_marker_found(p.found);
+            win_.marker_model().set_context_marker_id(p.marker_id);
+        }
+        void add_typed_marker(double sample_position, int marker_type) override {
+            live_view::add_typed_marker(*store_, sample_position, marker_type);
+        }
+
+    private:
+        LiveViewPort win_;
+        std::shared_ptr<ViewState> view_;
+        std::shared_ptr<MarkerStore> store_;
+    };
+    w.marker_model().set_port(std::make_shared<MenuActions>(w, std::move(view), std::move(store)));
 }
 
 void wire_playback_callbacks(const LiveViewPort& w, std::shared_ptr<playback::Playback> playback,
                              std::shared_ptr<tovu::ui::SerialStrand> worker) {
     w.playback_model().set_playback_volume(playback->load_volume());
-    const LiveViewPort poster = w.poster();
-    // The handlers hold the port (its models live as long as the window).
-    const auto win = std::make_shared<LiveViewPort>(w);
-    w.playback_model().on_play_from_cursor([win, playback, worker, poster] {
-        const SamplePosition cursor = SamplePosition::from_window(win->view_model().cursor_position());
-        worker->post([playback, poster, cursor] {
-            if (auto status = playback->play_from_cursor(cursor)) {
-                poster.post([t = QString::fromStdString(*status)](LiveViewPort& m) {
-                    m.playback_model().set_playback_status_text(t);
-                });
-            }
-        });
-    });
-    w.playback_model().on_stop_playback([win, playback, worker] {
-        worker->post([playback] { playback->stop(); });
-        win->playback_model().set_playback_running(false);
-        win->playback_model().set_playback_status_text(QStringLiteral("Gestoppt"));
-    });
-    w.playback_model().on_playback_volume_changed([playback](double gain) { playback->volume_changed(gain); });
-    w.playback_model().on_save_playback_volume(
-        [playback, worker](double db) { worker->post([playback, db] { playback->save_volume(db); }); });
+    // The bar's actions hold the port (its models live as long as the window).
+    class PlaybackActions final : public window::PlaybackPort {
+    public:
+        PlaybackActions(const LiveViewPort& w, std::shared_ptr<playback::Playback> playback,
+                        std::shared_ptr<tovu::ui::SerialStrand> worker)
+            : win_(w), poster_(w.poster()), playback_(std::move(playback)), worker_(std::move(worker)) {}
+        void play_from_cursor() override {
+            const SamplePosition cursor = SamplePosition::from_window(win_.view_model().cursor_position());
+            worker_->post([playback = playback_, poster = poster_, cursor] {
+                if (auto status = playback->play_from_cursor(cursor)) {
+                    poster.post([t = QString::fromStdString(*status)](LiveViewPort& m) {
+                        m.playback_model().set_playback_status_text(t);
+                    });
+                }
+            });
+        }
+        void stop_playback() override {
+            worker_->post([playback = playback_] { playback->stop(); });
+            win_.playback_model().set_playback_running(false);
+            win_.playback_model().set_playback_status_text(QStringLiteral("Gestoppt"));
+        }
+        void playback_volume_changed(double gain) override { playback_->volume_changed(gain); }
+        void save_playback_volume(double volume_db) override {
+            worker_->post([playback = playback_, volume_db] { playback->save_volume(volume_db); });
+        }
+
+    private:
+        LiveViewPort win_;
+        LiveViewPort poster_;
+        std::shared_ptr<playback::Playback> playback_;
+        std::shared_ptr<tovu::ui::SerialStrand> worker_;
+    };
+    w.playback_model().set_port(std::make_shared<PlaybackActions>(w, std::move(playback), std::move(worker)));
 }
 
 }  // namespace tovu::rec::live_view

@@ -1,6 +1,6 @@
 // The live view's side of the main window: the sink that shows the UI
-// timer's results, the status sink of the scans, and the handlers of the
-// wave-view, marker-menu and playback callbacks.
+// timer's results, the status sink of the scans, and the ports behind
+// the wave views', the marker menu's and the playback bar's actions.
 #pragma once
 
 #include <cstdint>
@@ -67,16 +67,17 @@ private:
     LiveViewPort poster_;
 };
 
-// on_wave_scroll, on_zoom, on_overview_clicked, on_overview_scroll.
+// Sets the view model's navigation port (waveScroll, zoom, overviewClicked,
+// overviewScroll).
 void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
                          std::uint64_t work_samples_per_peak);
 
-// on_marker_menu_probe and on_add_typed_marker.
+// Sets the marker model's menu port (markerMenuProbe, addTypedMarker).
 void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view,
                                 std::shared_ptr<MarkerStore> store);
 
-// Sets playback_volume from the settings and installs on_play_from_cursor,
-// on_stop_playback, on_playback_volume_changed and on_save_playback_volume.
+// Sets playback_volume from the settings and the playback model's port
+// (playFromCursor, stopPlayback, playbackVolumeChanged, savePlaybackVolume).
 // Reading the audio and opening the device run on `worker`; the outcome is
 // posted back.
 void wire_playback_callbacks(const LiveViewPort& w, std::shared_ptr<playback::Playback> playback,

@@ -2,7 +2,56 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <memory>
+#include <utility>
+
 namespace tovu::rec {
+
+namespace {
+
+// The marker model's actions, each handed to the marker actions.
+class MarkerEditActions final : public window::MarkerEditPort {
+public:
+    explicit MarkerEditActions(std::shared_ptr<MarkerActions> actions) : a_(std::move(actions)) {}
+
+    void add_start_marker(std::int64_t sample) override { a_->add_start_marker(P::from_window(sample)); }
+    void add_end_marker(std::int64_t sample) override { a_->add_end_marker(P::from_window(sample)); }
+    void add_pause_start_marker(std::int64_t sample) override { a_->add_pause_start_marker(P::from_window(sample)); }
+    void add_pause_end_marker(std::int64_t sample) override { a_->add_pause_end_marker(P::from_window(sample)); }
+    void add_custom_marker(std::int64_t sample, const QString& label) override {
+        a_->add_custom_marker(P::from_window(sample), label.toStdString());
+    }
+    void add_marker_at_cursor(double cursor_position) override {
+        a_->add_marker_at_cursor(P::from_window(cursor_position));
+    }
+    void add_marker_at_click(double width_fraction) override { a_->add_marker_at_click(width_fraction); }
+    void place_marker_at(int marker_id, double sample_position) override {
+        a_->place_marker_at(marker_id, P::from_window(sample_position));
+    }
+    void marker_drag_begin(int marker_id) override { a_->begin_marker_drag(marker_id); }
+    void marker_drag_end(int marker_id) override { a_->end_marker_drag(marker_id); }
+    void delete_marker(int marker_id) override { a_->delete_marker(marker_id); }
+    void change_marker_type(int marker_id, int marker_type) override { a_->change_marker_type(marker_id, marker_type); }
+    void select_marker(int marker_id) override { a_->select_marker(marker_id); }
+    void set_marker_label(int marker_id, const QString& label) override {
+        a_->set_marker_label(marker_id, label.toStdString());
+    }
+    void next_marker() override { a_->next_marker(); }
+    void prev_marker() override { a_->prev_marker(); }
+    void jump_to_selected_marker() override { a_->jump_to_selected_marker(); }
+    void snap_marker_to_pause(int marker_id) override { a_->snap_marker_to_pause(marker_id); }
+    void step_block_boundary(bool forward) override { a_->step_block_boundary(forward); }
+    void delete_all_markers() override { a_->delete_all_markers(); }
+    void undo_marker_action() override { a_->undo(); }
+    void remove_marker_at_row(int row) override { a_->remove_marker_at_row(row); }
+
+private:
+    using P = SamplePosition;
+    std::shared_ptr<MarkerActions> a_;
+};
+
+}  // namespace
 
 std::shared_ptr<MarkerActions> install_marker_handlers(const MarkersInstall& in) {
     in.store->set_view(in.view);
@@ -21,31 +70,7 @@ std::shared_ptr<MarkerActions> install_marker_handlers(const MarkersInstall& in)
     setup.channels = in.channels;
     std::shared_ptr<MarkerActions> a = MarkerActions::create(std::move(setup));
 
-    window::MarkerModel& m = *in.marker_model;
-    using P = SamplePosition;
-    m.on_add_start_marker([a](std::int64_t pos) { a->add_start_marker(P::from_window(pos)); });
-    m.on_add_end_marker([a](std::int64_t pos) { a->add_end_marker(P::from_window(pos)); });
-    m.on_add_pause_start_marker([a](std::int64_t pos) { a->add_pause_start_marker(P::from_window(pos)); });
-    m.on_add_pause_end_marker([a](std::int64_t pos) { a->add_pause_end_marker(P::from_window(pos)); });
-    m.on_add_custom_marker(
-        [a](std::int64_t pos, QString label) { a->add_custom_marker(P::from_window(pos), label.toStdString()); });
-    m.on_add_marker_at_cursor([a](double pos) { a->add_marker_at_cursor(P::from_window(pos)); });
-    m.on_add_marker_at_click([a](double ratio) { a->add_marker_at_click(ratio); });
-    m.on_place_marker_at([a](int id, double pos) { a->place_marker_at(id, P::from_window(pos)); });
-    m.on_marker_drag_begin([a](int id) { a->begin_marker_drag(id); });
-    m.on_marker_drag_end([a](int id) { a->end_marker_drag(id); });
-    m.on_delete_marker([a](int id) { a->delete_marker(id); });
-    m.on_change_marker_type([a](int id, int type) { a->change_marker_type(id, type); });
-    m.on_select_marker([a](int id) { a->select_marker(id); });
-    m.on_set_marker_label([a](int id, QString text) { a->set_marker_label(id, text.toStdString()); });
-    m.on_next_marker([a] { a->next_marker(); });
-    m.on_prev_marker([a] { a->prev_marker(); });
-    m.on_undo_marker_action([a] { a->undo(); });
-    m.on_delete_all_markers([a] { a->delete_all_markers(); });
-    m.on_remove_marker_at_row([a](int row) { a->remove_marker_at_row(row); });
-    m.on_snap_marker_to_pause([a](int id) { a->snap_marker_to_pause(id); });
-    m.on_step_block_boundary([a](bool forward) { a->step_block_boundary(forward); });
-    m.on_jump_to_selected_marker([a] { a->jump_to_selected_marker(); });
+    in.marker_model->set_port(std::make_shared<MarkerEditActions>(a));
     return a;
 }
 

@@ -76,9 +76,9 @@ public:
     // accepts, "Abbrechen" drops it.
     virtual void ask_confirmation(const std::string& title, const std::string& text, const std::string& accept_label,
                                   std::function<void()> accept) = 0;
-    // Raises the window's on_play_from_cursor.
+    // The playback bar's playFromCursor.
     virtual void play_from_cursor() = 0;
-    // Raises the window's on_refresh_titles (rebuilds the title rows).
+    // The title model's refreshTitles (rebuilds the title rows).
     virtual void refresh_titles() = 0;
     // Rewrites the time columns of the existing title rows.
     virtual void refresh_title_times() = 0;

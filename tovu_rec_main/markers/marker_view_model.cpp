@@ -5,46 +5,89 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {
 
-MarkerModel::MarkerModel(QObject* parent) : QObject(parent), rows_(new MarkerListModel(this)) {
-    connect(this, &MarkerModel::addStartMarker, this,
-            [this](double a0) { on_add_start_marker_.raise(to_sample_count(a0)); });
-    connect(this, &MarkerModel::addEndMarker, this,
-            [this](double a0) { on_add_end_marker_.raise(to_sample_count(a0)); });
-    connect(this, &MarkerModel::addPauseStartMarker, this,
-            [this](double a0) { on_add_pause_start_marker_.raise(to_sample_count(a0)); });
-    connect(this, &MarkerModel::addPauseEndMarker, this,
-            [this](double a0) { on_add_pause_end_marker_.raise(to_sample_count(a0)); });
-    connect(this, &MarkerModel::addCustomMarker, this,
-            [this](double a0, const QString& a1) { on_add_custom_marker_.raise(to_sample_count(a0), a1); });
-    connect(this, &MarkerModel::addMarkerAtCursor, this, [this](double a0) { on_add_marker_at_cursor_.raise(a0); });
-    connect(this, &MarkerModel::addMarkerAtClick, this, [this](double a0) { on_add_marker_at_click_.raise(a0); });
-    connect(this, &MarkerModel::markerMenuProbe, this, [this](double a0) { on_marker_menu_probe_.raise(a0); });
-    connect(this, &MarkerModel::addTypedMarker, this,
-            [this](double a0, int a1) { on_add_typed_marker_.raise(a0, a1); });
-    connect(this, &MarkerModel::placeMarkerAt, this, [this](int a0, double a1) { on_place_marker_at_.raise(a0, a1); });
-    connect(this, &MarkerModel::markerDragBegin, this, [this](int a0) { on_marker_drag_begin_.raise(a0); });
-    connect(this, &MarkerModel::markerDragEnd, this, [this](int a0) { on_marker_drag_end_.raise(a0); });
-    connect(this, &MarkerModel::deleteMarker, this, [this](int a0) { on_delete_marker_.raise(a0); });
-    connect(this, &MarkerModel::changeMarkerType, this,
-            [this](int a0, int a1) { on_change_marker_type_.raise(a0, a1); });
-    connect(this, &MarkerModel::selectMarker, this, [this](int a0) { on_select_marker_.raise(a0); });
-    connect(this, &MarkerModel::setMarkerLabel, this,
-            [this](int a0, const QString& a1) { on_set_marker_label_.raise(a0, a1); });
-    connect(this, &MarkerModel::nextMarker, this, [this] { on_next_marker_.raise(); });
-    connect(this, &MarkerModel::prevMarker, this, [this] { on_prev_marker_.raise(); });
-    connect(this, &MarkerModel::jumpToSelectedMarker, this, [this] { on_jump_to_selected_marker_.raise(); });
-    connect(this, &MarkerModel::snapMarkerToPause, this, [this](int a0) { on_snap_marker_to_pause_.raise(a0); });
-    connect(this, &MarkerModel::convertBlockBoundary, this, [this](int a0) { on_convert_block_boundary_.raise(a0); });
-    connect(this, &MarkerModel::convertBlockBoundaries, this, [this] { on_convert_block_boundaries_.raise(); });
-    connect(this, &MarkerModel::stepBlockBoundary, this, [this](bool a0) { on_step_block_boundary_.raise(a0); });
-    connect(this, &MarkerModel::deleteAllMarkers, this, [this] { on_delete_all_markers_.raise(); });
-    connect(this, &MarkerModel::undoMarkerAction, this, [this] { on_undo_marker_action_.raise(); });
-    connect(this, &MarkerModel::removeMarkerAtRow, this, [this](int a0) { on_remove_marker_at_row_.raise(a0); });
+MarkerModel::MarkerModel(QObject* parent) : QObject(parent), rows_(new MarkerListModel(this)) {}
+
+void MarkerModel::addStartMarker(double samplePosition) {
+    if (edit_) edit_->add_start_marker(to_sample_count(samplePosition));
+}
+void MarkerModel::addEndMarker(double samplePosition) {
+    if (edit_) edit_->add_end_marker(to_sample_count(samplePosition));
+}
+void MarkerModel::addPauseStartMarker(double samplePosition) {
+    if (edit_) edit_->add_pause_start_marker(to_sample_count(samplePosition));
+}
+void MarkerModel::addPauseEndMarker(double samplePosition) {
+    if (edit_) edit_->add_pause_end_marker(to_sample_count(samplePosition));
+}
+void MarkerModel::addCustomMarker(double samplePosition, const QString& label) {
+    if (edit_) edit_->add_custom_marker(to_sample_count(samplePosition), label);
+}
+void MarkerModel::addMarkerAtCursor(double cursorPosition) {
+    if (edit_) edit_->add_marker_at_cursor(cursorPosition);
+}
+void MarkerModel::addMarkerAtClick(double widthFraction) {
+    if (edit_) edit_->add_marker_at_click(widthFraction);
+}
+void MarkerModel::markerMenuProbe(double widthFraction) {
+    if (menu_) menu_->marker_menu_probe(widthFraction);
+}
+void MarkerModel::addTypedMarker(double samplePosition, int markerType) {
+    if (menu_) menu_->add_typed_marker(samplePosition, markerType);
+}
+void MarkerModel::placeMarkerAt(int markerId, double samplePosition) {
+    if (edit_) edit_->place_marker_at(markerId, samplePosition);
+}
+void MarkerModel::markerDragBegin(int markerId) {
+    if (edit_) edit_->marker_drag_begin(markerId);
+}
+void MarkerModel::markerDragEnd(int markerId) {
+    if (edit_) edit_->marker_drag_end(markerId);
+}
+void MarkerModel::deleteMarker(int markerId) {
+    if (edit_) edit_->delete_marker(markerId);
+}
+void MarkerModel::changeMarkerType(int markerId, int markerType) {
+    if (edit_) edit_->change_marker_type(markerId, markerType);
+}
+void MarkerModel::selectMarker(int markerId) {
+    if (edit_) edit_->select_marker(markerId);
+}
+void MarkerModel::setMarkerLabel(int markerId, const QString& label) {
+    if (edit_) edit_->set_marker_label(markerId, label);
+}
+void MarkerModel::nextMarker() {
+    if (edit_) edit_->next_marker();
+}
+void MarkerModel::prevMarker() {
+    if (edit_) edit_->prev_marker();
+}
+void MarkerModel::jumpToSelectedMarker() {
+    if (edit_) edit_->jump_to_selected_marker();
+}
+void MarkerModel::snapMarkerToPause(int markerId) {
+    if (edit_) edit_->snap_marker_to_pause(markerId);
+}
+void MarkerModel::convertBlockBoundary(int markerId) {
+    if (scan_) scan_->convert_block_boundary(markerId);
+}
+void MarkerModel::convertBlockBoundaries() {
+    if (scan_) scan_->convert_block_boundaries();
+}
+void MarkerModel::stepBlockBoundary(bool forward) {
+    if (edit_) edit_->step_block_boundary(forward);
+}
+void MarkerModel::deleteAllMarkers() {
+    if (edit_) edit_->delete_all_markers();
+}
+void MarkerModel::undoMarkerAction() {
+    if (edit_) edit_->undo_marker_action();
+}
+void MarkerModel::removeMarkerAtRow(int row) {
+    if (edit_) edit_->remove_marker_at_row(row);
 }
 
 void MarkerModel::open_context_at(double x, double y, double sample) {
@@ -57,23 +100,23 @@ void MarkerModel::open_context_at(double x, double y, double sample) {
 
 bool MarkerModel::handle_key(int key, const QString& text, double length_frames) {
     if (text == QLatin1String("m") || text == QLatin1String("M")) {
-        invoke_on_add_marker_at_click(1.0);
+        addMarkerAtClick(1.0);
         return true;
     }
     if (text.size() == 1) {
-        const auto at = static_cast<std::int64_t>(std::isfinite(length_frames) ? std::max(0.0, length_frames) : 0.0);
+        const double at = std::floor(std::isfinite(length_frames) ? std::max(0.0, length_frames) : 0.0);
         switch (text[0].toLower().unicode()) {
             case 'a':
-                invoke_on_add_start_marker(at);
+                addStartMarker(at);
                 return true;
             case 'e':
-                invoke_on_add_end_marker(at);
+                addEndMarker(at);
                 return true;
             case 'p':
-                invoke_on_add_pause_start_marker(at);
+                addPauseStartMarker(at);
                 return true;
             case 'w':
-                invoke_on_add_pause_end_marker(at);
+                addPauseEndMarker(at);
                 return true;
             default:
                 break;
@@ -82,12 +125,12 @@ bool MarkerModel::handle_key(int key, const QString& text, double length_frames)
     const int selected = selected_marker_id();
     if (key == Qt::Key_Delete || text == QString(QChar(0x7f))) {
         if (selected == -1) return false;
-        invoke_on_delete_marker(selected);
+        deleteMarker(selected);
         return true;
     }
     if (text.size() == 1 && text[0] >= QLatin1Char('1') && text[0] <= QLatin1Char('4')) {
         if (selected == -1) return false;
-        invoke_on_change_marker_type(selected, text[0].digitValue());
+        changeMarkerType(selected, text[0].digitValue());
         return true;
     }
     return false;
@@ -95,7 +138,7 @@ bool MarkerModel::handle_key(int key, const QString& text, double length_frames)
 
 void MarkerModel::click_wave_a(double x, double width) {
     const double ratio = width > 0.0 && std::isfinite(x) ? x / width : 0.0;
-    invoke_on_add_marker_at_click(ratio);
+    addMarkerAtClick(ratio);
 }
 
 QString MarkerModel::marker_type_icon(int type) const {

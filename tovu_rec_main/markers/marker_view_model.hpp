@@ -1,5 +1,5 @@
 // The markers' view model: the marker page's rows, the marker type bar,
-// the navigation bar and the context menu, and the marker callbacks.
+// the navigation bar and the context menu, and the ports its actions call.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -11,10 +11,57 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <cstdint>
+#include <memory>
+
 namespace tovu::rec::window {
 
 // Marker type numbers.
 enum class MarkerTypeCode { Undetermined = 0, Start, End, PauseStart, PauseEnd, Custom, Silence, Block };
+
+// What the markers feature does for the marker page, bars and keys.
+class MarkerEditPort {
+public:
+    virtual ~MarkerEditPort() = default;
+    virtual void add_start_marker(std::int64_t sample) = 0;
+    virtual void add_end_marker(std::int64_t sample) = 0;
+    virtual void add_pause_start_marker(std::int64_t sample) = 0;
+    virtual void add_pause_end_marker(std::int64_t sample) = 0;
+    virtual void add_custom_marker(std::int64_t sample, const QString& label) = 0;
+    virtual void add_marker_at_cursor(double cursor_position) = 0;
+    virtual void add_marker_at_click(double width_fraction) = 0;
+    virtual void place_marker_at(int marker_id, double sample_position) = 0;
+    virtual void marker_drag_begin(int marker_id) = 0;
+    virtual void marker_drag_end(int marker_id) = 0;
+    virtual void delete_marker(int marker_id) = 0;
+    virtual void change_marker_type(int marker_id, int marker_type) = 0;
+    virtual void select_marker(int marker_id) = 0;
+    virtual void set_marker_label(int marker_id, const QString& label) = 0;
+    virtual void next_marker() = 0;
+    virtual void prev_marker() = 0;
+    virtual void jump_to_selected_marker() = 0;
+    virtual void snap_marker_to_pause(int marker_id) = 0;
+    virtual void step_block_boundary(bool forward) = 0;
+    virtual void delete_all_markers() = 0;
+    virtual void undo_marker_action() = 0;
+    virtual void remove_marker_at_row(int row) = 0;
+};
+
+// What the live view does for view C's marker context menu.
+class MarkerMenuPort {
+public:
+    virtual ~MarkerMenuPort() = default;
+    virtual void marker_menu_probe(double width_fraction) = 0;
+    virtual void add_typed_marker(double sample_position, int marker_type) = 0;
+};
+
+// What the block scan does when block boundaries become title markers.
+class BoundaryScanPort {
+public:
+    virtual ~BoundaryScanPort() = default;
+    virtual void convert_block_boundary(int marker_id) = 0;
+    virtual void convert_block_boundaries() = 0;
+};
 
 class MarkerModel : public QObject {
     Q_OBJECT
@@ -114,99 +161,41 @@ public:
     void set_marker_times(QStringList value) { rows_->set_times(std::move(value)); }
     QStringList marker_type_names() const { return rows_->type_names(); }
     void set_marker_type_names(QStringList value) { rows_->set_type_names(std::move(value)); }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_add_start_marker(std::function<void(std::int64_t a0)> handler) {
-        on_add_start_marker_.install(std::move(handler));
-    }
-    void invoke_on_add_start_marker(std::int64_t a0) { emit addStartMarker(static_cast<double>(a0)); }
-    void on_add_end_marker(std::function<void(std::int64_t a0)> handler) {
-        on_add_end_marker_.install(std::move(handler));
-    }
-    void invoke_on_add_end_marker(std::int64_t a0) { emit addEndMarker(static_cast<double>(a0)); }
-    void on_add_pause_start_marker(std::function<void(std::int64_t a0)> handler) {
-        on_add_pause_start_marker_.install(std::move(handler));
-    }
-    void invoke_on_add_pause_start_marker(std::int64_t a0) { emit addPauseStartMarker(static_cast<double>(a0)); }
-    void on_add_pause_end_marker(std::function<void(std::int64_t a0)> handler) {
-        on_add_pause_end_marker_.install(std::move(handler));
-    }
-    void invoke_on_add_pause_end_marker(std::int64_t a0) { emit addPauseEndMarker(static_cast<double>(a0)); }
-    void on_add_custom_marker(std::function<void(std::int64_t a0, const QString& a1)> handler) {
-        on_add_custom_marker_.install(std::move(handler));
-    }
-    void invoke_on_add_custom_marker(std::int64_t a0, const QString& a1) {
-        emit addCustomMarker(static_cast<double>(a0), a1);
-    }
-    void on_add_marker_at_cursor(std::function<void(double a0)> handler) {
-        on_add_marker_at_cursor_.install(std::move(handler));
-    }
-    void invoke_on_add_marker_at_cursor(double a0) { emit addMarkerAtCursor(a0); }
-    void on_add_marker_at_click(std::function<void(double a0)> handler) {
-        on_add_marker_at_click_.install(std::move(handler));
-    }
-    void invoke_on_add_marker_at_click(double a0) { emit addMarkerAtClick(a0); }
-    void on_marker_menu_probe(std::function<void(double a0)> handler) {
-        on_marker_menu_probe_.install(std::move(handler));
-    }
-    void invoke_on_marker_menu_probe(double a0) { emit markerMenuProbe(a0); }
-    void on_add_typed_marker(std::function<void(double a0, int a1)> handler) {
-        on_add_typed_marker_.install(std::move(handler));
-    }
-    void invoke_on_add_typed_marker(double a0, int a1) { emit addTypedMarker(a0, a1); }
-    void on_place_marker_at(std::function<void(int a0, double a1)> handler) {
-        on_place_marker_at_.install(std::move(handler));
-    }
-    void invoke_on_place_marker_at(int a0, double a1) { emit placeMarkerAt(a0, a1); }
-    void on_marker_drag_begin(std::function<void(int a0)> handler) {
-        on_marker_drag_begin_.install(std::move(handler));
-    }
-    void invoke_on_marker_drag_begin(int a0) { emit markerDragBegin(a0); }
-    void on_marker_drag_end(std::function<void(int a0)> handler) { on_marker_drag_end_.install(std::move(handler)); }
-    void invoke_on_marker_drag_end(int a0) { emit markerDragEnd(a0); }
-    void on_delete_marker(std::function<void(int a0)> handler) { on_delete_marker_.install(std::move(handler)); }
-    void invoke_on_delete_marker(int a0) { emit deleteMarker(a0); }
-    void on_change_marker_type(std::function<void(int a0, int a1)> handler) {
-        on_change_marker_type_.install(std::move(handler));
-    }
-    void invoke_on_change_marker_type(int a0, int a1) { emit changeMarkerType(a0, a1); }
-    void on_select_marker(std::function<void(int a0)> handler) { on_select_marker_.install(std::move(handler)); }
-    void invoke_on_select_marker(int a0) { emit selectMarker(a0); }
-    void on_set_marker_label(std::function<void(int a0, const QString& a1)> handler) {
-        on_set_marker_label_.install(std::move(handler));
-    }
-    void invoke_on_set_marker_label(int a0, const QString& a1) { emit setMarkerLabel(a0, a1); }
-    void on_next_marker(std::function<void()> handler) { on_next_marker_.install(std::move(handler)); }
-    void invoke_on_next_marker() { emit nextMarker(); }
-    void on_prev_marker(std::function<void()> handler) { on_prev_marker_.install(std::move(handler)); }
-    void invoke_on_prev_marker() { emit prevMarker(); }
-    void on_jump_to_selected_marker(std::function<void()> handler) {
-        on_jump_to_selected_marker_.install(std::move(handler));
-    }
-    void invoke_on_jump_to_selected_marker() { emit jumpToSelectedMarker(); }
-    void on_snap_marker_to_pause(std::function<void(int a0)> handler) {
-        on_snap_marker_to_pause_.install(std::move(handler));
-    }
-    void invoke_on_snap_marker_to_pause(int a0) { emit snapMarkerToPause(a0); }
-    void on_convert_block_boundary(std::function<void(int a0)> handler) {
-        on_convert_block_boundary_.install(std::move(handler));
-    }
-    void invoke_on_convert_block_boundary(int a0) { emit convertBlockBoundary(a0); }
-    void on_convert_block_boundaries(std::function<void()> handler) {
-        on_convert_block_boundaries_.install(std::move(handler));
-    }
-    void invoke_on_convert_block_boundaries() { emit convertBlockBoundaries(); }
-    void on_step_block_boundary(std::function<void(bool a0)> handler) {
-        on_step_block_boundary_.install(std::move(handler));
-    }
-    void invoke_on_step_block_boundary(bool a0) { emit stepBlockBoundary(a0); }
-    void on_delete_all_markers(std::function<void()> handler) { on_delete_all_markers_.install(std::move(handler)); }
-    void invoke_on_delete_all_markers() { emit deleteAllMarkers(); }
-    void on_undo_marker_action(std::function<void()> handler) { on_undo_marker_action_.install(std::move(handler)); }
-    void invoke_on_undo_marker_action() { emit undoMarkerAction(); }
-    void on_remove_marker_at_row(std::function<void(int a0)> handler) {
-        on_remove_marker_at_row_.install(std::move(handler));
-    }
-    void invoke_on_remove_marker_at_row(int a0) { emit removeMarkerAtRow(a0); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<MarkerEditPort> port) { edit_ = std::move(port); }
+    void set_port(std::shared_ptr<MarkerMenuPort> port) { menu_ = std::move(port); }
+    void set_port(std::shared_ptr<BoundaryScanPort> port) { scan_ = std::move(port); }
+
+    // Sample positions from QML are real numbers; they reach the ports as whole sample counts
+    // where the feature stores them.
+    Q_INVOKABLE void addStartMarker(double samplePosition);
+    Q_INVOKABLE void addEndMarker(double samplePosition);
+    Q_INVOKABLE void addPauseStartMarker(double samplePosition);
+    Q_INVOKABLE void addPauseEndMarker(double samplePosition);
+    Q_INVOKABLE void addCustomMarker(double samplePosition, const QString& label);
+    Q_INVOKABLE void addMarkerAtCursor(double cursorPosition);
+    // `widthFraction`: where in view A's width the click was, 0 … 1.
+    Q_INVOKABLE void addMarkerAtClick(double widthFraction);
+    // Looks up the marker under `widthFraction` of view C for the context menu.
+    Q_INVOKABLE void markerMenuProbe(double widthFraction);
+    Q_INVOKABLE void addTypedMarker(double samplePosition, int markerType);
+    Q_INVOKABLE void placeMarkerAt(int markerId, double samplePosition);
+    Q_INVOKABLE void markerDragBegin(int markerId);
+    Q_INVOKABLE void markerDragEnd(int markerId);
+    Q_INVOKABLE void deleteMarker(int markerId);
+    Q_INVOKABLE void changeMarkerType(int markerId, int markerType);
+    Q_INVOKABLE void selectMarker(int markerId);
+    Q_INVOKABLE void setMarkerLabel(int markerId, const QString& label);
+    Q_INVOKABLE void nextMarker();
+    Q_INVOKABLE void prevMarker();
+    Q_INVOKABLE void jumpToSelectedMarker();
+    Q_INVOKABLE void snapMarkerToPause(int markerId);
+    Q_INVOKABLE void convertBlockBoundary(int markerId);
+    Q_INVOKABLE void convertBlockBoundaries();
+    Q_INVOKABLE void stepBlockBoundary(bool forward);
+    Q_INVOKABLE void deleteAllMarkers();
+    Q_INVOKABLE void undoMarkerAction();
+    Q_INVOKABLE void removeMarkerAtRow(int row);
 
 signals:
     void selected_marker_id_changed();
@@ -218,32 +207,6 @@ signals:
     void marker_jump_immediately_changed();
     void context_marker_id_changed();
     void context_marker_found_changed();
-    void addStartMarker(double a0);
-    void addEndMarker(double a0);
-    void addPauseStartMarker(double a0);
-    void addPauseEndMarker(double a0);
-    void addCustomMarker(double a0, const QString& a1);
-    void addMarkerAtCursor(double a0);
-    void addMarkerAtClick(double a0);
-    void markerMenuProbe(double a0);
-    void addTypedMarker(double a0, int a1);
-    void placeMarkerAt(int a0, double a1);
-    void markerDragBegin(int a0);
-    void markerDragEnd(int a0);
-    void deleteMarker(int a0);
-    void changeMarkerType(int a0, int a1);
-    void selectMarker(int a0);
-    void setMarkerLabel(int a0, const QString& a1);
-    void nextMarker();
-    void prevMarker();
-    void jumpToSelectedMarker();
-    void snapMarkerToPause(int a0);
-    void convertBlockBoundary(int a0);
-    void convertBlockBoundaries();
-    void stepBlockBoundary(bool a0);
-    void deleteAllMarkers();
-    void undoMarkerAction();
-    void removeMarkerAtRow(int a0);
     void context_changed();
     // Asks the window to (re)open the marker context menu.
     void contextMenuRequested();
@@ -262,32 +225,9 @@ private:
     bool marker_jump_immediately_ = false;
     int context_marker_id_ = -1;
     bool context_marker_found_ = false;
-    HandlerSlot<void(std::int64_t a0)> on_add_start_marker_;
-    HandlerSlot<void(std::int64_t a0)> on_add_end_marker_;
-    HandlerSlot<void(std::int64_t a0)> on_add_pause_start_marker_;
-    HandlerSlot<void(std::int64_t a0)> on_add_pause_end_marker_;
-    HandlerSlot<void(std::int64_t a0, const QString& a1)> on_add_custom_marker_;
-    HandlerSlot<void(double a0)> on_add_marker_at_cursor_;
-    HandlerSlot<void(double a0)> on_add_marker_at_click_;
-    HandlerSlot<void(double a0)> on_marker_menu_probe_;
-    HandlerSlot<void(double a0, int a1)> on_add_typed_marker_;
-    HandlerSlot<void(int a0, double a1)> on_place_marker_at_;
-    HandlerSlot<void(int a0)> on_marker_drag_begin_;
-    HandlerSlot<void(int a0)> on_marker_drag_end_;
-    HandlerSlot<void(int a0)> on_delete_marker_;
-    HandlerSlot<void(int a0, int a1)> on_change_marker_type_;
-    HandlerSlot<void(int a0)> on_select_marker_;
-    HandlerSlot<void(int a0, const QString& a1)> on_set_marker_label_;
-    HandlerSlot<void()> on_next_marker_;
-    HandlerSlot<void()> on_prev_marker_;
-    HandlerSlot<void()> on_jump_to_selected_marker_;
-    HandlerSlot<void(int a0)> on_snap_marker_to_pause_;
-    HandlerSlot<void(int a0)> on_convert_block_boundary_;
-    HandlerSlot<void()> on_convert_block_boundaries_;
-    HandlerSlot<void(bool a0)> on_step_block_boundary_;
-    HandlerSlot<void()> on_delete_all_markers_;
-    HandlerSlot<void()> on_undo_marker_action_;
-    HandlerSlot<void(int a0)> on_remove_marker_at_row_;
+    std::shared_ptr<MarkerEditPort> edit_;
+    std::shared_ptr<MarkerMenuPort> menu_;
+    std::shared_ptr<BoundaryScanPort> scan_;
 };
 
 }  // namespace tovu::rec::window

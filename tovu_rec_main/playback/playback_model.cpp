@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {
 
-PlaybackModel::PlaybackModel(QObject* parent) : QObject(parent) {
-    connect(this, &PlaybackModel::playFromCursor, this, [this] { on_play_from_cursor_.raise(); });
-    connect(this, &PlaybackModel::stopPlayback, this, [this] { on_stop_playback_.raise(); });
-    connect(this, &PlaybackModel::playbackVolumeChanged, this,
-            [this](double a0) { on_playback_volume_changed_.raise(a0); });
-    connect(this, &PlaybackModel::savePlaybackVolume, this, [this](double a0) { on_save_playback_volume_.raise(a0); });
+PlaybackModel::PlaybackModel(QObject* parent) : QObject(parent) {}
+
+void PlaybackModel::playFromCursor() {
+    if (port_) port_->play_from_cursor();
+}
+void PlaybackModel::stopPlayback() {
+    if (port_) port_->stop_playback();
+}
+void PlaybackModel::playbackVolumeChanged(double gain) {
+    if (port_) port_->playback_volume_changed(gain);
+}
+void PlaybackModel::savePlaybackVolume(double volumeDb) {
+    if (port_) port_->save_playback_volume(volumeDb);
 }
 
 QString PlaybackModel::volume_text() const {
@@ -24,11 +30,11 @@ QString PlaybackModel::volume_text() const {
 
 void PlaybackModel::move_volume(double db) {
     set_playback_volume(db);
-    invoke_on_playback_volume_changed(std::pow(10.0, finite_or(db, 0.0) / 20.0));
+    playbackVolumeChanged(std::pow(10.0, finite_or(db, 0.0) / 20.0));
 }
 
 void PlaybackModel::release_volume() {
-    invoke_on_save_playback_volume(playback_volume());
+    savePlaybackVolume(playback_volume());
 }
 
 }  // namespace tovu::rec::window

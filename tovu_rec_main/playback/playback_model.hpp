@@ -1,5 +1,5 @@
 // The playback bar's view model: playback state, position and volume, and
-// the bar's callbacks.
+// the bar's actions with their port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -10,7 +10,19 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <memory>
+
 namespace tovu::rec::window {
+
+// What playback does for the playback bar.
+class PlaybackPort {
+public:
+    virtual ~PlaybackPort() = default;
+    virtual void play_from_cursor() = 0;
+    virtual void stop_playback() = 0;
+    virtual void playback_volume_changed(double gain) = 0;
+    virtual void save_playback_volume(double volume_db) = 0;
+};
 
 class PlaybackModel : public QObject {
     Q_OBJECT
@@ -52,39 +64,28 @@ public:
     void set_playback_volume(double value) {
         if (assign(playback_volume_, value)) emit playback_volume_changed();
     }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_play_from_cursor(std::function<void()> handler) { on_play_from_cursor_.install(std::move(handler)); }
-    void invoke_on_play_from_cursor() { emit playFromCursor(); }
-    void on_stop_playback(std::function<void()> handler) { on_stop_playback_.install(std::move(handler)); }
-    void invoke_on_stop_playback() { emit stopPlayback(); }
-    void on_playback_volume_changed(std::function<void(double a0)> handler) {
-        on_playback_volume_changed_.install(std::move(handler));
-    }
-    void invoke_on_playback_volume_changed(double a0) { emit playbackVolumeChanged(a0); }
-    void on_save_playback_volume(std::function<void(double a0)> handler) {
-        on_save_playback_volume_.install(std::move(handler));
-    }
-    void invoke_on_save_playback_volume(double a0) { emit savePlaybackVolume(a0); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<PlaybackPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void playFromCursor();
+    Q_INVOKABLE void stopPlayback();
+    // The volume while the slider moves, as a linear gain.
+    Q_INVOKABLE void playbackVolumeChanged(double gain);
+    // The volume the slider was released at, in dB, to keep.
+    Q_INVOKABLE void savePlaybackVolume(double volumeDb);
 
 signals:
     void playback_running_changed();
     void playback_position_changed();
     void playback_status_text_changed();
     void playback_volume_changed();
-    void playFromCursor();
-    void stopPlayback();
-    void playbackVolumeChanged(double a0);
-    void savePlaybackVolume(double a0);
 
 private:
     bool playback_running_ = false;
     double playback_position_ = 0.0;
     QString playback_status_text_ = QStringLiteral("Gestoppt");
     double playback_volume_ = 0.0;
-    HandlerSlot<void()> on_play_from_cursor_;
-    HandlerSlot<void()> on_stop_playback_;
-    HandlerSlot<void(double a0)> on_playback_volume_changed_;
-    HandlerSlot<void(double a0)> on_save_playback_volume_;
+    std::shared_ptr<PlaybackPort> port_;
 };
 
 }  // namespace tovu::rec::window

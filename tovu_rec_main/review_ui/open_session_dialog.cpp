@@ -274,7 +274,13 @@ std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::CaptureM
                                  destroys ? session::DefaultAnswer::cancel : session::DefaultAnswer::accept);
     };
     auto dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
-    capture.on_open_past_session([d = dialogs.get()] { d->open(); });
+    // The dialogs live as long as the window (the caller keeps them).
+    struct Opener final : window::PastSessionPort {
+        explicit Opener(OpenSessionDialogs* d) : d(d) {}
+        OpenSessionDialogs* d;
+        void open_past_session() override { d->open(); }
+    };
+    capture.set_port(std::make_shared<Opener>(dialogs.get()));
     return dialogs;
 }
 

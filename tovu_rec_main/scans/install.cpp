@@ -91,6 +91,41 @@ void start_boundary_conversion(const Analysis& a, std::optional<std::int32_t> on
     });
 }
 
+// The analysis buttons: silence detection over the whole raw file, and the
+// block scan whose blocks become title markers.
+class ScanCommands final : public window::ScanCommandPort {
+public:
+    ScanCommands(std::shared_ptr<Analysis> a, window::CaptureModel* model) : a_(std::move(a)), model_(model) {}
+    void detect_silence() override {
+        a_->marker_port->push_undo();
+        start_silence_scan(*a_, true, model_->recording());
+    }
+    void detect_blocks() override {
+        a_->marker_port->push_undo();
+        a_->status->block_scan_busy();
+        BlockScanContext c{a_->raw, a_->marker_port, a_->status, a_->format, RecordingEpoch::now(a_->cleanup_epoch)};
+        a_->workers->spawn("tovu-blocks", [c, a = a_](std::stop_token stop) {
+            if (auto refused = a->refused()) return c.status->block_scan_result("Nicht möglich: " + *refused);
+            run_block_scan(c, stop);
+        });
+    }
+
+private:
+    std::shared_ptr<Analysis> a_;
+    window::CaptureModel* model_;
+};
+
+// The marker model's boundary buttons: each converts in the background.
+class BoundaryButtons final : public window::BoundaryScanPort {
+public:
+    explicit BoundaryButtons(std::shared_ptr<Analysis> a) : a_(std::move(a)) {}
+    void convert_block_boundary(int marker_id) override { start_boundary_conversion(*a_, marker_id); }
+    void convert_block_boundaries() override { start_boundary_conversion(*a_); }
+
+private:
+    std::shared_ptr<Analysis> a_;
+};
+
 }  // namespace
 
 std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerPool& workers) {
@@ -103,23 +138,8 @@ std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerP
     a->format = in.format;
     a->workers = &workers;
     a->state = in.state;
-    // Silence detection over the whole raw file.
-    in.capture_model->on_detect_silence([a, model = in.capture_model] {
-        a->marker_port->push_undo();
-        start_silence_scan(*a, true, model->recording());
-    });
-    // Blocks and their conversion into title markers.
-    in.capture_model->on_detect_blocks([a] {
-        a->marker_port->push_undo();
-        a->status->block_scan_busy();
-        BlockScanContext c{a->raw, a->marker_port, a->status, a->format, RecordingEpoch::now(a->cleanup_epoch)};
-        a->workers->spawn("tovu-blocks", [c, a](std::stop_token stop) {
-            if (auto refused = a->refused()) return c.status->block_scan_result("Nicht möglich: " + *refused);
-            run_block_scan(c, stop);
-        });
-    });
-    in.marker_model->on_convert_block_boundaries([a] { start_boundary_conversion(*a); });
-    in.marker_model->on_convert_block_boundary([a](std::int32_t id) { start_boundary_conversion(*a, id); });
+    in.capture_model->set_port(std::make_shared<ScanCommands>(a, in.capture_model));
+    in.marker_model->set_port(std::make_shared<BoundaryButtons>(a));
     // Live block scan, live silence markers, and after a recovery the
     // silence scan of what was recorded meanwhile.
     in.start_live_block_scan();

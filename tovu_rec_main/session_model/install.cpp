@@ -27,7 +27,7 @@ void show_session_model_events(const SessionEventsInstall& in) {
                              shown = in.shown_titles](bool rows) {
         poster.post([titles, view, rate, shown, rows](SessionModelPort& w) {
             if (rows) {
-                w.title_model().invoke_on_refresh_titles();
+                w.title_model().refreshTitles();
                 return;
             }
             refresh_title_times(*view, *titles, rate, *shown);

@@ -96,73 +96,76 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
     state->workers = &workers;
     state->network = &network;
     State* st = state.get();
-    // The handlers hold the port (its models live as long as the window).
-    const auto w = std::make_shared<SettingsPort>(window);
-    auto& g = window.settings();
-
-    g.on_check_for_updates([st, w] {
-        if (st->update.update_busy) return;
-        sf::manual_check_started(st->update);
-        st->show_update(*w);
-        st->check(true);
-    });
-    g.on_install_update([st, w] {
-        if (st->update.update_busy || !st->update.update_available) return;
-        sf::install_started(st->update);
-        st->show_update(*w);
-        st->run(
-            *st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
-            [](State& s, SettingsPort& win, const sf::InstallResult& r) {
-                sf::apply_install_result(s.update, r);
-                s.show_update(win);
-            });
-    });
-    g.on_install_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Install); });
-    g.on_update_ffmpeg([st, w] { st->ffmpeg_run(*w, sf::FfmpegAction::Update); });
-    g.on_open_source_page([] { QDesktopServices::openUrl(QUrl(q(sf::source_page_url(update_server())))); });
-    // The licences are shown in the window (read off the UI thread); the
-    // desktop is only asked when the operator wants the file itself.
-    g.on_show_license([st] {
-        const auto program = current_exe_path();
-        const std::filesystem::path dir = program ? program->parent_path() : std::filesystem::path();
-        st->run(
-            *st->workers, [dir] { return sf::read_shipped_licenses(dir); },
-            [](State&, SettingsPort& win, const sf::ShippedLicenses& shipped) {
-                auto& gl = win.settings();
-                QStringList names, texts;
-                for (const auto& section : shipped.sections) {
-                    names.push_back(q(section.name));
-                    texts.push_back(q(section.text));
-                }
-                QStringList files;
-                for (const auto& f : shipped.files) files.push_back(q(f.string()));
-                std::string problem;
-                for (const auto& p : shipped.problems) problem += (problem.empty() ? "" : "\n") + p;
-                if (shipped.sections.empty() && problem.empty())
-                    problem = "Neben dem Programm liegen keine Lizenzdateien – online: " +
-                              sf::license_target(std::nullopt, update_server()).url;
-                log::info(sf::kLogTarget, "Lizenzen angezeigt: {} Abschnitt(e) aus {} Datei(en)",
-                          shipped.sections.size(), shipped.files.size());
-                gl.set_license_texts_model(texts);
-                gl.set_license_names_model(names);
-                gl.set_license_file_text(files.isEmpty() ? QString()
-                                                         : QStringLiteral("Mitgeliefert: ") + files.join(", "));
-                gl.set_license_status_text(q(problem));
-                gl.set_license_visible(true);
-            });
-    });
-    g.on_open_license_file([w] {
-        const auto target = sf::license_target(current_exe_path(), update_server());
-        const QUrl url = target.file ? QUrl::fromLocalFile(q(target.file->string())) : QUrl(q(target.url));
-        if (QDesktopServices::openUrl(url)) return;
-        const std::string where = target.file ? target.file->string() : target.url;
-        log::warn(sf::kLogTarget, "Lizenzdatei: kein Programm zum Öffnen von {}", where);
-        w->settings().set_license_status_text(q("Kein Programm zum Öffnen gefunden – die Datei liegt in " + where));
-    });
-    g.on_close_license([w] {
-        w->settings().set_license_visible(false);
-        w->settings().set_license_status_text(QString());
-    });
+    // The page holds the port (its models live as long as the window).
+    struct Page final : window::AboutPagePort {
+        Page(State* st, const SettingsPort& window) : st(st), w(std::make_shared<SettingsPort>(window)) {}
+        State* st;
+        std::shared_ptr<SettingsPort> w;
+        void check_for_updates() override {
+            if (st->update.update_busy) return;
+            sf::manual_check_started(st->update);
+            st->show_update(*w);
+            st->check(true);
+        }
+        void install_update() override {
+            if (st->update.update_busy || !st->update.update_available) return;
+            sf::install_started(st->update);
+            st->show_update(*w);
+            st->run(
+                *st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
+                [](State& s, SettingsPort& win, const sf::InstallResult& r) {
+                    sf::apply_install_result(s.update, r);
+                    s.show_update(win);
+                });
+        }
+        void install_ffmpeg() override { st->ffmpeg_run(*w, sf::FfmpegAction::Install); }
+        void update_ffmpeg() override { st->ffmpeg_run(*w, sf::FfmpegAction::Update); }
+        // The licences are shown in the window (read off the UI thread); the
+        // desktop is only asked when the operator wants the file itself.
+        void show_license() override {
+            const auto program = current_exe_path();
+            const std::filesystem::path dir = program ? program->parent_path() : std::filesystem::path();
+            st->run(
+                *st->workers, [dir] { return sf::read_shipped_licenses(dir); },
+                [](State&, SettingsPort& win, const sf::ShippedLicenses& shipped) {
+                    auto& gl = win.settings();
+                    QStringList names, texts;
+                    for (const auto& section : shipped.sections) {
+                        names.push_back(q(section.name));
+                        texts.push_back(q(section.text));
+                    }
+                    QStringList files;
+                    for (const auto& f : shipped.files) files.push_back(q(f.string()));
+                    std::string problem;
+                    for (const auto& p : shipped.problems) problem += (problem.empty() ? "" : "\n") + p;
+                    if (shipped.sections.empty() && problem.empty())
+                        problem = "Neben dem Programm liegen keine Lizenzdateien – online: " +
+                                  sf::license_target(std::nullopt, update_server()).url;
+                    log::info(sf::kLogTarget, "Lizenzen angezeigt: {} Abschnitt(e) aus {} Datei(en)",
+                              shipped.sections.size(), shipped.files.size());
+                    gl.set_license_texts_model(texts);
+                    gl.set_license_names_model(names);
+                    gl.set_license_file_text(files.isEmpty() ? QString()
+                                                             : QStringLiteral("Mitgeliefert: ") + files.join(", "));
+                    gl.set_license_status_text(q(problem));
+                    gl.set_license_visible(true);
+                });
+        }
+        void open_license_file() override {
+            const auto target = sf::license_target(current_exe_path(), update_server());
+            const QUrl url = target.file ? QUrl::fromLocalFile(q(target.file->string())) : QUrl(q(target.url));
+            if (QDesktopServices::openUrl(url)) return;
+            const std::string where = target.file ? target.file->string() : target.url;
+            log::warn(sf::kLogTarget, "Lizenzdatei: kein Programm zum Öffnen von {}", where);
+            w->settings().set_license_status_text(q("Kein Programm zum Öffnen gefunden – die Datei liegt in " + where));
+        }
+        void close_license() override {
+            w->settings().set_license_visible(false);
+            w->settings().set_license_status_text(QString());
+        }
+        void open_source_page() override { QDesktopServices::openUrl(QUrl(q(sf::source_page_url(update_server())))); }
+    };
+    window.settings().set_port(std::make_shared<Page>(st, window));
 
     // Filled off the UI thread (the server settings and ffmpeg are looked up on disk).
     state->run(
@@ -177,7 +180,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
                 s.show_ffmpeg(win);
             }
         });
-    g.set_about_version_text(q(sf::about_version_text(kVersion)));
+    window.settings().set_about_version_text(q(sf::about_version_text(kVersion)));
     state->check(false);
     return std::unique_ptr<AboutPanel>(new AboutPanel(std::move(state)));
 }

@@ -1,13 +1,13 @@
 #include "settings_ui/daytime_model.hpp"
 
-#include <functional>
 #include <utility>
 
 namespace tovu::rec::window {
 
-DaytimeModel::DaytimeModel(QObject* parent) : QObject(parent) {
-    connect(this, &DaytimeModel::setDaytimeOverride, this,
-            [this](const QString& a0) { on_set_daytime_override_.raise(a0); });
+DaytimeModel::DaytimeModel(QObject* parent) : QObject(parent) {}
+
+void DaytimeModel::setDaytimeOverride(const QString& daytimeName) {
+    if (port_) port_->set_daytime_override(daytimeName);
 }
 
 }  // namespace tovu::rec::window

@@ -1,5 +1,5 @@
 // The daytime choice's view model: the daytime names offered, the one
-// chosen, the current daytime's text and the override callback.
+// chosen, the current daytime's text and the override action with its port.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -10,7 +10,16 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <memory>
+
 namespace tovu::rec::window {
+
+// What the settings do when the operator picks the session's daytime.
+class DaytimePort {
+public:
+    virtual ~DaytimePort() = default;
+    virtual void set_daytime_override(const QString& daytime_name) = 0;
+};
 
 class DaytimeModel : public QObject {
     Q_OBJECT
@@ -38,23 +47,21 @@ public:
     void set_current_daytime_text(QString value) {
         if (assign(current_daytime_text_, std::move(value))) emit current_daytime_text_changed();
     }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_set_daytime_override(std::function<void(const QString& a0)> handler) {
-        on_set_daytime_override_.install(std::move(handler));
-    }
-    void invoke_on_set_daytime_override(const QString& a0) { emit setDaytimeOverride(a0); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<DaytimePort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void setDaytimeOverride(const QString& daytimeName);
 
 signals:
     void daytime_names_model_changed();
     void selected_daytime_index_changed();
     void current_daytime_text_changed();
-    void setDaytimeOverride(const QString& a0);
 
 private:
     QStringList daytime_names_model_ = QStringList();
     int selected_daytime_index_ = 0;
     QString current_daytime_text_ = QString();
-    HandlerSlot<void(const QString& a0)> on_set_daytime_override_;
+    std::shared_ptr<DaytimePort> port_;
 };
 
 }  // namespace tovu::rec::window

@@ -56,47 +56,98 @@ SettingsGlobal::SettingsGlobal(QObject* parent)
     : QObject(parent),
       form_(new SettingsFormModel(this)),
       daytime_segments_(new DaytimeSegmentListModel(this)),
-      title_parts_(new TitlePartListModel(this)) {
-    connect(this, &SettingsGlobal::saveSettings, this, [this] { on_save_settings_.raise(); });
-    connect(this, &SettingsGlobal::pickTargetDir, this, [this] { on_pick_target_dir_.raise(); });
-    connect(this, &SettingsGlobal::pickExportDir, this, [this] { on_pick_export_dir_.raise(); });
-    connect(this, &SettingsGlobal::pickFullExportDir, this, [this] { on_pick_full_export_dir_.raise(); });
-    connect(this, &SettingsGlobal::pickExternalEditor, this, [this] { on_pick_external_editor_.raise(); });
-    connect(this, &SettingsGlobal::updateFilenamePreview, this, [this] { on_update_filename_preview_.raise(); });
-    connect(this, &SettingsGlobal::setPlaybackBackend, this,
-            [this](const QString& a0) { on_set_playback_backend_.raise(a0); });
-    connect(this, &SettingsGlobal::refreshOutputDevices, this, [this] { on_refresh_output_devices_.raise(); });
-    connect(this, &SettingsGlobal::refreshAsioDrivers, this, [this] { on_refresh_asio_drivers_.raise(); });
-    connect(this, &SettingsGlobal::openAsioSetup, this, [this] { on_open_asio_setup_.raise(); });
-    connect(this, &SettingsGlobal::addDaytimeSegment, this, [this] { on_add_daytime_segment_.raise(); });
-    connect(this, &SettingsGlobal::removeDaytimeSegment, this,
-            [this](int a0) { on_remove_daytime_segment_.raise(a0); });
-    connect(this, &SettingsGlobal::updateDaytimeSegment, this,
-            [this](int a0, const QString& a1, const QString& a2, const QString& a3) {
-                on_update_daytime_segment_.raise(a0, a1, a2, a3);
-            });
-    connect(this, &SettingsGlobal::addTitlePart, this, [this] { on_add_title_part_.raise(); });
-    connect(this, &SettingsGlobal::removeTitlePart, this, [this](int a0) { on_remove_title_part_.raise(a0); });
-    connect(this, &SettingsGlobal::moveTitlePartUp, this, [this](int a0) { on_move_title_part_up_.raise(a0); });
-    connect(this, &SettingsGlobal::moveTitlePartDown, this, [this](int a0) { on_move_title_part_down_.raise(a0); });
-    connect(this, &SettingsGlobal::setTitlePartHeading, this,
-            [this](int a0, const QString& a1) { on_set_title_part_heading_.raise(a0, a1); });
-    connect(this, &SettingsGlobal::setTitlePartList, this,
-            [this](int a0, const QString& a1) { on_set_title_part_list_.raise(a0, a1); });
-    connect(this, &SettingsGlobal::setTitlePartId3Field, this,
-            [this](int a0, const QString& a1) { on_set_title_part_id3_field_.raise(a0, a1); });
-    connect(this, &SettingsGlobal::setTitlePartBible, this,
-            [this](int a0, bool a1) { on_set_title_part_bible_.raise(a0, a1); });
-    connect(this, &SettingsGlobal::setTitlePartSpellcheck, this,
-            [this](int a0, bool a1) { on_set_title_part_spellcheck_.raise(a0, a1); });
-    connect(this, &SettingsGlobal::checkForUpdates, this, [this] { on_check_for_updates_.raise(); });
-    connect(this, &SettingsGlobal::installUpdate, this, [this] { on_install_update_.raise(); });
-    connect(this, &SettingsGlobal::installFfmpeg, this, [this] { on_install_ffmpeg_.raise(); });
-    connect(this, &SettingsGlobal::updateFfmpeg, this, [this] { on_update_ffmpeg_.raise(); });
-    connect(this, &SettingsGlobal::showLicense, this, [this] { on_show_license_.raise(); });
-    connect(this, &SettingsGlobal::openLicenseFile, this, [this] { on_open_license_file_.raise(); });
-    connect(this, &SettingsGlobal::closeLicense, this, [this] { on_close_license_.raise(); });
-    connect(this, &SettingsGlobal::openSourcePage, this, [this] { on_open_source_page_.raise(); });
+      title_parts_(new TitlePartListModel(this)) {}
+
+void SettingsGlobal::saveSettings() {
+    if (pages_) pages_->save_settings();
+}
+void SettingsGlobal::pickTargetDir() {
+    if (pages_) pages_->pick_target_dir();
+}
+void SettingsGlobal::pickExportDir() {
+    if (pages_) pages_->pick_export_dir();
+}
+void SettingsGlobal::pickFullExportDir() {
+    if (pages_) pages_->pick_full_export_dir();
+}
+void SettingsGlobal::pickExternalEditor() {
+    if (pages_) pages_->pick_external_editor();
+}
+void SettingsGlobal::updateFilenamePreview() {
+    if (pages_) pages_->update_filename_preview();
+}
+void SettingsGlobal::setPlaybackBackend(const QString& backendName) {
+    if (pages_) pages_->set_playback_backend(backendName);
+}
+void SettingsGlobal::refreshOutputDevices() {
+    if (pages_) pages_->refresh_output_devices();
+}
+void SettingsGlobal::refreshAsioDrivers() {
+    if (pages_) pages_->refresh_asio_drivers();
+}
+void SettingsGlobal::openAsioSetup() {
+    if (pages_) pages_->open_asio_setup();
+}
+void SettingsGlobal::addDaytimeSegment() {
+    if (pages_) pages_->add_daytime_segment();
+}
+void SettingsGlobal::removeDaytimeSegment(int segmentRow) {
+    if (pages_) pages_->remove_daytime_segment(segmentRow);
+}
+void SettingsGlobal::updateDaytimeSegment(int segmentRow, const QString& sortKey, const QString& segmentName,
+                                          const QString& startTime) {
+    if (pages_) pages_->update_daytime_segment(segmentRow, sortKey, segmentName, startTime);
+}
+void SettingsGlobal::addTitlePart() {
+    if (pages_) pages_->add_title_part();
+}
+void SettingsGlobal::removeTitlePart(int partRow) {
+    if (pages_) pages_->remove_title_part(partRow);
+}
+void SettingsGlobal::moveTitlePartUp(int partRow) {
+    if (pages_) pages_->move_title_part_up(partRow);
+}
+void SettingsGlobal::moveTitlePartDown(int partRow) {
+    if (pages_) pages_->move_title_part_down(partRow);
+}
+void SettingsGlobal::setTitlePartHeading(int partRow, const QString& heading) {
+    if (pages_) pages_->set_title_part_heading(partRow, heading);
+}
+void SettingsGlobal::setTitlePartList(int partRow, const QString& listName) {
+    if (pages_) pages_->set_title_part_list(partRow, listName);
+}
+void SettingsGlobal::setTitlePartId3Field(int partRow, const QString& id3Field) {
+    if (pages_) pages_->set_title_part_id3_field(partRow, id3Field);
+}
+void SettingsGlobal::setTitlePartBible(int partRow, bool enabled) {
+    if (pages_) pages_->set_title_part_bible(partRow, enabled);
+}
+void SettingsGlobal::setTitlePartSpellcheck(int partRow, bool enabled) {
+    if (pages_) pages_->set_title_part_spellcheck(partRow, enabled);
+}
+void SettingsGlobal::checkForUpdates() {
+    if (about_) about_->check_for_updates();
+}
+void SettingsGlobal::installUpdate() {
+    if (about_) about_->install_update();
+}
+void SettingsGlobal::installFfmpeg() {
+    if (about_) about_->install_ffmpeg();
+}
+void SettingsGlobal::updateFfmpeg() {
+    if (about_) about_->update_ffmpeg();
+}
+void SettingsGlobal::showLicense() {
+    if (about_) about_->show_license();
+}
+void SettingsGlobal::openLicenseFile() {
+    if (about_) about_->open_license_file();
+}
+void SettingsGlobal::closeLicense() {
+    if (about_) about_->close_license();
+}
+void SettingsGlobal::openSourcePage() {
+    if (about_) about_->open_source_page();
 }
 
 }  // namespace tovu::rec::window

@@ -1,6 +1,6 @@
 // The settings global of the main window: the values, texts and lists of the
-// settings, update and about pages and the callbacks through which those pages
-// ask the program to act. The program fills it after creating the window and
+// settings, update and about pages and the actions (with their ports) through
+// which those pages ask the program to act. The program fills it after creating the window and
 // reads it back when it saves the settings.
 #pragma once
 
@@ -9,6 +9,8 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
+#include <memory>
 
 namespace tovu::rec::window {
 
@@ -214,6 +216,49 @@ private:
     double block_merge_lu_ = 4.0;
     double block_boundary_search_s_ = 10.0;
     double title_pad_secs_ = 1.0;
+};
+
+// What the settings feature does for the settings pages; `partRow` is a row of the title schema's parts.
+class SettingsPagePort {
+public:
+    virtual ~SettingsPagePort() = default;
+    virtual void save_settings() = 0;
+    virtual void pick_target_dir() = 0;
+    virtual void pick_export_dir() = 0;
+    virtual void pick_full_export_dir() = 0;
+    virtual void pick_external_editor() = 0;
+    virtual void update_filename_preview() = 0;
+    virtual void set_playback_backend(const QString& backend_name) = 0;
+    virtual void refresh_output_devices() = 0;
+    virtual void refresh_asio_drivers() = 0;
+    virtual void open_asio_setup() = 0;
+    virtual void add_daytime_segment() = 0;
+    virtual void remove_daytime_segment(int segment_row) = 0;
+    virtual void update_daytime_segment(int segment_row, const QString& sort_key, const QString& segment_name,
+                                        const QString& start_time) = 0;
+    virtual void add_title_part() = 0;
+    virtual void remove_title_part(int part_row) = 0;
+    virtual void move_title_part_up(int part_row) = 0;
+    virtual void move_title_part_down(int part_row) = 0;
+    virtual void set_title_part_heading(int part_row, const QString& heading) = 0;
+    virtual void set_title_part_list(int part_row, const QString& list_name) = 0;
+    virtual void set_title_part_id3_field(int part_row, const QString& id3_field) = 0;
+    virtual void set_title_part_bible(int part_row, bool enabled) = 0;
+    virtual void set_title_part_spellcheck(int part_row, bool enabled) = 0;
+};
+
+// What the settings feature does for the about page (updates, ffmpeg, licences).
+class AboutPagePort {
+public:
+    virtual ~AboutPagePort() = default;
+    virtual void check_for_updates() = 0;
+    virtual void install_update() = 0;
+    virtual void install_ffmpeg() = 0;
+    virtual void update_ffmpeg() = 0;
+    virtual void show_license() = 0;
+    virtual void open_license_file() = 0;
+    virtual void close_license() = 0;
+    virtual void open_source_page() = 0;
 };
 
 class SettingsGlobal : public QObject {
@@ -443,102 +488,42 @@ public:
     void set_title_parts_model(QList<::tovu::rec::window::TitlePartRowData> value) {
         title_parts_->set_rows(std::move(value));
     }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_save_settings(std::function<void()> handler) { on_save_settings_.install(std::move(handler)); }
-    void invoke_on_save_settings() { emit saveSettings(); }
-    void on_pick_target_dir(std::function<void()> handler) { on_pick_target_dir_.install(std::move(handler)); }
-    void invoke_on_pick_target_dir() { emit pickTargetDir(); }
-    void on_pick_export_dir(std::function<void()> handler) { on_pick_export_dir_.install(std::move(handler)); }
-    void invoke_on_pick_export_dir() { emit pickExportDir(); }
-    void on_pick_full_export_dir(std::function<void()> handler) {
-        on_pick_full_export_dir_.install(std::move(handler));
-    }
-    void invoke_on_pick_full_export_dir() { emit pickFullExportDir(); }
-    void on_pick_external_editor(std::function<void()> handler) {
-        on_pick_external_editor_.install(std::move(handler));
-    }
-    void invoke_on_pick_external_editor() { emit pickExternalEditor(); }
-    void on_update_filename_preview(std::function<void()> handler) {
-        on_update_filename_preview_.install(std::move(handler));
-    }
-    void invoke_on_update_filename_preview() { emit updateFilenamePreview(); }
-    void on_set_playback_backend(std::function<void(const QString& a0)> handler) {
-        on_set_playback_backend_.install(std::move(handler));
-    }
-    void invoke_on_set_playback_backend(const QString& a0) { emit setPlaybackBackend(a0); }
-    void on_refresh_output_devices(std::function<void()> handler) {
-        on_refresh_output_devices_.install(std::move(handler));
-    }
-    void invoke_on_refresh_output_devices() { emit refreshOutputDevices(); }
-    void on_refresh_asio_drivers(std::function<void()> handler) {
-        on_refresh_asio_drivers_.install(std::move(handler));
-    }
-    void invoke_on_refresh_asio_drivers() { emit refreshAsioDrivers(); }
-    void on_open_asio_setup(std::function<void()> handler) { on_open_asio_setup_.install(std::move(handler)); }
-    void invoke_on_open_asio_setup() { emit openAsioSetup(); }
-    void on_add_daytime_segment(std::function<void()> handler) { on_add_daytime_segment_.install(std::move(handler)); }
-    void invoke_on_add_daytime_segment() { emit addDaytimeSegment(); }
-    void on_remove_daytime_segment(std::function<void(int a0)> handler) {
-        on_remove_daytime_segment_.install(std::move(handler));
-    }
-    void invoke_on_remove_daytime_segment(int a0) { emit removeDaytimeSegment(a0); }
-    void on_update_daytime_segment(
-        std::function<void(int a0, const QString& a1, const QString& a2, const QString& a3)> handler) {
-        on_update_daytime_segment_.install(std::move(handler));
-    }
-    void invoke_on_update_daytime_segment(int a0, const QString& a1, const QString& a2, const QString& a3) {
-        emit updateDaytimeSegment(a0, a1, a2, a3);
-    }
-    void on_add_title_part(std::function<void()> handler) { on_add_title_part_.install(std::move(handler)); }
-    void invoke_on_add_title_part() { emit addTitlePart(); }
-    void on_remove_title_part(std::function<void(int a0)> handler) {
-        on_remove_title_part_.install(std::move(handler));
-    }
-    void invoke_on_remove_title_part(int a0) { emit removeTitlePart(a0); }
-    void on_move_title_part_up(std::function<void(int a0)> handler) {
-        on_move_title_part_up_.install(std::move(handler));
-    }
-    void invoke_on_move_title_part_up(int a0) { emit moveTitlePartUp(a0); }
-    void on_move_title_part_down(std::function<void(int a0)> handler) {
-        on_move_title_part_down_.install(std::move(handler));
-    }
-    void invoke_on_move_title_part_down(int a0) { emit moveTitlePartDown(a0); }
-    void on_set_title_part_heading(std::function<void(int a0, const QString& a1)> handler) {
-        on_set_title_part_heading_.install(std::move(handler));
-    }
-    void invoke_on_set_title_part_heading(int a0, const QString& a1) { emit setTitlePartHeading(a0, a1); }
-    void on_set_title_part_list(std::function<void(int a0, const QString& a1)> handler) {
-        on_set_title_part_list_.install(std::move(handler));
-    }
-    void invoke_on_set_title_part_list(int a0, const QString& a1) { emit setTitlePartList(a0, a1); }
-    void on_set_title_part_id3_field(std::function<void(int a0, const QString& a1)> handler) {
-        on_set_title_part_id3_field_.install(std::move(handler));
-    }
-    void invoke_on_set_title_part_id3_field(int a0, const QString& a1) { emit setTitlePartId3Field(a0, a1); }
-    void on_set_title_part_bible(std::function<void(int a0, bool a1)> handler) {
-        on_set_title_part_bible_.install(std::move(handler));
-    }
-    void invoke_on_set_title_part_bible(int a0, bool a1) { emit setTitlePartBible(a0, a1); }
-    void on_set_title_part_spellcheck(std::function<void(int a0, bool a1)> handler) {
-        on_set_title_part_spellcheck_.install(std::move(handler));
-    }
-    void invoke_on_set_title_part_spellcheck(int a0, bool a1) { emit setTitlePartSpellcheck(a0, a1); }
-    void on_check_for_updates(std::function<void()> handler) { on_check_for_updates_.install(std::move(handler)); }
-    void invoke_on_check_for_updates() { emit checkForUpdates(); }
-    void on_install_update(std::function<void()> handler) { on_install_update_.install(std::move(handler)); }
-    void invoke_on_install_update() { emit installUpdate(); }
-    void on_install_ffmpeg(std::function<void()> handler) { on_install_ffmpeg_.install(std::move(handler)); }
-    void invoke_on_install_ffmpeg() { emit installFfmpeg(); }
-    void on_update_ffmpeg(std::function<void()> handler) { on_update_ffmpeg_.install(std::move(handler)); }
-    void invoke_on_update_ffmpeg() { emit updateFfmpeg(); }
-    void on_show_license(std::function<void()> handler) { on_show_license_.install(std::move(handler)); }
-    void invoke_on_show_license() { emit showLicense(); }
-    void on_open_license_file(std::function<void()> handler) { on_open_license_file_.install(std::move(handler)); }
-    void invoke_on_open_license_file() { emit openLicenseFile(); }
-    void on_close_license(std::function<void()> handler) { on_close_license_.install(std::move(handler)); }
-    void invoke_on_close_license() { emit closeLicense(); }
-    void on_open_source_page(std::function<void()> handler) { on_open_source_page_.install(std::move(handler)); }
-    void invoke_on_open_source_page() { emit openSourcePage(); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<SettingsPagePort> port) { pages_ = std::move(port); }
+    void set_port(std::shared_ptr<AboutPagePort> port) { about_ = std::move(port); }
+
+    Q_INVOKABLE void saveSettings();
+    Q_INVOKABLE void pickTargetDir();
+    Q_INVOKABLE void pickExportDir();
+    Q_INVOKABLE void pickFullExportDir();
+    Q_INVOKABLE void pickExternalEditor();
+    Q_INVOKABLE void updateFilenamePreview();
+    Q_INVOKABLE void setPlaybackBackend(const QString& backendName);
+    Q_INVOKABLE void refreshOutputDevices();
+    Q_INVOKABLE void refreshAsioDrivers();
+    Q_INVOKABLE void openAsioSetup();
+    Q_INVOKABLE void addDaytimeSegment();
+    Q_INVOKABLE void removeDaytimeSegment(int segmentRow);
+    // One row of the daytime table as typed.
+    Q_INVOKABLE void updateDaytimeSegment(int segmentRow, const QString& sortKey, const QString& segmentName,
+                                          const QString& startTime);
+    Q_INVOKABLE void addTitlePart();
+    Q_INVOKABLE void removeTitlePart(int partRow);
+    Q_INVOKABLE void moveTitlePartUp(int partRow);
+    Q_INVOKABLE void moveTitlePartDown(int partRow);
+    Q_INVOKABLE void setTitlePartHeading(int partRow, const QString& heading);
+    Q_INVOKABLE void setTitlePartList(int partRow, const QString& listName);
+    Q_INVOKABLE void setTitlePartId3Field(int partRow, const QString& id3Field);
+    Q_INVOKABLE void setTitlePartBible(int partRow, bool enabled);
+    Q_INVOKABLE void setTitlePartSpellcheck(int partRow, bool enabled);
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void installUpdate();
+    Q_INVOKABLE void installFfmpeg();
+    Q_INVOKABLE void updateFfmpeg();
+    Q_INVOKABLE void showLicense();
+    Q_INVOKABLE void openLicenseFile();
+    Q_INVOKABLE void closeLicense();
+    Q_INVOKABLE void openSourcePage();
 
 signals:
     void about_version_text_changed();
@@ -575,36 +560,6 @@ signals:
     void license_status_text_changed();
     void license_names_model_changed();
     void license_texts_model_changed();
-    void saveSettings();
-    void pickTargetDir();
-    void pickExportDir();
-    void pickFullExportDir();
-    void pickExternalEditor();
-    void updateFilenamePreview();
-    void setPlaybackBackend(const QString& a0);
-    void refreshOutputDevices();
-    void refreshAsioDrivers();
-    void openAsioSetup();
-    void addDaytimeSegment();
-    void removeDaytimeSegment(int a0);
-    void updateDaytimeSegment(int a0, const QString& a1, const QString& a2, const QString& a3);
-    void addTitlePart();
-    void removeTitlePart(int a0);
-    void moveTitlePartUp(int a0);
-    void moveTitlePartDown(int a0);
-    void setTitlePartHeading(int a0, const QString& a1);
-    void setTitlePartList(int a0, const QString& a1);
-    void setTitlePartId3Field(int a0, const QString& a1);
-    void setTitlePartBible(int a0, bool a1);
-    void setTitlePartSpellcheck(int a0, bool a1);
-    void checkForUpdates();
-    void installUpdate();
-    void installFfmpeg();
-    void updateFfmpeg();
-    void showLicense();
-    void openLicenseFile();
-    void closeLicense();
-    void openSourcePage();
 
 private:
     SettingsFormModel* form_;
@@ -644,36 +599,8 @@ private:
     QString license_status_text_ = QString();
     QStringList license_names_model_ = QStringList();
     QStringList license_texts_model_ = QStringList();
-    HandlerSlot<void()> on_save_settings_;
-    HandlerSlot<void()> on_pick_target_dir_;
-    HandlerSlot<void()> on_pick_export_dir_;
-    HandlerSlot<void()> on_pick_full_export_dir_;
-    HandlerSlot<void()> on_pick_external_editor_;
-    HandlerSlot<void()> on_update_filename_preview_;
-    HandlerSlot<void(const QString& a0)> on_set_playback_backend_;
-    HandlerSlot<void()> on_refresh_output_devices_;
-    HandlerSlot<void()> on_refresh_asio_drivers_;
-    HandlerSlot<void()> on_open_asio_setup_;
-    HandlerSlot<void()> on_add_daytime_segment_;
-    HandlerSlot<void(int a0)> on_remove_daytime_segment_;
-    HandlerSlot<void(int a0, const QString& a1, const QString& a2, const QString& a3)> on_update_daytime_segment_;
-    HandlerSlot<void()> on_add_title_part_;
-    HandlerSlot<void(int a0)> on_remove_title_part_;
-    HandlerSlot<void(int a0)> on_move_title_part_up_;
-    HandlerSlot<void(int a0)> on_move_title_part_down_;
-    HandlerSlot<void(int a0, const QString& a1)> on_set_title_part_heading_;
-    HandlerSlot<void(int a0, const QString& a1)> on_set_title_part_list_;
-    HandlerSlot<void(int a0, const QString& a1)> on_set_title_part_id3_field_;
-    HandlerSlot<void(int a0, bool a1)> on_set_title_part_bible_;
-    HandlerSlot<void(int a0, bool a1)> on_set_title_part_spellcheck_;
-    HandlerSlot<void()> on_check_for_updates_;
-    HandlerSlot<void()> on_install_update_;
-    HandlerSlot<void()> on_install_ffmpeg_;
-    HandlerSlot<void()> on_update_ffmpeg_;
-    HandlerSlot<void()> on_show_license_;
-    HandlerSlot<void()> on_open_license_file_;
-    HandlerSlot<void()> on_close_license_;
-    HandlerSlot<void()> on_open_source_page_;
+    std::shared_ptr<SettingsPagePort> pages_;
+    std::shared_ptr<AboutPagePort> about_;
 };
 
 }  // namespace tovu::rec::window

@@ -295,85 +295,118 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
     state->setup = std::move(setup);
     state->poster = window.poster();
     State* st = state.get();
-    auto& g = window.settings();
-    // The handlers hold the port (its models live as long as the window).
-    const auto w = std::make_shared<SettingsPort>(window);
-
-    g.on_save_settings([st, w] { st->save(*w); });
-    g.on_update_filename_preview([st, w] { st->show_previews(*w); });
-    g.on_pick_target_dir([st, w] {
-        st->choose(*w, true, "Zielverzeichnis für Aufnahmen auswählen", &window::SettingsForm::target_dir);
-    });
-    g.on_pick_export_dir(
-        [st, w] { st->choose(*w, true, "Export-Verzeichnis auswählen", &window::SettingsForm::export_dir); });
-    g.on_pick_full_export_dir([st, w] {
-        st->choose(*w, true, "Komplettexport-Zielordner wählen", &window::SettingsForm::external_export_full_dir);
-    });
-    g.on_pick_external_editor([st, w] {
-        st->choose(*w, false, "Externes Programm (WAV-Editor) wählen", &window::SettingsForm::external_editor);
-    });
-    // The backend is stored at once, through the owner of main_config.json.
-    g.on_set_playback_backend([st](const QString& name) {
-        const std::string n = s(name);
-        st->setup.model->change_settings(
-            [n](settings::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); },
-            [n](const VoidResult& saved) {
-                if (saved)
-                    log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);
-                else
-                    log::warn(sf::kLogTarget, "Wiedergabe-Backend speichern fehlgeschlagen: {}",
-                              saved.error().to_string());
-            });
-    });
-    g.on_refresh_output_devices([st] { st->publish_output_devices(); });
-    g.on_refresh_asio_drivers([] { log::warn(sf::kLogTarget, "ASIO nicht verfügbar (kein --features asio)"); });
-    g.on_open_asio_setup([] { log::warn(sf::kLogTarget, "ASIO-Control-Panel: Binary ohne --features asio gebaut"); });
-
-    g.on_add_daytime_segment([st] { st->daytime_change([] { return sf::add_daytime_segment(); }); });
-    g.on_remove_daytime_segment(
-        [st](int index) { st->daytime_change([index] { return sf::remove_daytime_segment(index); }); });
-    g.on_update_daytime_segment([st, w](int index, const QString& sort, const QString& name, const QString& start) {
-        // The row changes at once in place; the stored list follows.
-        QList<window::DaytimeSegmentRowData> rows = w->settings().daytime_segments_model_object()->rows();
-        if (index >= 0 && index < rows.size()) {
-            rows[index] = {name, sort, start};
-            w->settings().daytime_segments_model_object()->set_rows(rows);
+    // The pages hold the port (its models live as long as the window).
+    struct Pages final : window::SettingsPagePort {
+        Pages(State* st, const SettingsPort& window) : st(st), w(std::make_shared<SettingsPort>(window)) {}
+        State* st;
+        std::shared_ptr<SettingsPort> w;
+        // An edit of the title schema; the parts shown follow it.
+        void parts(const std::function<void(sf::WorkingTitleSchema&)>& op) {
+            op(*st->schema);
+            st->show_title_parts(*w);
         }
-        st->daytime_change(
-            [index, a = s(sort), b = s(name), c = s(start)] { return sf::update_daytime_segment(index, a, b, c); });
-    });
+
+        void save_settings() override { st->save(*w); }
+        void pick_target_dir() override {
+            st->choose(*w, true, "Zielverzeichnis für Aufnahmen auswählen", &window::SettingsForm::target_dir);
+        }
+        void pick_export_dir() override {
+            st->choose(*w, true, "Export-Verzeichnis auswählen", &window::SettingsForm::export_dir);
+        }
+        void pick_full_export_dir() override {
+            st->choose(*w, true, "Komplettexport-Zielordner wählen", &window::SettingsForm::external_export_full_dir);
+        }
+        void pick_external_editor() override {
+            st->choose(*w, false, "Externes Programm (WAV-Editor) wählen", &window::SettingsForm::external_editor);
+        }
+        void update_filename_preview() override { st->show_previews(*w); }
+        // The backend is stored at once, through the owner of main_config.json.
+        void set_playback_backend(const QString& backend_name) override {
+            const std::string n = s(backend_name);
+            st->setup.model->change_settings(
+                [n](settings::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); },
+                [n](const VoidResult& saved) {
+                    if (saved)
+                        log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);
+                    else
+                        log::warn(sf::kLogTarget, "Wiedergabe-Backend speichern fehlgeschlagen: {}",
+                                  saved.error().to_string());
+                });
+        }
+        void refresh_output_devices() override { st->publish_output_devices(); }
+        void refresh_asio_drivers() override {
+            log::warn(sf::kLogTarget, "ASIO nicht verfügbar (kein --features asio)");
+        }
+        void open_asio_setup() override {
+            log::warn(sf::kLogTarget, "ASIO-Control-Panel: Binary ohne --features asio gebaut");
+        }
+
+        void add_daytime_segment() override {
+            st->daytime_change([] { return sf::add_daytime_segment(); });
+        }
+        void remove_daytime_segment(int segment_row) override {
+            st->daytime_change([segment_row] { return sf::remove_daytime_segment(segment_row); });
+        }
+        void update_daytime_segment(int segment_row, const QString& sort_key, const QString& segment_name,
+                                    const QString& start_time) override {
+            // The row changes at once in place; the stored list follows.
+            QList<window::DaytimeSegmentRowData> rows = w->settings().daytime_segments_model_object()->rows();
+            if (segment_row >= 0 && segment_row < rows.size()) {
+                rows[segment_row] = {segment_name, sort_key, start_time};
+                w->settings().daytime_segments_model_object()->set_rows(rows);
+            }
+            st->daytime_change([segment_row, a = s(sort_key), b = s(segment_name), c = s(start_time)] {
+                return sf::update_daytime_segment(segment_row, a, b, c);
+            });
+        }
+
+        void add_title_part() override {
+            parts([](sf::WorkingTitleSchema& t) { t.add_part(); });
+        }
+        void remove_title_part(int part_row) override {
+            parts([part_row](sf::WorkingTitleSchema& t) { t.remove_part(part_row); });
+        }
+        void move_title_part_up(int part_row) override {
+            parts([part_row](sf::WorkingTitleSchema& t) { t.move_part_up(part_row); });
+        }
+        void move_title_part_down(int part_row) override {
+            parts([part_row](sf::WorkingTitleSchema& t) { t.move_part_down(part_row); });
+        }
+        void set_title_part_heading(int part_row, const QString& heading) override {
+            parts([part_row, heading](sf::WorkingTitleSchema& t) { t.set_heading(part_row, s(heading)); });
+        }
+        void set_title_part_list(int part_row, const QString& list_name) override {
+            parts([part_row, list_name](sf::WorkingTitleSchema& t) { t.set_list(part_row, s(list_name)); });
+        }
+        void set_title_part_id3_field(int part_row, const QString& id3_field) override {
+            parts([part_row, id3_field](sf::WorkingTitleSchema& t) { t.set_id3_field(part_row, s(id3_field)); });
+        }
+        void set_title_part_bible(int part_row, bool enabled) override {
+            parts([part_row, enabled](sf::WorkingTitleSchema& t) { t.set_bible(part_row, enabled); });
+        }
+        void set_title_part_spellcheck(int part_row, bool enabled) override {
+            parts([part_row, enabled](sf::WorkingTitleSchema& t) { t.set_spellcheck(part_row, enabled); });
+        }
+    };
+    window.settings().set_port(std::make_shared<Pages>(st, window));
 
     // The operator's daytime for the running session, stored in session.json;
     // the path previews follow it.
-    window.daytime_model().on_set_daytime_override([st](const QString& name) {
-        st->setup.files->post([self = st->shared_from_this(), name = s(name), poster = st->poster] {
-            const auto choice = sf::set_daytime_override(name);
-            poster.post([self, choice, session = settings::naming_context_for_session()](SettingsPort& w) {
-                show_daytime_choice(w, choice);
-                self->session = session;
-                self->show_previews(w);
+    struct DaytimeChoice final : window::DaytimePort {
+        explicit DaytimeChoice(State* st) : st(st) {}
+        State* st;
+        void set_daytime_override(const QString& daytime_name) override {
+            st->setup.files->post([self = st->shared_from_this(), name = s(daytime_name), poster = st->poster] {
+                const auto choice = sf::set_daytime_override(name);
+                poster.post([self, choice, session = settings::naming_context_for_session()](SettingsPort& w) {
+                    show_daytime_choice(w, choice);
+                    self->session = session;
+                    self->show_previews(w);
+                });
             });
-        });
-    });
-
-    const auto parts = [st, w](auto&& op) {
-        op(*st->schema);
-        st->show_title_parts(*w);
+        }
     };
-    g.on_add_title_part([parts] { parts([](sf::WorkingTitleSchema& t) { t.add_part(); }); });
-    g.on_remove_title_part([parts](int i) { parts([i](sf::WorkingTitleSchema& t) { t.remove_part(i); }); });
-    g.on_move_title_part_up([parts](int i) { parts([i](sf::WorkingTitleSchema& t) { t.move_part_up(i); }); });
-    g.on_move_title_part_down([parts](int i) { parts([i](sf::WorkingTitleSchema& t) { t.move_part_down(i); }); });
-    g.on_set_title_part_heading(
-        [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_heading(i, s(v)); }); });
-    g.on_set_title_part_list(
-        [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_list(i, s(v)); }); });
-    g.on_set_title_part_id3_field(
-        [parts](int i, const QString& v) { parts([i, v](sf::WorkingTitleSchema& t) { t.set_id3_field(i, s(v)); }); });
-    g.on_set_title_part_bible(
-        [parts](int i, bool on) { parts([i, on](sf::WorkingTitleSchema& t) { t.set_bible(i, on); }); });
-    g.on_set_title_part_spellcheck(
-        [parts](int i, bool on) { parts([i, on](sf::WorkingTitleSchema& t) { t.set_spellcheck(i, on); }); });
+    window.daytime_model().set_port(std::make_shared<DaytimeChoice>(st));
 
     state->fill();
     return std::unique_ptr<SettingsPanel>(new SettingsPanel(std::move(state)));

@@ -47,15 +47,23 @@ fs::path title_export_folder(const ExportContext& context) {
 
 void wire_folder_buttons(const TitlePanelPort& window, tovu::ui::WorkerPool& workers,
                          std::function<ExportSession()> session) {
-    // The handlers hold the port (its models live as long as the window).
-    const auto w = std::make_shared<TitlePanelPort>(window);
-    tovu::ui::WorkerPool* pool = &workers;
-    window.title_model().on_open_folder([w, pool, session] {
-        open_folder(*w, *pool, [raw = session().raw_path] { return raw.has_parent_path() ? raw.parent_path() : raw; });
-    });
-    window.title_model().on_open_title_folder([w, pool, session] {
-        open_folder(*w, *pool, [now = session()] { return title_export_folder(build_export_context(now)); });
-    });
+    // The buttons hold the port (its models live as long as the window).
+    struct Folders final : window::TitleFolderPort {
+        Folders(const TitlePanelPort& w, tovu::ui::WorkerPool& pool, std::function<ExportSession()> session)
+            : w(w), pool(pool), session(std::move(session)) {}
+        TitlePanelPort w;
+        tovu::ui::WorkerPool& pool;
+        std::function<ExportSession()> session;
+        void open_folder() override {
+            title_panel::open_folder(
+                w, pool, [raw = session().raw_path] { return raw.has_parent_path() ? raw.parent_path() : raw; });
+        }
+        void open_title_folder() override {
+            title_panel::open_folder(w, pool,
+                                     [now = session()] { return title_export_folder(build_export_context(now)); });
+        }
+    };
+    window.title_model().set_port(std::make_shared<Folders>(window, workers, std::move(session)));
 }
 
 }  // namespace tovu::rec::title_panel

@@ -73,7 +73,12 @@ TitlePanel install(const TitlePanelInstall& in, tovu::ui::WorkerPool& workers) {
     panel.rows = std::make_shared<TitleRows>(
         TitleRowsSetup{in.window, in.rows, in.titles, in.sample_rate, in.session, in.shown_titles, in.disk});
     // The title rows follow the title list whenever the marker code changed it.
-    in.window.title_model().on_refresh_titles([rows = panel.rows] { rows->refresh(std::nullopt); });
+    struct Refresh final : window::TitleRefreshPort {
+        explicit Refresh(std::shared_ptr<TitleRows> rows) : rows(std::move(rows)) {}
+        std::shared_ptr<TitleRows> rows;
+        void refresh_titles() override { rows->refresh(std::nullopt); }
+    };
+    in.window.title_model().set_port(std::make_shared<Refresh>(panel.rows));
     panel.session = std::make_shared<SessionTitles>(
         in.model, in.sample_rate,
         [rows = panel.rows](TitleSession::Status status, std::function<void()> then) {
@@ -105,7 +110,7 @@ TitlePanel install(const TitlePanelInstall& in, tovu::ui::WorkerPool& workers) {
     panel.suggestions->request_spelling(spelling::SpellKind::Album, 0, album);
     // A title list that could not be read is said where the title count goes.
     if (in.open_notice.empty())
-        in.window.title_model().invoke_on_refresh_titles();
+        in.window.title_model().refreshTitles();
     else
         panel.rows->refresh(in.open_notice);
     return panel;

@@ -39,20 +39,33 @@ SuggestionPanel::SuggestionPanel(const TitlePanelPort& window, std::shared_ptr<E
                        });
                });
 
-    window.suggestion_model().on_suggest_part_entries(
-        [this](int n, const QString& text) { suggest_part_entries(n, text); });
-    window.suggestion_model().on_take_bible_completion(
-        [this](int n, const QString& chosen) { take_bible_completion(n, chosen); });
-    window.suggestion_model().on_take_list_entry([this](int n, const QString& entry) { take_list_entry(n, entry); });
-    window.title_model().on_apply_spelling_suggestion([this](const QString& word, int n, const QString& replacement) {
-        apply_spelling_suggestion(word, n, replacement);
-    });
-    window.suggestion_model().on_request_spelling_suggestions(
-        [this](int field, const QString& word) { request_spelling_suggestions(field, word); });
-    window.suggestion_model().on_spellcheck_request(
-        [this](const QString& text) { request_spelling(spelling::SpellKind::Album, 0, text.toStdString()); });
-    window.suggestion_model().on_spellcheck_request_plain(
-        [this](const QString& text) { request_spelling(spelling::SpellKind::TitleText, 0, text.toStdString()); });
+    // The popups' actions (the panel lives as long as the window).
+    struct Popups final : window::SuggestionPort, window::SpellingFixPort {
+        explicit Popups(SuggestionPanel* self) : self(self) {}
+        SuggestionPanel* self;
+        void suggest_part_entries(int part_row, const QString& part_text) override {
+            self->suggest_part_entries(part_row, part_text);
+        }
+        void take_bible_completion(int part_row, const QString& completion) override {
+            self->take_bible_completion(part_row, completion);
+        }
+        void take_list_entry(int part_row, const QString& entry) override { self->take_list_entry(part_row, entry); }
+        void apply_spelling_suggestion(const QString& word, int field, const QString& replacement) override {
+            self->apply_spelling_suggestion(word, field, replacement);
+        }
+        void request_spelling_suggestions(int field, const QString& word) override {
+            self->request_spelling_suggestions(field, word);
+        }
+        void spellcheck_request(const QString& album_text) override {
+            self->request_spelling(spelling::SpellKind::Album, 0, album_text.toStdString());
+        }
+        void spellcheck_request_plain(const QString& title_text) override {
+            self->request_spelling(spelling::SpellKind::TitleText, 0, title_text.toStdString());
+        }
+    };
+    auto popups = std::make_shared<Popups>(this);
+    window.suggestion_model().set_port(std::static_pointer_cast<window::SuggestionPort>(popups));
+    window.title_model().set_port(std::static_pointer_cast<window::SpellingFixPort>(popups));
 }
 
 SuggestionPanel::~SuggestionPanel() {

@@ -56,16 +56,24 @@ TitleEditorPanel::TitleEditorPanel(const TitlePanelPort& window, std::shared_ptr
       editor_(std::move(editor)),
       suggestions_(suggestions),
       find_errors_(std::move(find_errors)) {
-    window.title_model().on_add_title([this] { add_title(); });
-    window.title_model().on_delete_title([this](int index) { delete_title(index); });
-    window.title_model().on_titles_from_markers([this] { titles_from_markers(); });
-    window.title_model().on_album_text_changed([this](const QString& text) { album_text_changed(text); });
-    window.title_model().on_open_title_editor([this](int index) { open_title_editor(index); });
-    window.title_model().on_apply_title_editor([this](int index) { apply_title_editor(index); });
-    window.title_model().on_title_editor_start_marker(
-        [this](int index, int row) { assign_title_marker(index, row, true); });
-    window.title_model().on_title_editor_end_marker(
-        [this](int index, int row) { assign_title_marker(index, row, false); });
+    // The title model's list and editor actions (the panel lives as long as the window).
+    struct Edits final : window::TitleEditPort {
+        explicit Edits(TitleEditorPanel* self) : self(self) {}
+        TitleEditorPanel* self;
+        void add_title() override { self->add_title(); }
+        void titles_from_markers() override { self->titles_from_markers(); }
+        void delete_title(int title_index) override { self->delete_title(title_index); }
+        void open_title_editor(int title_index) override { self->open_title_editor(title_index); }
+        void apply_title_editor(int title_index) override { self->apply_title_editor(title_index); }
+        void title_editor_start_marker(int title_index, int choice_row) override {
+            self->assign_title_marker(title_index, choice_row, true);
+        }
+        void title_editor_end_marker(int title_index, int choice_row) override {
+            self->assign_title_marker(title_index, choice_row, false);
+        }
+        void album_text_changed(const QString& album_text) override { self->album_text_changed(album_text); }
+    };
+    window.title_model().set_port(std::make_shared<Edits>(this));
 }
 
 int TitleEditorPanel::open_index() const {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <utility>
 
@@ -12,34 +11,65 @@ TitleModel::TitleModel(SuggestionModel* suggestions, QObject* parent)
     : QObject(parent),
       suggestions_(suggestions),
       rows_(new TitleListModel(this)),
-      editor_parts_(new EditorPartListModel(this)) {
-    connect(this, &TitleModel::addTitle, this, [this] { on_add_title_.raise(); });
-    connect(this, &TitleModel::titlesFromMarkers, this, [this] { on_titles_from_markers_.raise(); });
-    connect(this, &TitleModel::deleteTitle, this, [this](int a0) { on_delete_title_.raise(a0); });
-    connect(this, &TitleModel::openFolder, this, [this] { on_open_folder_.raise(); });
-    connect(this, &TitleModel::openTitleFolder, this, [this] { on_open_title_folder_.raise(); });
-    connect(this, &TitleModel::externalExport, this, [this] { on_external_export_.raise(); });
-    connect(this, &TitleModel::openTitleEditor, this, [this](int a0) { on_open_title_editor_.raise(a0); });
-    connect(this, &TitleModel::saveTitleWav, this, [this](int a0) { on_save_title_wav_.raise(a0); });
-    connect(this, &TitleModel::exportTitleMp3, this, [this](int a0) { on_export_title_mp3_.raise(a0); });
-    connect(this, &TitleModel::openTitleInEditor, this, [this](int a0) { on_open_title_in_editor_.raise(a0); });
-    connect(this, &TitleModel::retagTitle, this, [this](int a0) { on_retag_title_.raise(a0); });
-    connect(this, &TitleModel::applyTitleEditor, this, [this](int a0) { on_apply_title_editor_.raise(a0); });
-    connect(this, &TitleModel::refreshTitles, this, [this] { on_refresh_titles_.raise(); });
-    connect(this, &TitleModel::titleEditorStartMarker, this,
-            [this](int a0, int a1) { on_title_editor_start_marker_.raise(a0, a1); });
-    connect(this, &TitleModel::titleEditorEndMarker, this,
-            [this](int a0, int a1) { on_title_editor_end_marker_.raise(a0, a1); });
-    connect(this, &TitleModel::albumTextChanged, this, [this](const QString& a0) { on_album_text_changed_.raise(a0); });
-    connect(this, &TitleModel::applySpellingSuggestion, this,
-            [this](const QString& a0, int a1, const QString& a2) { on_apply_spelling_suggestion_.raise(a0, a1, a2); });
+      editor_parts_(new EditorPartListModel(this)) {}
+
+void TitleModel::addTitle() {
+    if (edit_) edit_->add_title();
+}
+void TitleModel::titlesFromMarkers() {
+    if (edit_) edit_->titles_from_markers();
+}
+void TitleModel::deleteTitle(int titleIndex) {
+    if (edit_) edit_->delete_title(titleIndex);
+}
+void TitleModel::openTitleEditor(int titleIndex) {
+    if (edit_) edit_->open_title_editor(titleIndex);
+}
+void TitleModel::applyTitleEditor(int titleIndex) {
+    if (edit_) edit_->apply_title_editor(titleIndex);
+}
+void TitleModel::titleEditorStartMarker(int titleIndex, int choiceRow) {
+    if (edit_) edit_->title_editor_start_marker(titleIndex, choiceRow);
+}
+void TitleModel::titleEditorEndMarker(int titleIndex, int choiceRow) {
+    if (edit_) edit_->title_editor_end_marker(titleIndex, choiceRow);
+}
+void TitleModel::albumTextChanged(const QString& albumText) {
+    if (edit_) edit_->album_text_changed(albumText);
+}
+void TitleModel::openFolder() {
+    if (folders_) folders_->open_folder();
+}
+void TitleModel::openTitleFolder() {
+    if (folders_) folders_->open_title_folder();
+}
+void TitleModel::refreshTitles() {
+    if (refresh_) refresh_->refresh_titles();
+}
+void TitleModel::saveTitleWav(int titleIndex) {
+    if (export_) export_->save_title_wav(titleIndex);
+}
+void TitleModel::exportTitleMp3(int titleIndex) {
+    if (export_) export_->export_title_mp3(titleIndex);
+}
+void TitleModel::openTitleInEditor(int titleIndex) {
+    if (export_) export_->open_title_in_editor(titleIndex);
+}
+void TitleModel::retagTitle(int titleIndex) {
+    if (export_) export_->retag_title(titleIndex);
+}
+void TitleModel::externalExport() {
+    if (export_) export_->external_export();
+}
+void TitleModel::applySpellingSuggestion(const QString& word, int field, const QString& replacement) {
+    if (spelling_) spelling_->apply_spelling_suggestion(word, field, replacement);
 }
 
 void TitleModel::album_edited(const QString& text) {
     // Typing opens the suggestions again after Escape.
     suggestions_->set_suggestion_popup_open(true);
-    invoke_on_album_text_changed(text);
-    suggestions_->invoke_on_spellcheck_request(text);
+    albumTextChanged(text);
+    suggestions_->spellcheckRequest(text);
     suggestions_->set_suggestion_highlight_index(0);
 }
 
@@ -48,7 +78,7 @@ void TitleModel::album_accepted() {
     const QStringList& choices = suggestions_->spelling_suggestions_model();
     if (choices.isEmpty()) return;
     const qsizetype row = std::clamp<qsizetype>(suggestions_->suggestion_highlight_index(), 0, choices.size() - 1);
-    invoke_on_apply_spelling_suggestion(suggestions_->spelling_word(), kAlbumField, choices[row]);
+    applySpellingSuggestion(suggestions_->spelling_word(), kAlbumField, choices[row]);
 }
 
 void TitleModel::album_focus_changed(bool focused, double x, double bottom, double width) {
@@ -62,23 +92,30 @@ void TitleModel::album_focus_changed(bool focused, double x, double bottom, doub
 // ---- SuggestionModel ------------------------------------------------------------------------------------
 
 SuggestionModel::SuggestionModel(QObject* parent) : QObject(parent) {
-    connect(this, &SuggestionModel::takeBibleCompletion, this,
-            [this](int a0, const QString& a1) { on_take_bible_completion_.raise(a0, a1); });
-    connect(this, &SuggestionModel::takeListEntry, this,
-            [this](int a0, const QString& a1) { on_take_list_entry_.raise(a0, a1); });
-    connect(this, &SuggestionModel::suggestPartEntries, this,
-            [this](int a0, const QString& a1) { on_suggest_part_entries_.raise(a0, a1); });
-    connect(this, &SuggestionModel::spellcheckRequest, this,
-            [this](const QString& a0) { on_spellcheck_request_.raise(a0); });
-    connect(this, &SuggestionModel::spellcheckRequestPlain, this,
-            [this](const QString& a0) { on_spellcheck_request_plain_.raise(a0); });
-    connect(this, &SuggestionModel::requestSpellingSuggestions, this,
-            [this](int a0, const QString& a1) { on_request_spelling_suggestions_.raise(a0, a1); });
     for (auto signal :
          {&SuggestionModel::part_suggestions_index_changed, &SuggestionModel::suggestion_field_index_changed,
           &SuggestionModel::spelling_field_index_changed, &SuggestionModel::popup_state_changed}) {
         connect(this, signal, this, &SuggestionModel::recheck_popup);
     }
+}
+
+void SuggestionModel::takeBibleCompletion(int partRow, const QString& completion) {
+    if (port_) port_->take_bible_completion(partRow, completion);
+}
+void SuggestionModel::takeListEntry(int partRow, const QString& entry) {
+    if (port_) port_->take_list_entry(partRow, entry);
+}
+void SuggestionModel::suggestPartEntries(int partRow, const QString& partText) {
+    if (port_) port_->suggest_part_entries(partRow, partText);
+}
+void SuggestionModel::spellcheckRequest(const QString& albumText) {
+    if (port_) port_->spellcheck_request(albumText);
+}
+void SuggestionModel::spellcheckRequestPlain(const QString& titleText) {
+    if (port_) port_->spellcheck_request_plain(titleText);
+}
+void SuggestionModel::requestSpellingSuggestions(int field, const QString& word) {
+    if (port_) port_->request_spelling_suggestions(field, word);
 }
 
 void SuggestionModel::attach_titles(TitleModel* titles) {

@@ -1,6 +1,6 @@
 // The title panel's view models: the title list and the title editor
 // (TitleModel), and the suggestion and spelling popup they share
-// (SuggestionModel), with their callbacks.
+// (SuggestionModel), with their actions and the ports behind them.
 //
 // UI thread only; the window builds it (window/main_window.cpp) and hands it
 // to the markup as a required property.
@@ -12,12 +12,61 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include <memory>
+
 namespace tovu::rec::window {
 
 // Field number of the album field in the suggestion machinery.
 inline constexpr int kAlbumField = 1000;
 
 class SuggestionModel;
+
+// What the title panel's editor does for the title list and the title editor; `titleIndex` is a row of the title list.
+class TitleEditPort {
+public:
+    virtual ~TitleEditPort() = default;
+    virtual void add_title() = 0;
+    virtual void titles_from_markers() = 0;
+    virtual void delete_title(int title_index) = 0;
+    virtual void open_title_editor(int title_index) = 0;
+    virtual void apply_title_editor(int title_index) = 0;
+    virtual void title_editor_start_marker(int title_index, int choice_row) = 0;
+    virtual void title_editor_end_marker(int title_index, int choice_row) = 0;
+    virtual void album_text_changed(const QString& album_text) = 0;
+};
+
+// What the title panel opens in the file manager.
+class TitleFolderPort {
+public:
+    virtual ~TitleFolderPort() = default;
+    virtual void open_folder() = 0;
+    virtual void open_title_folder() = 0;
+};
+
+// What rebuilds the title rows from the title list.
+class TitleRefreshPort {
+public:
+    virtual ~TitleRefreshPort() = default;
+    virtual void refresh_titles() = 0;
+};
+
+// What the export does for one title or for all.
+class TitleExportPort {
+public:
+    virtual ~TitleExportPort() = default;
+    virtual void save_title_wav(int title_index) = 0;
+    virtual void export_title_mp3(int title_index) = 0;
+    virtual void open_title_in_editor(int title_index) = 0;
+    virtual void retag_title(int title_index) = 0;
+    virtual void external_export() = 0;
+};
+
+// What replaces a misspelt word by the suggestion chosen.
+class SpellingFixPort {
+public:
+    virtual ~SpellingFixPort() = default;
+    virtual void apply_spelling_suggestion(const QString& word, int field, const QString& replacement) = 0;
+};
 
 class TitleModel : public QObject {
     Q_OBJECT
@@ -151,57 +200,35 @@ public:
     void set_editor_parts_model(QList<::tovu::rec::window::TitleEditorPartData> value) {
         editor_parts_->set_rows(std::move(value));
     }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_add_title(std::function<void()> handler) { on_add_title_.install(std::move(handler)); }
-    void invoke_on_add_title() { emit addTitle(); }
-    void on_titles_from_markers(std::function<void()> handler) { on_titles_from_markers_.install(std::move(handler)); }
-    void invoke_on_titles_from_markers() { emit titlesFromMarkers(); }
-    void on_delete_title(std::function<void(int a0)> handler) { on_delete_title_.install(std::move(handler)); }
-    void invoke_on_delete_title(int a0) { emit deleteTitle(a0); }
-    void on_open_folder(std::function<void()> handler) { on_open_folder_.install(std::move(handler)); }
-    void invoke_on_open_folder() { emit openFolder(); }
-    void on_open_title_folder(std::function<void()> handler) { on_open_title_folder_.install(std::move(handler)); }
-    void invoke_on_open_title_folder() { emit openTitleFolder(); }
-    void on_external_export(std::function<void()> handler) { on_external_export_.install(std::move(handler)); }
-    void invoke_on_external_export() { emit externalExport(); }
-    void on_open_title_editor(std::function<void(int a0)> handler) {
-        on_open_title_editor_.install(std::move(handler));
-    }
-    void invoke_on_open_title_editor(int a0) { emit openTitleEditor(a0); }
-    void on_save_title_wav(std::function<void(int a0)> handler) { on_save_title_wav_.install(std::move(handler)); }
-    void invoke_on_save_title_wav(int a0) { emit saveTitleWav(a0); }
-    void on_export_title_mp3(std::function<void(int a0)> handler) { on_export_title_mp3_.install(std::move(handler)); }
-    void invoke_on_export_title_mp3(int a0) { emit exportTitleMp3(a0); }
-    void on_open_title_in_editor(std::function<void(int a0)> handler) {
-        on_open_title_in_editor_.install(std::move(handler));
-    }
-    void invoke_on_open_title_in_editor(int a0) { emit openTitleInEditor(a0); }
-    void on_retag_title(std::function<void(int a0)> handler) { on_retag_title_.install(std::move(handler)); }
-    void invoke_on_retag_title(int a0) { emit retagTitle(a0); }
-    void on_apply_title_editor(std::function<void(int a0)> handler) {
-        on_apply_title_editor_.install(std::move(handler));
-    }
-    void invoke_on_apply_title_editor(int a0) { emit applyTitleEditor(a0); }
-    void on_refresh_titles(std::function<void()> handler) { on_refresh_titles_.install(std::move(handler)); }
-    void invoke_on_refresh_titles() { emit refreshTitles(); }
-    void on_title_editor_start_marker(std::function<void(int a0, int a1)> handler) {
-        on_title_editor_start_marker_.install(std::move(handler));
-    }
-    void invoke_on_title_editor_start_marker(int a0, int a1) { emit titleEditorStartMarker(a0, a1); }
-    void on_title_editor_end_marker(std::function<void(int a0, int a1)> handler) {
-        on_title_editor_end_marker_.install(std::move(handler));
-    }
-    void invoke_on_title_editor_end_marker(int a0, int a1) { emit titleEditorEndMarker(a0, a1); }
-    void on_album_text_changed(std::function<void(const QString& a0)> handler) {
-        on_album_text_changed_.install(std::move(handler));
-    }
-    void invoke_on_album_text_changed(const QString& a0) { emit albumTextChanged(a0); }
-    void on_apply_spelling_suggestion(std::function<void(const QString& a0, int a1, const QString& a2)> handler) {
-        on_apply_spelling_suggestion_.install(std::move(handler));
-    }
-    void invoke_on_apply_spelling_suggestion(const QString& a0, int a1, const QString& a2) {
-        emit applySpellingSuggestion(a0, a1, a2);
-    }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<TitleEditPort> port) { edit_ = std::move(port); }
+    void set_port(std::shared_ptr<TitleFolderPort> port) { folders_ = std::move(port); }
+    void set_port(std::shared_ptr<TitleRefreshPort> port) { refresh_ = std::move(port); }
+    void set_port(std::shared_ptr<TitleExportPort> port) { export_ = std::move(port); }
+    void set_port(std::shared_ptr<SpellingFixPort> port) { spelling_ = std::move(port); }
+
+    Q_INVOKABLE void addTitle();
+    Q_INVOKABLE void titlesFromMarkers();
+    Q_INVOKABLE void deleteTitle(int titleIndex);
+    Q_INVOKABLE void openTitleEditor(int titleIndex);
+    Q_INVOKABLE void applyTitleEditor(int titleIndex);
+    // `choiceRow`: a row of start_marker_choices.
+    Q_INVOKABLE void titleEditorStartMarker(int titleIndex, int choiceRow);
+    // `choiceRow`: a row of end_marker_choices.
+    Q_INVOKABLE void titleEditorEndMarker(int titleIndex, int choiceRow);
+    Q_INVOKABLE void albumTextChanged(const QString& albumText);
+    // The recording's folder.
+    Q_INVOKABLE void openFolder();
+    // The titles' export folder.
+    Q_INVOKABLE void openTitleFolder();
+    Q_INVOKABLE void refreshTitles();
+    Q_INVOKABLE void saveTitleWav(int titleIndex);
+    Q_INVOKABLE void exportTitleMp3(int titleIndex);
+    Q_INVOKABLE void openTitleInEditor(int titleIndex);
+    Q_INVOKABLE void retagTitle(int titleIndex);
+    Q_INVOKABLE void externalExport();
+    // `field`: the album field (kAlbumField) or an editor part's row.
+    Q_INVOKABLE void applySpellingSuggestion(const QString& word, int field, const QString& replacement);
 
 signals:
     void title_status_text_changed();
@@ -221,23 +248,6 @@ signals:
     void start_marker_choice_ids_changed();
     void end_marker_choice_ids_changed();
     void editor_title_spelling_errors_model_changed();
-    void addTitle();
-    void titlesFromMarkers();
-    void deleteTitle(int a0);
-    void openFolder();
-    void openTitleFolder();
-    void externalExport();
-    void openTitleEditor(int a0);
-    void saveTitleWav(int a0);
-    void exportTitleMp3(int a0);
-    void openTitleInEditor(int a0);
-    void retagTitle(int a0);
-    void applyTitleEditor(int a0);
-    void refreshTitles();
-    void titleEditorStartMarker(int a0, int a1);
-    void titleEditorEndMarker(int a0, int a1);
-    void albumTextChanged(const QString& a0);
-    void applySpellingSuggestion(const QString& a0, int a1, const QString& a2);
 
 private:
     SuggestionModel* suggestions_;
@@ -260,26 +270,26 @@ private:
     QList<int> start_marker_choice_ids_ = QList<int>{0};
     QList<int> end_marker_choice_ids_ = QList<int>{0};
     QStringList editor_title_spelling_errors_model_ = QStringList();
-    HandlerSlot<void()> on_add_title_;
-    HandlerSlot<void()> on_titles_from_markers_;
-    HandlerSlot<void(int a0)> on_delete_title_;
-    HandlerSlot<void()> on_open_folder_;
-    HandlerSlot<void()> on_open_title_folder_;
-    HandlerSlot<void()> on_external_export_;
-    HandlerSlot<void(int a0)> on_open_title_editor_;
-    HandlerSlot<void(int a0)> on_save_title_wav_;
-    HandlerSlot<void(int a0)> on_export_title_mp3_;
-    HandlerSlot<void(int a0)> on_open_title_in_editor_;
-    HandlerSlot<void(int a0)> on_retag_title_;
-    HandlerSlot<void(int a0)> on_apply_title_editor_;
-    HandlerSlot<void()> on_refresh_titles_;
-    HandlerSlot<void(int a0, int a1)> on_title_editor_start_marker_;
-    HandlerSlot<void(int a0, int a1)> on_title_editor_end_marker_;
-    HandlerSlot<void(const QString& a0)> on_album_text_changed_;
-    HandlerSlot<void(const QString& a0, int a1, const QString& a2)> on_apply_spelling_suggestion_;
+    std::shared_ptr<TitleEditPort> edit_;
+    std::shared_ptr<TitleFolderPort> folders_;
+    std::shared_ptr<TitleRefreshPort> refresh_;
+    std::shared_ptr<TitleExportPort> export_;
+    std::shared_ptr<SpellingFixPort> spelling_;
 };
 
 // ---- suggestions and spelling ----------------------------------------------------------------------
+// What the title panel does for the completions and the spelling popups; `partRow` is a row of the editor's parts.
+class SuggestionPort {
+public:
+    virtual ~SuggestionPort() = default;
+    virtual void take_bible_completion(int part_row, const QString& completion) = 0;
+    virtual void take_list_entry(int part_row, const QString& entry) = 0;
+    virtual void suggest_part_entries(int part_row, const QString& part_text) = 0;
+    virtual void spellcheck_request(const QString& album_text) = 0;
+    virtual void spellcheck_request_plain(const QString& title_text) = 0;
+    virtual void request_spelling_suggestions(int field, const QString& word) = 0;
+};
+
 class SuggestionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -358,31 +368,16 @@ public:
     void set_spelling_suggestions_model(QStringList value) {
         if (assign(spelling_suggestions_model_, std::move(value))) emit spelling_suggestions_model_changed();
     }
-    // Handlers of the signals below (one each; installing again replaces it) and raisers.
-    void on_take_bible_completion(std::function<void(int a0, const QString& a1)> handler) {
-        on_take_bible_completion_.install(std::move(handler));
-    }
-    void invoke_on_take_bible_completion(int a0, const QString& a1) { emit takeBibleCompletion(a0, a1); }
-    void on_take_list_entry(std::function<void(int a0, const QString& a1)> handler) {
-        on_take_list_entry_.install(std::move(handler));
-    }
-    void invoke_on_take_list_entry(int a0, const QString& a1) { emit takeListEntry(a0, a1); }
-    void on_suggest_part_entries(std::function<void(int a0, const QString& a1)> handler) {
-        on_suggest_part_entries_.install(std::move(handler));
-    }
-    void invoke_on_suggest_part_entries(int a0, const QString& a1) { emit suggestPartEntries(a0, a1); }
-    void on_spellcheck_request(std::function<void(const QString& a0)> handler) {
-        on_spellcheck_request_.install(std::move(handler));
-    }
-    void invoke_on_spellcheck_request(const QString& a0) { emit spellcheckRequest(a0); }
-    void on_spellcheck_request_plain(std::function<void(const QString& a0)> handler) {
-        on_spellcheck_request_plain_.install(std::move(handler));
-    }
-    void invoke_on_spellcheck_request_plain(const QString& a0) { emit spellcheckRequestPlain(a0); }
-    void on_request_spelling_suggestions(std::function<void(int a0, const QString& a1)> handler) {
-        on_request_spelling_suggestions_.install(std::move(handler));
-    }
-    void invoke_on_request_spelling_suggestions(int a0, const QString& a1) { emit requestSpellingSuggestions(a0, a1); }
+    // The features behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<SuggestionPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void takeBibleCompletion(int partRow, const QString& completion);
+    Q_INVOKABLE void takeListEntry(int partRow, const QString& entry);
+    // The part's text as typed, for its completions.
+    Q_INVOKABLE void suggestPartEntries(int partRow, const QString& partText);
+    Q_INVOKABLE void spellcheckRequest(const QString& albumText);
+    Q_INVOKABLE void spellcheckRequestPlain(const QString& titleText);
+    Q_INVOKABLE void requestSpellingSuggestions(int field, const QString& word);
 
 signals:
     void part_suggestions_index_changed();
@@ -392,12 +387,6 @@ signals:
     void spelling_field_index_changed();
     void spelling_word_changed();
     void spelling_suggestions_model_changed();
-    void takeBibleCompletion(int a0, const QString& a1);
-    void takeListEntry(int a0, const QString& a1);
-    void suggestPartEntries(int a0, const QString& a1);
-    void spellcheckRequest(const QString& a0);
-    void spellcheckRequestPlain(const QString& a0);
-    void requestSpellingSuggestions(int a0, const QString& a1);
     void popup_state_changed();
     void popup_shown_changed();
 
@@ -419,12 +408,7 @@ private:
     int spelling_field_index_ = -1;
     QString spelling_word_ = QString();
     QStringList spelling_suggestions_model_ = QStringList();
-    HandlerSlot<void(int a0, const QString& a1)> on_take_bible_completion_;
-    HandlerSlot<void(int a0, const QString& a1)> on_take_list_entry_;
-    HandlerSlot<void(int a0, const QString& a1)> on_suggest_part_entries_;
-    HandlerSlot<void(const QString& a0)> on_spellcheck_request_;
-    HandlerSlot<void(const QString& a0)> on_spellcheck_request_plain_;
-    HandlerSlot<void(int a0, const QString& a1)> on_request_spelling_suggestions_;
+    std::shared_ptr<SuggestionPort> port_;
 };
 
 }  // namespace tovu::rec::window

@@ -4,20 +4,21 @@
 // The window's state lives in one view model per region, each in the folder
 // of the feature that drives it (e.g. titles/title_view_models.hpp,
 // live_view/wave_models.hpp, settings_ui/settings_global.hpp) with its
-// properties, signals and handler installers written out in its header; this
-// class builds them, hands them
-// to the markup and gives the program each of them (capture_model(),
-// marker_model(), ...). A setter whose value equals the current one changes
-// nothing; any other value updates everything in the window that shows it.
+// properties, actions and ports written out in its header; this class builds
+// them, hands them to the markup and gives the program each of them
+// (capture_model(), marker_model(), ...). A setter whose value equals the
+// current one changes nothing; any other value updates everything in the
+// window that shows it.
 //
-// Callbacks: each QML signal of a view model (e.g. MarkerModel::addStartMarker)
-// reaches one program handler, installed with the model's `on_name(handler)`
-// (installing again replaces it; an empty function removes it) and raised as
-// the window's own elements do with `invoke_on_name(args...)`. A callback
-// without a handler does nothing. The window raises callbacks on the UI
-// thread, after it has stored the operator's choice in the matching property.
+// Actions: each thing QML asks of the program is one Q_INVOKABLE of a view
+// model (e.g. MarkerModel::addStartMarker(samplePosition)) that calls the
+// feature's port, a small interface declared beside the model
+// (MarkerEditPort::add_start_marker) and set with the model's set_port() at
+// wiring time (setting again replaces it). An action without a port does
+// nothing. The window calls actions on the UI thread, after it has stored the
+// operator's choice in the matching property.
 //
-// Threads: the object, its getters, setters and installers belong to the UI
+// Threads: the object, its getters, setters and actions belong to the UI
 // thread (the thread of the Qt event loop). Other threads post closures:
 //
 //     poster.post([frames](MainWindow& w) { w.capture_model().set_recording_length_frames(frames); });

@@ -1,13 +1,11 @@
 // What every view model of the window uses: the whole-sample conversion of
-// positions that QML holds as real numbers, the finite-or-default of lengths, the setters' change test, and the
-// slot that holds the one program handler of a QML signal.
+// positions that QML holds as real numbers, the finite-or-default of lengths and the setters' change test.
 #pragma once
 
 #include <QImage>
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -49,32 +47,5 @@ bool assign(T& slot, T value) {
     slot = std::move(value);
     return true;
 }
-
-// The handler of one callback. Raising takes the handler out of its slot for the
-// duration of the call: a raise from inside the handler does nothing, and a
-// handler that installs a replacement for itself keeps the replacement.
-template <class Fn>
-class HandlerSlot {
-public:
-    void install(std::function<Fn> fn) { fn_ = std::move(fn); }
-    bool installed() const { return static_cast<bool>(fn_); }
-
-    template <class... Args>
-    void raise(Args&&... args) {
-        if (!fn_) return;
-        std::function<Fn> running = std::exchange(fn_, nullptr);
-        struct PutBack {
-            HandlerSlot* slot;
-            std::function<Fn>* running;
-            ~PutBack() {
-                if (!slot->fn_) slot->fn_ = std::move(*running);
-            }
-        } put_back{this, &running};
-        running(std::forward<Args>(args)...);
-    }
-
-private:
-    std::function<Fn> fn_;
-};
 
 }  // namespace tovu::rec::window

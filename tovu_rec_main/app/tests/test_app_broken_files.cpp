@@ -82,7 +82,7 @@ TEST_P(BrokenFilesAtStart, StartCompletesAndTheFileIsSetAside) {
     }
 
     const std::size_t before = app->markers().snapshot().markers().size();
-    w().marker_model().invoke_on_add_start_marker(9600);
+    w().marker_model().addStartMarker(9600);
     app->shutdown();
     EXPECT_EQ(settings::load_marker_dir(app->info().paths.marker_dir, 48000).markers.size(), before + 1);
     EXPECT_TRUE(settings::load_track_list(app->info().paths.track_list));
@@ -118,8 +118,8 @@ TEST_F(AppFixture, DamagedTitleListAndMarkerFilesAreSetAsideAndKept) {
     const QString notice = QStringLiteral("Titelliste nicht lesbar – beiseitegelegt als tracklist.json.broken");
     EXPECT_TRUE(process_until([&] { return w().title_model().title_status_text() == notice; }))
         << w().title_model().title_status_text().toStdString();
-    w().marker_model().invoke_on_add_start_marker(9600);
-    w().marker_model().invoke_on_delete_marker(7);
+    w().marker_model().addStartMarker(9600);
+    w().marker_model().deleteMarker(7);
     ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 1; }));
     close_window();
     app->shutdown();
@@ -151,7 +151,7 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
                   "main_config.json nicht lesbar – beiseitegelegt als " + (work_dir() / asides[i]).string());
         // Saved once the pages show what the files hold.
         ASSERT_TRUE(process_until([&] { return !w().settings_data().target_dir.isEmpty(); }));
-        w().settings().invoke_on_save_settings();
+        w().settings().saveSettings();
         EXPECT_TRUE(process_until([&] {
             return w().settings().settings_status_text() ==
                    QStringLiteral("Einstellungen gespeichert – nichts geändert");
@@ -173,8 +173,8 @@ TEST_F(AppFixture, SettingsFilesSetAsideDuringTheRunAreSaid) {
         std::function<void(window::MainWindow&)> load;
     };
     const Case cases[] = {
-        {"main_config.json", [](window::MainWindow& w) { w.capture_model().invoke_on_set_live_block_scan(true); }},
-        {"main_to_all.json", [](window::MainWindow& w) { w.title_model().invoke_on_refresh_titles(); }},
+        {"main_config.json", [](window::MainWindow& w) { w.capture_model().setLiveBlockScan(true); }},
+        {"main_to_all.json", [](window::MainWindow& w) { w.title_model().refreshTitles(); }},
     };
     start();
     ASSERT_EQ(w().capture_model().notice_text(), QString());

@@ -121,7 +121,7 @@ TEST_F(CaptureFaults, ARawFileBegunInAnotherFormatIsNotExportedOverAGoodFile) {
         20s))
         << "no title from the two markers";
     const auto status = [&] { return w().title_model().title_status_text(); };
-    w().title_model().invoke_on_save_title_wav(0);
+    w().title_model().saveTitleWav(0);
     ASSERT_TRUE(process_until([&] { return status().startsWith(QStringLiteral("WAV gespeichert: ")); }, 20s))
         << status().toStdString();
     const fs::path wav = status().mid(17).toStdString();
@@ -144,7 +144,7 @@ TEST_F(CaptureFaults, ARawFileBegunInAnotherFormatIsNotExportedOverAGoodFile) {
         [&] { return !tovu::test::set_aside_files(session).empty() && raw_size() >= 8 * made.end_sample + second; },
         30s));
 
-    w().title_model().invoke_on_save_title_wav(0);
+    w().title_model().saveTitleWav(0);
     ASSERT_TRUE(process_until([&] { return !status().startsWith(QStringLiteral("WAV wird")); }, 20s));
     EXPECT_TRUE(
         status().startsWith(QStringLiteral("WAV-Fehler: Das Hintergrundprogramm nimmt seit einer Änderung der "
@@ -154,11 +154,11 @@ TEST_F(CaptureFaults, ARawFileBegunInAnotherFormatIsNotExportedOverAGoodFile) {
     EXPECT_FALSE(w().title_model().title_status_ok());
     EXPECT_TRUE(tovu::test::read_file(wav) == good) << "the good title WAV was replaced";
     // The other exports refuse as well; the banner says why.
-    w().title_model().invoke_on_export_title_mp3(0);
+    w().title_model().exportTitleMp3(0);
     EXPECT_TRUE(
         process_until([&] { return status().startsWith(QStringLiteral("MP3-Fehler: Das Hintergrundprogramm")); }, 20s))
         << status().toStdString();
-    w().title_model().invoke_on_external_export();
+    w().title_model().externalExport();
     EXPECT_TRUE(process_until(
         [&] { return status().startsWith(QStringLiteral("Externer Export nicht möglich: Das Hintergrundprogramm")); },
         20s))

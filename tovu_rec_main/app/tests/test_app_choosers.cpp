@@ -25,7 +25,7 @@ protected:
 
     // The visible "Session öffnen" dialog, once it shows its search's outcome.
     QQuickWindow* session_dialog() {
-        w().capture_model().invoke_on_open_past_session();
+        w().capture_model().openPastSession();
         QQuickWindow* dialog = nullptr;
         process_until([&] {
             for (QWindow* win : QGuiApplication::topLevelWindows())

@@ -72,7 +72,7 @@ TEST_F(CloseTest, AReviewedOrMarkedSessionIsNeverOfferedForDeletion) {
     // A fresh session with a marker: nothing recorded, but not empty.
     start();
     const fs::path dir = app->info().paths.session_dir;
-    w().marker_model().invoke_on_add_start_marker(0);
+    w().marker_model().addStartMarker(0);
     ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 1; }));
     close_window();
     EXPECT_FALSE(w().confirm_model().confirm_visible());
@@ -124,7 +124,7 @@ TEST_F(CloseTest, WhatCouldNotBeSavedIsNotLostByClosingUnasked) {
     const fs::path marker_dir = app->info().paths.marker_dir;
     fs::remove_all(marker_dir);
     fs::create_directory_symlink(marker_dir.filename(), marker_dir);
-    w().marker_model().invoke_on_add_start_marker(0);
+    w().marker_model().addStartMarker(0);
     ASSERT_TRUE(process_until([&] { return !w().capture_model().save_problem_text().isEmpty(); }));
 
     close_window();
@@ -156,7 +156,7 @@ TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     EXPECT_EQ(w().confirm_model().confirm_cancel_text(), QStringLiteral("Abbrechen"));
     click("confirm_cancel_button");
     EXPECT_FALSE(w().confirm_model().confirm_visible());
-    w().confirm_model().invoke_on_confirm_accept();  // the accept action was dropped with the cancel
+    w().confirm_model().confirmAccept();  // the accept action was dropped with the cancel
     EXPECT_EQ(accepted, 0);
 
     dialog.open_with_cancel(
@@ -164,8 +164,8 @@ TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     // A newer question replaces the pending actions unrun.
     dialog.open("Zweite", "Text", "OK", [&] { accepted += 10; });
     click("confirm_accept_button");
-    w().confirm_model().invoke_on_confirm_accept();
-    w().confirm_model().invoke_on_confirm_cancel();
+    w().confirm_model().confirmAccept();
+    w().confirm_model().confirmCancel();
     EXPECT_EQ(accepted, 10);
     EXPECT_EQ(cancelled, 0);
 }

@@ -68,7 +68,7 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     start_review();
 
     // WAV: written, the row shows it.
-    w().title_model().invoke_on_save_title_wav(0);
+    w().title_model().saveTitleWav(0);
     EXPECT_EQ(status(), QStringLiteral("WAV wird gespeichert: Lied…"));
     const fs::path wav = past / "01 Chor - Lied.wav";
     ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("WAV gespeichert: " + wav.string()); }));
@@ -79,11 +79,11 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
         process_until([&] { return settings::load_track_list(past / "tracklist.json")->tracks[0].track_number == 1; }));
 
     // MP3: the spinner while it runs, a second click starts no second ffmpeg.
-    w().title_model().invoke_on_export_title_mp3(0);
+    w().title_model().exportTitleMp3(0);
     EXPECT_EQ(status(), QStringLiteral("MP3-Export läuft: Lied…"));
     EXPECT_TRUE(w().title_model().title_rows()[0].mp3_export_running);
     ASSERT_TRUE(process_until([&] { return fs::exists(runs); }));
-    w().title_model().invoke_on_export_title_mp3(0);
+    w().title_model().exportTitleMp3(0);
     EXPECT_TRUE(w().title_model().title_rows()[0].mp3_export_running);
     tovu::test::write_file(go, "");
     const fs::path mp3 = home.path() / "Export" / "01 Chor - Lied.mp3";
@@ -97,7 +97,7 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
               "mp3\n");
 
     // Re-tag under the current name.
-    w().title_model().invoke_on_retag_title(0);
+    w().title_model().retagTitle(0);
     EXPECT_EQ(status(), QStringLiteral("Benennung/ID3 wird angepasst: Lied…"));
     ASSERT_TRUE(process_until([&] { return status() == QStringLiteral("Angepasst: MP3 neu getaggt"); }));
 
@@ -108,7 +108,7 @@ TEST_F(AppExport, RowActionsShowTheirOutcomes) {
     settings::MainConfig cfg = *settings::load_main_config();
     cfg.external_editor = "  " + editor.string() + " \n";  // blanks around it, as typed
     ASSERT_TRUE(settings::save_main_config(cfg));
-    w().title_model().invoke_on_open_title_in_editor(1);
+    w().title_model().openTitleInEditor(1);
     EXPECT_EQ(status(), QStringLiteral("Öffne im Editor: ..…"));
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Im Editor geöffnet: ")); }));
     const fs::path opened = status().mid(20).toStdString();
@@ -151,7 +151,7 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
     for (const auto& [answer, give] : keeps) {
         SCOPED_TRACE(answer);
         w().title_model().set_title_status_text({});
-        w().title_model().invoke_on_export_title_mp3(0);
+        w().title_model().exportTitleMp3(0);
         ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
         EXPECT_EQ(w().confirm_model().confirm_title(), QStringLiteral("Fremde Datei ersetzen?"));
         EXPECT_TRUE(focus_reaches(QStringLiteral("confirm_cancel_button")));
@@ -163,7 +163,7 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
         EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
     }
 
-    w().title_model().invoke_on_export_title_mp3(0);
+    w().title_model().exportTitleMp3(0);
     ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
     click("confirm_accept_button");
     ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("MP3 exportiert: " + mp3.string()); }));
@@ -175,7 +175,7 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
 
     // Extern Export with a title left out: every name readable in the line.
     fs::remove(mp3);
-    w().title_model().invoke_on_external_export();
+    w().title_model().externalExport();
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Nichts exportiert")); }));
     EXPECT_FALSE(w().title_model().external_export_ok());
     QQuickItem* line = item(QStringLiteral("title_status_line"));
@@ -189,7 +189,7 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
 
 TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     start_review();
-    w().title_model().invoke_on_save_title_wav(0);
+    w().title_model().saveTitleWav(0);
     const fs::path wav = past / "01 Chor - Lied.wav";
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV gespeichert: ")); }));
     const std::string before = tovu::test::read_file(wav);
@@ -197,7 +197,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     // A live program of the suite holds the WAV: skipped, the file stays.
     tovu::rec::test::SuiteSleeper holder(home.path());
     tovu::test::write_file(lock_path_for(wav), std::to_string(holder.pid()));
-    w().title_model().invoke_on_save_title_wav(0);
+    w().title_model().saveTitleWav(0);
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV-Fehler: ")); }));
     EXPECT_EQ(status(), QString::fromStdString("WAV-Fehler: '01 Chor - Lied.wav' ist im Editor geöffnet (PID " +
                                                std::to_string(holder.pid()) + ") – WAV-Export übersprungen"));
@@ -209,7 +209,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
         const fs::path ffmpeg = home.path() / "bin" / "ffmpeg";
         tovu::test::write_script(ffmpeg, "exit 1");
         tovu::test::EnvOverride ff("TOVU_FFMPEG", ffmpeg.string());
-        w().title_model().invoke_on_export_title_mp3(0);
+        w().title_model().exportTitleMp3(0);
         ASSERT_TRUE(
             process_until([&] { return status() == QStringLiteral("MP3-Fehler: ffmpeg fehlgeschlagen (Code 1)"); }));
         EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
@@ -218,7 +218,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     }
 
     // Extern Export with a failed copy: the flag goes false, the line turns red.
-    w().title_model().invoke_on_export_title_mp3(0);
+    w().title_model().exportTitleMp3(0);
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("MP3 exportiert: ")); }));
     const std::string mp3 = tovu::test::read_file(home.path() / "Export" / "01 Chor - Lied.mp3");
     const fs::path full = home.path() / "Komplett";
@@ -226,7 +226,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     settings::MainConfig cfg = *settings::load_main_config();
     cfg.external_export_full_dir = full.string();
     ASSERT_TRUE(settings::save_main_config(cfg));
-    w().title_model().invoke_on_external_export();
+    w().title_model().externalExport();
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("Export: ")); }));
     EXPECT_TRUE(
         status().contains(QString::fromStdString("Komplettexport: 0 MP3 kopiert, 1 fehlgeschlagen → " + full.string())))
@@ -239,7 +239,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
 
     // Fixed: the flag is true again.
     fs::remove_all(full / "01 Chor - Lied.mp3");
-    w().title_model().invoke_on_external_export();
+    w().title_model().externalExport();
     ASSERT_TRUE(process_until([&] { return w().title_model().external_export_ok(); }));
     EXPECT_EQ(tovu::test::read_file(full / "01 Chor - Lied.mp3"), mp3);
 }

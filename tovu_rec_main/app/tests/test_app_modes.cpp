@@ -264,7 +264,7 @@ TEST_F(ModesTest, EndingTheBackgroundProgramInReviewEndsTheRunningCapture) {
     start({past.string()});
     ASSERT_EQ(app->info().mode, session::StartMode::Review);
 
-    w().capture_model().invoke_on_stop_background_program();
+    w().capture_model().stopBackgroundProgram();
     settle();
     ASSERT_TRUE(w().confirm_model().confirm_visible());
     click("confirm_accept_button");
@@ -310,13 +310,13 @@ int first_instance(const fs::path& ready) {
     if (!started) return 2;
     App& a = **started;
     a.window().show();
-    a.window().capture_model().invoke_on_start_recording();
+    a.window().capture_model().startRecording();
     if (!process_until([&] { return a.window().capture_model().recording() && a.state().verazed_pid.load() > 0; }, 30s))
         return 3;
     // Markers saved while recording.
-    a.window().marker_model().invoke_on_add_start_marker(48000);
-    a.window().marker_model().invoke_on_add_pause_start_marker(96000);
-    a.window().marker_model().invoke_on_add_custom_marker(120000, QStringLiteral("Lesung"));
+    a.window().marker_model().addStartMarker(48000);
+    a.window().marker_model().addPauseStartMarker(96000);
+    a.window().marker_model().addCustomMarker(120000, QStringLiteral("Lesung"));
     process_for(200ms);
     a.markers().flush();
     {

@@ -165,8 +165,8 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     click("marker_start_button");
     ASSERT_TRUE(process_until([&] { return w().marker_model().marker_count() == 1; }));
     // The scans' status lines speak of this recording.
-    w().capture_model().invoke_on_detect_silence();
-    w().capture_model().invoke_on_detect_blocks();
+    w().capture_model().detectSilence();
+    w().capture_model().detectBlocks();
     ASSERT_TRUE(process_until([&] {
         return !w().capture_model().silence_scan_busy() && !w().capture_model().block_scan_busy() &&
                !w().capture_model().silence_scan_status_text().isEmpty() &&
@@ -176,7 +176,7 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     // "Aufräumen": Return keeps; "Löschen" ends the capture, the recording
     // and its markers go.
     const std::uint64_t recorded = raw_size();
-    w().capture_model().invoke_on_delete_recording();
+    w().capture_model().deleteRecording();
     settle();
     ASSERT_TRUE(w().confirm_model().confirm_visible());
     EXPECT_TRUE(focus_reaches(QStringLiteral("confirm_cancel_button")));
@@ -186,7 +186,7 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     settle();
     EXPECT_TRUE(w().capture_model().verazed_connected()) << "Return ended the capture";
     EXPECT_GE(raw_size(), recorded) << "Return deleted the recording";
-    w().capture_model().invoke_on_delete_recording();
+    w().capture_model().deleteRecording();
     settle();
     ASSERT_TRUE(w().confirm_model().confirm_visible());
     click("confirm_accept_button");

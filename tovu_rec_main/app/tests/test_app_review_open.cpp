@@ -182,9 +182,9 @@ TEST_F(ReviewOpen, TheWindowNamesTheReviewAndRecordsNothing) {
             ASSERT_NE(button, nullptr);
             EXPECT_TRUE(button->isEnabled()) << on;
         }
-        w().capture_model().invoke_on_start_recording();
-        w().capture_model().invoke_on_start_verazed_idle();
-        w().capture_model().invoke_on_delete_recording();
+        w().capture_model().startRecording();
+        w().capture_model().startVerazedIdle();
+        w().capture_model().deleteRecording();
         process_for(std::chrono::milliseconds(700));
         EXPECT_FALSE(w().confirm_model().confirm_visible());
         EXPECT_EQ(capture_pid(), -1) << "a capture was started";

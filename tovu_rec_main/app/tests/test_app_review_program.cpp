@@ -163,7 +163,7 @@ TEST_F(ReviewProgram, SwitchingEndsThisInstanceOnlyOnceTheNewInstanceOpenedTheFi
         instance_program = c.program;
         start();
         const QString status_before = w().capture_model().verazed_status_text();
-        w().capture_model().invoke_on_open_past_session();  // "Session öffnen…"
+        w().capture_model().openPastSession();  // "Session öffnen…"
         QQuickWindow* dialog = nullptr;
         ASSERT_TRUE(process_until([&] {
             for (QWindow* win : QGuiApplication::topLevelWindows())

@@ -303,7 +303,7 @@ TEST_F(SettingsPages, TheListChoiceOffersTheManagedLists) {
                QStringList({QStringLiteral("(keine)"), QStringLiteral("Beitragsart"), QStringLiteral("Interpret")});
     })) << offered().join(", ").toStdString();
 
-    w().lists_model().invoke_on_create_list(QStringLiteral("Lieder"));
+    w().lists_model().createList(QStringLiteral("Lieder"));
     EXPECT_TRUE(process_until([&] { return offered().contains(QStringLiteral("Lieder")); }))
         << offered().join(", ").toStdString();
 }

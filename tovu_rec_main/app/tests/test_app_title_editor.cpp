@@ -60,7 +60,7 @@ protected:
     // The row a click on the row of title `index` does.
     void open(int index) {
         w().title_model().set_title_editor_index(index);
-        w().title_model().invoke_on_open_title_editor(index);
+        w().title_model().openTitleEditor(index);
     }
     static int row_of(const QList<int>& ids, int id) { return static_cast<int>(ids.indexOf(id)); }
 };
@@ -87,28 +87,28 @@ TEST_F(AppTitleEditor, OpeningFillsTheEditorAndSelectsTheStartMarker) {
 TEST_F(AppTitleEditor, TheEditorFollowsItsTitleAndAppliesOnlyToIt) {
     start_session();
     open(1);
-    w().suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("Predigt"));
-    w().suggestion_model().invoke_on_suggest_part_entries(2, QStringLiteral("Neu"));
+    w().suggestion_model().suggestPartEntries(0, QStringLiteral("Predigt"));
+    w().suggestion_model().suggestPartEntries(2, QStringLiteral("Neu"));
     // A Start marker before it opens a title there: the editor's index follows.
-    w().marker_model().invoke_on_add_start_marker(500);
+    w().marker_model().addStartMarker(500);
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 4; }));
     EXPECT_EQ(w().title_model().title_editor_index(), 2);
     // The editor's values go to the title it shows, whatever index comes along.
-    w().title_model().invoke_on_apply_title_editor(1);
+    w().title_model().applyTitleEditor(1);
     ASSERT_TRUE(saved(
         [](const settings::TrackList& l) { return l.tracks.size() == 4 && l.tracks[2].title == "Predigt - Neu"; }));
     EXPECT_EQ(stored().tracks[2].parts, (Strings{"Predigt", "", "Neu"}));
     EXPECT_EQ(stored().tracks[1].title, "Eins");
 
     // "Löschen" removes the edited title and closes the editor; applying then does nothing.
-    w().title_model().invoke_on_delete_title(w().title_model().title_editor_index());
+    w().title_model().deleteTitle(w().title_model().title_editor_index());
     ASSERT_TRUE(saved([](const settings::TrackList& l) { return l.tracks.size() == 3; }));
     EXPECT_TRUE(process_until(
         [&] { return w().title_model().title_editor_index() == -1 && w().title_model().title_rows().size() == 3; }));
     const settings::TrackList before = stored();
-    w().title_model().invoke_on_apply_title_editor(1);
-    for (int bad : {-1, 3}) w().title_model().invoke_on_delete_title(bad);
-    w().title_model().invoke_on_add_title();  // a later change, to know the ones before are done
+    w().title_model().applyTitleEditor(1);
+    for (int bad : {-1, 3}) w().title_model().deleteTitle(bad);
+    w().title_model().addTitle();  // a later change, to know the ones before are done
     ASSERT_TRUE(saved([](const settings::TrackList& l) { return l.tracks.size() == 4; }));
     settings::TrackList after = stored();
     after.tracks.pop_back();
@@ -120,11 +120,11 @@ TEST_F(AppTitleEditor, StartAndEndAreWrittenOnlyWhenTheOperatorChangedThem) {
     open(0);
     // Its end marker moves while the editor is open: the field follows, and
     // applying another value keeps the move.
-    w().marker_model().invoke_on_place_marker_at(11, 48000.0);
+    w().marker_model().placeMarkerAt(11, 48000.0);
     ASSERT_TRUE(process_until([&] { return w().title_model().editor_end_field() == 48000; }))
         << w().title_model().editor_end_field();
     w().title_model().set_editor_number_field(7);
-    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
+    w().title_model().applyTitleEditor(w().title_model().title_editor_index());
     ASSERT_TRUE(
         saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].track_number == 7; }));
     EXPECT_EQ(stored().tracks[0].start_sample, 1000u);
@@ -133,7 +133,7 @@ TEST_F(AppTitleEditor, StartAndEndAreWrittenOnlyWhenTheOperatorChangedThem) {
     open(1);
     EXPECT_EQ(w().title_model().editor_start_field(), 3'000'000'000ll);
     w().title_model().set_editor_number_field(8);
-    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
+    w().title_model().applyTitleEditor(w().title_model().title_editor_index());
     ASSERT_TRUE(
         saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[1].track_number == 8; }));
     EXPECT_EQ(stored().tracks[1].start_sample, 3'000'000'000ull);
@@ -141,7 +141,7 @@ TEST_F(AppTitleEditor, StartAndEndAreWrittenOnlyWhenTheOperatorChangedThem) {
 
     // A negative start is stored as 0; the title sorts before the others.
     w().title_model().set_editor_start_field(-5);
-    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
+    w().title_model().applyTitleEditor(w().title_model().title_editor_index());
     ASSERT_TRUE(
         saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[0].title == "Zwei"; }));
     EXPECT_EQ(stored().tracks[0].start_sample, 0u);
@@ -152,7 +152,7 @@ TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
     start_session();
     open(2);
     // Start marker 10 for the planned title: Eins loses it, keeps its range.
-    w().title_model().invoke_on_title_editor_start_marker(2, row_of(w().title_model().start_marker_choice_ids(), 10));
+    w().title_model().titleEditorStartMarker(2, row_of(w().title_model().start_marker_choice_ids(), 10));
     ASSERT_TRUE(
         saved([](const settings::TrackList& l) { return l.tracks.size() == 3 && l.tracks[2].start_marker_id == 10u; }));
     EXPECT_EQ(stored().tracks[0].start_marker_id, std::nullopt);
@@ -161,8 +161,8 @@ TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
     EXPECT_EQ(w().title_model().editor_start_field(), 1000);
 
     // Then marker 12: the editor stays with its title, now named by that marker.
-    w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(),
-                                                          row_of(w().title_model().start_marker_choice_ids(), 12));
+    w().title_model().titleEditorStartMarker(w().title_model().title_editor_index(),
+                                             row_of(w().title_model().start_marker_choice_ids(), 12));
     ASSERT_TRUE(saved([](const settings::TrackList& l) {
         return std::ranges::any_of(l.tracks, [](const settings::TrackEntry& t) { return t.start_marker_id == 12u; });
     }));
@@ -174,7 +174,7 @@ TEST_F(AppTitleEditor, MarkerChoicesLinkAndUnlink) {
     EXPECT_EQ(w().title_model().editor_start_field(), 7000);
 
     // "(kein)" unlinks it and keeps its start.
-    w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(), 0);
+    w().title_model().titleEditorStartMarker(w().title_model().title_editor_index(), 0);
     ASSERT_TRUE(saved([](const settings::TrackList& l) {
         return std::ranges::none_of(l.tracks, [](const settings::TrackEntry& t) { return t.start_marker_id == 12u; });
     }));
@@ -193,10 +193,10 @@ TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
         const auto first = round % 2 == 0 ? 10 : 12;
         const auto second = round % 2 == 0 ? 12 : 10;
         const auto second_start = second == 12 ? 7000u : 1000u;
-        w().title_model().invoke_on_title_editor_start_marker(
-            w().title_model().title_editor_index(), row_of(w().title_model().start_marker_choice_ids(), first));
-        w().title_model().invoke_on_title_editor_start_marker(
-            w().title_model().title_editor_index(), row_of(w().title_model().start_marker_choice_ids(), second));
+        w().title_model().titleEditorStartMarker(w().title_model().title_editor_index(),
+                                                 row_of(w().title_model().start_marker_choice_ids(), first));
+        w().title_model().titleEditorStartMarker(w().title_model().title_editor_index(),
+                                                 row_of(w().title_model().start_marker_choice_ids(), second));
         ASSERT_TRUE(saved([&](const settings::TrackList& l) {
             return std::ranges::any_of(l.tracks, [&](const settings::TrackEntry& t) {
                 return t.title == "Geplant" && t.start_marker_id == std::uint64_t(second);
@@ -211,7 +211,7 @@ TEST_F(AppTitleEditor, MarkerChoicesInQuickSuccessionBothReachTheEditorsTitle) {
             << round << ": the editor left its title";
         EXPECT_EQ(w().title_model().editor_start_field(), second_start) << "round " << round;
         // Back to a planned title in row 2, shown so, for the next round.
-        w().title_model().invoke_on_title_editor_start_marker(w().title_model().title_editor_index(), 0);
+        w().title_model().titleEditorStartMarker(w().title_model().title_editor_index(), 0);
         ASSERT_TRUE(saved([](const settings::TrackList& l) {
             return std::ranges::none_of(
                 l.tracks, [](const settings::TrackEntry& t) { return t.title == "Geplant" && t.start_marker_id; });

@@ -63,7 +63,7 @@ protected:
     }
 
     // Types `text` into part field `n` of the editor, as the field reports it.
-    void type_part(int n, const QString& text) { w().suggestion_model().invoke_on_suggest_part_entries(n, text); }
+    void type_part(int n, const QString& text) { w().suggestion_model().suggestPartEntries(n, text); }
 };
 
 TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
@@ -71,8 +71,8 @@ TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
     ASSERT_TRUE(process_until([&] { return w().title_model().title_status_text() == QStringLiteral("0 Titel"); }));
 
     // "+" twice: two rows, counted.
-    w().title_model().invoke_on_add_title();
-    w().title_model().invoke_on_add_title();
+    w().title_model().addTitle();
+    w().title_model().addTitle();
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 2; }))
         << w().title_model().title_rows().size();
     EXPECT_EQ(w().title_model().title_status_text(), QStringLiteral("2 Titel"));
@@ -80,25 +80,25 @@ TEST_F(AppTitleRows, TheRowsFollowEveryChangeOfTheTitles) {
 
     // "Übernehmen" of a new name: the row shows it.
     w().title_model().set_title_editor_index(1);
-    w().title_model().invoke_on_open_title_editor(1);
+    w().title_model().openTitleEditor(1);
     type_part(0, QStringLiteral("Predigt"));
-    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
+    w().title_model().applyTitleEditor(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] {
         return row_titles() == QStringList({"Neuer Titel", "Predigt"});
     })) << row_titles().join(',').toStdString();
 
     // "Löschen": the edited title's row goes, the other stays.
-    w().title_model().invoke_on_delete_title(w().title_model().title_editor_index());
+    w().title_model().deleteTitle(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] { return row_titles() == QStringList{"Neuer Titel"}; }))
         << row_titles().join(',').toStdString();
     EXPECT_EQ(w().title_model().title_editor_index(), -1);
     EXPECT_EQ(w().title_model().title_status_text(), QStringLiteral("1 Titel"));
 
     // A Start and an End marker, then "Aus Markern": the rows hold what the status counts.
-    w().marker_model().invoke_on_add_start_marker(48000);
-    w().marker_model().invoke_on_add_end_marker(96000);
+    w().marker_model().addStartMarker(48000);
+    w().marker_model().addEndMarker(96000);
     ASSERT_TRUE(process_until([&] { return stored().tracks.size() == 2; }));
-    w().title_model().invoke_on_titles_from_markers();
+    w().title_model().titlesFromMarkers();
     ASSERT_TRUE(
         process_until([&] { return w().title_model().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
     const auto rows = w().title_model().title_rows();
@@ -114,7 +114,7 @@ TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
     start({session_with({title("Titel 1", 1, 2), title("Titel 2", 3, 4), title("Titel 3", 5, 6)}).string()});
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
 
-    w().title_model().invoke_on_delete_title(1);
+    w().title_model().deleteTitle(1);
     // The removal is saved; the window has not been told yet.
     const bool saved = [&] {
         for (int i = 0; i < 1000; ++i) {
@@ -125,7 +125,7 @@ TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
     }();
     ASSERT_TRUE(saved);
     ASSERT_EQ(w().title_model().title_rows()[1].title, QStringLiteral("Titel 2"));
-    w().title_model().invoke_on_save_title_wav(1);
+    w().title_model().saveTitleWav(1);
     EXPECT_FALSE(w().title_model().title_status_text().contains(QStringLiteral("Titel 3")))
         << w().title_model().title_status_text().toStdString();
 
@@ -142,7 +142,7 @@ TEST_F(AppTitleRows, ARowsFileActionActsOnTheTitleTheRowShows) {
     EXPECT_TRUE(wavs().empty()) << wavs().front();
 
     // The row that now reads "Titel 3" saves Titel 3.
-    w().title_model().invoke_on_save_title_wav(1);
+    w().title_model().saveTitleWav(1);
     ASSERT_TRUE(process_until([&] {
         return w().title_model().title_status_text().startsWith(QStringLiteral("WAV gespeichert"));
     })) << w().title_model().title_status_text().toStdString();
@@ -156,13 +156,13 @@ TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
     start({session_with({title("Lesung", 1, 3)}).string()});
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 1; }));
     w().title_model().set_title_editor_index(0);
-    w().title_model().invoke_on_open_title_editor(0);
+    w().title_model().openTitleEditor(0);
     settle();
     QQuickItem* spin = item(QStringLiteral("track_spin_box"));
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->property("value").toInt(), 0);  // no number, none shown
 
-    w().title_model().invoke_on_save_title_wav(0);
+    w().title_model().saveTitleWav(0);
     ASSERT_TRUE(process_until([&] {
         return w().title_model().title_status_text().startsWith(QStringLiteral("WAV gespeichert"));
     })) << w().title_model().title_status_text().toStdString();
@@ -177,7 +177,7 @@ TEST_F(AppTitleRows, ANumberGivenByAFileActionReachesTheOpenEditor) {
 
     // "Übernehmen" keeps the number.
     type_part(2, QStringLiteral("Lesung Neu"));
-    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
+    w().title_model().applyTitleEditor(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] {
         const settings::TrackList list = stored();
         return !list.tracks.empty() && list.tracks[0].title == "Lesung Neu";
@@ -197,7 +197,7 @@ TEST_F(AppTitleRows, AFileActionNeverGivesANumberAnotherTitleCarries) {
     const fs::path session = app->info().paths.session_dir;
     tovu::test::write_file(session / "02 Haleluja.wav", "schon gespeichert");
 
-    w().title_model().invoke_on_save_title_wav(1);
+    w().title_model().saveTitleWav(1);
     ASSERT_TRUE(process_until([&] {
         return w().title_model().title_status_text().startsWith(QStringLiteral("WAV gespeichert"));
     })) << w().title_model().title_status_text().toStdString();
@@ -215,19 +215,19 @@ TEST_F(AppTitleRows, AFileActionNeverGivesANumberAnotherTitleCarries) {
 // changes reach it (the album of every title), and keeps what was typed.
 TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges) {
     start();
-    w().title_model().invoke_on_add_title();
+    w().title_model().addTitle();
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 1; }));
     w().title_model().set_title_editor_index(0);
-    w().title_model().invoke_on_open_title_editor(0);
+    w().title_model().openTitleEditor(0);
     type_part(0, QStringLiteral("Zeugnis"));
 
-    w().title_model().invoke_on_album_text_changed(QStringLiteral("Abendgottesdienst"));
-    w().title_model().invoke_on_add_title();
+    w().title_model().albumTextChanged(QStringLiteral("Abendgottesdienst"));
+    w().title_model().addTitle();
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 2; }));
     EXPECT_EQ(w().title_model().title_rows()[0].album, QStringLiteral("Abendgottesdienst"));
     EXPECT_EQ(w().title_model().title_editor_index(), 0);
 
-    w().title_model().invoke_on_apply_title_editor(w().title_model().title_editor_index());
+    w().title_model().applyTitleEditor(w().title_model().title_editor_index());
     ASSERT_TRUE(process_until([&] {
         return row_titles() == QStringList({"Zeugnis", "Neuer Titel"});
     })) << row_titles().join(',').toStdString();

@@ -35,7 +35,7 @@ TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList
         process_until([&] { return w().lists_model().managed_lists_model().contains(QStringLiteral("Sprecher")); }));
     EXPECT_TRUE(fs::exists(home.work_dir() / "lists" / "Interpret.txt"));
 
-    w().title_model().invoke_on_add_title();
+    w().title_model().addTitle();
     QQuickItem* field = item(QStringLiteral("album_field"));
     ASSERT_NE(field, nullptr);
     tovu::test::ui::click(w().window(), field);
@@ -49,14 +49,13 @@ TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList
               QColor(tovu::ui::ColorScheme::instance().dark() ? "#e57373" : "#c62828"));  // the scheme's failure red
     ASSERT_TRUE(process_until([&] { return stored()->album == "Gotesdienst am Sonntag"; }));
 
-    w().suggestion_model().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Gotesdienst"));
+    w().suggestion_model().requestSpellingSuggestions(1000, QStringLiteral("Gotesdienst"));
     ASSERT_TRUE(process_until([&] {
         return w().suggestion_model().spelling_field_index() == 1000 &&
                w().suggestion_model().spelling_suggestions_model().contains(QStringLiteral("Gottesdienst"));
     }));
     EXPECT_LE(w().suggestion_model().spelling_suggestions_model().size(), 7);
-    w().title_model().invoke_on_apply_spelling_suggestion(QStringLiteral("Gotesdienst"), 1000,
-                                                          QStringLiteral("Gottesdienst"));
+    w().title_model().applySpellingSuggestion(QStringLiteral("Gotesdienst"), 1000, QStringLiteral("Gottesdienst"));
     EXPECT_EQ(w().title_model().album_text(), QStringLiteral("Gottesdienst am Sonntag"));
     EXPECT_TRUE(w().title_model().album_spelling_errors_model().isEmpty());
     ASSERT_TRUE(process_until([&] {
@@ -68,25 +67,25 @@ TEST_F(AppTitles, AMisspelledAlbumIsFlaggedAndAPickRewritesAlbumTitlesAndTheList
 
 TEST_F(AppTitles, TheEditorCompletesBibleAndListPartsAndAppliesIntoTheList) {
     start();
-    w().title_model().invoke_on_add_title();
+    w().title_model().addTitle();
     ASSERT_TRUE(
         process_until([&] { return stored()->tracks.size() == 1 && w().title_model().title_rows().size() == 1; }));
-    w().title_model().invoke_on_open_title_editor(0);
+    w().title_model().openTitleEditor(0);
     ASSERT_EQ(w().title_model().title_editor_index(), 0);
     ASSERT_EQ(w().title_model().editor_parts_model().size(), 3);
 
-    w().suggestion_model().invoke_on_suggest_part_entries(1, QStringLiteral("1. Joh 3,16"));
+    w().suggestion_model().suggestPartEntries(1, QStringLiteral("1. Joh 3,16"));
     EXPECT_EQ(w().suggestion_model().part_suggestions_index(), 1);
     EXPECT_EQ(w().suggestion_model().part_suggestions_model(), QStringList{"1. Johannes 3,16"});
-    w().suggestion_model().invoke_on_take_bible_completion(1, QStringLiteral("1. Johannes 3,16"));
+    w().suggestion_model().takeBibleCompletion(1, QStringLiteral("1. Johannes 3,16"));
 
-    w().suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("sch"));
+    w().suggestion_model().suggestPartEntries(0, QStringLiteral("sch"));
     ASSERT_TRUE(process_until([&] { return w().suggestion_model().suggestion_field_index() == 0; }));
     EXPECT_EQ(w().suggestion_model().list_suggestions_model(), (QStringList{"Schmidt", "Schulz"}));
-    w().suggestion_model().invoke_on_take_list_entry(0, QStringLiteral("Schulz"));
+    w().suggestion_model().takeListEntry(0, QStringLiteral("Schulz"));
 
-    w().suggestion_model().invoke_on_suggest_part_entries(2, QStringLiteral("Predigt"));
-    w().title_model().invoke_on_apply_title_editor(0);
+    w().suggestion_model().suggestPartEntries(2, QStringLiteral("Predigt"));
+    w().title_model().applyTitleEditor(0);
     ASSERT_TRUE(process_until([&] {
         auto list = stored();
         return !list->tracks.empty() && list->tracks[0].title == "Schulz - 1. Johannes 3,16 - Predigt";
@@ -104,7 +103,7 @@ TEST_F(AppTitles, AFlaggedWordWithoutSuggestionsSaysSo) {
     tovu::test::ui::type_text(w().window(), QStringLiteral("Qqxqqxqqxqq"));
     ASSERT_TRUE(
         process_until([&] { return w().title_model().album_spelling_errors_model() == QStringList{"Qqxqqxqqxqq"}; }));
-    w().suggestion_model().invoke_on_request_spelling_suggestions(1000, QStringLiteral("Qqxqqxqqxqq"));
+    w().suggestion_model().requestSpellingSuggestions(1000, QStringLiteral("Qqxqqxqqxqq"));
     ASSERT_TRUE(process_until([&] {
         return w().suggestion_model().spelling_field_index() == 1000 &&
                w().suggestion_model().spelling_word() == QStringLiteral("Qqxqqxqqxqq");
@@ -124,10 +123,10 @@ TEST_F(AppTitles, AFlaggedWordWithoutSuggestionsSaysSo) {
 // Taking the same list entry a second time replaces what was typed since.
 TEST_F(AppTitles, TheSameCompletionTakenTwiceReplacesTheTypedText) {
     start();
-    w().title_model().invoke_on_add_title();
+    w().title_model().addTitle();
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 1; }));
     w().title_model().set_title_editor_index(0);
-    w().title_model().invoke_on_open_title_editor(0);
+    w().title_model().openTitleEditor(0);
     settle();
     QQuickItem* field = item(QStringLiteral("part_edit"));  // the first part: list "Sprecher"
     ASSERT_NE(field, nullptr);
@@ -160,7 +159,7 @@ TEST_F(AppTitles, ToTitleBoundaryConvertsTheSelectedBlockBoundaryOnly) {
     start({session.string()});
     ASSERT_EQ(app->markers().snapshot().markers().size(), 2u);
 
-    w().marker_model().invoke_on_convert_block_boundary(7);
+    w().marker_model().convertBlockBoundary(7);
     const auto has = [&](std::uint64_t id, settings::MarkerType type) {
         const auto snap = app->markers().snapshot();
         return std::ranges::any_of(snap.markers(),
@@ -175,12 +174,12 @@ TEST_F(AppTitles, ToTitleBoundaryConvertsTheSelectedBlockBoundaryOnly) {
 
 TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     start();
-    w().marker_model().invoke_on_add_start_marker(48000);
-    w().marker_model().invoke_on_add_end_marker(96000);
-    w().title_model().invoke_on_add_title();
+    w().marker_model().addStartMarker(48000);
+    w().marker_model().addEndMarker(96000);
+    w().title_model().addTitle();
     // The Start marker's own title and the added one are saved first.
     ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == 2; }));
-    w().title_model().invoke_on_titles_from_markers();
+    w().title_model().titlesFromMarkers();
     ASSERT_TRUE(
         process_until([&] { return w().title_model().title_status_text().contains(QStringLiteral("Marker-Paare")); }));
     // The status counts what the list holds once it is saved.
@@ -193,7 +192,7 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
         std::to_string(list->tracks.size()) + " Titel (" + std::to_string(planned) + " geplant) – 1 Marker-Paare");
     // Later rebuilds of the rows keep the result in view while the list is unchanged.
     for (int i = 0; i < 2; ++i) {
-        w().title_model().invoke_on_refresh_titles();
+        w().title_model().refreshTitles();
         process_for(200ms);
     }
     EXPECT_TRUE(w().title_model().title_status_text().contains(QStringLiteral("Marker-Paare")))
@@ -201,9 +200,9 @@ TEST_F(AppTitles, TitlesFromMarkersAndDeleting) {
     const auto before = list->tracks.size();
     ASSERT_TRUE(
         process_until([&] { return static_cast<std::size_t>(w().title_model().title_rows().size()) == before; }));
-    w().title_model().invoke_on_open_title_editor(0);
+    w().title_model().openTitleEditor(0);
     ASSERT_EQ(w().title_model().title_editor_index(), 0);
-    w().title_model().invoke_on_delete_title(0);
+    w().title_model().deleteTitle(0);
     EXPECT_TRUE(process_until([&] { return w().title_model().title_editor_index() == -1; }));
     ASSERT_TRUE(process_until([&] { return stored()->tracks.size() == before - 1; }));
 }

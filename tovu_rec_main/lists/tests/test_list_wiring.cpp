@@ -53,28 +53,28 @@ protected:
 TEST_F(ListWiring, StartUpCreatesTheSchemaListsAndEveryCallbackReportsInTheStatusLine) {
     EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Beitragsart", "Interpret"}));
 
-    w->lists_model().invoke_on_create_list(QStringLiteral("Predigt/Lesung"));
+    w->lists_model().createList(QStringLiteral("Predigt/Lesung"));
     done();
     EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("Liste 'Predigt/Lesung' angelegt"));
     EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Beitragsart", "Interpret", "Predigt_Lesung"}));
 
-    w->lists_model().invoke_on_select_list(2);
+    w->lists_model().selectList(2);
     w->lists_model().set_list_editor_text(QStringLiteral("b\nA\n\n  c\na"));
-    w->lists_model().invoke_on_sort_list(2);
+    w->lists_model().sortList(2);
     done();
     EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("A\na\nb\nc\n"));
     EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("4 Einträge sortiert – zum Übernehmen speichern"));
-    w->lists_model().invoke_on_save_list(2, w->lists_model().list_editor_text());
+    w->lists_model().saveList(2, w->lists_model().list_editor_text());
     done();
     EXPECT_EQ(tovu::test::read_file(lists() / "Predigt_Lesung.txt"), "A\na\nb\nc\n");
 
-    w->lists_model().invoke_on_rename_list(2, QStringLiteral("Interpret"));
+    w->lists_model().renameList(2, QStringLiteral("Interpret"));
     done();
     EXPECT_TRUE(w->lists_model().list_status_text().startsWith(QStringLiteral("Fehler: ")))
         << w->lists_model().list_status_text().toStdString();
     EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "");
 
-    w->lists_model().invoke_on_backup_lists();
+    w->lists_model().backupLists();
     done();
     EXPECT_TRUE(w->lists_model().list_status_text().startsWith(QStringLiteral("Sicherung erstellt: ")));
 }
@@ -88,20 +88,20 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     const auto select = [&](const QString& name) {
         w->lists_model().set_selected_list_index(
             static_cast<int>(w->lists_model().managed_lists_model().indexOf(name)));
-        w->lists_model().invoke_on_select_list(w->lists_model().selected_list_index());
+        w->lists_model().selectList(w->lists_model().selected_list_index());
         done();
     };
     select(QStringLiteral("Interpret"));
     w->lists_model().set_list_editor_text(QStringLiteral("Carla\n"));
     select(QStringLiteral("Interpret"));
     EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("Carla\n"));
-    w->lists_model().invoke_on_save_list(w->lists_model().selected_list_index(), w->lists_model().list_editor_text());
+    w->lists_model().saveList(w->lists_model().selected_list_index(), w->lists_model().list_editor_text());
     done();
     EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("1 Eintrag in 'Interpret' gespeichert"));
     EXPECT_EQ(tovu::test::read_file(lists() / "Interpret.txt"), "Carla\n");
 
     // Saved: "Neu" opens the new list, and what is typed then goes into it.
-    w->lists_model().invoke_on_create_list(QStringLiteral("Anlass"));
+    w->lists_model().createList(QStringLiteral("Anlass"));
     done();
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Anlass", "Beitragsart", "Interpret"}));
@@ -109,7 +109,7 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     EXPECT_EQ(w->lists_model().list_editor_name(), QStringLiteral("Anlass"));
     EXPECT_EQ(w->lists_model().list_editor_text(), QString());
     w->lists_model().set_list_editor_text(QStringLiteral("Taufe\nTrauung\n"));
-    w->lists_model().invoke_on_save_list(w->lists_model().selected_list_index(), w->lists_model().list_editor_text());
+    w->lists_model().saveList(w->lists_model().selected_list_index(), w->lists_model().list_editor_text());
     done();
     EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("2 Einträge in 'Anlass' gespeichert"));
     EXPECT_EQ(tovu::test::read_file(lists() / "Anlass.txt"), "Taufe\nTrauung\n");
@@ -118,7 +118,7 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     // Not saved: another list or "Neu" asks; no keeps the editor and its list.
     w->lists_model().set_list_editor_text(QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
     select(QStringLiteral("Beitragsart"));
-    w->lists_model().invoke_on_create_list(QStringLiteral("Aa"));
+    w->lists_model().createList(QStringLiteral("Aa"));
     done();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_NE(questions[0].find("'Anlass'"), std::string::npos) << questions[0];
@@ -126,7 +126,7 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     EXPECT_EQ(w->lists_model().selected_list_index(), 0);
     EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("Taufe\nTrauung\nKonfirmation\n"));
     answer = true;
-    w->lists_model().invoke_on_create_list(QStringLiteral("Aa"));
+    w->lists_model().createList(QStringLiteral("Aa"));
     done();
     EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Interpret"}));
     EXPECT_EQ(w->lists_model().selected_list_index(), 0);
@@ -135,13 +135,13 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
 
     // A rename moves the selection with the list; a delete takes the list it shows.
     select(QStringLiteral("Interpret"));
-    w->lists_model().invoke_on_rename_list(w->lists_model().selected_list_index(), QStringLiteral("Sänger"));
+    w->lists_model().renameList(w->lists_model().selected_list_index(), QStringLiteral("Sänger"));
     done();
     EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Aa", "Anlass", "Beitragsart", "Sänger"}));
     EXPECT_EQ(w->lists_model().selected_list_index(), 3);
     EXPECT_EQ(tovu::test::read_file(lists() / "Sänger.txt"), "Carla\n");
     select(QStringLiteral("Anlass"));
-    w->lists_model().invoke_on_delete_list(w->lists_model().selected_list_index());
+    w->lists_model().deleteList(w->lists_model().selected_list_index());
     done();
     EXPECT_EQ(w->lists_model().list_status_text(), QStringLiteral("Liste 'Anlass' gelöscht"));
     EXPECT_EQ(w->lists_model().managed_lists_model(), (QStringList{"Aa", "Beitragsart", "Sänger"}));

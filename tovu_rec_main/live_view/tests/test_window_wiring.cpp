@@ -135,23 +135,23 @@ TEST_F(LiveViewWindow, ViewAndMarkerMenuCallbacks) {
     wire_view_callbacks(port(), rig.view, 48000, 200);
     wire_marker_menu_callbacks(port(), rig.view, store);
 
-    w->view_model().invoke_on_zoom(120.0);
+    w->view_model().zoom(120.0);
     EXPECT_EQ(rig.view->detail_zoom.load(), -1);
     rig.view->view_limit_frames.store(48000 * 600);
-    w->view_model().invoke_on_overview_clicked(0.5);
+    w->view_model().overviewClicked(0.5);
     EXPECT_EQ(rig.view->view_start_frame.load(), 48000u * 295);
-    w->view_model().invoke_on_wave_scroll(-120.0);
+    w->view_model().waveScroll(-120.0);
     EXPECT_GT(rig.view->view_start_frame.load(), 48000u * 295);
 
-    w->marker_model().invoke_on_add_typed_marker(48000.0 * 300, 1);  // Start
-    w->marker_model().invoke_on_add_typed_marker(48000.0 * 301, 7);  // Block: not from the menu
+    w->marker_model().addTypedMarker(48000.0 * 300, 1);  // Start
+    w->marker_model().addTypedMarker(48000.0 * 301, 7);  // Block: not from the menu
     ASSERT_EQ(store->snapshot().markers().size(), 1u);
     rig.view->view_start_frame.store(48000 * 299);
     w->view_model().set_total_samples(48000.0 * 4);
-    w->marker_model().invoke_on_marker_menu_probe(0.25);  // 300 s
+    w->marker_model().markerMenuProbe(0.25);  // 300 s
     EXPECT_TRUE(w->marker_model().context_marker_found());
     EXPECT_EQ(w->marker_model().context_marker_id(), static_cast<int>(store->snapshot().markers()[0].id));
-    w->marker_model().invoke_on_marker_menu_probe(0.9);
+    w->marker_model().markerMenuProbe(0.9);
     EXPECT_FALSE(w->marker_model().context_marker_found());
     EXPECT_EQ(w->marker_model().context_marker_id(), -1);
 }
@@ -173,7 +173,7 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     EXPECT_EQ(w->playback_model().playback_volume(), 0.0);
 
     w->view_model().set_cursor_position(1000.0);
-    w->playback_model().invoke_on_play_from_cursor();
+    w->playback_model().playFromCursor();
     settle();
     EXPECT_EQ(w->playback_model().playback_status_text(),
               QStringLiteral("Gestoppt"));  // nothing happened on the UI thread
@@ -181,17 +181,17 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     settle();
     EXPECT_EQ(w->playback_model().playback_status_text(), QStringLiteral("Keine Audio-Daten"));
 
-    w->playback_model().invoke_on_playback_volume_changed(0.1);
+    w->playback_model().playbackVolumeChanged(0.1);
     EXPECT_FLOAT_EQ(rig.view->playback_gain.load(), 0.1f);
-    w->playback_model().invoke_on_playback_volume_changed(-3.0);
+    w->playback_model().playbackVolumeChanged(-3.0);
     EXPECT_EQ(rig.view->playback_gain.load(), 0.0f);
-    w->playback_model().invoke_on_save_playback_volume(-20.0);
+    w->playback_model().savePlaybackVolume(-20.0);
     EXPECT_EQ(saved_db, std::nullopt);  // saved off the UI thread
     worker->drain();
     EXPECT_EQ(saved_db, std::optional<float>(-20.0f));
 
     w->playback_model().set_playback_running(true);
-    w->playback_model().invoke_on_stop_playback();
+    w->playback_model().stopPlayback();
     EXPECT_FALSE(w->playback_model().playback_running());
     EXPECT_EQ(w->playback_model().playback_status_text(), QStringLiteral("Gestoppt"));
 }
@@ -228,7 +228,7 @@ TEST_F(LiveViewWindow, APlaybackThatCannotBeHeardStopsThePlayHeadAndSaysWhy) {
         wire_playback_callbacks(port(), player, worker);
         auto t = timer_with_window();
         w->view_model().set_cursor_position(0.0);
-        w->playback_model().invoke_on_play_from_cursor();
+        w->playback_model().playFromCursor();
         worker->drain();
         ASSERT_TRUE(rig.view->playback_active.load()) << w->playback_model().playback_status_text().toStdString();
         // What the device did shows at the timer's next tick.

@@ -78,7 +78,7 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         setup.root = root;
         auto dialogs = install_open_session_dialog(w.capture_model(), w.window(), confirm, std::move(setup));
 
-        w.capture_model().invoke_on_open_past_session();
+        w.capture_model().openPastSession();
         ASSERT_NE(dialogs->window(), nullptr);
         ASSERT_TRUE(process_until([&] { return dialogs->list_ready(); }));
         QQuickWindow& d = *dialogs->window();
@@ -95,9 +95,9 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         EXPECT_EQ(w.confirm_model().confirm_cancel_text(), "Behalten und wechseln");
         EXPECT_FALSE(flag);
         if (run.accept)
-            w.confirm_model().invoke_on_confirm_accept();
+            w.confirm_model().confirmAccept();
         else
-            w.confirm_model().invoke_on_confirm_cancel();
+            w.confirm_model().confirmCancel();
         // This instance ends once the new one's window is up.
         if (run.program_starts) {
             EXPECT_TRUE(process_until([&] { return quit; }));

@@ -124,34 +124,34 @@ TEST_F(SuggestionPanelTest, SpellResultsGoToTheirFieldAndWithdrawOnlyTheirOwnSug
 }
 
 TEST_F(SuggestionPanelTest, BiblePartsCompleteAtOnceAndTakingOverReplacesTheText) {
-    w->suggestion_model().invoke_on_suggest_part_entries(1, QStringLiteral("1. Joh 3,16"));
+    w->suggestion_model().suggestPartEntries(1, QStringLiteral("1. Joh 3,16"));
     EXPECT_EQ(editor->texts[1], "1. Joh 3,16");
     EXPECT_EQ(w->suggestion_model().part_suggestions_index(), 1);
     EXPECT_EQ(w->suggestion_model().part_suggestions_model(), qs({"1. Johannes 3,16"}));
     EXPECT_EQ(checks.load(), 0);  // not a spell-checked part
 
-    w->suggestion_model().invoke_on_take_bible_completion(1, QStringLiteral("1. Johannes 3,16"));
+    w->suggestion_model().takeBibleCompletion(1, QStringLiteral("1. Johannes 3,16"));
     EXPECT_EQ(editor->texts[1], "1. Johannes 3,16");
     EXPECT_EQ(w->title_model().editor_parts_model()[1].text, QStringLiteral("1. Johannes 3,16"));
     EXPECT_EQ(w->suggestion_model().part_suggestions_index(), -1);
     EXPECT_TRUE(w->suggestion_model().part_suggestions_model().isEmpty());
 
-    w->suggestion_model().invoke_on_suggest_part_entries(1, QStringLiteral("xyz"));
+    w->suggestion_model().suggestPartEntries(1, QStringLiteral("xyz"));
     EXPECT_EQ(w->suggestion_model().part_suggestions_index(), -1);
 }
 
 TEST_F(SuggestionPanelTest, ListPartsCompleteFromTheListAndKeepWhatStandsBeforeTheLastEntry) {
-    w->suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("Meier, sch"));
+    w->suggestion_model().suggestPartEntries(0, QStringLiteral("Meier, sch"));
     ASSERT_TRUE(wait_for([&] { return w->suggestion_model().suggestion_field_index() == 0; }));
     EXPECT_EQ(w->suggestion_model().list_suggestions_model(), qs({"Schmidt", "Schulz", "Schneider"}));
 
-    w->suggestion_model().invoke_on_take_list_entry(0, QStringLiteral("Schulz"));
+    w->suggestion_model().takeListEntry(0, QStringLiteral("Schulz"));
     EXPECT_EQ(editor->texts[0], "Meier, Schulz");
     EXPECT_EQ(w->title_model().editor_parts_model()[0].text, QStringLiteral("Meier, Schulz"));
     EXPECT_EQ(w->suggestion_model().suggestion_field_index(), -1);
 
     // Opening another title withdraws completions, also those on their way.
-    w->suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("Sch"));
+    w->suggestion_model().suggestPartEntries(0, QStringLiteral("Sch"));
     panel->clear_completions();
     strand->flush();
     tovu::test::ui::drain_events();
@@ -160,12 +160,12 @@ TEST_F(SuggestionPanelTest, ListPartsCompleteFromTheListAndKeepWhatStandsBeforeT
 }
 
 TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied) {
-    w->suggestion_model().invoke_on_suggest_part_entries(2, QStringLiteral("Ein Fehlr"));
+    w->suggestion_model().suggestPartEntries(2, QStringLiteral("Ein Fehlr"));
     ASSERT_TRUE(wait_for([&] { return w->suggestion_model().spelling_field_index() == 2; }));
     EXPECT_EQ(w->title_model().editor_parts_model()[2].errors, qs({"Fehlr"}));
     EXPECT_EQ(w->suggestion_model().spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
 
-    w->title_model().invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), 2, QStringLiteral("Fehler"));
+    w->title_model().applySpellingSuggestion(QStringLiteral("Fehlr"), 2, QStringLiteral("Fehler"));
     EXPECT_EQ(editor->texts[2], "Ein Fehler");
     EXPECT_EQ(w->title_model().editor_parts_model()[2].text, QStringLiteral("Ein Fehler"));
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
@@ -173,7 +173,7 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
     // A negative field names no part: nothing is replaced, the popup closes.
     editor->texts[0] = "Fehlr";
     w->suggestion_model().set_spelling_field_index(3);
-    w->title_model().invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), -1, QStringLiteral("Fehler"));
+    w->title_model().applySpellingSuggestion(QStringLiteral("Fehlr"), -1, QStringLiteral("Fehler"));
     EXPECT_EQ(editor->texts[0], "Fehlr");
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
 
@@ -183,8 +183,7 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
         l.tracks.resize(1);
     });
     model->flush();
-    w->title_model().invoke_on_apply_spelling_suggestion(QStringLiteral("Fehlr"), kAlbumField,
-                                                         QStringLiteral("Fehler"));
+    w->title_model().applySpellingSuggestion(QStringLiteral("Fehlr"), kAlbumField, QStringLiteral("Fehler"));
     EXPECT_EQ(w->title_model().album_text(), QStringLiteral("Fehler im Album"));
     EXPECT_TRUE(w->title_model().album_spelling_errors_model().isEmpty());
     model->flush();
@@ -193,7 +192,7 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
     EXPECT_EQ(settings::load_track_list(home.path() / "s" / "tracklist.json")->album, "Fehler im Album");
 
     // A picked word gets its suggestions from the worker.
-    w->suggestion_model().invoke_on_request_spelling_suggestions(kAlbumField, QStringLiteral("Fehlr"));
+    w->suggestion_model().requestSpellingSuggestions(kAlbumField, QStringLiteral("Fehlr"));
     ASSERT_TRUE(wait_for([&] { return w->suggestion_model().spelling_field_index() == kAlbumField; }));
     EXPECT_EQ(w->suggestion_model().spelling_word(), QStringLiteral("Fehlr"));
     EXPECT_EQ(w->suggestion_model().spelling_suggestions_model(), qs({"Fehler", "Fehl"}));

@@ -65,12 +65,12 @@ protected:
     // "Beitragsart", "Interpret" (the ID3 artist) and "Titel" (the ID3 title).
     void name_in_editor() {
         w().title_model().set_title_editor_index(0);
-        w().title_model().invoke_on_open_title_editor(0);
+        w().title_model().openTitleEditor(0);
         ASSERT_EQ(w().title_model().editor_parts_model().size(), 3);
-        w().suggestion_model().invoke_on_suggest_part_entries(0, QStringLiteral("Lied"));
-        w().suggestion_model().invoke_on_suggest_part_entries(1, QStringLiteral("Gemeinde"));
-        w().suggestion_model().invoke_on_suggest_part_entries(2, QStringLiteral("Großer Gott"));
-        w().title_model().invoke_on_apply_title_editor(0);
+        w().suggestion_model().suggestPartEntries(0, QStringLiteral("Lied"));
+        w().suggestion_model().suggestPartEntries(1, QStringLiteral("Gemeinde"));
+        w().suggestion_model().suggestPartEntries(2, QStringLiteral("Großer Gott"));
+        w().title_model().applyTitleEditor(0);
     }
 };
 
@@ -100,7 +100,7 @@ TEST_F(TitleData, RowListAndTagsAgree) {
                        w().title_model().title_rows()[0].title == QStringLiteral("Lied - Gemeinde - Großer Gott");
             }));
         }
-        w().title_model().invoke_on_export_title_mp3(0);
+        w().title_model().exportTitleMp3(0);
         ASSERT_TRUE(process_until([&] {
             return w().title_model().title_status_text().startsWith(QStringLiteral("MP3 exportiert: "));
         })) << w().title_model().title_status_text().toStdString();

@@ -63,23 +63,23 @@ protected:
 TEST_F(TitleRows, ClicksRaiseTheirCallbacksInOrder) {
     ASSERT_NE(row(2), nullptr);
     click_at(in_row(0, "row_touch"), 60, 10);
-    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"0"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("openTitleEditor", {"0"})}));
     EXPECT_EQ(w->title_model().title_editor_index(), 0);
 
     // The end cell: the editor opens, then the end marker is selected.
     click(in_row(1, "end_label"));
-    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"}), R("on_select_marker", {"9"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("openTitleEditor", {"1"}), R("selectMarker", {"9"})}));
     EXPECT_EQ(w->title_model().title_editor_index(), 1);
     // Without an end marker nothing is selected.
     click(in_row(2, "end_label"));
-    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"2"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("openTitleEditor", {"2"})}));
 
     click(in_row(0, "wav_box"));
     click(in_row(0, "mp3_box"));
     click(in_row(0, "editor_button"));
     click(in_row(0, "rename_button"));
-    EXPECT_EQ(recorder->take(), (Raises{R("on_save_title_wav", {"0"}), R("on_export_title_mp3", {"0"}),
-                                        R("on_open_title_in_editor", {"0"}), R("on_retag_title", {"0"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("saveTitleWav", {"0"}), R("exportTitleMp3", {"0"}),
+                                        R("openTitleInEditor", {"0"}), R("retagTitle", {"0"})}));
     // A press on a button gives it the focus.
     EXPECT_TRUE(in_row(0, "rename_button")->hasActiveFocus());
 
@@ -98,7 +98,7 @@ TEST_F(TitleRows, ClicksRaiseTheirCallbacksInOrder) {
     tovu::test::ui::press_on(qw(), in_row(1, "rename_button"), Qt::Key_Space, QStringLiteral(" "));
     tovu::test::ui::press_on(qw(), in_row(1, "editor_button"), Qt::Key_Return);
     settle();
-    EXPECT_EQ(recorder->take(), (Raises{R("on_retag_title", {"1"}), R("on_open_title_in_editor", {"1"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("retagTitle", {"1"}), R("openTitleInEditor", {"1"})}));
 }
 
 TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
@@ -111,7 +111,7 @@ TEST_F(TitleRows, WhileTheMp3ExportRunsAClickOnItsBoxOpensTheTitle) {
     EXPECT_EQ(in_row(0, "TitleRowSpinner"), nullptr);                                      // made only for an export
     EXPECT_EQ(in_row(0, "TitleRowMp3Indicator")->property("name").toString(), QStringLiteral("speaker"));
     click(in_row(1, "mp3_box"));
-    EXPECT_EQ(recorder->take(), (Raises{R("on_open_title_editor", {"1"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("openTitleEditor", {"1"})}));
 }
 
 TEST_F(TitleRows, ColoursFollowTheStateTable) {
@@ -252,8 +252,8 @@ TEST_F(TitleRows, CellsAndButtonsHaveTheirAccessibleRolesAndNames) {
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     }
     settle();
-    EXPECT_EQ(recorder->take(), (Raises{R("on_save_title_wav", {"1"}), R("on_open_title_in_editor", {"1"}),
-                                        R("on_export_title_mp3", {"1"}), R("on_retag_title", {"1"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("saveTitleWav", {"1"}), R("openTitleInEditor", {"1"}),
+                                        R("exportTitleMp3", {"1"}), R("retagTitle", {"1"})}));
 }
 
 class TitleEditorInput : public TitleRows {
@@ -290,21 +290,21 @@ TEST_F(TitleEditorInput, PartRowsAskForSuggestionsAndReturnTriesBibleListSpellin
     recorder->take();
     tovu::test::ui::send_key(qw(), Qt::Key_D, QStringLiteral("d"));
     settle();
-    EXPECT_EQ(recorder->take(), (Raises{R("on_suggest_part_entries", {"0", "Pred"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("suggestPartEntries", {"0", "Pred"})}));
 
     w->suggestion_model().set_suggestion_field_index(0);
     w->suggestion_model().set_list_suggestions_model({QStringLiteral("Predigt"), QStringLiteral("Predigtreihe")});
     w->suggestion_model().set_suggestion_highlight_index(5);  // beyond the end: the last entry
     tovu::test::ui::send_key(qw(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(recorder->take(), (Raises{R("on_take_list_entry", {"0", "Predigtreihe"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("takeListEntry", {"0", "Predigtreihe"})}));
 
     w->suggestion_model().set_suggestion_field_index(-1);
     w->suggestion_model().set_part_suggestions_index(1);  // another row's suggestions do not count
     w->suggestion_model().set_part_suggestions_model({QStringLiteral("Psalm 23")});
     tovu::test::ui::send_key(qw(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"0"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("applyTitleEditor", {"0"})}));
 
     // The program's new text replaces what was typed.
     auto parts = w->title_model().editor_parts_model();
@@ -320,7 +320,7 @@ TEST_F(TitleEditorInput, AutoStoresTheListPositionBeyondTheSpinBoxRange) {
     recorder->take();
     click(item(QStringLiteral("auto_button")));
     EXPECT_EQ(w->title_model().editor_number_field(), 1200);
-    EXPECT_EQ(recorder->take(), (Raises{R("on_apply_title_editor", {"1199"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("applyTitleEditor", {"1199"})}));
 }
 
 TEST_F(TitleEditorInput, AStartChoiceMovesTheCursorAtOnceAndLinksWhenAnotherRowIsPressed) {
@@ -332,12 +332,11 @@ TEST_F(TitleEditorInput, AStartChoiceMovesTheCursorAtOnceAndLinksWhenAnotherRowI
     QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 2));
     settle();
     EXPECT_EQ(w->title_model().editor_start_marker_row(), 2);
-    EXPECT_EQ(recorder->take(), (Raises{R("on_select_marker", {"6"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("selectMarker", {"6"})}));
     // The press on another row takes the focus first: the choice links to
     // the title that was open, then the other title opens.
     click_at(in_row(1, "row_touch"), 60, 10);
-    EXPECT_EQ(recorder->take(),
-              (Raises{R("on_title_editor_start_marker", {"0", "2"}), R("on_open_title_editor", {"1"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("titleEditorStartMarker", {"0", "2"}), R("openTitleEditor", {"1"})}));
 }
 
 TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
@@ -375,7 +374,7 @@ TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
     QQuickItem* word = find_item(popup, QStringLiteral("SuggestionRow"));
     ASSERT_NE(word, nullptr);
     click(word);
-    EXPECT_EQ(recorder->take(), (Raises{R("on_request_spelling_suggestions", {"1", "Predigtt"})}));
+    EXPECT_EQ(recorder->take(), (Raises{R("requestSpellingSuggestions", {"1", "Predigtt"})}));
 
     // Loaded suggestions, Bible and list completions: Bible, word, list.
     w->suggestion_model().set_spelling_field_index(1);
@@ -392,8 +391,8 @@ TEST_F(TitleEditorInput, ThePopupShowsItsSectionsInOrderAndRaisesTheirChoices) {
     click(find_item(find_item(popup, QStringLiteral("BibleSuggestionSection")), QStringLiteral("SuggestionRow")));
     click(find_item(find_item(popup, QStringLiteral("WordSuggestionSection")), QStringLiteral("SuggestionRow")));
     EXPECT_EQ(recorder->take(),
-              (Raises{R("on_take_list_entry", {"1", "Schulz"}), R("on_take_bible_completion", {"1", "Psalm 23"}),
-                      R("on_apply_spelling_suggestion", {"Predigtt", "1", "Predigt"})}));
+              (Raises{R("takeListEntry", {"1", "Schulz"}), R("takeBibleCompletion", {"1", "Psalm 23"}),
+                      R("applySpellingSuggestion", {"Predigtt", "1", "Predigt"})}));
     // The field kept the focus through the clicks.
     EXPECT_TRUE(part_edit(1)->hasActiveFocus());
 }

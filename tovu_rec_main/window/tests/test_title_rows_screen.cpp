@@ -95,10 +95,9 @@ TEST_F(TitleRowsScreen, AShowingTooltipNeverTakesTheClickMeantForTheRowBelow) {
         const char* raised;
     };
     for (const auto& [rest_on, click, raised] :
-         {Case{"wav_box", "wav_box", "on_save_title_wav"},
-          Case{"editor_button", "editor_button", "on_open_title_in_editor"},
-          Case{"mp3_box", "mp3_box", "on_export_title_mp3"}, Case{"rename_button", "rename_button", "on_retag_title"},
-          Case{"rename_button", "wav_box", "on_save_title_wav"}}) {
+         {Case{"wav_box", "wav_box", "saveTitleWav"}, Case{"editor_button", "editor_button", "openTitleInEditor"},
+          Case{"mp3_box", "mp3_box", "exportTitleMp3"}, Case{"rename_button", "rename_button", "retagTitle"},
+          Case{"rename_button", "wav_box", "saveTitleWav"}}) {
         SCOPED_TRACE(std::string(rest_on) + " then " + click);
         QQuickItem* upper = in_row(1, QString::fromUtf8(rest_on));
         // The row's one pointer area shows the tip of the cell it rests on.

@@ -51,48 +51,48 @@ TEST_F(WindowInput, EveryButtonRaisesItsCallbackWithTheStateOfTheMoment) {
     settle();
     const QString len = QString::number(kLength);
     const std::vector<ClickCase> cases = {
-        {0, "marker_start_button", R("on_add_start_marker", {len})},
-        {0, "marker_end_button", R("on_add_end_marker", {len})},
-        {0, "marker_pause_start_button", R("on_add_pause_start_marker", {len})},
-        {0, "marker_pause_end_button", R("on_add_pause_end_marker", {len})},
-        {0, "marker_custom_button", R("on_add_custom_marker", {len, ""})},
-        {0, "undo_button", R("on_undo_marker_action")},
-        {0, "detect_silence_button", R("on_detect_silence")},
-        {0, "detect_blocks_button", R("on_detect_blocks")},
-        {0, "boundary_prev_button", R("on_step_block_boundary", {"false"})},
-        {0, "boundary_next_button", R("on_step_block_boundary", {"true"})},
-        {0, "boundary_listen_button", R("on_jump_to_selected_marker")},
-        {0, "snap_to_pause_button", R("on_snap_marker_to_pause", {"7"})},
-        {0, "to_title_boundary_button", R("on_convert_block_boundary", {"7"})},
-        {0, "all_to_titles_button", R("on_convert_block_boundaries")},
-        {0, "marker_at_cursor_button", R("on_add_marker_at_cursor", {"5000.5"})},
-        {0, "previous_marker_button", R("on_prev_marker")},
-        {0, "next_marker_button", R("on_next_marker")},
-        {0, "delete_all_markers_button", R("on_delete_all_markers")},
-        {0, "play_from_cursor_button", R("on_play_from_cursor")},
-        {0, "volume_scale_button", R("on_view_toggle")},
-        {0, "record_panel", R("on_start_recording")},
-        {0, "verazed_program_button", R("on_start_verazed_idle")},
-        {0, "wait_for_signal_button", R("on_arm_recording")},
-        {0, "stop_recording_button", R("on_stop_recording")},
-        {0, "quit_verazed_button", R("on_stop_background_program")},
-        {0, "clean_up_button", R("on_delete_recording")},
-        {0, "refresh_button", R("on_request_manual_refresh")},
-        {0, "open_session_button", R("on_open_past_session")},
-        {0, "titles_from_markers_button", R("on_titles_from_markers")},
-        {0, "add_title_button", R("on_add_title")},
-        {0, "delete_title_button", R("on_delete_title", {"3"})},
-        {0, "recording_folder_button", R("on_open_folder")},
-        {0, "export_folder_button", R("on_open_title_folder")},
-        {0, "external_export_button", R("on_external_export")},
-        {4, "create_list_button", R("on_create_list", {""})},
-        {4, "rename_list_button", R("on_rename_list", {"2", "Chorlieder"})},
-        {4, "delete_list_button", R("on_delete_list", {"2"})},
-        {4, "import_list_button", R("on_import_list")},
-        {4, "export_list_button", R("on_export_list", {"2"})},
-        {4, "backup_lists_button", R("on_backup_lists")},
-        {4, "sort_list_button", R("on_sort_list", {"2"})},
-        {4, "save_list_button", R("on_save_list", {"2", "a\nb"})},
+        {0, "marker_start_button", R("addStartMarker", {len})},
+        {0, "marker_end_button", R("addEndMarker", {len})},
+        {0, "marker_pause_start_button", R("addPauseStartMarker", {len})},
+        {0, "marker_pause_end_button", R("addPauseEndMarker", {len})},
+        {0, "marker_custom_button", R("addCustomMarker", {len, ""})},
+        {0, "undo_button", R("undoMarkerAction")},
+        {0, "detect_silence_button", R("detectSilence")},
+        {0, "detect_blocks_button", R("detectBlocks")},
+        {0, "boundary_prev_button", R("stepBlockBoundary", {"false"})},
+        {0, "boundary_next_button", R("stepBlockBoundary", {"true"})},
+        {0, "boundary_listen_button", R("jumpToSelectedMarker")},
+        {0, "snap_to_pause_button", R("snapMarkerToPause", {"7"})},
+        {0, "to_title_boundary_button", R("convertBlockBoundary", {"7"})},
+        {0, "all_to_titles_button", R("convertBlockBoundaries")},
+        {0, "marker_at_cursor_button", R("addMarkerAtCursor", {"5000.5"})},
+        {0, "previous_marker_button", R("prevMarker")},
+        {0, "next_marker_button", R("nextMarker")},
+        {0, "delete_all_markers_button", R("deleteAllMarkers")},
+        {0, "play_from_cursor_button", R("playFromCursor")},
+        {0, "volume_scale_button", R("viewToggle")},
+        {0, "record_panel", R("startRecording")},
+        {0, "verazed_program_button", R("startVerazedIdle")},
+        {0, "wait_for_signal_button", R("armRecording")},
+        {0, "stop_recording_button", R("stopRecording")},
+        {0, "quit_verazed_button", R("stopBackgroundProgram")},
+        {0, "clean_up_button", R("deleteRecording")},
+        {0, "refresh_button", R("requestManualRefresh")},
+        {0, "open_session_button", R("openPastSession")},
+        {0, "titles_from_markers_button", R("titlesFromMarkers")},
+        {0, "add_title_button", R("addTitle")},
+        {0, "delete_title_button", R("deleteTitle", {"3"})},
+        {0, "recording_folder_button", R("openFolder")},
+        {0, "export_folder_button", R("openTitleFolder")},
+        {0, "external_export_button", R("externalExport")},
+        {4, "create_list_button", R("createList", {""})},
+        {4, "rename_list_button", R("renameList", {"2", "Chorlieder"})},
+        {4, "delete_list_button", R("deleteList", {"2"})},
+        {4, "import_list_button", R("importList")},
+        {4, "export_list_button", R("exportList", {"2"})},
+        {4, "backup_lists_button", R("backupLists")},
+        {4, "sort_list_button", R("sortList", {"2"})},
+        {4, "save_list_button", R("saveList", {"2", "a\nb"})},
     };
     int tab = 0;
     for (const ClickCase& c : cases) {
@@ -118,9 +118,9 @@ TEST_F(WindowInput, RecordAndSessionControlsTakeAClickWithoutScrollingAtEverySiz
         int width, height;  // 0: the program's start size; -1: the minimum
     } sizes[] = {{"start", 0, 0}, {"laptop", 1366, 768}, {"minimum", -1, -1}};
     const std::vector<ClickCase> cases = {
-        {0, "record_panel", R("on_start_recording")},
-        {0, "stop_recording_button", R("on_stop_recording")},
-        {0, "open_session_button", R("on_open_past_session")},
+        {0, "record_panel", R("startRecording")},
+        {0, "stop_recording_button", R("stopRecording")},
+        {0, "open_session_button", R("openPastSession")},
     };
     // Inside the window and inside every clipping element above it.
     auto in_view = [&](QQuickItem* it) {
@@ -196,7 +196,7 @@ TEST_F(WindowInput, DisabledElementsRaiseNothing) {
     settle();
     click(item(QStringLiteral("detect_silence_button")));
     click(item(QStringLiteral("stop_playback_button")));
-    EXPECT_EQ(take(), (Raises{R("on_detect_silence"), R("on_stop_playback")}));
+    EXPECT_EQ(take(), (Raises{R("detectSilence"), R("stopPlayback")}));
     // While recording the daytime box is disabled.
     w->capture_model().set_recording(true);
     settle();
@@ -247,13 +247,26 @@ TEST_F(WindowInput, ListActionsNeedASelectedList) {
     EXPECT_FALSE(item(QStringLiteral("list_entries_editor"))->isEnabled());
     // A click on a row selects it before the callback runs (also when already selected).
     w->lists_model().set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    int seen_selection = -2;
-    w->lists_model().on_select_list(
-        [&](int row) { seen_selection = w->lists_model().selected_list_index() == row ? row : -3; });
+    struct SelectionSeen final : ListManagementPort {
+        explicit SelectionSeen(ListsModel& m) : m(m) {}
+        ListsModel& m;
+        int seen_selection = -2;
+        void select_list(int row) override { seen_selection = m.selected_list_index() == row ? row : -3; }
+        void create_list(const QString&) override {}
+        void rename_list(int, const QString&) override {}
+        void delete_list(int) override {}
+        void save_list(int, const QString&) override {}
+        void sort_list(int) override {}
+        void import_list() override {}
+        void export_list(int) override {}
+        void backup_lists() override {}
+    };
+    auto seen = std::make_shared<SelectionSeen>(w->lists_model());
+    w->lists_model().set_port(seen);
     settle();
     QQuickItem* view = item(QStringLiteral("managed_lists_view"));
     click_at(view, 40, 45);
-    EXPECT_EQ(seen_selection, 1);
+    EXPECT_EQ(seen->seen_selection, 1);
     EXPECT_EQ(w->lists_model().selected_list_index(), 1);
     EXPECT_TRUE(item(QStringLiteral("rename_list_button"))->isEnabled());
 }
@@ -263,7 +276,7 @@ TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
     type(item(QStringLiteral("custom_label_field")), QStringLiteral("Lesung 1"));
     EXPECT_TRUE(take().empty()) << "typing digits into the field changes no marker";
     click(item(QStringLiteral("marker_custom_button")));
-    EXPECT_EQ(take(), (Raises{R("on_add_custom_marker", {"480000", "Lesung 1"})}));
+    EXPECT_EQ(take(), (Raises{R("addCustomMarker", {"480000", "Lesung 1"})}));
     EXPECT_EQ(item(QStringLiteral("custom_label_field"))->property("text").toString(), QString());
 
     qw()->resize(1700, 900);
@@ -272,7 +285,7 @@ TEST_F(WindowInput, TextFieldsPassTheirTextAndAreEmptiedAfter) {
     take();
     type(item(QStringLiteral("new_list_field")), QStringLiteral("Lieder"));
     click(item(QStringLiteral("create_list_button")));
-    EXPECT_EQ(take(), (Raises{R("on_create_list", {"Lieder"})}));
+    EXPECT_EQ(take(), (Raises{R("createList", {"Lieder"})}));
     EXPECT_EQ(item(QStringLiteral("new_list_field"))->property("text").toString(), QString());
     // The rename field writes list_editor_name as the operator types.
     w->lists_model().set_selected_list_index(0);
@@ -286,8 +299,8 @@ TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedS
     settle();
     QQuickItem* album = item(QStringLiteral("album_field"));
     type(album, QStringLiteral("ab"));
-    EXPECT_EQ(take(), (Raises{R("on_album_text_changed", {"a"}), R("on_spellcheck_request", {"a"}),
-                              R("on_album_text_changed", {"ab"}), R("on_spellcheck_request", {"ab"})}));
+    EXPECT_EQ(take(), (Raises{R("albumTextChanged", {"a"}), R("spellcheckRequest", {"a"}),
+                              R("albumTextChanged", {"ab"}), R("spellcheckRequest", {"ab"})}));
     // Focus anchored the suggestion popup below the album field.
     EXPECT_EQ(w->suggestion_model().suggestion_popup_field(), kAlbumField);
     EXPECT_TRUE(w->suggestion_model().suggestion_popup_open());
@@ -301,7 +314,7 @@ TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedS
         {QStringLiteral("Gottesdienst"), QStringLiteral("Gottesdienste"), QStringLiteral("Gottes Dienst")});
     w->suggestion_model().set_suggestion_highlight_index(7);
     key(Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_EQ(take(), (Raises{R("on_apply_spelling_suggestion", {"Gotesdienst", "1000", "Gottes Dienst"})}));
+    EXPECT_EQ(take(), (Raises{R("applySpellingSuggestion", {"Gotesdienst", "1000", "Gottes Dienst"})}));
     // Up and Down move the highlight within the open list and do not reach the field.
     key(Qt::Key_Down);
     EXPECT_EQ(w->suggestion_model().suggestion_highlight_index(), 2);
@@ -324,14 +337,14 @@ struct KeyCase {
 
 TEST_F(WindowInput, MarkerKeysActOnTheSelectedMarker) {
     const std::vector<KeyCase> cases = {
-        {Qt::Key_M, "m", -1, {R("on_add_marker_at_click", {"1"})}},
-        {Qt::Key_M, "M", -1, {R("on_add_marker_at_click", {"1"})}},
-        {Qt::Key_Delete, "\x7f", 9, {R("on_delete_marker", {"9"})}},
+        {Qt::Key_M, "m", -1, {R("addMarkerAtClick", {"1"})}},
+        {Qt::Key_M, "M", -1, {R("addMarkerAtClick", {"1"})}},
+        {Qt::Key_Delete, "\x7f", 9, {R("deleteMarker", {"9"})}},
         {Qt::Key_Delete, "\x7f", -1, {}},
-        {Qt::Key_1, "1", 9, {R("on_change_marker_type", {"9", "1"})}},
-        {Qt::Key_2, "2", 9, {R("on_change_marker_type", {"9", "2"})}},
-        {Qt::Key_3, "3", 9, {R("on_change_marker_type", {"9", "3"})}},
-        {Qt::Key_4, "4", 9, {R("on_change_marker_type", {"9", "4"})}},
+        {Qt::Key_1, "1", 9, {R("changeMarkerType", {"9", "1"})}},
+        {Qt::Key_2, "2", 9, {R("changeMarkerType", {"9", "2"})}},
+        {Qt::Key_3, "3", 9, {R("changeMarkerType", {"9", "3"})}},
+        {Qt::Key_4, "4", 9, {R("changeMarkerType", {"9", "4"})}},
         {Qt::Key_4, "4", -1, {}},
         {Qt::Key_5, "5", 9, {}},
         {Qt::Key_Question, "?", 9, {}},
@@ -356,15 +369,15 @@ TEST_F(WindowInput, WaveViewCPointerAndWheel) {
     EXPECT_TRUE(take().empty());
     // Double click plays while stopped, stops while playing.
     double_click_at(touch, width / 4, 60);
-    EXPECT_EQ(take(), (Raises{R("on_play_from_cursor")}));
+    EXPECT_EQ(take(), (Raises{R("playFromCursor")}));
     w->playback_model().set_playback_running(true);
     double_click_at(touch, width / 4, 60);
-    EXPECT_EQ(take(), (Raises{R("on_stop_playback")}));
+    EXPECT_EQ(take(), (Raises{R("stopPlayback")}));
     // Right press: probe first, then the menu position and sample are stored and the menu opens.
     press_at(touch, width / 4, 50, Qt::RightButton);
     const Raises probe = take();
     ASSERT_EQ(probe.size(), 1u);
-    EXPECT_EQ(probe[0].name, "on_marker_menu_probe");
+    EXPECT_EQ(probe[0].name, "markerMenuProbe");
     EXPECT_NEAR(probe[0].args[0].toDouble(), 0.25, 1.0 / width);
     EXPECT_NEAR(w->marker_model().context_sample_position(), 1000.0 + 12000.0, 48000.0 / width);
     EXPECT_NEAR(w->marker_model().context_menu_x(), width / 4, 1.0);
@@ -375,7 +388,7 @@ TEST_F(WindowInput, WaveViewCPointerAndWheel) {
     wheel_at(touch, 120);
     wheel_at(touch, -120, Qt::ControlModifier);
     wheel_at(touch, 240, Qt::ShiftModifier);
-    EXPECT_EQ(take(), (Raises{R("on_wave_scroll", {"120"}), R("on_zoom", {"-120"}), R("on_wave_scroll", {"240"})}));
+    EXPECT_EQ(take(), (Raises{R("waveScroll", {"120"}), R("zoom", {"-120"}), R("waveScroll", {"240"})}));
 }
 
 TEST_F(WindowInput, ArmedMoveByClickMovesTheUndeterminedMarkerOnce) {
@@ -399,7 +412,7 @@ TEST_F(WindowInput, ArmedMoveByClickMovesTheUndeterminedMarkerOnce) {
     click_at(touch, width / 2, 40);
     const Raises moved = take();
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0].name, "on_place_marker_at");
+    EXPECT_EQ(moved[0].name, "placeMarkerAt");
     EXPECT_EQ(moved[0].args[0], QStringLiteral("5"));
     EXPECT_NEAR(moved[0].args[1].toDouble(), 48000.0, 96000.0 / width);
     EXPECT_FALSE(w->marker_model().marker_move_by_click());
@@ -424,13 +437,13 @@ TEST_F(WindowInput, WaveViewALanesAddMarkersAtTheirClickFraction) {
     click_at(lane1, lane1->width() / 4, 10);
     r = take();
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].name, "on_add_marker_at_click");
+    EXPECT_EQ(r[0].name, "addMarkerAtClick");
     EXPECT_NEAR(r[0].args[0].toDouble(), 0.25, 0.01);
 }
 
 TEST_F(WindowInput, CheckBoxesSliderAndDaytimeBox) {
     click(item(QStringLiteral("live_block_check")));
-    EXPECT_EQ(take(), (Raises{R("on_set_live_block_scan", {"true"})}));
+    EXPECT_EQ(take(), (Raises{R("setLiveBlockScan", {"true"})}));
     EXPECT_TRUE(w->capture_model().live_block_scan_enabled());
     // The program's write moves the box back without a callback.
     w->capture_model().set_live_block_scan_enabled(false);
@@ -447,8 +460,8 @@ TEST_F(WindowInput, CheckBoxesSliderAndDaytimeBox) {
     click(slider);
     const double db = w->playback_model().playback_volume();
     EXPECT_EQ(db, std::round(db));
-    EXPECT_EQ(take(), (Raises{R("on_playback_volume_changed", {arg_text(std::pow(10.0, db / 20.0))}),
-                              R("on_save_playback_volume", {arg_text(db)})}));
+    EXPECT_EQ(take(), (Raises{R("playbackVolumeChanged", {arg_text(std::pow(10.0, db / 20.0))}),
+                              R("savePlaybackVolume", {arg_text(db)})}));
     // A program write moves the slider and raises nothing.
     w->playback_model().set_playback_volume(-12.5);
     settle();
@@ -462,7 +475,7 @@ TEST_F(WindowInput, CheckBoxesSliderAndDaytimeBox) {
     QQuickItem* combo = item(QStringLiteral("daytime_combo"));
     combo->forceActiveFocus();
     key(Qt::Key_Down);
-    EXPECT_EQ(take(), (Raises{R("on_set_daytime_override", {"Morgen"})}));
+    EXPECT_EQ(take(), (Raises{R("setDaytimeOverride", {"Morgen"})}));
     EXPECT_EQ(w->daytime_model().selected_daytime_index(), 1);
 }
 
@@ -476,7 +489,7 @@ TEST_F(WindowInput, ConfirmDialogButtonsAndBackdrop) {
     click(item(QStringLiteral("confirm_accept_button")));
     click(item(QStringLiteral("confirm_cancel_button")));
     click_at(item(QStringLiteral("confirm_backdrop")), 5, 5);
-    EXPECT_EQ(take(), (Raises{R("on_confirm_accept"), R("on_confirm_cancel"), R("on_confirm_cancel")}));
+    EXPECT_EQ(take(), (Raises{R("confirmAccept"), R("confirmCancel"), R("confirmCancel")}));
 }
 
 TEST_F(WindowInput, TabsSwitchByClickWheelAndKeys) {

@@ -5,10 +5,15 @@
 #include "window_fixture.hpp"
 
 #include <QMetaMethod>
+#include <QVariant>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tovu::rec::window::test {
 namespace {
@@ -265,7 +270,7 @@ TEST(WindowInterface, EveryPropertyStartsAtItsVocabularyValue) {
 QString lower_camel(const std::string& snake) {
     QString out;
     bool upper = false;
-    for (char c : snake.substr(3)) {
+    for (char c : snake) {
         if (c == '_') {
             upper = true;
             continue;
@@ -282,169 +287,207 @@ struct CallbackName {
     QObject* model;
 };
 
-TEST(WindowInterface, EveryCallbackIsTheSignalNamedByTheRule) {
+TEST(WindowInterface, EveryActionIsAnInvokableThatReachesItsPortUnderItsName) {
     auto created = MainWindow::create();
     ASSERT_TRUE(created.has_value());
     MainWindow& w = **created;
+    CallbackRecorder recorder(w);
     std::vector<CallbackName> names;
-    names.push_back({"on_start_recording", "startRecording", &w.capture_model()});
-    names.push_back({"on_arm_recording", "armRecording", &w.capture_model()});
-    names.push_back({"on_stop_recording", "stopRecording", &w.capture_model()});
-    names.push_back({"on_start_verazed_idle", "startVerazedIdle", &w.capture_model()});
-    names.push_back({"on_stop_background_program", "stopBackgroundProgram", &w.capture_model()});
-    names.push_back({"on_delete_recording", "deleteRecording", &w.capture_model()});
-    names.push_back({"on_open_past_session", "openPastSession", &w.capture_model()});
-    names.push_back({"on_request_manual_refresh", "requestManualRefresh", &w.capture_model()});
-    names.push_back({"on_request_device_change", "requestDeviceChange", &w.capture_model()});
-    names.push_back({"on_detect_silence", "detectSilence", &w.capture_model()});
-    names.push_back({"on_detect_blocks", "detectBlocks", &w.capture_model()});
-    names.push_back({"on_set_live_block_scan", "setLiveBlockScan", &w.capture_model()});
-    names.push_back({"on_misc_toggle", "miscToggle", &w.view_model()});
-    names.push_back({"on_wave_scroll", "waveScroll", &w.view_model()});
-    names.push_back({"on_zoom", "zoom", &w.view_model()});
-    names.push_back({"on_overview_scroll", "overviewScroll", &w.view_model()});
-    names.push_back({"on_overview_clicked", "overviewClicked", &w.view_model()});
-    names.push_back({"on_view_toggle", "viewToggle", &w.view_model()});
-    names.push_back({"on_play_from_cursor", "playFromCursor", &w.playback_model()});
-    names.push_back({"on_stop_playback", "stopPlayback", &w.playback_model()});
-    names.push_back({"on_playback_volume_changed", "playbackVolumeChanged", &w.playback_model()});
-    names.push_back({"on_save_playback_volume", "savePlaybackVolume", &w.playback_model()});
-    names.push_back({"on_add_start_marker", "addStartMarker", &w.marker_model()});
-    names.push_back({"on_add_end_marker", "addEndMarker", &w.marker_model()});
-    names.push_back({"on_add_pause_start_marker", "addPauseStartMarker", &w.marker_model()});
-    names.push_back({"on_add_pause_end_marker", "addPauseEndMarker", &w.marker_model()});
-    names.push_back({"on_add_custom_marker", "addCustomMarker", &w.marker_model()});
-    names.push_back({"on_add_marker_at_cursor", "addMarkerAtCursor", &w.marker_model()});
-    names.push_back({"on_add_marker_at_click", "addMarkerAtClick", &w.marker_model()});
-    names.push_back({"on_marker_menu_probe", "markerMenuProbe", &w.marker_model()});
-    names.push_back({"on_add_typed_marker", "addTypedMarker", &w.marker_model()});
-    names.push_back({"on_place_marker_at", "placeMarkerAt", &w.marker_model()});
-    names.push_back({"on_marker_drag_begin", "markerDragBegin", &w.marker_model()});
-    names.push_back({"on_marker_drag_end", "markerDragEnd", &w.marker_model()});
-    names.push_back({"on_delete_marker", "deleteMarker", &w.marker_model()});
-    names.push_back({"on_change_marker_type", "changeMarkerType", &w.marker_model()});
-    names.push_back({"on_select_marker", "selectMarker", &w.marker_model()});
-    names.push_back({"on_set_marker_label", "setMarkerLabel", &w.marker_model()});
-    names.push_back({"on_next_marker", "nextMarker", &w.marker_model()});
-    names.push_back({"on_prev_marker", "prevMarker", &w.marker_model()});
-    names.push_back({"on_jump_to_selected_marker", "jumpToSelectedMarker", &w.marker_model()});
-    names.push_back({"on_snap_marker_to_pause", "snapMarkerToPause", &w.marker_model()});
-    names.push_back({"on_convert_block_boundary", "convertBlockBoundary", &w.marker_model()});
-    names.push_back({"on_convert_block_boundaries", "convertBlockBoundaries", &w.marker_model()});
-    names.push_back({"on_step_block_boundary", "stepBlockBoundary", &w.marker_model()});
-    names.push_back({"on_delete_all_markers", "deleteAllMarkers", &w.marker_model()});
-    names.push_back({"on_undo_marker_action", "undoMarkerAction", &w.marker_model()});
-    names.push_back({"on_remove_marker_at_row", "removeMarkerAtRow", &w.marker_model()});
-    names.push_back({"on_add_title", "addTitle", &w.title_model()});
-    names.push_back({"on_titles_from_markers", "titlesFromMarkers", &w.title_model()});
-    names.push_back({"on_delete_title", "deleteTitle", &w.title_model()});
-    names.push_back({"on_open_folder", "openFolder", &w.title_model()});
-    names.push_back({"on_open_title_folder", "openTitleFolder", &w.title_model()});
-    names.push_back({"on_external_export", "externalExport", &w.title_model()});
-    names.push_back({"on_open_title_editor", "openTitleEditor", &w.title_model()});
-    names.push_back({"on_save_title_wav", "saveTitleWav", &w.title_model()});
-    names.push_back({"on_export_title_mp3", "exportTitleMp3", &w.title_model()});
-    names.push_back({"on_open_title_in_editor", "openTitleInEditor", &w.title_model()});
-    names.push_back({"on_retag_title", "retagTitle", &w.title_model()});
-    names.push_back({"on_apply_title_editor", "applyTitleEditor", &w.title_model()});
-    names.push_back({"on_refresh_titles", "refreshTitles", &w.title_model()});
-    names.push_back({"on_title_editor_start_marker", "titleEditorStartMarker", &w.title_model()});
-    names.push_back({"on_title_editor_end_marker", "titleEditorEndMarker", &w.title_model()});
-    names.push_back({"on_album_text_changed", "albumTextChanged", &w.title_model()});
-    names.push_back({"on_apply_spelling_suggestion", "applySpellingSuggestion", &w.title_model()});
-    names.push_back({"on_take_bible_completion", "takeBibleCompletion", &w.suggestion_model()});
-    names.push_back({"on_take_list_entry", "takeListEntry", &w.suggestion_model()});
-    names.push_back({"on_suggest_part_entries", "suggestPartEntries", &w.suggestion_model()});
-    names.push_back({"on_spellcheck_request", "spellcheckRequest", &w.suggestion_model()});
-    names.push_back({"on_spellcheck_request_plain", "spellcheckRequestPlain", &w.suggestion_model()});
-    names.push_back({"on_request_spelling_suggestions", "requestSpellingSuggestions", &w.suggestion_model()});
-    names.push_back({"on_confirm_accept", "confirmAccept", &w.confirm_model()});
-    names.push_back({"on_confirm_cancel", "confirmCancel", &w.confirm_model()});
-    names.push_back({"on_select_list", "selectList", &w.lists_model()});
-    names.push_back({"on_create_list", "createList", &w.lists_model()});
-    names.push_back({"on_rename_list", "renameList", &w.lists_model()});
-    names.push_back({"on_delete_list", "deleteList", &w.lists_model()});
-    names.push_back({"on_save_list", "saveList", &w.lists_model()});
-    names.push_back({"on_sort_list", "sortList", &w.lists_model()});
-    names.push_back({"on_import_list", "importList", &w.lists_model()});
-    names.push_back({"on_export_list", "exportList", &w.lists_model()});
-    names.push_back({"on_backup_lists", "backupLists", &w.lists_model()});
-    names.push_back({"on_set_daytime_override", "setDaytimeOverride", &w.daytime_model()});
-    names.push_back({"on_save_settings", "saveSettings", &w.settings()});
-    names.push_back({"on_pick_target_dir", "pickTargetDir", &w.settings()});
-    names.push_back({"on_pick_export_dir", "pickExportDir", &w.settings()});
-    names.push_back({"on_pick_full_export_dir", "pickFullExportDir", &w.settings()});
-    names.push_back({"on_pick_external_editor", "pickExternalEditor", &w.settings()});
-    names.push_back({"on_update_filename_preview", "updateFilenamePreview", &w.settings()});
-    names.push_back({"on_set_playback_backend", "setPlaybackBackend", &w.settings()});
-    names.push_back({"on_refresh_output_devices", "refreshOutputDevices", &w.settings()});
-    names.push_back({"on_refresh_asio_drivers", "refreshAsioDrivers", &w.settings()});
-    names.push_back({"on_open_asio_setup", "openAsioSetup", &w.settings()});
-    names.push_back({"on_add_daytime_segment", "addDaytimeSegment", &w.settings()});
-    names.push_back({"on_remove_daytime_segment", "removeDaytimeSegment", &w.settings()});
-    names.push_back({"on_update_daytime_segment", "updateDaytimeSegment", &w.settings()});
-    names.push_back({"on_add_title_part", "addTitlePart", &w.settings()});
-    names.push_back({"on_remove_title_part", "removeTitlePart", &w.settings()});
-    names.push_back({"on_move_title_part_up", "moveTitlePartUp", &w.settings()});
-    names.push_back({"on_move_title_part_down", "moveTitlePartDown", &w.settings()});
-    names.push_back({"on_set_title_part_heading", "setTitlePartHeading", &w.settings()});
-    names.push_back({"on_set_title_part_list", "setTitlePartList", &w.settings()});
-    names.push_back({"on_set_title_part_id3_field", "setTitlePartId3Field", &w.settings()});
-    names.push_back({"on_set_title_part_bible", "setTitlePartBible", &w.settings()});
-    names.push_back({"on_set_title_part_spellcheck", "setTitlePartSpellcheck", &w.settings()});
-    names.push_back({"on_check_for_updates", "checkForUpdates", &w.settings()});
-    names.push_back({"on_install_update", "installUpdate", &w.settings()});
-    names.push_back({"on_install_ffmpeg", "installFfmpeg", &w.settings()});
-    names.push_back({"on_update_ffmpeg", "updateFfmpeg", &w.settings()});
-    names.push_back({"on_show_license", "showLicense", &w.settings()});
-    names.push_back({"on_open_license_file", "openLicenseFile", &w.settings()});
-    names.push_back({"on_close_license", "closeLicense", &w.settings()});
-    names.push_back({"on_open_source_page", "openSourcePage", &w.settings()});
+    names.push_back({"start_recording", "startRecording", &w.capture_model()});
+    names.push_back({"arm_recording", "armRecording", &w.capture_model()});
+    names.push_back({"stop_recording", "stopRecording", &w.capture_model()});
+    names.push_back({"start_verazed_idle", "startVerazedIdle", &w.capture_model()});
+    names.push_back({"stop_background_program", "stopBackgroundProgram", &w.capture_model()});
+    names.push_back({"delete_recording", "deleteRecording", &w.capture_model()});
+    names.push_back({"open_past_session", "openPastSession", &w.capture_model()});
+    names.push_back({"request_manual_refresh", "requestManualRefresh", &w.capture_model()});
+    names.push_back({"request_device_change", "requestDeviceChange", &w.capture_model()});
+    names.push_back({"detect_silence", "detectSilence", &w.capture_model()});
+    names.push_back({"detect_blocks", "detectBlocks", &w.capture_model()});
+    names.push_back({"set_live_block_scan", "setLiveBlockScan", &w.capture_model()});
+    names.push_back({"misc_toggle", "miscToggle", &w.view_model()});
+    names.push_back({"wave_scroll", "waveScroll", &w.view_model()});
+    names.push_back({"zoom", "zoom", &w.view_model()});
+    names.push_back({"overview_scroll", "overviewScroll", &w.view_model()});
+    names.push_back({"overview_clicked", "overviewClicked", &w.view_model()});
+    names.push_back({"view_toggle", "viewToggle", &w.view_model()});
+    names.push_back({"play_from_cursor", "playFromCursor", &w.playback_model()});
+    names.push_back({"stop_playback", "stopPlayback", &w.playback_model()});
+    names.push_back({"playback_volume_changed", "playbackVolumeChanged", &w.playback_model()});
+    names.push_back({"save_playback_volume", "savePlaybackVolume", &w.playback_model()});
+    names.push_back({"add_start_marker", "addStartMarker", &w.marker_model()});
+    names.push_back({"add_end_marker", "addEndMarker", &w.marker_model()});
+    names.push_back({"add_pause_start_marker", "addPauseStartMarker", &w.marker_model()});
+    names.push_back({"add_pause_end_marker", "addPauseEndMarker", &w.marker_model()});
+    names.push_back({"add_custom_marker", "addCustomMarker", &w.marker_model()});
+    names.push_back({"add_marker_at_cursor", "addMarkerAtCursor", &w.marker_model()});
+    names.push_back({"add_marker_at_click", "addMarkerAtClick", &w.marker_model()});
+    names.push_back({"marker_menu_probe", "markerMenuProbe", &w.marker_model()});
+    names.push_back({"add_typed_marker", "addTypedMarker", &w.marker_model()});
+    names.push_back({"place_marker_at", "placeMarkerAt", &w.marker_model()});
+    names.push_back({"marker_drag_begin", "markerDragBegin", &w.marker_model()});
+    names.push_back({"marker_drag_end", "markerDragEnd", &w.marker_model()});
+    names.push_back({"delete_marker", "deleteMarker", &w.marker_model()});
+    names.push_back({"change_marker_type", "changeMarkerType", &w.marker_model()});
+    names.push_back({"select_marker", "selectMarker", &w.marker_model()});
+    names.push_back({"set_marker_label", "setMarkerLabel", &w.marker_model()});
+    names.push_back({"next_marker", "nextMarker", &w.marker_model()});
+    names.push_back({"prev_marker", "prevMarker", &w.marker_model()});
+    names.push_back({"jump_to_selected_marker", "jumpToSelectedMarker", &w.marker_model()});
+    names.push_back({"snap_marker_to_pause", "snapMarkerToPause", &w.marker_model()});
+    names.push_back({"convert_block_boundary", "convertBlockBoundary", &w.marker_model()});
+    names.push_back({"convert_block_boundaries", "convertBlockBoundaries", &w.marker_model()});
+    names.push_back({"step_block_boundary", "stepBlockBoundary", &w.marker_model()});
+    names.push_back({"delete_all_markers", "deleteAllMarkers", &w.marker_model()});
+    names.push_back({"undo_marker_action", "undoMarkerAction", &w.marker_model()});
+    names.push_back({"remove_marker_at_row", "removeMarkerAtRow", &w.marker_model()});
+    names.push_back({"add_title", "addTitle", &w.title_model()});
+    names.push_back({"titles_from_markers", "titlesFromMarkers", &w.title_model()});
+    names.push_back({"delete_title", "deleteTitle", &w.title_model()});
+    names.push_back({"open_folder", "openFolder", &w.title_model()});
+    names.push_back({"open_title_folder", "openTitleFolder", &w.title_model()});
+    names.push_back({"external_export", "externalExport", &w.title_model()});
+    names.push_back({"open_title_editor", "openTitleEditor", &w.title_model()});
+    names.push_back({"save_title_wav", "saveTitleWav", &w.title_model()});
+    names.push_back({"export_title_mp3", "exportTitleMp3", &w.title_model()});
+    names.push_back({"open_title_in_editor", "openTitleInEditor", &w.title_model()});
+    names.push_back({"retag_title", "retagTitle", &w.title_model()});
+    names.push_back({"apply_title_editor", "applyTitleEditor", &w.title_model()});
+    names.push_back({"refresh_titles", "refreshTitles", &w.title_model()});
+    names.push_back({"title_editor_start_marker", "titleEditorStartMarker", &w.title_model()});
+    names.push_back({"title_editor_end_marker", "titleEditorEndMarker", &w.title_model()});
+    names.push_back({"album_text_changed", "albumTextChanged", &w.title_model()});
+    names.push_back({"apply_spelling_suggestion", "applySpellingSuggestion", &w.title_model()});
+    names.push_back({"take_bible_completion", "takeBibleCompletion", &w.suggestion_model()});
+    names.push_back({"take_list_entry", "takeListEntry", &w.suggestion_model()});
+    names.push_back({"suggest_part_entries", "suggestPartEntries", &w.suggestion_model()});
+    names.push_back({"spellcheck_request", "spellcheckRequest", &w.suggestion_model()});
+    names.push_back({"spellcheck_request_plain", "spellcheckRequestPlain", &w.suggestion_model()});
+    names.push_back({"request_spelling_suggestions", "requestSpellingSuggestions", &w.suggestion_model()});
+    names.push_back({"confirm_accept", "confirmAccept", &w.confirm_model()});
+    names.push_back({"confirm_cancel", "confirmCancel", &w.confirm_model()});
+    names.push_back({"select_list", "selectList", &w.lists_model()});
+    names.push_back({"create_list", "createList", &w.lists_model()});
+    names.push_back({"rename_list", "renameList", &w.lists_model()});
+    names.push_back({"delete_list", "deleteList", &w.lists_model()});
+    names.push_back({"save_list", "saveList", &w.lists_model()});
+    names.push_back({"sort_list", "sortList", &w.lists_model()});
+    names.push_back({"import_list", "importList", &w.lists_model()});
+    names.push_back({"export_list", "exportList", &w.lists_model()});
+    names.push_back({"backup_lists", "backupLists", &w.lists_model()});
+    names.push_back({"set_daytime_override", "setDaytimeOverride", &w.daytime_model()});
+    names.push_back({"save_settings", "saveSettings", &w.settings()});
+    names.push_back({"pick_target_dir", "pickTargetDir", &w.settings()});
+    names.push_back({"pick_export_dir", "pickExportDir", &w.settings()});
+    names.push_back({"pick_full_export_dir", "pickFullExportDir", &w.settings()});
+    names.push_back({"pick_external_editor", "pickExternalEditor", &w.settings()});
+    names.push_back({"update_filename_preview", "updateFilenamePreview", &w.settings()});
+    names.push_back({"set_playback_backend", "setPlaybackBackend", &w.settings()});
+    names.push_back({"refresh_output_devices", "refreshOutputDevices", &w.settings()});
+    names.push_back({"refresh_asio_drivers", "refreshAsioDrivers", &w.settings()});
+    names.push_back({"open_asio_setup", "openAsioSetup", &w.settings()});
+    names.push_back({"add_daytime_segment", "addDaytimeSegment", &w.settings()});
+    names.push_back({"remove_daytime_segment", "removeDaytimeSegment", &w.settings()});
+    names.push_back({"update_daytime_segment", "updateDaytimeSegment", &w.settings()});
+    names.push_back({"add_title_part", "addTitlePart", &w.settings()});
+    names.push_back({"remove_title_part", "removeTitlePart", &w.settings()});
+    names.push_back({"move_title_part_up", "moveTitlePartUp", &w.settings()});
+    names.push_back({"move_title_part_down", "moveTitlePartDown", &w.settings()});
+    names.push_back({"set_title_part_heading", "setTitlePartHeading", &w.settings()});
+    names.push_back({"set_title_part_list", "setTitlePartList", &w.settings()});
+    names.push_back({"set_title_part_id3_field", "setTitlePartId3Field", &w.settings()});
+    names.push_back({"set_title_part_bible", "setTitlePartBible", &w.settings()});
+    names.push_back({"set_title_part_spellcheck", "setTitlePartSpellcheck", &w.settings()});
+    names.push_back({"check_for_updates", "checkForUpdates", &w.settings()});
+    names.push_back({"install_update", "installUpdate", &w.settings()});
+    names.push_back({"install_ffmpeg", "installFfmpeg", &w.settings()});
+    names.push_back({"update_ffmpeg", "updateFfmpeg", &w.settings()});
+    names.push_back({"show_license", "showLicense", &w.settings()});
+    names.push_back({"open_license_file", "openLicenseFile", &w.settings()});
+    names.push_back({"close_license", "closeLicense", &w.settings()});
+    names.push_back({"open_source_page", "openSourcePage", &w.settings()});
     // 81 callbacks of the window, the two of the marker drag, 30 of the settings global.
     EXPECT_EQ(names.size(), 81u + 2u + 30u);
     for (const CallbackName& n : names) {
         EXPECT_EQ(lower_camel(n.cpp), QString::fromLatin1(n.qml)) << n.cpp;
-        bool found = false;
+        int found = 0;
         for (int i = 0; i < n.model->metaObject()->methodCount(); ++i) {
             const QMetaMethod m = n.model->metaObject()->method(i);
-            if (m.methodType() == QMetaMethod::Signal && m.name() == n.qml) found = true;
+            if (m.name() != n.qml) continue;
+            ++found;
+            EXPECT_EQ(m.methodType(), QMetaMethod::Method) << n.qml;
+            // Called as the QML calls it (each argument its type's default), the
+            // action reaches the port method of its name, once.
+            std::vector<QVariant> values;
+            std::array<QGenericArgument, 10> args{};
+            values.reserve(static_cast<std::size_t>(m.parameterCount()));
+            for (int p = 0; p < m.parameterCount(); ++p) {
+                values.emplace_back(QMetaType(m.parameterType(p)));
+                args[static_cast<std::size_t>(p)] =
+                    QGenericArgument(m.parameterTypeName(p).constData(), values.back().constData());
+            }
+            recorder.take();
+            ASSERT_TRUE(m.invoke(n.model, Qt::DirectConnection, args[0], args[1], args[2], args[3], args[4], args[5],
+                                 args[6], args[7], args[8], args[9]))
+                << n.qml;
+            const std::vector<Raise> raised = recorder.take();
+            ASSERT_EQ(raised.size(), 1u) << n.qml;
+            EXPECT_EQ(raised[0].name, n.qml);
         }
-        EXPECT_TRUE(found) << n.qml;
+        EXPECT_EQ(found, 1) << n.qml;
     }
 }
 
-TEST(WindowInterface, HandlersAreReplacedRemovedAndNotReentered) {
+TEST(WindowInterface, ActionsReachThePortSetLastWithWholeSamples) {
     auto created = MainWindow::create();
     ASSERT_TRUE(created.has_value());
     MainWindow& w = **created;
-    // Without a handler a raise does nothing.
-    w.marker_model().invoke_on_delete_marker(3);
-    std::vector<int> seen;
-    w.marker_model().on_delete_marker([&](int id) {
-        seen.push_back(id);
-        w.marker_model().invoke_on_delete_marker(id + 100);  // a raise from inside the handler does nothing
-    });
-    w.marker_model().invoke_on_delete_marker(3);
-    EXPECT_EQ(seen, std::vector<int>({3}));
-    // A handler that installs its successor keeps the successor.
-    w.marker_model().on_delete_marker([&](int id) {
-        seen.push_back(-id);
-        w.marker_model().on_delete_marker([&](int id2) { seen.push_back(id2 * 10); });
-    });
-    w.marker_model().invoke_on_delete_marker(4);
-    w.marker_model().invoke_on_delete_marker(5);
-    EXPECT_EQ(seen, std::vector<int>({3, -4, 50}));
-    w.marker_model().on_delete_marker(nullptr);
-    w.marker_model().invoke_on_delete_marker(6);
-    EXPECT_EQ(seen.size(), 3u);
-    // Whole sample positions reach the handler as 64-bit values, from the QML side too.
-    std::int64_t position = 0;
-    w.marker_model().on_add_start_marker([&](std::int64_t p) { position = p; });
+    // Without a port an action does nothing.
+    w.marker_model().deleteMarker(3);
+    struct Edits final : MarkerEditPort {
+        std::vector<std::string> seen;
+        void note(std::string what) { seen.push_back(std::move(what)); }
+        void add_start_marker(std::int64_t s) override { note("start " + std::to_string(s)); }
+        void add_end_marker(std::int64_t s) override { note("end " + std::to_string(s)); }
+        void add_pause_start_marker(std::int64_t) override {}
+        void add_pause_end_marker(std::int64_t) override {}
+        void add_custom_marker(std::int64_t, const QString&) override {}
+        void add_marker_at_cursor(double) override {}
+        void add_marker_at_click(double) override {}
+        void place_marker_at(int, double) override {}
+        void marker_drag_begin(int) override {}
+        void marker_drag_end(int) override {}
+        void delete_marker(int id) override { note("delete " + std::to_string(id)); }
+        void change_marker_type(int, int) override {}
+        void select_marker(int) override {}
+        void set_marker_label(int, const QString&) override {}
+        void next_marker() override {}
+        void prev_marker() override {}
+        void jump_to_selected_marker() override {}
+        void snap_marker_to_pause(int) override {}
+        void step_block_boundary(bool) override {}
+        void delete_all_markers() override {}
+        void undo_marker_action() override {}
+        void remove_marker_at_row(int) override {}
+    };
+    auto first = std::make_shared<Edits>();
+    auto second = std::make_shared<Edits>();
+    w.marker_model().set_port(first);
+    w.marker_model().deleteMarker(3);
+    // A port set again replaces the one before.
+    w.marker_model().set_port(second);
+    w.marker_model().deleteMarker(4);
+    EXPECT_EQ(first->seen, std::vector<std::string>({"delete 3"}));
+    // Whole sample positions reach the port as 64-bit values, from the QML side too:
+    // rounded, not a number as 0.
     const double ten_hours_at_96k = 10.0 * 3600 * 96000 + 1;
-    emit w.marker_model().addStartMarker(ten_hours_at_96k);
-    EXPECT_EQ(position, static_cast<std::int64_t>(ten_hours_at_96k));
-    emit w.marker_model().addStartMarker(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(position, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&w.marker_model(), "addStartMarker", Q_ARG(double, ten_hours_at_96k)));
+    w.marker_model().addStartMarker(std::numeric_limits<double>::quiet_NaN());
+    w.marker_model().addEndMarker(2.5);
+    EXPECT_EQ(second->seen, std::vector<std::string>({"delete 4", "start 3456000001", "start 0", "end 3"}));
+    w.marker_model().set_port(std::shared_ptr<MarkerEditPort>());
+    w.marker_model().deleteMarker(6);
+    EXPECT_EQ(second->seen.size(), 4u);
 }
 
 TEST(WindowInterface, ClosuresPostedFromOtherThreadsRunOnTheUiThread) {

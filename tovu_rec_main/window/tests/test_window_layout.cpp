@@ -1,6 +1,7 @@
 // Conditional and repeated regions, the window's size rules, the wave views'
 // derived geometry, accessibility roles and names, and numbers that are not
 // numbers.
+#include "callback_recorder.hpp"
 #include "realistic_state.hpp"
 #include "window_fixture.hpp"
 
@@ -488,15 +489,14 @@ TEST_F(WindowLayout, AccessibleRolesAndNames) {
         }
     }
     // An accessibility press on a button raises what a click raises.
-    bool raised = false;
-    w->marker_model().on_undo_marker_action([&] { raised = true; });
+    CallbackRecorder recorder(*w);
     QAccessibleInterface* undo = QAccessible::queryAccessibleInterface(item(QStringLiteral("undo_button")));
     ASSERT_NE(undo->actionInterface(), nullptr);
     EXPECT_TRUE(undo->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
         << undo->actionInterface()->actionNames().join(QStringLiteral(",")).toStdString();
     undo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
-    EXPECT_TRUE(raised);
+    EXPECT_EQ(recorder.take(), std::vector<Raise>({Raise{"undoMarkerAction", {}}}));
 }
 
 // The confirmation panel: 460 px wide from a 500 px window on, centred; a
