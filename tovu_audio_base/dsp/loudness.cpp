@@ -240,7 +240,6 @@ namespace {
 
 constexpr std::size_t kTaps = 48;  // taps per phase
 constexpr std::size_t kHistory = kTaps - 1;
-static_assert(kHistory == TruePeakMeter::kHistoryFrames);
 constexpr std::size_t kChunkFrames = 4096;
 constexpr std::size_t kChannelWork = kHistory + kChunkFrames;
 constexpr std::size_t kMinOversampleFrames = detail::kMinTruePeakFrames;
@@ -903,94 +902,6 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
 
 }  // namespace
 
-TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample, unsigned threads)
-    : channels_(channels == 0 ? 1 : channels), oversample_(oversample), threads_(detail::resolve_threads(threads)) {
-    if (oversample_) work_.assign(channels_ * kChannelWork, 0.0f);
-}
-
-void TruePeakMeter::push(std::span<const float> samples) {
-    const std::size_t c = channels_;
-    detail::push_whole_frames(samples, c, carry_,
-                              [this](const float* x, std::size_t frames) { take_frames(x, frames); });
-}
-
-void TruePeakMeter::prime(std::span<const float> before) {
-    const std::size_t c = channels_;
-    const std::size_t frames = before.size() / c;
-    frames_ += frames;
-    if (!oversample_) return;
-    const std::size_t take = std::min(frames, kHistory);
-    for (std::size_t ch = 0; ch < c; ++ch) {
-        float* history = work_.data() + ch * kChannelWork;
-        for (std::size_t i = 0; i < take; ++i) history[kHistory - take + i] = before[(frames - take + i) * c + ch];
-    }
-}
-
-void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
-    const std::size_t c = channels_;
-    sample_peak_ = abs_peak(x, frames * c, sample_peak_);
-    frames_ += frames;
-    if (!oversample_) return;
-    if (chunk_fill_ > 0) {
-        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
-        fill_chunk(x, take);
-        x += take * c;
-        frames -= take;
-    }
-    // Whole chunks straight from the caller's samples, side by side; the
-    // history of every channel then comes from their end.
-    if (threads_ > 1 && frames >= 2 * kChunkFrames) {
-        const std::size_t whole = frames / kChunkFrames * kChunkFrames;
-        std::vector<float> history(c * kHistory);
-        for (std::size_t ch = 0; ch < c; ++ch)
-            std::copy_n(work_.data() + ch * kChannelWork, kHistory, history.data() + ch * kHistory);
-        interpolated_peak_ =
-            std::max(interpolated_peak_,
-                     filter_chunks(x, c, whole, history.data(), std::max(sample_peak_, interpolated_peak_), threads_));
-        for (std::size_t ch = 0; ch < c; ++ch)
-            for (std::size_t i = 0; i < kHistory; ++i)
-                work_[ch * kChannelWork + i] = x[(whole - kHistory + i) * c + ch];
-        x += whole * c;
-        frames -= whole;
-    }
-    while (frames > 0) {
-        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
-        fill_chunk(x, take);
-        x += take * c;
-        frames -= take;
-    }
-}
-
-void TruePeakMeter::fill_chunk(const float* x, std::size_t take) {
-    const std::size_t c = channels_;
-    deinterleave(work_.data() + kHistory + chunk_fill_, kChannelWork, x, take, c);
-    chunk_fill_ += take;
-    if (chunk_fill_ == kChunkFrames) {
-        for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
-        chunk_fill_ = 0;
-    }
-}
-
-void TruePeakMeter::filter_chunk(std::size_t ch, std::size_t len) {
-    const float running = std::max(sample_peak_, interpolated_peak_);
-    interpolated_peak_ = std::max(interpolated_peak_, filter_chunk_in(work_.data() + ch * kChannelWork, len, running));
-}
-
-float TruePeakMeter::peak() const {
-    if (!oversample_ || frames_ < kMinOversampleFrames) return sample_peak_;
-    float peak = std::max(sample_peak_, interpolated_peak_);
-    // The chunk being filled counts as it stands.
-    if (chunk_fill_ > 0) {
-        const Interpolator& ip = interpolator();
-        for (std::size_t ch = 0; ch < channels_; ++ch) {
-            const float* work = work_.data() + ch * kChannelWork;
-            const float plain = abs_peak(work, kHistory + chunk_fill_, 0.0f);
-            peak = std::max(peak, interpolated_peak(ip, work + kHistory, chunk_fill_, peak, reach_of(ip, plain)));
-        }
-    }
-    return peak;
-}
-
 float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample, unsigned threads) {
     const std::size_t c = channels == 0 ? 1 : channels;
     const std::size_t n = samples.size();
@@ -999,10 +910,8 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     const std::size_t frames = n / c;
 
     if (oversample && frames >= kMinOversampleFrames) {
-        // The chunks are those of one meter, so every stretch finds the
-        // values that meter would find; the sample peak is taken on the way,
-        // while a chunk is in the cache. The samples of a partial last frame
-        // count as samples.
+        // The sample peak is taken on the way, while a chunk is in the cache.
+        // The samples of a partial last frame count as samples.
         const float tail = abs_peak(samples.data() + frames * c, n - frames * c, 0.0f);
         return filter_chunks(samples.data(), c, frames, nullptr, tail, threads, true);
     }
