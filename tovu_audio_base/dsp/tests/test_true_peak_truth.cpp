@@ -297,8 +297,9 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // that can come near the largest, and crests are measured finely only when
 // they can raise it. On steady tones every crest comes near the largest
 // value; smooth material is screened by its second differences, so only the
-// runs at the crests' tops are computed in full (half the outputs when the
-// screen read them by its central taps alone).
+// runs at the crests' tops are computed in full (by the central taps alone
+// the screen let through more than half the outputs of two tones and nearly
+// all of one).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     constexpr unsigned kRate = 48000;
     const struct {
