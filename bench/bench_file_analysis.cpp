@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
             for_each_block(path, channels, [&](std::span<const float> b) { meter.push(b); });
             std::printf("integrated_lufs %.4f\n", static_cast<double>(meter.lufs()));
         } else if (who == "push") {
-            tovu::dsp::TruePeakMeter meter(channels, true, threads);
+            tovu::dsp::ExactTruePeakMeter meter(channels, threads);
             for_each_block(path, channels, [&](std::span<const float> b) { meter.push(b); });
             std::printf("true_peak_dbtp %.4f\n", 20.0 * std::log10(static_cast<double>(meter.peak())));
         } else if (who == "libebur128") {

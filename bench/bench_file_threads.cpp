@@ -28,6 +28,7 @@
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "tovu/dsp/classify.hpp"
@@ -126,20 +127,12 @@ dsp::SliceOptions slices(unsigned threads, std::uint64_t lead = 0, std::uint64_t
     return {kChannels, slice_frames(), lead, trail, threads};
 }
 
+// The true peak as the programs measure a file: dsp::file_true_peak, which
+// reads and measures its own slices.
 float file_true_peak(unsigned threads) {
-    std::mutex m;
-    float peak = 0.0f;
-    const auto n = dsp::for_each_file_slice(
-        raw_file(), slices(threads, dsp::TruePeakMeter::kHistoryFrames), [&](const dsp::FileSlice& s) {
-            dsp::TruePeakMeter meter(kChannels, true, 1);
-            meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * kChannels)));
-            meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * kChannels)));
-            const float p = meter.peak();
-            std::lock_guard lock(m);
-            peak = std::max(peak, p);
-        });
-    if (!n) std::abort();
-    return peak;
+    const auto peak = dsp::file_true_peak(raw_file(), kChannels, threads);
+    if (!peak) std::abort();
+    return *peak;
 }
 
 // The features of the first channel, slice by slice.
@@ -198,6 +191,17 @@ auto one_thread(Measure measure) {
     return result;
 }
 
+// Whether a result equals the one-thread result: the true peak may differ
+// by the 0.01 dB by which the order of the crests can change it, the others
+// not at all.
+template <class Result>
+bool same_result(const Result& result, const Result& reference) {
+    if constexpr (std::is_same_v<Result, float>)
+        return std::fabs(result - reference) <= reference * (std::pow(10.0f, 0.01f / 20.0f) - 1.0f);
+    else
+        return result == reference;
+}
+
 // Runs `measure` on `threads` threads bound to as many processors; every
 // result must equal the one-thread result.
 template <class Measure, class Result>
@@ -208,7 +212,7 @@ void run(benchmark::State& state, Measure measure, const Result& reference) {
     for (auto _ : state) {
         auto result = measure(threads);
         state.PauseTiming();
-        if (!(result == reference)) state.SkipWithError("the result differs from the one-thread result");
+        if (!same_result(result, reference)) state.SkipWithError("the result differs from the one-thread result");
         state.ResumeTiming();
     }
     use_processors(CPU_SETSIZE);

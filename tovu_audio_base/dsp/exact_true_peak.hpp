@@ -25,6 +25,15 @@ inline void raise_floor(std::atomic<float>& floor, float v) {
     }
 }
 
+// What the measurement of stretches did: fourfold outputs computed in full,
+// crests outlined from them, and crests measured finely. Tests read it to
+// keep the work per second of audio bounded on any material.
+struct TruePeakWork {
+    std::uint64_t full_outputs = 0;
+    std::uint64_t outlined = 0;
+    std::uint64_t refined = 0;
+};
+
 // The largest of the sample magnitudes of frames [from, to) and of the
 // interpolated magnitudes between frame t and t + 1 for t in [from, to), of
 // every channel; the interpolated values that cannot come near `floor` are
@@ -35,8 +44,10 @@ inline void raise_floor(std::atomic<float>& floor, float v) {
 // after its end). `floor` is raised to the largest value found; measuring
 // stretches of one stream on several threads with one floor gives the
 // largest value of the stream whatever the order, as long as the floor
-// starts at 0 or at a value of the same stream.
+// starts at 0 or at a value of the same stream. With `work`, what was done
+// is added to it.
 float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint64_t x_first, std::size_t x_frames,
-                                 std::uint64_t from, std::uint64_t to, std::atomic<float>& floor);
+                                 std::uint64_t from, std::uint64_t to, std::atomic<float>& floor,
+                                 TruePeakWork* work = nullptr);
 
 }  // namespace tovu::dsp::detail

@@ -240,7 +240,6 @@ namespace {
 
 constexpr std::size_t kTaps = 48;  // taps per phase
 constexpr std::size_t kHistory = kTaps - 1;
-static_assert(kHistory == TruePeakMeter::kHistoryFrames);
 constexpr std::size_t kChunkFrames = 4096;
 constexpr std::size_t kChannelWork = kHistory + kChunkFrames;
 constexpr std::size_t kMinOversampleFrames = detail::kMinTruePeakFrames;
@@ -271,6 +270,10 @@ constexpr std::size_t kHalfTaps = kTaps / 2;
 // phase 2 is Σ g2[j]·u_j, and phases 1 and 3 are (S ± D)/2 with
 // S = Σ (g1[j] + g1[47 − j])·u_j and D = Σ (g1[j] − g1[47 − j])·v_j; the
 // larger of their magnitudes is (|S| + |D|)/2.
+// The first folded tap of the screen for smooth material (see
+// Interpolator::smooth_tail_bound).
+constexpr std::size_t kSmoothFrom = kHalfTaps - 5;
+
 struct Interpolator {
     std::array<float, kHalfTaps> mid{};   // g2[j]
     std::array<float, kHalfTaps> sum{};   // g1[j] + g1[47 − j]
@@ -286,6 +289,12 @@ struct Interpolator {
     float narrow_tail_bound = 0.0f;
     // The same outside the central 10 taps (the folded taps below kScreenFrom).
     float screen_tail_bound = 0.0f;
+    // For smooth material: the folded taps kSmoothFrom … 23 with the outer
+    // taps' sums moved onto the first two (see make_interpolator), and how
+    // far an output can lie from their sum per unit of the largest second
+    // difference of the samples in its window.
+    std::array<Lanes, kHalfTaps - kSmoothFrom> smooth_sum_lanes{}, smooth_diff_lanes{}, smooth_mid_lanes{};
+    float smooth_tail_bound = 0.0f;
 };
 
 // The folded taps from here on are the 24 central ones.
@@ -345,6 +354,42 @@ Interpolator make_interpolator() {
             ip.diff_lanes[j][l] = ip.diff[j];
         }
     }
+    // A folded sum over the taps c_j (j = 0 … 23) of u_j = x[n − j] +
+    // x[n − 47 + j] (or the difference): summed by parts twice over its
+    // outer taps j < K = kSmoothFrom + 2, with S_j = c_0 + … + c_j and
+    // T_j = S_0 + … + S_j,
+    //   Σ_{j<K} c_j·u_j = (S_{K−1} − T_{K−2})·u_{K−1} + T_{K−2}·u_{K−2}
+    //                     + Σ_{j<K−2} T_j·(u_{j+2} − 2·u_{j+1} + u_j).
+    // The first two terms go onto the taps K − 1 and K − 2; each second
+    // difference of u is at most twice the largest second difference D of
+    // the samples, so the rest is at most 2·D·Σ|T_j|. The outer phases are
+    // (s ± d)/2: they lie within D·(Σ|T| of the sums + Σ|T| of the
+    // differences) of their smooth sums, the middle one within 2·D·Σ|T|.
+    // For a smooth signal D is far below the samples' peak, and so is that
+    // reach: the smooth sums screen tones far more closely than the central
+    // taps alone.
+    constexpr std::size_t kOuter = kSmoothFrom + 2;
+    const auto smooth = [&](const std::array<float, kHalfTaps>& c, std::array<Lanes, kHalfTaps - kSmoothFrom>& out) {
+        double partial = 0.0, twice = 0.0, bound = 0.0;
+        std::array<double, kOuter> sums{}, twices{};
+        for (std::size_t j = 0; j < kOuter; ++j) {
+            partial += c[j];
+            twice += partial;
+            sums[j] = partial;
+            twices[j] = twice;
+            if (j + 2 < kOuter) bound += std::fabs(twice);
+        }
+        std::array<float, kHalfTaps - kSmoothFrom> taps{};
+        taps[0] = static_cast<float>(twices[kOuter - 2]);
+        taps[1] = static_cast<float>(sums[kOuter - 1] - twices[kOuter - 2]);
+        for (std::size_t j = kOuter; j < kHalfTaps; ++j) taps[j - kSmoothFrom] = c[j];
+        for (std::size_t j = 0; j < taps.size(); ++j)
+            for (std::size_t l = 0; l < kLanes; ++l) out[j][l] = taps[j];
+        return bound;
+    };
+    const double b_sum = smooth(ip.sum, ip.smooth_sum_lanes), b_diff = smooth(ip.diff, ip.smooth_diff_lanes);
+    const double b_mid = smooth(ip.mid, ip.smooth_mid_lanes);
+    ip.smooth_tail_bound = static_cast<float>(std::max(b_sum + b_diff, 2.0 * b_mid) * (1.0 + 1e-6));
     return ip;
 }
 
@@ -584,6 +629,112 @@ const Refiner& refiner() {
     return rf;
 }
 
+// How far the fine interpolation may rise above the fourfold grid of an
+// interval (its samples and the three values between them) on smooth
+// material, per unit of the largest second difference D of the samples in
+// the window and per unit of their peak: at every point of the grid the fine
+// value lies within `grid_*` of the grid's (the two filters, and the fine
+// one at a sample against the sample itself, agree to their second
+// differences), and between the points the fine interpolation bends by at
+// most `bend_*` (its second derivative; the top of a crest lies within an
+// eighth of a sample of a point, where it falls by at most bend / 128).
+// Each difference of two kernels k_o is summed by parts twice: with K1 and
+// K2 its running sums from the first tap on, Σ k_o·x_o = K1_end·x_end −
+// K2_{end−1}·(x_end − x_{end−1}) + Σ K2_o·(x_{o+2} − 2·x_{o+1} + x_o); both
+// kernels pass a constant and a ramp alike, so K1_end and K2_{end−1} are
+// nearly nought and the sum is at most Σ|K2|·D.
+struct SmoothRise {
+    float grid_d2 = 0.0f, grid_plain = 0.0f;
+    float bend_d2 = 0.0f, bend_plain = 0.0f;
+};
+
+// The bound of Σ k_o·x_o over a kernel of taps from offset −127 on: per D
+// (first) and per the samples' peak (second).
+std::pair<double, double> summed_by_parts(std::span<const double> k) {
+    double k1 = 0.0, k2 = 0.0, per_d = 0.0, k2_before_end = 0.0;
+    for (std::size_t o = 0; o < k.size(); ++o) {
+        k1 += k[o];
+        k2 += k1;
+        if (o + 2 < k.size()) per_d += std::fabs(k2);
+        if (o + 2 == k.size()) k2_before_end = k2;
+    }
+    return {per_d, std::fabs(k1) + 2.0 * std::fabs(k2_before_end)};
+}
+
+SmoothRise make_smooth_rise() {
+    const Interpolator& ip = interpolator();
+    const Refiner& rf = refiner();
+    SmoothRise r;
+    constexpr std::size_t kWindow = kRefineTaps;  // offsets −127 … 128 from the interval's first sample
+    constexpr int kFirst = -static_cast<int>(kRefineHalf - 1);
+    // The fourfold values of the interval: p1 = Σ g1[k]·x[t + 24 − k],
+    // p3 the same with g1 reversed, p2 with g2; g1[k] = (sum + diff)/2 of
+    // the folded taps, g1[47 − k] = (sum − diff)/2.
+    std::array<std::array<double, kTaps>, 3> four{};
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        four[0][j] = 0.5 * (static_cast<double>(ip.sum[j]) + ip.diff[j]);
+        four[0][kHistory - j] = 0.5 * (static_cast<double>(ip.sum[j]) - ip.diff[j]);
+        four[1][j] = four[1][kHistory - j] = ip.mid[j];
+    }
+    for (std::size_t k = 0; k < kTaps; ++k) four[2][k] = four[0][kHistory - k];
+    double grid_d = 0.0, grid_p = 0.0;
+    for (std::size_t point = 0; point <= 4; ++point) {
+        std::array<double, kWindow> e{};
+        const auto& fine = rf.taps[point * kRefinePhases / 4];
+        for (std::size_t o = 0; o < kWindow; ++o) e[o] = fine[o];
+        if (point == 0 || point == 4) {
+            e[static_cast<std::size_t>(-kFirst) + point / 4] -= 1.0;  // the sample itself
+        } else {
+            for (std::size_t k = 0; k < kTaps; ++k)
+                e[static_cast<std::size_t>(24 - static_cast<int>(k) - kFirst)] -= four[point - 1][k];
+        }
+        const auto [d, p] = summed_by_parts(e);
+        grid_d = std::max(grid_d, d);
+        grid_p = std::max(grid_p, p);
+    }
+    // The fine kernel as a function of the point τ (0 … 1 from the first
+    // sample), as make_refiner defines it, and its second derivative by
+    // central differences.
+    const auto kernel = [](double tau, std::array<double, kWindow>& out) {
+        const double i0_beta = bessel_i0(17.4);
+        double sum = 0.0;
+        for (std::size_t j = 0; j < kWindow; ++j) {
+            const double t = tau + static_cast<double>(kRefineHalf - 1) - static_cast<double>(j);
+            const double s = 0.9565 * t;
+            const double sinc = std::fabs(s) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
+            const double q = t / static_cast<double>(kRefineHalf);
+            out[j] = sinc * bessel_i0(17.4 * std::sqrt(std::max(0.0, 1.0 - q * q))) / i0_beta;
+            sum += out[j];
+        }
+        for (double& v : out) v /= sum;
+    };
+    double bend_d = 0.0, bend_p = 0.0;
+    constexpr double kStep = 1e-3;
+    for (int m = 0; m <= 64; ++m) {
+        const double tau = m / 64.0;
+        std::array<double, kWindow> lo{}, mid{}, hi{}, second{};
+        kernel(tau - kStep, lo);
+        kernel(tau, mid);
+        kernel(tau + kStep, hi);
+        for (std::size_t o = 0; o < kWindow; ++o) second[o] = (hi[o] - 2.0 * mid[o] + lo[o]) / (kStep * kStep);
+        const auto [d, p] = summed_by_parts(second);
+        bend_d = std::max(bend_d, d);
+        bend_p = std::max(bend_p, p);
+    }
+    // Room for the points between those looked at, the differences'
+    // rounding, and the float sums of both filters.
+    r.grid_d2 = static_cast<float>(grid_d * 1.01);
+    r.grid_plain = static_cast<float>(grid_p * 1.01 + 1e-5);
+    r.bend_d2 = static_cast<float>(bend_d * 1.1);
+    r.bend_plain = static_cast<float>(bend_p * 1.1 + 1e-4);
+    return r;
+}
+
+const SmoothRise& smooth_rise() {
+    static const SmoothRise r = make_smooth_rise();
+    return r;
+}
+
 // The fine interpolation's value m / kRefinePhases of the way from at[0] to
 // at[1] (m from −kRefinePhases to 2·kRefinePhases), from at[−127 … 128]
 // (at[−128 …] for m below 0, at[… 129] for m above kRefinePhases).
@@ -759,29 +910,31 @@ struct IntervalCrest {
 // (samples the next chunk takes apart), one per eight outputs: they come
 // from memory while the arithmetic runs, and the next chunk finds them in
 // the cache.
-template <bool Samples>
-[[gnu::always_inline]] inline void screen_outputs(const Interpolator& ip, const float* base, const float* block,
-                                                  std::size_t n, float* out, const char* ahead,
-                                                  std::size_t ahead_lines) {
+template <bool Samples, std::size_t From>
+[[gnu::always_inline]] inline void screen_outputs(const std::array<Lanes, kHalfTaps - From>& sum_lanes,
+                                                  const std::array<Lanes, kHalfTaps - From>& diff_lanes,
+                                                  const std::array<Lanes, kHalfTaps - From>& mid_lanes,
+                                                  const float* base, const float* block, std::size_t n, float* out,
+                                                  const char* ahead, std::size_t ahead_lines) {
     // The taps copied apart from the interpolator, which the compiler cannot
     // tell from `out`: so they stay in registers across the stores.
-    constexpr std::size_t kScreenTaps = kHalfTaps - kScreenFrom;
+    constexpr std::size_t kScreenTaps = kHalfTaps - From;
     std::array<Lanes, kScreenTaps> g_sum, g_diff, g_mid;
     for (std::size_t j = 0; j < kScreenTaps; ++j) {
-        g_sum[j] = ip.sum_lanes[kScreenFrom + j];
-        g_diff[j] = ip.diff_lanes[kScreenFrom + j];
-        g_mid[j] = ip.mid_lanes[kScreenFrom + j];
+        g_sum[j] = sum_lanes[j];
+        g_diff[j] = diff_lanes[j];
+        g_mid[j] = mid_lanes[j];
     }
     for (std::size_t i = 0; i < n; i += kLanes) {
         if (i / kLanes < ahead_lines) _mm_prefetch(ahead + i / kLanes * 64, _MM_HINT_T0);
         // The sums start from their first products, not from zero: one
         // addition fewer for each.
-        Lanes a = load_lanes(block + i - kScreenFrom), b = load_lanes(block + i - kHistory + kScreenFrom);
+        Lanes a = load_lanes(block + i - From), b = load_lanes(block + i - kHistory + From);
         Lanes s = g_sum[0] * (a + b), d = g_diff[0] * (a - b), m = g_mid[0] * (a + b);
 #pragma GCC unroll 8
         for (std::size_t j = 1; j < kScreenTaps; ++j) {
-            a = load_lanes(block + i - kScreenFrom - j);
-            b = load_lanes(block + i - kHistory + kScreenFrom + j);
+            a = load_lanes(block + i - From - j);
+            b = load_lanes(block + i - kHistory + From + j);
             const Lanes u = a + b, w = a - b;
             s += g_sum[j] * u;
             d += g_diff[j] * w;
@@ -794,6 +947,23 @@ template <bool Samples>
     }
 }
 
+// The largest |x[i + 1] − 2·x[i] + x[i − 1]| for i in 1 … n − 2 (not a
+// number passed over).
+[[gnu::always_inline]] inline float largest_second_difference(const float* x, std::size_t n) {
+    Lanes m{};
+    std::size_t i = 1;
+    for (; i + kLanes + 1 <= n; i += kLanes) {
+        const Lanes d = load_lanes(x + i + 1) - 2.0f * load_lanes(x + i) + load_lanes(x + i - 1);
+        m = max_lanes(abs_lanes(d), m);
+    }
+    float r = max_of_lanes(m, 0.0f);
+    for (; i + 1 < n; ++i) {
+        const float d = std::fabs(x[i + 1] - 2.0f * x[i] + x[i - 1]);
+        r = d > r ? d : r;
+    }
+    return r;
+}
+
 // Outputs screened together: a group is looked at further only when one of
 // its outputs may come near the threshold.
 constexpr std::size_t kScreenGroup = 4 * kLanes;
@@ -802,10 +972,11 @@ static_assert(kChunkFrames % kScreenGroup == 0);
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
 // one after it, with kRefineHalf − 1 before and kRefineHalf after. Returns
 // the largest value found, at least `peak`; `fine` is the largest value
-// measured finely so far, which a crest must raise to be measured.
+// measured finely so far, which a crest must raise to be measured. `work`
+// counts what was done.
 TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
                                         float peak, float& fine, std::atomic<float>& floor, const char* ahead,
-                                        std::size_t ahead_lines) {
+                                        std::size_t ahead_lines, detail::TruePeakWork& work) {
     const float* const start = base - (kRefineHalf - 1);
     const std::size_t all = len + kRefineTaps - 1;
     const float plain = abs_peak(start, all, 0.0f);
@@ -817,16 +988,25 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // The fourfold outputs of the interval from frame t sit at block[t]:
     // their windows end 24 frames on.
     const float* const block = base + kHalfTaps;
+    // An interval is looked at further when its grid comes within `rise`
+    // of the largest value so far: the most the fine interpolation can rise
+    // above it, on smooth material far less than on any.
+    const float bends = largest_second_difference(start, all);
+    const SmoothRise& sr = smooth_rise();
+    const float smooth = (sr.grid_d2 + sr.bend_d2 / 128.0f) * bends + (sr.grid_plain + sr.bend_plain / 128.0f) * plain;
+    const auto threshold_of = [&](float value) { return std::max(kRefineMargin * value, value - smooth); };
     const auto take = [&](std::size_t t, float p1, float p2, float p3) {
         const float near =
             std::max({std::fabs(p1), std::fabs(p2), std::fabs(p3), std::fabs(base[t]), std::fabs(base[t + 1])});
-        if (!(near >= kRefineMargin * running)) return;
+        if (!(near >= threshold_of(running))) return;
         // A crest that cannot raise the largest value measured finely by
         // more than the factor is taken as read. (Not the largest sample:
         // the samples may lie well below every crest, as they do for a
         // steady tone at a quarter of the rate.)
+        ++work.outlined;
         const IntervalCrest crest = interval_crest(base + t, p1, p2, p3);
         if (crest.height * (crest.regular ? 1.0f : kOutlineDoubt) <= kRaiseFactor * fine) return;
+        ++work.refined;
         // At the chunk's first frame the points lie after it: the frame
         // before is not held (the chunk before measures that side).
         const int m = crest.at * static_cast<int>(kRefinePhases / 4);
@@ -852,6 +1032,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // taps. (Narrower sums between the two would pass over few runs the
     // screen lets through, on steady and on dense material alike.)
     const auto run = [&](std::size_t i, float threshold) __attribute__((always_inline)) {
+        work.full_outputs += kLanes;
         const Folded8 f = folded_sums8<0>(ip, block, i);
         const Lanes p1 = (f.s + f.d) * 0.5f, p3 = (f.s - f.d) * 0.5f;
         // Side by side first, what take() would pass over: an interval below
@@ -872,17 +1053,38 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         for (std::size_t l = 0; l < kLanes; ++l)
             if (passed[l] != 0) take(i + l, p1[l], f.m[l], p3[l]);
     };
-    // The groups of the chunk screened by their central 10 taps first.
+    // The groups of the chunk screened first: by their central 10 taps, or
+    // where the samples' second differences bound the rest more closely
+    // (smooth material, tones), by the smooth sums.
     const std::size_t screened = len / kScreenGroup * kScreenGroup;
     alignas(32) std::array<float, kChunkFrames> screen;
-    if (samples_may_count)
-        screen_outputs<true>(ip, base, block, screened, screen.data(), ahead, ahead_lines);
-    else
-        screen_outputs<false>(ip, base, block, screened, screen.data(), ahead, ahead_lines);
-    const float screen_reach = reach_of(ip, plain, ip.screen_tail_bound);
+    float screen_reach = reach_of(ip, plain, ip.screen_tail_bound);
+    const float smooth_reach = (ip.smooth_tail_bound * bends + ip.gain_bound * 0x1p-16f * plain) * kBoundMargin;
+    if (smooth_reach < 0.5f * screen_reach) {
+        screen_reach = smooth_reach;
+        if (samples_may_count)
+            screen_outputs<true, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes, ip.smooth_mid_lanes, base,
+                                              block, screened, screen.data(), ahead, ahead_lines);
+        else
+            screen_outputs<false, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes, ip.smooth_mid_lanes, base,
+                                               block, screened, screen.data(), ahead, ahead_lines);
+    } else {
+        const auto tail = [&](const std::array<Lanes, kHalfTaps>& all_taps) {
+            std::array<Lanes, kHalfTaps - kScreenFrom> t;
+            std::copy(all_taps.begin() + kScreenFrom, all_taps.end(), t.begin());
+            return t;
+        };
+        const auto g_sum = tail(ip.sum_lanes), g_diff = tail(ip.diff_lanes), g_mid = tail(ip.mid_lanes);
+        if (samples_may_count)
+            screen_outputs<true, kScreenFrom>(g_sum, g_diff, g_mid, base, block, screened, screen.data(), ahead,
+                                              ahead_lines);
+        else
+            screen_outputs<false, kScreenFrom>(g_sum, g_diff, g_mid, base, block, screened, screen.data(), ahead,
+                                               ahead_lines);
+    }
     std::size_t i = 0;
     for (; i < screened; i += kScreenGroup) {
-        const float threshold = kRefineMargin * running;
+        const float threshold = threshold_of(running);
         // From zero: a value that is not a number drops out of the group's
         // largest, and cannot hide its lane's other values.
         Lanes near{};
@@ -893,7 +1095,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         for (std::size_t h = i; h < i + kScreenGroup; h += kLanes)
             if (any_lane(load_lanes(screen.data() + h) + screen_reach >= broadcast(threshold))) run(h, threshold);
     }
-    for (; i + kLanes <= len; i += kLanes) run(i, kRefineMargin * running);
+    for (; i + kLanes <= len; i += kLanes) run(i, threshold_of(running));
     for (; i < len; ++i) {
         const auto [p1, p2, p3] = scalar_phases(ip, block, i);
         take(i, p1, p2, p3);
@@ -903,94 +1105,6 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
 
 }  // namespace
 
-TruePeakMeter::TruePeakMeter(unsigned channels, bool oversample, unsigned threads)
-    : channels_(channels == 0 ? 1 : channels), oversample_(oversample), threads_(detail::resolve_threads(threads)) {
-    if (oversample_) work_.assign(channels_ * kChannelWork, 0.0f);
-}
-
-void TruePeakMeter::push(std::span<const float> samples) {
-    const std::size_t c = channels_;
-    detail::push_whole_frames(samples, c, carry_,
-                              [this](const float* x, std::size_t frames) { take_frames(x, frames); });
-}
-
-void TruePeakMeter::prime(std::span<const float> before) {
-    const std::size_t c = channels_;
-    const std::size_t frames = before.size() / c;
-    frames_ += frames;
-    if (!oversample_) return;
-    const std::size_t take = std::min(frames, kHistory);
-    for (std::size_t ch = 0; ch < c; ++ch) {
-        float* history = work_.data() + ch * kChannelWork;
-        for (std::size_t i = 0; i < take; ++i) history[kHistory - take + i] = before[(frames - take + i) * c + ch];
-    }
-}
-
-void TruePeakMeter::take_frames(const float* x, std::size_t frames) {
-    const std::size_t c = channels_;
-    sample_peak_ = abs_peak(x, frames * c, sample_peak_);
-    frames_ += frames;
-    if (!oversample_) return;
-    if (chunk_fill_ > 0) {
-        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
-        fill_chunk(x, take);
-        x += take * c;
-        frames -= take;
-    }
-    // Whole chunks straight from the caller's samples, side by side; the
-    // history of every channel then comes from their end.
-    if (threads_ > 1 && frames >= 2 * kChunkFrames) {
-        const std::size_t whole = frames / kChunkFrames * kChunkFrames;
-        std::vector<float> history(c * kHistory);
-        for (std::size_t ch = 0; ch < c; ++ch)
-            std::copy_n(work_.data() + ch * kChannelWork, kHistory, history.data() + ch * kHistory);
-        interpolated_peak_ =
-            std::max(interpolated_peak_,
-                     filter_chunks(x, c, whole, history.data(), std::max(sample_peak_, interpolated_peak_), threads_));
-        for (std::size_t ch = 0; ch < c; ++ch)
-            for (std::size_t i = 0; i < kHistory; ++i)
-                work_[ch * kChannelWork + i] = x[(whole - kHistory + i) * c + ch];
-        x += whole * c;
-        frames -= whole;
-    }
-    while (frames > 0) {
-        const std::size_t take = std::min(kChunkFrames - chunk_fill_, frames);
-        fill_chunk(x, take);
-        x += take * c;
-        frames -= take;
-    }
-}
-
-void TruePeakMeter::fill_chunk(const float* x, std::size_t take) {
-    const std::size_t c = channels_;
-    deinterleave(work_.data() + kHistory + chunk_fill_, kChannelWork, x, take, c);
-    chunk_fill_ += take;
-    if (chunk_fill_ == kChunkFrames) {
-        for (std::size_t ch = 0; ch < c; ++ch) filter_chunk(ch, kChunkFrames);
-        chunk_fill_ = 0;
-    }
-}
-
-void TruePeakMeter::filter_chunk(std::size_t ch, std::size_t len) {
-    const float running = std::max(sample_peak_, interpolated_peak_);
-    interpolated_peak_ = std::max(interpolated_peak_, filter_chunk_in(work_.data() + ch * kChannelWork, len, running));
-}
-
-float TruePeakMeter::peak() const {
-    if (!oversample_ || frames_ < kMinOversampleFrames) return sample_peak_;
-    float peak = std::max(sample_peak_, interpolated_peak_);
-    // The chunk being filled counts as it stands.
-    if (chunk_fill_ > 0) {
-        const Interpolator& ip = interpolator();
-        for (std::size_t ch = 0; ch < channels_; ++ch) {
-            const float* work = work_.data() + ch * kChannelWork;
-            const float plain = abs_peak(work, kHistory + chunk_fill_, 0.0f);
-            peak = std::max(peak, interpolated_peak(ip, work + kHistory, chunk_fill_, peak, reach_of(ip, plain)));
-        }
-    }
-    return peak;
-}
-
 float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample, unsigned threads) {
     const std::size_t c = channels == 0 ? 1 : channels;
     const std::size_t n = samples.size();
@@ -999,10 +1113,8 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
     const std::size_t frames = n / c;
 
     if (oversample && frames >= kMinOversampleFrames) {
-        // The chunks are those of one meter, so every stretch finds the
-        // values that meter would find; the sample peak is taken on the way,
-        // while a chunk is in the cache. The samples of a partial last frame
-        // count as samples.
+        // The sample peak is taken on the way, while a chunk is in the cache.
+        // The samples of a partial last frame count as samples.
         const float tail = abs_peak(samples.data() + frames * c, n - frames * c, 0.0f);
         return filter_chunks(samples.data(), c, frames, nullptr, tail, threads, true);
     }
@@ -1095,16 +1207,17 @@ float ExactTruePeakMeter::peak() const {
 namespace detail {
 
 float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint64_t x_first, std::size_t x_frames,
-                                 std::uint64_t from, std::uint64_t to, std::atomic<float>& floor) {
+                                 std::uint64_t from, std::uint64_t to, std::atomic<float>& floor, TruePeakWork* work) {
     const std::size_t c = channels == 0 ? 1 : channels;
     const Interpolator& ip = interpolator();
     const Refiner& rf = refiner();
     constexpr std::size_t kLead = kRefineHalf - 1;
     const std::size_t stride = kLead + kChunkFrames + kRefineHalf;
-    std::vector<float> work(c * stride);
+    std::vector<float> buffer(c * stride);
     const std::uint64_t x_end = x_first + x_frames;
     float peak = 0.0f;
     float fine = 0.0f;
+    TruePeakWork done;
     for (std::uint64_t t0 = from; t0 < to; t0 += kChunkFrames) {
         const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
         // Frames t0 − 127 … t0 + len + 127 of every channel; silence where x
@@ -1117,7 +1230,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         std::size_t got = 0;
         if (have_to > have_from) {
             got = static_cast<std::size_t>(have_to - have_from);
-            deinterleave(work.data() + front, stride, x + (have_from - x_first) * c, got, c);
+            deinterleave(buffer.data() + front, stride, x + (have_from - x_first) * c, got, c);
         } else {
             got = 0;
         }
@@ -1127,13 +1240,18 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         const char* const ahead = reinterpret_cast<const char*>(x + (have_to - x_first) * c);
         const std::size_t ahead_lines = have_to < next_to ? (next_to - have_to) * c * sizeof(float) / 64 + 1 : 0;
         for (std::size_t ch = 0; ch < c; ++ch) {
-            float* w = work.data() + ch * stride;
+            float* w = buffer.data() + ch * stride;
             std::fill(w, w + front, 0.0f);
             std::fill(w + front + got, w + used, 0.0f);
             const std::size_t first_line = ahead_lines * ch / c, end_line = ahead_lines * (ch + 1) / c;
             peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, fine, floor, ahead + first_line * 64,
-                                    end_line - first_line);
+                                    end_line - first_line, done);
         }
+    }
+    if (work != nullptr) {
+        work->full_outputs += done.full_outputs;
+        work->outlined += done.outlined;
+        work->refined += done.refined;
     }
     return peak;
 }

@@ -106,9 +106,9 @@ TEST(FileSlices, LargeSlicesFromTheReaderThreadArriveWhole) {
     EXPECT_EQ(frames, 100'003u);
 }
 
-// True peak and frame analysis of a file measured slice by slice on eight
-// threads, each slice with the frames before it that its filter or first
-// frame needs, equal the one-pass values exactly.
+// The frame analysis of a file measured slice by slice on eight threads,
+// each slice with the frames before and after it that its first and last
+// frames need, equals the one-pass values exactly.
 TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
     test::TempDir dir;
     const std::uint32_t c = 2, rate = 48000;
@@ -116,31 +116,14 @@ TEST(FileSlices, SlicedAnalysisEqualsOnePass) {
     for (float& v : x) v *= 0.05f;
     // The loudest moments straddle the slice borders (multiples of 30 000
     // frames): two equal samples, the last before a border and the first
-    // after it, whose true peak lies between them, well above either; a
-    // slice without the frames before it cannot see it.
+    // after it.
     for (std::size_t border = 30'000; border < 700'000; border += 30'000)
         for (std::size_t ch = 0; ch < c; ++ch) x[(border - 1) * c + ch] = x[border * c + ch] = 0.7f;
     const auto path = write_raw(dir, x);
 
-    const float whole_peak = dsp::measure_true_peak(x, c, true, 1);
     std::vector<float> first(x.size() / c);
     for (std::size_t f = 0; f < first.size(); ++f) first[f] = x[f * c];
     const dsp::FrameFeatures whole_frames = dsp::analyse_frames(first, rate, 1);
-
-    for (std::uint64_t slice : {std::uint64_t{30'000}, std::uint64_t{60'000}}) {
-        std::mutex m;
-        float peak = 0.0f;
-        const auto n =
-            for_each_file_slice(path, {c, slice, dsp::TruePeakMeter::kHistoryFrames, 0, 8}, [&](const FileSlice& s) {
-                dsp::TruePeakMeter meter(c, true, 1);
-                meter.prime(s.samples.first(static_cast<std::size_t>(s.lead * c)));
-                meter.push(s.samples.subspan(static_cast<std::size_t>(s.lead * c)));
-                std::lock_guard lock(m);
-                peak = std::max(peak, meter.peak());
-            });
-        ASSERT_TRUE(n.has_value());
-        EXPECT_EQ(peak, whole_peak) << "slices of " << slice;
-    }
 
     // Frames by their start, in slices of whole hops.
     const std::uint64_t hop = dsp::kFrameHop;

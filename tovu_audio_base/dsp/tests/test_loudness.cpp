@@ -465,7 +465,7 @@ void push_in_pieces(Meter& meter, const std::vector<float>& x, unsigned seed) {
     }
 }
 
-TEST(TruePeak, StreamingAndThreadsGiveTheBufferValue) {
+TEST(TruePeak, ThreadsGiveTheOneThreadValue) {
     // Three channels: quiet noise with bursts placed across the 4096-frame
     // chunks, one of them in the last, unfinished chunk.
     std::vector<float> x = noise(48000 * 3 + 1000, 3, 21);
@@ -478,31 +478,6 @@ TEST(TruePeak, StreamingAndThreadsGiveTheBufferValue) {
     EXPECT_NEAR(whole, 0.708f,
                 0.03f);  // the bursts true peak (with the overshoot of an abrupt start), not their samples (0.5)
     for (unsigned threads : {2u, 3u, 8u, 0u}) EXPECT_EQ(measure_true_peak(x, 3, true, threads), whole) << threads;
-
-    TruePeakMeter meter(3, true);
-    push_in_pieces(meter, x, 4);
-    EXPECT_EQ(meter.peak(), whole);
-    EXPECT_EQ(meter.frames(), x.size() / 3);
-    // Large pushes split over threads, the first beginning inside a chunk.
-    TruePeakMeter threaded(3, true, 4);
-    for (const std::size_t cut : {std::size_t{0}, std::size_t{3 * 1000 + 1}, std::size_t{3 * 100000 + 2}, x.size()}) {
-        static std::size_t from = 0;
-        threaded.push(std::span(x).subspan(from, cut - from));
-        from = cut;
-    }
-    EXPECT_EQ(threaded.peak(), whole);
-
-    // Read at any time: what the buffer so far gives, below and above the
-    // 32 frames that oversampling needs.
-    for (std::size_t frames : {0u, 31u, 32u, 4095u, 4096u, 4097u, 70020u}) {
-        const std::vector<float> prefix(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(3 * frames));
-        TruePeakMeter m(3, true);
-        m.push(prefix);
-        EXPECT_EQ(m.peak(), measure_true_peak(prefix, 3, true, 1)) << frames;
-        TruePeakMeter plain(3, false);
-        plain.push(prefix);
-        EXPECT_EQ(plain.peak(), measure_true_peak(prefix, 3, false)) << frames;
-    }
 }
 
 TEST(SamplePeak, LargestMagnitudeSkippingNotANumber) {

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "../exact_true_peak.hpp"
 #include "test_support/loudness_reference.hpp"
 #include "tovu/dsp/loudness.hpp"
 
@@ -288,4 +290,38 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
     tovu::dsp::ExactTruePeakMeter short_meter(2, 1);
     short_meter.push(std::vector<float>{0.5f, -0.75f, 0.25f});
     EXPECT_EQ(short_meter.peak(), 0.75f);
+}
+
+// The work per second of audio stays bounded whatever the material: the
+// fourfold values are computed in full only where the screen finds a value
+// that can come near the largest, and crests are measured finely only when
+// they can raise it. On steady tones every crest comes near the largest
+// value; smooth material is screened by its second differences, so only the
+// runs at the crests' tops are computed in full (by the central taps alone
+// the screen let through more than half the outputs of two tones and nearly
+// all of one).
+TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
+    constexpr unsigned kRate = 48000;
+    const struct {
+        const char* name;
+        std::vector<float> x;
+        double full_share;  // the most outputs computed in full, of all
+    } cases[] = {
+        {"1 kHz and 1.5 kHz", steady_tones(1000, 1500, 0.9, 10, 2, kRate), 0.25},
+        {"997 Hz", steady_tones(997, 0, 0.9, 10, 2, kRate), 0.5},
+        {"dense white noise", white_noise(kRate * 10, 2, 21), 0.10},
+        {"sawtooth chord", sawtooth_chord(kRate * 10, 2, kRate), 0.15},
+    };
+    for (const auto& c : cases) {
+        const std::size_t frames = c.x.size() / 2;
+        std::atomic<float> floor{0.0f};
+        tovu::dsp::detail::TruePeakWork work;
+        const float peak =
+            tovu::dsp::detail::exact_true_peak_of_stretch(c.x.data(), 2, 0, frames, 0, frames, floor, &work);
+        EXPECT_EQ(peak, tovu::dsp::exact_true_peak(c.x, 2, 1)) << c.name;
+        const double seconds = static_cast<double>(frames) / kRate;
+        EXPECT_LE(static_cast<double>(work.full_outputs), c.full_share * 2.0 * static_cast<double>(frames)) << c.name;
+        EXPECT_LE(static_cast<double>(work.outlined) / seconds, 10'000.0) << c.name;
+        EXPECT_LE(static_cast<double>(work.refined) / seconds, 50.0) << c.name;
+    }
 }

@@ -3,11 +3,11 @@
 // The block scan feeds the frames of a recording into a KWeightedMeter, which
 // keeps the K-weighted mean square of every completed 100 ms block (the sum
 // over the channels); momentary_loudness_series turns those into 400 ms
-// momentary loudness values at a 100 ms step. IntegratedLoudnessMeter and
-// TruePeakMeter measure a whole recording block by block in constant memory;
-// integrated_loudness and measure_true_peak do the same for one buffer, and
-// exact_true_peak (ExactTruePeakMeter for a stream) measures the true peak as
-// the programs show it and keep it under a ceiling.
+// momentary loudness values at a 100 ms step. IntegratedLoudnessMeter
+// measures a whole recording block by block in constant memory and
+// integrated_loudness does the same for one buffer; exact_true_peak
+// (ExactTruePeakMeter for a stream) measures the true peak as the programs
+// show it and keep it under a ceiling.
 #pragma once
 
 #include <array>
@@ -117,56 +117,14 @@ float sample_peak(std::span<const float> samples, float floor = 0.0f);
 // most 16), 1 = the calling thread only. Results never depend on it.
 inline constexpr unsigned kAllCores = 0;
 
-// Peak magnitude (1.0 = full scale) of a stream of interleaved samples with
+// Peak magnitude (1.0 = full scale) of one buffer of interleaved samples with
 // `channels` channels (0 taken as 1): the plain sample peak, or with
-// `oversample` the true peak found by fourfold oversampling of each channel.
-// Samples may be pushed in pieces of any size (a partial frame is carried
-// over); peak() may be read at any time and gives what measure_true_peak
-// gives for everything pushed so far. Memory: 4,143 floats per channel.
-// With more than one thread the whole 4096-frame chunks of a large push are
-// filtered side by side, with the same result.
-class TruePeakMeter {
-public:
-    // Frames of history the interpolator reads before each output.
-    static constexpr std::size_t kHistoryFrames = 47;
-
-    TruePeakMeter(unsigned channels, bool oversample, unsigned threads = 1);
-
-    void push(std::span<const float> samples);
-    float peak() const;
-
-    // For a meter that measures a stretch of a longer stream (a slice of a
-    // file measured on its own thread): `before` holds interleaved frames that
-    // come just before the stretch. The last kHistoryFrames of each channel become the
-    // filter's history, as if they had been pushed; they count as frames but
-    // their own values are not measured. Call it before the first push. The
-    // largest peak() over the meters of consecutive stretches primed like this
-    // is the peak of the whole stream.
-    void prime(std::span<const float> before);
-
-    unsigned channels() const noexcept { return channels_; }
-    // Whole frames pushed so far.
-    std::uint64_t frames() const noexcept { return frames_; }
-
-private:
-    void take_frames(const float* interleaved, std::size_t frames);
-    void fill_chunk(const float* interleaved, std::size_t frames);
-    void filter_chunk(std::size_t ch, std::size_t len);
-
-    unsigned channels_ = 1;
-    bool oversample_ = false;
-    unsigned threads_ = 1;
-    std::uint64_t frames_ = 0;
-    float sample_peak_ = 0.0f;
-    float interpolated_peak_ = 0.0f;
-    std::size_t chunk_fill_ = 0;  // frames in the current chunk of every channel
-    std::vector<float> work_;     // per channel: 47 history samples, then up to 4096 of the chunk
-    std::vector<float> carry_;    // samples of an incomplete frame
-};
-
-// The peak of one buffer, as a TruePeakMeter would give it. With `oversample`
-// the buffer is read once: stretches of it, each with all its channels, are
-// filtered on `threads` threads.
+// `oversample` the peak found by fourfold oversampling of each channel (a
+// quick estimate, which can read the top of a peak near Nyquist low; the
+// true peak the programs show is exact_true_peak's). A buffer shorter than
+// 32 frames gives its sample peak. The buffer is read once: stretches of it,
+// each with all its channels, are filtered on `threads` threads, with the
+// same result on any number.
 float measure_true_peak(std::span<const float> samples, unsigned channels, bool oversample,
                         unsigned threads = kAllCores);
 
