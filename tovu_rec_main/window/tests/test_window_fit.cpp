@@ -18,8 +18,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace tovu::rec::window::test {
 namespace {
@@ -507,6 +510,139 @@ TEST_F(WindowFit, TheDetailViewKeepsFortyPixelsPerLaneBesideAWarningAndTheAction
             if (overview->isVisible()) {
                 EXPECT_LE(scene_rect(overview).bottom(), view.bottom() + 0.5);
             }
+            w.reset();
+        }
+    }
+}
+
+// The parts of the left column that must each show whole: its leaf controls
+// (a control's own pieces count with it), its texts, the warnings and the
+// level and wave views. `seen` is what its clipping ancestors leave of it.
+struct ColumnPart {
+    QQuickItem* item;
+    QRectF rect;
+    QRectF seen;
+};
+
+void collect_column_parts(QQuickItem* it, const QRectF& clip, std::vector<ColumnPart>& out) {
+    if (!it->isVisible() || it->opacity() <= 0.0) return;
+    static const std::set<QString> kWhole = {QStringLiteral("health_banner"), QStringLiteral("save_problem_banner"),
+                                             QStringLiteral("notice_banner"), QStringLiteral("meter_row"),
+                                             QStringLiteral("wave_area"),     QStringLiteral("marker_wave_view"),
+                                             QStringLiteral("wave_view_b")};
+    const QRectF r = scene_rect(it);
+    const bool whole = kWhole.count(it->objectName()) > 0 ||
+                       (it->inherits("QQuickControl") && !it->inherits("QQuickScrollBar")) ||
+                       (is_text(it) && !it->property("text").toString().isEmpty());
+    if (whole) {
+        if (r.width() >= 1 && r.height() >= 1) out.push_back({it, r, r.intersected(clip)});
+        return;
+    }
+    const QRectF inner = it->clip() ? clip.intersected(r) : clip;
+    for (QQuickItem* child : it->childItems()) collect_column_parts(child, inner, out);
+}
+
+// Warnings of one, two and three lines as the capture words them (the
+// device that delivers nothing, with a long name in the third), beside the
+// marker action panel or without it, at the laptop's size with and without a
+// title bar, the start size and the minimum size, with one channel and two:
+// every part of the left column is whole in the window and none lies over
+// another, the column does not scroll but at the minimum size, the detail
+// view keeps 40 px per lane, the panel's buttons lie whole in its view, and
+// nothing above the warning moves as the warnings change.
+TEST_F(WindowFit, TheColumnHoldsWarningsOfUpToThreeLinesBesideTheActionPanel) {
+    const QString gap = QStringLiteral(
+        "Das Eingabegerät lieferte 26 Sekunden lang nichts – dort fehlt Audio! Gerät/Treiber und Systemlast prüfen.");
+    const QString silent = QStringLiteral(
+        "Eingabegerät „%1“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder neu "
+        "geöffnet.");
+    struct Warning {
+        const char* name;
+        QString text;
+        int lines;  // at the laptop's width
+    };
+    const Warning warnings[] = {
+        {"one_line", gap, 1},
+        {"two_lines", silent.arg(QStringLiteral("Walk Pulse Eingang")) + "\n" + gap, 2},
+        {"three_lines",
+         silent.arg(QStringLiteral("USB Audio CODEC Analog Stereo – Behringer UMC404HD 192k, Eingänge 1 und 2 "
+                                   "(Mischpult Gemeindesaal)")) +
+             "\n" + gap,
+         3},
+    };
+    const SizeCase sizes[] = {
+        {"laptop", 1366, 768}, {"laptop_under_a_title_bar", 1366, 744}, {"start", 0, 0}, {"minimum", -1, -1}};
+    for (const SizeCase& size : sizes) {
+        for (const bool stereo : {false, true}) {
+            open(800, 600);
+            fill(stereo, true, 20, 12);
+            w->capture_model().set_save_problem_text(QString());
+            w->capture_model().set_health_text(QString());
+            if (size.width == 0)
+                w->resize_to_start_size(QSize(1300, 760));
+            else if (size.width > 0)
+                qw()->resize(size.width, size.height);
+            else
+                qw()->resize(qw()->minimumSize());
+            settle();
+            const bool minimum = size.width < 0;
+            std::optional<QList<QRectF>> upper_before;
+            for (const bool panel : {true, false}) {
+                for (const Warning& warning : warnings) {
+                    const std::string at = std::string(size.name) + (stereo ? " stereo " : " mono ") +
+                                           (panel ? "with the panel, " : "without the panel, ") + warning.name;
+                    SCOPED_TRACE(at);
+                    w->marker_model().set_marker_panel_shown(panel);
+                    w->capture_model().set_health_text(warning.text);
+                    settle();
+                    QQuickItem* text = find_item(item(QStringLiteral("health_banner")), QStringLiteral("health_text"));
+                    ASSERT_NE(text, nullptr);
+                    if (size.width == 1366) {
+                        EXPECT_EQ(text->property("lineCount").toInt(), warning.lines);
+                    }
+                    EXPECT_FALSE(text->property("truncated").toBool());
+                    EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5);
+                    std::vector<QQuickItem*> lanes{item(QStringLiteral("wave_c_lane0"))};
+                    if (stereo) lanes.push_back(item(QStringLiteral("wave_lane_c1")));
+                    for (QQuickItem* lane : lanes)
+                        EXPECT_GE(lane->height(), 40.0 - 0.5) << describe(lane).toStdString();
+
+                    std::vector<ColumnPart> parts;
+                    collect_column_parts(item(QStringLiteral("main_column")),
+                                         QRectF(0, 0, qw()->width(), qw()->height()), parts);
+                    QQuickItem* scroll = item(QStringLiteral("main_column_scroll"));
+                    if (!minimum) {
+                        EXPECT_LE(scroll->property("contentHeight").toDouble(), scroll->height() + 0.5)
+                            << "the column scrolls";
+                        for (const ColumnPart& part : parts)
+                            EXPECT_TRUE(part.seen.adjusted(-0.5, -0.5, 0.5, 0.5).contains(part.rect))
+                                << "not whole in view: " << describe(part.item).toStdString();
+                    }
+                    for (std::size_t a = 0; a < parts.size(); ++a)
+                        for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                            const QRectF both = parts[a].seen.intersected(parts[b].seen);
+                            EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
+                                << describe(parts[a].item).toStdString() << " lies over "
+                                << describe(parts[b].item).toStdString();
+                        }
+                    // The panel's buttons whole in its view, without scrolling it sideways.
+                    if (panel && !minimum) {
+                        const QRectF view = scene_rect(item(QStringLiteral("marker_action_scroll")));
+                        for (const char* name : {"goto_button", "delete_button", "type_start", "type_end",
+                                                 "type_pause_start", "type_pause_end"})
+                            EXPECT_TRUE(view.adjusted(-0.5, -0.5, 0.5, 0.5).contains(scene_rect(item(name))))
+                                << name << " lies outside the marker action panel's view";
+                    }
+                    // The rows above the warning stay where they are.
+                    QList<QRectF> upper;
+                    for (const char* name : {"marker_type_bar", "analysis_bar", "boundary_bar", "meter_row",
+                                             "wave_area", "marker_nav_bar"})
+                        upper.append(scene_rect(item(QString::fromLatin1(name))));
+                    if (!upper_before) upper_before = upper;
+                    EXPECT_EQ(upper, *upper_before);
+                }
+            }
+            check(QStringLiteral("warning_%1_%2").arg(size.name, stereo ? "stereo" : "mono"));
             w.reset();
         }
     }
