@@ -368,6 +368,48 @@ TEST_F(OperatorScreen, TheSpellingPopupClosesWhenItsFieldIsLeftOrOnEscape) {
     EXPECT_TRUE(part_shows("Titel", "Predikt Gotesdinst"));
 }
 
+// At the laptop's size, the title's spelling suggestions lie inside the
+// window, away from its edges, each whole, and leave the field they serve
+// uncovered.
+TEST_F(OperatorScreen, TheSpellingPopupStaysInsideTheWindowAndOffItsField) {
+    start({reviewed_session().string()});
+    ASSERT_FALSE(HasFatalFailure());
+    open_title(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto title = part_field("Titel");
+    ASSERT_TRUE(title);
+    type_over(title->centre(), "Wir lobben dich");
+    ASSERT_TRUE(part_shows("Titel", "Wir lobben dich"));
+    // The suggestions for the word, or the misspelt word that asks for them
+    // (asked again while a slow machine has not answered).
+    int polls = 0;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            if (named_with("SuggestionRow", "loben", 100ms)) return true;
+            if (const auto word = named_with("SuggestionRow", "lobben", 100ms); word && polls++ % 20 == 0)
+                screen.click(word->centre());
+            return false;
+        },
+        60s, 100ms))
+        << "no suggestions for \"lobben\"";
+    ASSERT_TRUE(settle());
+    shot("popup_suggestions");
+    const auto popup = wait_scene_item(dump, "suggestion_popup");
+    ASSERT_TRUE(popup);
+    const QRect inside = window.rect.adjusted(4, 4, -4, -4);
+    EXPECT_TRUE(inside.contains(popup->rect))
+        << "popup at " << popup->rect.x() << "," << popup->rect.y() << " " << popup->rect.width() << "x"
+        << popup->rect.height() << " in a window at " << window.rect.x() << "," << window.rect.y() << " "
+        << window.rect.width() << "x" << window.rect.height();
+    const auto field = part_field("Titel");
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(popup->rect.intersects(field->rect)) << "the popup covers the title field";
+    const auto rows = all("SuggestionRow");
+    EXPECT_GE(rows.size(), 2u);
+    for (const auto& row : rows)
+        EXPECT_TRUE(popup->rect.contains(row.rect)) << row.text.toStdString() << " is not whole in the popup";
+}
+
 // "Extern Export" without a complete-export folder asks for one; the title
 // with an MP3 is copied there with a playlist that lists it, and the title
 // without one is named in the status line.

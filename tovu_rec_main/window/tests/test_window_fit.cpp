@@ -648,6 +648,76 @@ TEST_F(WindowFit, TheColumnHoldsWarningsOfUpToThreeLinesBesideTheActionPanel) {
     }
 }
 
+// The title editor's suggestions, more than one line of the window holds,
+// for its first part and for its last (low in the window), at the laptop's
+// size and the minimum size: the popup lies inside the window, away from its
+// edges, every suggestion whole in it, and it never covers the field it
+// serves.
+TEST_F(WindowFit, TheSuggestionPopupStaysInsideTheWindowAndOffItsField) {
+    const QStringList words = {QStringLiteral("loben"),  QStringLiteral("jobben"),    QStringLiteral("robben"),
+                               QStringLiteral("lobten"), QStringLiteral("mobben"),    QStringLiteral("Robben"),
+                               QStringLiteral("lobe"),   QStringLiteral("Lobby"),     QStringLiteral("lobbe"),
+                               QStringLiteral("Hobbys"), QStringLiteral("Lobbyisten")};
+    const QStringList entries = {QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)"),
+                                 QStringLiteral("Lobe den Herren, den mächtigen König der Ehren"),
+                                 QStringLiteral("Nun danket alle Gott mit Herzen, Mund und Händen"),
+                                 QStringLiteral("Lobt Gott, ihr Christen alle gleich")};
+    const SizeCase sizes[] = {{"laptop", 1366, 768}, {"laptop_under_a_title_bar", 1366, 744}, {"minimum", -1, -1}};
+    for (const SizeCase& size : sizes) {
+        for (const int part : {0, 2}) {
+            SCOPED_TRACE(std::string(size.name) + ", part " + std::to_string(part));
+            open(800, 600);
+            fill(true, true, 20, 12);
+            if (size.width > 0)
+                qw()->resize(size.width, size.height);
+            else
+                qw()->resize(qw()->minimumSize());
+            w->title_model().set_title_editor_index(1);
+            w->title_model().set_editor_parts_model(
+                {{{}, QStringLiteral("Beitragsart"), QStringLiteral("Lied"), false, true, false},
+                 {{}, QStringLiteral("Interpret"), QStringLiteral("Gemeinde"), false, false, true},
+                 {{}, QStringLiteral("Titel"), QStringLiteral("Großer Gott, wir lobben dich"), false, true, true}});
+            settle();
+            std::vector<QQuickItem*> fields;
+            std::function<void(QQuickItem*)> find_fields = [&](QQuickItem* it) {
+                if (it->objectName() == QLatin1String("part_edit") && it->isVisible()) fields.push_back(it);
+                for (QQuickItem* c : it->childItems()) find_fields(c);
+            };
+            find_fields(item(QStringLiteral("title_editor")));
+            ASSERT_EQ(fields.size(), 3u);
+            QQuickItem* field = fields[static_cast<std::size_t>(part)];
+            click(field);  // the field takes the keys and places the popup below itself
+            SuggestionModel& s = w->suggestion_model();
+            s.set_spelling_field_index(part);
+            s.set_spelling_word(QStringLiteral("lobben"));
+            s.set_spelling_suggestions_model(words);
+            s.set_suggestion_field_index(part);
+            s.set_list_suggestions_model(entries);
+            settle();
+            QQuickItem* popup = item(QStringLiteral("suggestion_popup"));
+            ASSERT_TRUE(popup->isVisible());
+            const QRectF shown = scene_rect(popup);
+            const QRectF inside = QRectF(0, 0, qw()->width(), qw()->height()).adjusted(4, 4, -4, -4);
+            EXPECT_TRUE(inside.contains(shown))
+                << "popup at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+            const QRectF own = scene_rect(field);
+            EXPECT_FALSE(shown.intersects(own)) << "the popup covers its field";
+            int rows = 0;
+            std::function<void(QQuickItem*)> each_row = [&](QQuickItem* it) {
+                if (it->objectName() == QLatin1String("SuggestionRow") && it->isVisible()) {
+                    ++rows;
+                    EXPECT_TRUE(shown.contains(scene_rect(it))) << describe(it).toStdString();
+                }
+                for (QQuickItem* c : it->childItems()) each_row(c);
+            };
+            each_row(popup);
+            EXPECT_EQ(rows, words.size() + entries.size());
+            check(QStringLiteral("popup_%1_part%2").arg(size.name).arg(part));
+            w.reset();
+        }
+    }
+}
+
 TEST(ColorSchemeValue, PortalValues) {
     EXPECT_EQ(ui::ColorScheme::from_portal_value(1), std::optional<bool>(true));
     EXPECT_EQ(ui::ColorScheme::from_portal_value(2), std::optional<bool>(false));
