@@ -410,6 +410,35 @@ TEST_F(OperatorScreen, TheSpellingPopupStaysInsideTheWindowAndOffItsField) {
         EXPECT_TRUE(popup->rect.contains(row.rect)) << row.text.toStdString() << " is not whole in the popup";
 }
 
+// At the laptop's size, the settings' "Export" opens into view with a scroll
+// bar that shows the sections go on, and scrolled down its headings and last
+// field lie whole above the foot.
+TEST_F(OperatorScreen, TheExportSettingsOpenIntoViewAndScrollAboveTheFoot) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    click("tab_2");
+    click("export_section");
+    const auto view = find("settings_scroll");
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            const auto bar = wait_scene_item(dump, "settings_scroll_bar", {}, 0, 1s);
+            const auto header = wait_scene_item(dump, "export_section", {}, 0, 1s);
+            return bar && header && bar->rect.height() > 0 && header->rect.top() - view.rect.top() <= 12;
+        },
+        10s, 100ms))
+        << "the opened page stays below the view's foot, or no scroll bar shows that it goes on";
+    shot("export_opened");
+    for (int i = 0; i < 40; ++i) screen.click(QPoint(view.rect.left() + 4, view.rect.center().y()), 5);
+    ASSERT_TRUE(settle());
+    shot("export_scrolled");
+    for (const char* name : {"external_export_heading", "external_editor_heading", "external_editor_edit"}) {
+        const auto it = find(QString::fromLatin1(name));
+        EXPECT_TRUE(view.rect.contains(it.rect)) << name;
+        EXPECT_LE(it.rect.bottom(), view.rect.bottom() - 2) << name << " lies at the foot";
+        EXPECT_GE(it.rect.height(), 14) << name << " is cut to " << it.rect.height() << " px";
+    }
+}
+
 // "Extern Export" without a complete-export folder asks for one; the title
 // with an MP3 is copied there with a playlist that lists it, and the title
 // without one is named in the status line.

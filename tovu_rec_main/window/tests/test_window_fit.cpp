@@ -718,6 +718,50 @@ TEST_F(WindowFit, TheSuggestionPopupStaysInsideTheWindowAndOffItsField) {
     }
 }
 
+// "Export" opened at the laptop's size: it comes into view below its
+// header, the scroll bar shows that the sections go on, and scrolled to their
+// end the page's headings and its last control lie whole above the foot.
+TEST_F(WindowFit, TheExportSettingsOpenIntoViewAndEveryHeadingScrollsAboveTheFoot) {
+    for (const int height : {768, 744}) {
+        SCOPED_TRACE(height);
+        open(1366, height);
+        fill(false, false, 0, 0);
+        SettingsGlobal& g = w->settings();
+        g.set_playback_collapsed(true);
+        g.set_paths_collapsed(true);
+        g.set_export_collapsed(true);
+        g.set_marker_creation_collapsed(true);
+        g.set_title_schema_collapsed(true);
+        g.set_daytime_collapsed(true);
+        click(item(QStringLiteral("tab_2")));
+        click(find_item(item(QStringLiteral("export_section")), QStringLiteral("header")));
+        QTest::qWait(500);
+        settle();
+        ASSERT_FALSE(g.export_collapsed());
+        QQuickItem* scroll = item(QStringLiteral("settings_scroll"));
+        const QRectF view = scene_rect(scroll);
+        QQuickItem* bar = item(QStringLiteral("settings_scroll_bar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5) << "no scroll bar beside the longer sections";
+        const QRectF header = scene_rect(item(QStringLiteral("export_section")));
+        EXPECT_TRUE(view.contains(header));
+        EXPECT_LE(header.top() - view.top(), 12.0) << "the opened page stays below the view's foot";
+        QQuickItem* flick = scroll->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(flick, nullptr);
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+        settle();
+        for (const char* name : {"external_export_heading", "external_filename_edit", "external_editor_heading",
+                                 "external_editor_edit", "pick_external_editor"}) {
+            const QRectF r = scene_rect(item(QString::fromLatin1(name)));
+            EXPECT_TRUE(view.contains(r))
+                << name << " at " << r.y() << " – " << r.bottom() << ", view to " << view.bottom();
+        }
+        EXPECT_LE(view.bottom(), scene_rect(item(QStringLiteral("settings_capture_note"))).top());
+        check(QStringLiteral("export_settings_%1").arg(height));
+        w.reset();
+    }
+}
+
 TEST(ColorSchemeValue, PortalValues) {
     EXPECT_EQ(ui::ColorScheme::from_portal_value(1), std::optional<bool>(true));
     EXPECT_EQ(ui::ColorScheme::from_portal_value(2), std::optional<bool>(false));
