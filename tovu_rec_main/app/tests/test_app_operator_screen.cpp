@@ -428,15 +428,24 @@ TEST_F(OperatorScreen, TheExportSettingsOpenIntoViewAndScrollAboveTheFoot) {
         10s, 100ms))
         << "the opened page stays below the view's foot, or no scroll bar shows that it goes on";
     shot("export_opened");
-    for (int i = 0; i < 40; ++i) screen.click(QPoint(view.rect.left() + 4, view.rect.center().y()), 5);
-    ASSERT_TRUE(settle());
+    // Down with the wheel until the view stands still at the sections' end.
+    const char* const names[] = {"external_export_heading", "external_editor_heading", "external_editor_edit"};
+    auto whole = [&](const char* name) {
+        const auto d = tovu::test::ui::read_scene_dump(dump);
+        const auto* it = d ? d->named(QString::fromLatin1(name)) : nullptr;
+        if (it == nullptr) return false;
+        const QRect r = it->rect.translated(d->window.topLeft());
+        return view.rect.contains(r) && r.bottom() <= view.rect.bottom() - 2 && r.height() >= 14;
+    };
+    const bool shown = tovu::test::poll_until(
+        [&] {
+            for (int i = 0; i < 5; ++i) screen.click(QPoint(view.rect.left() + 4, view.rect.center().y()), 5);
+            return std::ranges::all_of(names, whole);
+        },
+        30s, 300ms);
     shot("export_scrolled");
-    for (const char* name : {"external_export_heading", "external_editor_heading", "external_editor_edit"}) {
-        const auto it = find(QString::fromLatin1(name));
-        EXPECT_TRUE(view.rect.contains(it.rect)) << name;
-        EXPECT_LE(it.rect.bottom(), view.rect.bottom() - 2) << name << " lies at the foot";
-        EXPECT_GE(it.rect.height(), 14) << name << " is cut to " << it.rect.height() << " px";
-    }
+    EXPECT_TRUE(shown);
+    for (const char* name : names) EXPECT_TRUE(whole(name)) << name << " is not whole above the foot";
 }
 
 // "Extern Export" without a complete-export folder asks for one; the title
