@@ -368,6 +368,86 @@ TEST_F(OperatorScreen, TheSpellingPopupClosesWhenItsFieldIsLeftOrOnEscape) {
     EXPECT_TRUE(part_shows("Titel", "Predikt Gotesdinst"));
 }
 
+// At the laptop's size, the title's spelling suggestions lie inside the
+// window, away from its edges, each whole, and leave the field they serve
+// uncovered.
+TEST_F(OperatorScreen, TheSpellingPopupStaysInsideTheWindowAndOffItsField) {
+    start({reviewed_session().string()});
+    ASSERT_FALSE(HasFatalFailure());
+    open_title(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto title = part_field("Titel");
+    ASSERT_TRUE(title);
+    type_over(title->centre(), "Wir lobben dich");
+    ASSERT_TRUE(part_shows("Titel", "Wir lobben dich"));
+    // The suggestions for the word, or the misspelt word that asks for them
+    // (asked again while a slow machine has not answered).
+    int polls = 0;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            if (named_with("SuggestionRow", "loben", 100ms)) return true;
+            if (const auto word = named_with("SuggestionRow", "lobben", 100ms); word && polls++ % 20 == 0)
+                screen.click(word->centre());
+            return false;
+        },
+        60s, 100ms))
+        << "no suggestions for \"lobben\"";
+    ASSERT_TRUE(settle());
+    shot("popup_suggestions");
+    const auto popup = wait_scene_item(dump, "suggestion_popup");
+    ASSERT_TRUE(popup);
+    const QRect inside = window.rect.adjusted(4, 4, -4, -4);
+    EXPECT_TRUE(inside.contains(popup->rect))
+        << "popup at " << popup->rect.x() << "," << popup->rect.y() << " " << popup->rect.width() << "x"
+        << popup->rect.height() << " in a window at " << window.rect.x() << "," << window.rect.y() << " "
+        << window.rect.width() << "x" << window.rect.height();
+    const auto field = part_field("Titel");
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(popup->rect.intersects(field->rect)) << "the popup covers the title field";
+    const auto rows = all("SuggestionRow");
+    EXPECT_GE(rows.size(), 2u);
+    for (const auto& row : rows)
+        EXPECT_TRUE(popup->rect.contains(row.rect)) << row.text.toStdString() << " is not whole in the popup";
+}
+
+// At the laptop's size, the settings' "Export" opens into view with a scroll
+// bar that shows the sections go on, and scrolled down its headings and last
+// field lie whole above the foot.
+TEST_F(OperatorScreen, TheExportSettingsOpenIntoViewAndScrollAboveTheFoot) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    click("tab_2");
+    click("export_section");
+    const auto view = find("settings_scroll");
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            const auto bar = wait_scene_item(dump, "settings_scroll_bar", {}, 0, 1s);
+            const auto header = wait_scene_item(dump, "export_section", {}, 0, 1s);
+            return bar && header && bar->rect.height() > 0 && header->rect.top() - view.rect.top() <= 12;
+        },
+        10s, 100ms))
+        << "the opened page stays below the view's foot, or no scroll bar shows that it goes on";
+    shot("export_opened");
+    // Down with the wheel until the view stands still at the sections' end.
+    const char* const names[] = {"external_export_heading", "external_editor_heading", "external_editor_edit"};
+    auto whole = [&](const char* name) {
+        const auto d = tovu::test::ui::read_scene_dump(dump);
+        const auto* it = d ? d->named(QString::fromLatin1(name)) : nullptr;
+        if (it == nullptr) return false;
+        const QRect r = it->rect.translated(d->window.topLeft());
+        return view.rect.contains(r) && r.bottom() <= view.rect.bottom() - 2 && r.height() >= 14;
+    };
+    const bool shown = tovu::test::poll_until(
+        [&] {
+            for (int i = 0; i < 5; ++i) screen.click(QPoint(view.rect.left() + 4, view.rect.center().y()), 5);
+            return std::ranges::all_of(names, whole);
+        },
+        30s, 300ms);
+    shot("export_scrolled");
+    EXPECT_TRUE(shown);
+    for (const char* name : names) EXPECT_TRUE(whole(name)) << name << " is not whole above the foot";
+}
+
 // "Extern Export" without a complete-export folder asks for one; the title
 // with an MP3 is copied there with a playlist that lists it, and the title
 // without one is named in the status line.

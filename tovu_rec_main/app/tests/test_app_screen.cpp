@@ -602,6 +602,116 @@ TEST_P(LaptopScreen, TheDetailViewKeepsItsLanesBesideBannerAndActionPanel) {
     }
 }
 
+// A warning of two lines as an operator met it: the input delivered nothing
+// for a while during the recording, and delivers nothing again after
+// "Aufnahme stoppen", which opens the marker action panel. Every control of
+// the left column is whole on the screen without scrolling and none lies over
+// another; the panel shows each of its buttons whole; the detail view keeps
+// its 40 px per lane.
+TEST_P(LaptopScreen, TheColumnHoldsATwoLineWarningAndTheActionPanel) {
+    const pid_t pid = fresh_start("two_line_warning");
+    ASSERT_GT(pid, 0);
+    const fs::path dump_file = dump_folder / (kMainDump.toStdString() + ".json");
+    auto text_of = [&](const char* name) {
+        const auto d = tovu::test::ui::read_scene_dump(dump_file);
+        const auto* item = d ? d->named(QString::fromLatin1(name)) : nullptr;
+        return item ? item->text : QString();
+    };
+    const QString gap = QStringLiteral("Sekunden lang nichts");
+    const QString silent = QStringLiteral("liefert nichts");
+    std::this_thread::sleep_for(2s);
+    input.fifo.pause();
+    std::this_thread::sleep_for(4s);
+    input.fifo.resume();
+    ASSERT_TRUE(tovu::test::poll_until([&] { return text_of("health_banner").contains(gap); }, 30s, 100ms))
+        << text_of("health_banner").toStdString();
+    const auto stop = tovu::test::ui::wait_scene_item(dump_file, QStringLiteral("stop_recording_button"));
+    ASSERT_TRUE(stop);
+    screen.click(stop->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(dump_file, QStringLiteral("marker_action_panel")))
+        << "no marker action panel after the stop";
+    input.fifo.pause();
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            const QString t = text_of("health_banner");
+            return t.contains(gap) && t.contains(silent);
+        },
+        30s, 100ms))
+        << text_of("health_banner").toStdString();
+    std::optional<tovu::test::ui::SceneDump> dump;
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            dump = settled_dump(pid);
+            return dump && dump->named(QStringLiteral("marker_action_panel")) != nullptr &&
+                   dump->named(QStringLiteral("health_banner")) != nullptr &&
+                   dump->named(QStringLiteral("health_banner"))->text.contains(silent);
+        },
+        30s, 100ms));
+    tovu::test::ui::save_screenshot(screen.grab(dump->window), "screen_main", "laptop_two_line_warning");
+    const QRect window(QPoint(0, 0), dump->window.size());
+    // Controls as the dump has them, cut to what their clipping areas show.
+    const char* const controls[] = {"marker_start_button",
+                                    "marker_custom_button",
+                                    "undo_button",
+                                    "detect_silence_button",
+                                    "detect_blocks_button",
+                                    "live_block_check",
+                                    "boundary_prev_button",
+                                    "all_to_titles_button",
+                                    "jump_to_marker_check",
+                                    "marker_at_cursor_button",
+                                    "move_by_click",
+                                    "goto_button",
+                                    "delete_button",
+                                    "type_start",
+                                    "type_end",
+                                    "type_pause_start",
+                                    "type_pause_end",
+                                    "play_from_cursor_button",
+                                    "stop_playback_button",
+                                    "volume_slider",
+                                    "volume_scale_button",
+                                    "record_panel",
+                                    "verazed_program_button",
+                                    "wait_for_signal_button",
+                                    "stop_recording_button",
+                                    "open_session_button"};
+    std::vector<std::pair<const char*, QRect>> shown;
+    for (const char* name : controls) {
+        const auto* it = dump->named(QString::fromLatin1(name));
+        EXPECT_NE(it, nullptr) << name << " is not in view";
+        if (it == nullptr) continue;
+        EXPECT_GE(it->rect.height(), 20) << name << " is cut to " << it->rect.height() << " px";
+        EXPECT_TRUE(window.contains(it->rect)) << name;
+        shown.emplace_back(name, it->rect);
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a)
+        for (std::size_t b = a + 1; b < shown.size(); ++b)
+            EXPECT_FALSE(shown[a].second.intersects(shown[b].second))
+                << shown[a].first << " lies over " << shown[b].first;
+    const auto* banner = dump->named(QStringLiteral("health_banner"));
+    for (const auto& [name, rect] : shown)
+        EXPECT_FALSE(banner->rect.intersects(rect)) << "the warning lies over " << name;
+    const auto* bar = dump->named(QStringLiteral("main_column_scroll_bar"));
+    EXPECT_TRUE(bar == nullptr || bar->rect.height() == 0) << "the left column scrolls";
+    // The panel's last button ends inside the panel's view, not at its edge.
+    const auto* view = dump->named(QStringLiteral("marker_action_scroll"));
+    ASSERT_NE(view, nullptr);
+    for (const char* name : {"type_pause_start", "type_pause_end"}) {
+        const auto* it = dump->named(QString::fromLatin1(name));
+        if (it == nullptr) continue;
+        EXPECT_LE(it->rect.right(), view->rect.right() - 2) << name << " runs off the panel's view";
+        EXPECT_GE(it->rect.width(), 60) << name << " is cut to " << it->rect.width() << " px";
+    }
+    const auto* panel_bar = dump->named(QStringLiteral("marker_action_scroll_bar"));
+    EXPECT_TRUE(panel_bar == nullptr || panel_bar->rect.height() == 0) << "the action panel scrolls sideways";
+    for (const char* name : {"wave_c_lane0", "wave_lane_c1"}) {
+        const auto* lane = dump->named(QString::fromLatin1(name));
+        ASSERT_NE(lane, nullptr) << name;
+        EXPECT_GE(lane->rect.height(), 40) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Laptop, LaptopScreen, ::testing::Values(Case{"software", "", "software", 1366, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -44,18 +44,31 @@ Rectangle {
         anchors.margins: 4
         spacing: 6
 
+        // Where the row is short of width, the time goes on a line of its
+        // own below the words, so that every button keeps its place in the
+        // row. The time is never cut: a narrower window scrolls the panel.
         Text {
+            id: timeLabel
             objectName: "time_label"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // The time is never cut: a narrow window scrolls the panel instead.
-            Layout.minimumWidth: implicitWidth
+            Layout.minimumWidth: Math.ceil(Math.max(wordsWidth.advanceWidth, timeWidth.advanceWidth)) + 2
             text: "Unbestimmt bei " + root.time_text
             textFormat: Text.PlainText
             color: "#aaaaaa"
             font.pixelSize: 13
+            wrapMode: Text.WordWrap
             verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
+            TextMetrics {
+                id: wordsWidth
+                font: timeLabel.font
+                text: "Unbestimmt bei"
+            }
+            TextMetrics {
+                id: timeWidth
+                font: timeLabel.font
+                text: root.time_text
+            }
         }
         CheckBox {
             objectName: "move_by_click"

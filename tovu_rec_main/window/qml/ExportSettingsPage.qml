@@ -171,6 +171,7 @@ ColumnLayout {
         }
     }
     Text {
+        objectName: "external_export_heading"
         text: "Externer Export (Titel-Tab)"
         font.weight: 600
         color: Theme.text
@@ -231,6 +232,7 @@ ColumnLayout {
         }
     }
     Text {
+        objectName: "external_editor_heading"
         text: "Externes Programm (WAV-Bearbeitung)"
         font.weight: 600
         color: Theme.text

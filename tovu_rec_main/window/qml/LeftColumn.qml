@@ -63,6 +63,27 @@ Item {
     // spacing between them.
     readonly property real wave_room: scroller.height - 12 - (navBar.y + navBar.height + 8)
                                       - column.reserved_rows_height - 8 - playbackBar.height
+    // The rows from the column's top to the marker navigation bar's foot,
+    // with wave view A at its full height, and the spacing below them.
+    readonly property real upper_rows_full_height: 12 + typeBar.height + 8 + analysisBar.height + 8
+                                                   + boundaryBar.height + 8 + meterRow.height + 8
+                                                   + waveViewA.full_height + 8 + navBar.height + 8
+    // The warnings' room in that sum: three lines, or the lines a longer
+    // warning takes (three cover a device's long name).
+    readonly property real warning_reserve: Math.max(healthBanner.height_of(3),
+                                                     healthBanner.visible ? healthBanner.text_height : 0,
+                                                     saveBanner.visible ? saveBanner.text_height : 0) + 8
+    // Wave view A goes compact where the column could not otherwise hold the
+    // rows above wave view C, a warning of three lines, the marker action
+    // panel, wave view C at its least and the playback row. The choice
+    // depends on the window's height and not on what the warnings say now,
+    // so that a warning that comes, grows or goes never moves the rows above
+    // it.
+    readonly property bool wave_a_compact:
+        column.upper_rows_full_height + column.warning_reserve
+        + (column.capture.notice_text.length > 0 ? noticeBanner.text_height + 8 : 0)
+        + actionPanel.implicitHeight + 8 + column.wave_c_least_height + 8 + playbackBar.height
+        > scroller.height + 0.5
     // The overview's form: 2 as set, 1 compact, 0 hidden; the first that
     // leaves wave view C its least height.
     readonly property int wave_b_form:
@@ -102,12 +123,14 @@ Item {
             spacing: 8
 
             MarkerTypeBar {
+                id: typeBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 markers: column.markers
                 capture: column.capture
             }
             AnalysisBar {
+                id: analysisBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 capture: column.capture
@@ -115,17 +138,21 @@ Item {
                 daytime: column.daytime
             }
             BoundaryBar {
+                id: boundaryBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 markers: column.markers
                 capture: column.capture
             }
             MeterRow {
+                id: meterRow
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 meters: column.meters
             }
             WaveViewA {
+                id: waveViewA
+                compact: column.wave_a_compact
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 view: column.view
@@ -198,6 +225,7 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     interactive: contentWidth > width + 0.5
                     ScrollBar.horizontal: ScrollBar {
+                        objectName: "marker_action_scroll_bar"
                         policy: actionScroll.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     }
                     MarkerActionPanel {

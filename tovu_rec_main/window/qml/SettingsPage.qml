@@ -12,6 +12,53 @@ Item {
     objectName: "settings_page"
     required property SettingsGlobal settings
 
+    // A section the operator opens comes into view with its page: scrolled
+    // until the page's foot is above the view's foot, at most until the
+    // section's header stands at the view's top. Its page is laid out in
+    // steps (rows that wrap), so every step for a moment after the click
+    // scrolls again.
+    property Item reveal_header: null
+    property Item reveal_slot: null
+    function reveal(header: Item, slot: Item) {
+        page.reveal_header = header
+        page.reveal_slot = slot
+        revealTime.restart()
+        followLater.restart()
+    }
+    function follow_reveal() {
+        if (page.reveal_header === null || page.reveal_slot === null || scroll.contentHeight <= 0) return
+        const top = sections.y + page.reveal_header.y
+        const foot = sections.y + page.reveal_slot.y + page.reveal_slot.height
+        const bar = scroll.ScrollBar.vertical
+        const shown = bar.position * scroll.contentHeight
+        const wanted = Math.min(Math.max(shown, foot - scroll.availableHeight), top,
+                                Math.max(0, scroll.contentHeight - scroll.availableHeight))
+        if (wanted > shown + 0.5) bar.position = wanted / scroll.contentHeight
+    }
+    // Once the layout of this step is done.
+    Timer {
+        id: followLater
+        interval: 0
+        onTriggered: page.follow_reveal()
+    }
+    Timer {
+        id: revealTime
+        interval: 400
+        onTriggered: {
+            page.follow_reveal()
+            page.reveal_header = null
+            page.reveal_slot = null
+        }
+    }
+    Connections {
+        target: page.reveal_slot
+        function onHeightChanged() { followLater.restart() }
+    }
+    Connections {
+        target: scroll
+        function onContentHeightChanged() { followLater.restart() }
+    }
+
     ColumnLayout {
         objectName: "SettingsPanel"
         anchors.fill: parent
@@ -30,6 +77,10 @@ Item {
             contentWidth: availableWidth
             contentHeight: sections.implicitHeight + 20
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            // Shown while the sections are longer than the view, so that
+            // what lies below the foot is seen to be there.
+            ScrollBar.vertical.objectName: "settings_scroll_bar"
+            ScrollBar.vertical.policy: contentHeight > availableHeight + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
             ColumnLayout {
                 id: sections
@@ -39,67 +90,97 @@ Item {
                 spacing: 8
 
                 CollapsibleSection {
+                    id: playbackHeader
                     objectName: "playback_section"
                     title: "Wiedergabe"
                     Binding on collapsed { value: page.settings.playback_collapsed }
-                    onToggled: page.settings.playback_collapsed = collapsed
+                    onToggled: {
+                        page.settings.playback_collapsed = collapsed
+                        if (!collapsed) page.reveal(playbackHeader, playbackSlot)
+                    }
                 }
                 SettingsPageSlot {
+                    id: playbackSlot
                     settings: page.settings
                     open: !page.settings.playback_collapsed
                     pageFile: "PlaybackSettingsPage.qml"
                 }
                 CollapsibleSection {
+                    id: pathsHeader
                     objectName: "paths_section"
                     title: "Ordner & Pfade"
                     Binding on collapsed { value: page.settings.paths_collapsed }
-                    onToggled: page.settings.paths_collapsed = collapsed
+                    onToggled: {
+                        page.settings.paths_collapsed = collapsed
+                        if (!collapsed) page.reveal(pathsHeader, pathsSlot)
+                    }
                 }
                 SettingsPageSlot {
+                    id: pathsSlot
                     settings: page.settings
                     open: !page.settings.paths_collapsed
                     pageFile: "PathSettingsPage.qml"
                 }
                 CollapsibleSection {
+                    id: exportHeader
                     objectName: "export_section"
                     title: "Export"
                     Binding on collapsed { value: page.settings.export_collapsed }
-                    onToggled: page.settings.export_collapsed = collapsed
+                    onToggled: {
+                        page.settings.export_collapsed = collapsed
+                        if (!collapsed) page.reveal(exportHeader, exportSlot)
+                    }
                 }
                 SettingsPageSlot {
+                    id: exportSlot
                     settings: page.settings
                     open: !page.settings.export_collapsed
                     pageFile: "ExportSettingsPage.qml"
                 }
                 CollapsibleSection {
+                    id: markerCreationHeader
                     objectName: "marker_creation_section"
                     title: "Marker-Erstellung"
                     Binding on collapsed { value: page.settings.marker_creation_collapsed }
-                    onToggled: page.settings.marker_creation_collapsed = collapsed
+                    onToggled: {
+                        page.settings.marker_creation_collapsed = collapsed
+                        if (!collapsed) page.reveal(markerCreationHeader, markerCreationSlot)
+                    }
                 }
                 SettingsPageSlot {
+                    id: markerCreationSlot
                     settings: page.settings
                     open: !page.settings.marker_creation_collapsed
                     pageFile: "MarkerCreationSettingsPage.qml"
                 }
                 CollapsibleSection {
+                    id: titleSchemaHeader
                     objectName: "title_schema_section"
                     title: "Titel-Schema"
                     Binding on collapsed { value: page.settings.title_schema_collapsed }
-                    onToggled: page.settings.title_schema_collapsed = collapsed
+                    onToggled: {
+                        page.settings.title_schema_collapsed = collapsed
+                        if (!collapsed) page.reveal(titleSchemaHeader, titleSchemaSlot)
+                    }
                 }
                 SettingsPageSlot {
+                    id: titleSchemaSlot
                     settings: page.settings
                     open: !page.settings.title_schema_collapsed
                     pageFile: "TitleSchemeSettingsPage.qml"
                 }
                 CollapsibleSection {
+                    id: daytimeHeader
                     objectName: "daytime_section"
                     title: "Tageszeit"
                     Binding on collapsed { value: page.settings.daytime_collapsed }
-                    onToggled: page.settings.daytime_collapsed = collapsed
+                    onToggled: {
+                        page.settings.daytime_collapsed = collapsed
+                        if (!collapsed) page.reveal(daytimeHeader, daytimeSlot)
+                    }
                 }
                 SettingsPageSlot {
+                    id: daytimeSlot
                     settings: page.settings
                     open: !page.settings.daytime_collapsed
                     pageFile: "DaytimeSettingsPage.qml"

@@ -7,14 +7,25 @@ import Tovu.Ui
 
 // Wave view A, the live view: time-ruler strip and one lane per channel, two
 // at most, of fixed height together. A click on a lane adds a
-// marker at the click's fraction of the lane width.
+// marker at the click's fraction of the lane width. Compact, where the window
+// is short of room, its lanes give up 40 px together and show the same
+// pictures lower.
 ColumnLayout {
     id: area
     objectName: "wave_area"
     required property ViewModel view
     required property WaveAModel waveA
     required property MarkerModel markers
+    property bool compact: false
     spacing: 0
+
+    readonly property int lanes_shown: area.view.second_lane_shown ? 2 : 1
+    readonly property real full_lane_height: area.view.lane_height_a
+    readonly property real compact_lane_height: Math.max(8, area.full_lane_height - 40 / area.lanes_shown)
+    readonly property real lane_height: area.compact ? area.compact_lane_height : area.full_lane_height
+    // The view's height in either form, for its owner's room sums.
+    readonly property real full_height: 24 + area.lanes_shown * area.full_lane_height
+    readonly property real compact_height: 24 + area.lanes_shown * area.compact_lane_height
 
     FrameBox {
         objectName: "wave_a_overview"
@@ -36,9 +47,9 @@ ColumnLayout {
         required property CountedListModel tiles
         color: Theme.laneBackground
         Layout.fillWidth: true
-        Layout.minimumHeight: area.view.lane_height_a
-        Layout.maximumHeight: area.view.lane_height_a
-        Layout.preferredHeight: area.view.lane_height_a
+        Layout.minimumHeight: area.lane_height
+        Layout.maximumHeight: area.lane_height
+        Layout.preferredHeight: area.lane_height
 
         WaveLane {
             anchors.fill: parent

@@ -18,8 +18,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace tovu::rec::window::test {
 namespace {
@@ -509,6 +512,253 @@ TEST_F(WindowFit, TheDetailViewKeepsFortyPixelsPerLaneBesideAWarningAndTheAction
             }
             w.reset();
         }
+    }
+}
+
+// The parts of the left column that must each show whole: its leaf controls
+// (a control's own pieces count with it), its texts, the warnings and the
+// level and wave views. `seen` is what its clipping ancestors leave of it.
+struct ColumnPart {
+    QQuickItem* item;
+    QRectF rect;
+    QRectF seen;
+};
+
+void collect_column_parts(QQuickItem* it, const QRectF& clip, std::vector<ColumnPart>& out) {
+    if (!it->isVisible() || it->opacity() <= 0.0) return;
+    static const std::set<QString> kWhole = {QStringLiteral("health_banner"), QStringLiteral("save_problem_banner"),
+                                             QStringLiteral("notice_banner"), QStringLiteral("meter_row"),
+                                             QStringLiteral("wave_area"),     QStringLiteral("marker_wave_view"),
+                                             QStringLiteral("wave_view_b")};
+    const QRectF r = scene_rect(it);
+    const bool whole = kWhole.count(it->objectName()) > 0 ||
+                       (it->inherits("QQuickControl") && !it->inherits("QQuickScrollBar")) ||
+                       (is_text(it) && !it->property("text").toString().isEmpty());
+    if (whole) {
+        if (r.width() >= 1 && r.height() >= 1) out.push_back({it, r, r.intersected(clip)});
+        return;
+    }
+    const QRectF inner = it->clip() ? clip.intersected(r) : clip;
+    for (QQuickItem* child : it->childItems()) collect_column_parts(child, inner, out);
+}
+
+// Warnings of one, two and three lines as the capture words them (the
+// device that delivers nothing, with a long name in the third), beside the
+// marker action panel or without it, at the laptop's size with and without a
+// title bar, the start size and the minimum size, with one channel and two:
+// every part of the left column is whole in the window and none lies over
+// another, the column does not scroll but at the minimum size, the detail
+// view keeps 40 px per lane, the panel's buttons lie whole in its view, and
+// nothing above the warning moves as the warnings change.
+TEST_F(WindowFit, TheColumnHoldsWarningsOfUpToThreeLinesBesideTheActionPanel) {
+    const QString gap = QStringLiteral(
+        "Das Eingabegerät lieferte 26 Sekunden lang nichts – dort fehlt Audio! Gerät/Treiber und Systemlast prüfen.");
+    const QString silent = QStringLiteral(
+        "Eingabegerät „%1“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder neu "
+        "geöffnet.");
+    struct Warning {
+        const char* name;
+        QString text;
+        int lines;  // at the laptop's width
+    };
+    const Warning warnings[] = {
+        {"one_line", gap, 1},
+        {"two_lines", silent.arg(QStringLiteral("Walk Pulse Eingang")) + "\n" + gap, 2},
+        {"three_lines",
+         silent.arg(QStringLiteral("USB Audio CODEC Analog Stereo – Behringer UMC404HD 192k, Eingänge 1 und 2 "
+                                   "(Mischpult Gemeindesaal)")) +
+             "\n" + gap,
+         3},
+    };
+    const SizeCase sizes[] = {
+        {"laptop", 1366, 768}, {"laptop_under_a_title_bar", 1366, 744}, {"start", 0, 0}, {"minimum", -1, -1}};
+    for (const SizeCase& size : sizes) {
+        for (const bool stereo : {false, true}) {
+            open(800, 600);
+            fill(stereo, true, 20, 12);
+            w->capture_model().set_save_problem_text(QString());
+            w->capture_model().set_health_text(QString());
+            if (size.width == 0)
+                w->resize_to_start_size(QSize(1300, 760));
+            else if (size.width > 0)
+                qw()->resize(size.width, size.height);
+            else
+                qw()->resize(qw()->minimumSize());
+            settle();
+            const bool minimum = size.width < 0;
+            std::optional<QList<QRectF>> upper_before;
+            for (const bool panel : {true, false}) {
+                for (const Warning& warning : warnings) {
+                    const std::string at = std::string(size.name) + (stereo ? " stereo " : " mono ") +
+                                           (panel ? "with the panel, " : "without the panel, ") + warning.name;
+                    SCOPED_TRACE(at);
+                    w->marker_model().set_marker_panel_shown(panel);
+                    w->capture_model().set_health_text(warning.text);
+                    settle();
+                    QQuickItem* text = find_item(item(QStringLiteral("health_banner")), QStringLiteral("health_text"));
+                    ASSERT_NE(text, nullptr);
+                    if (size.width == 1366) {
+                        EXPECT_EQ(text->property("lineCount").toInt(), warning.lines);
+                    }
+                    EXPECT_FALSE(text->property("truncated").toBool());
+                    EXPECT_LE(text->property("contentHeight").toDouble(), text->height() + 0.5);
+                    std::vector<QQuickItem*> lanes{item(QStringLiteral("wave_c_lane0"))};
+                    if (stereo) lanes.push_back(item(QStringLiteral("wave_lane_c1")));
+                    for (QQuickItem* lane : lanes)
+                        EXPECT_GE(lane->height(), 40.0 - 0.5) << describe(lane).toStdString();
+
+                    std::vector<ColumnPart> parts;
+                    collect_column_parts(item(QStringLiteral("main_column")),
+                                         QRectF(0, 0, qw()->width(), qw()->height()), parts);
+                    QQuickItem* scroll = item(QStringLiteral("main_column_scroll"));
+                    if (!minimum) {
+                        EXPECT_LE(scroll->property("contentHeight").toDouble(), scroll->height() + 0.5)
+                            << "the column scrolls";
+                        for (const ColumnPart& part : parts)
+                            EXPECT_TRUE(part.seen.adjusted(-0.5, -0.5, 0.5, 0.5).contains(part.rect))
+                                << "not whole in view: " << describe(part.item).toStdString();
+                    }
+                    for (std::size_t a = 0; a < parts.size(); ++a)
+                        for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                            const QRectF both = parts[a].seen.intersected(parts[b].seen);
+                            EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
+                                << describe(parts[a].item).toStdString() << " lies over "
+                                << describe(parts[b].item).toStdString();
+                        }
+                    // The panel's buttons whole in its view, without scrolling it sideways.
+                    if (panel && !minimum) {
+                        const QRectF view = scene_rect(item(QStringLiteral("marker_action_scroll")));
+                        for (const char* name : {"goto_button", "delete_button", "type_start", "type_end",
+                                                 "type_pause_start", "type_pause_end"})
+                            EXPECT_TRUE(view.adjusted(-0.5, -0.5, 0.5, 0.5).contains(scene_rect(item(name))))
+                                << name << " lies outside the marker action panel's view";
+                    }
+                    // The rows above the warning stay where they are.
+                    QList<QRectF> upper;
+                    for (const char* name : {"marker_type_bar", "analysis_bar", "boundary_bar", "meter_row",
+                                             "wave_area", "marker_nav_bar"})
+                        upper.append(scene_rect(item(QString::fromLatin1(name))));
+                    if (!upper_before) upper_before = upper;
+                    EXPECT_EQ(upper, *upper_before);
+                }
+            }
+            check(QStringLiteral("warning_%1_%2").arg(size.name, stereo ? "stereo" : "mono"));
+            w.reset();
+        }
+    }
+}
+
+// The title editor's suggestions, more than one line of the window holds,
+// for its first part and for its last (low in the window), at the laptop's
+// size and the minimum size: the popup lies inside the window, away from its
+// edges, every suggestion whole in it, and it never covers the field it
+// serves.
+TEST_F(WindowFit, TheSuggestionPopupStaysInsideTheWindowAndOffItsField) {
+    const QStringList words = {QStringLiteral("loben"),  QStringLiteral("jobben"),    QStringLiteral("robben"),
+                               QStringLiteral("lobten"), QStringLiteral("mobben"),    QStringLiteral("Robben"),
+                               QStringLiteral("lobe"),   QStringLiteral("Lobby"),     QStringLiteral("lobbe"),
+                               QStringLiteral("Hobbys"), QStringLiteral("Lobbyisten")};
+    const QStringList entries = {QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)"),
+                                 QStringLiteral("Lobe den Herren, den mächtigen König der Ehren"),
+                                 QStringLiteral("Nun danket alle Gott mit Herzen, Mund und Händen"),
+                                 QStringLiteral("Lobt Gott, ihr Christen alle gleich")};
+    const SizeCase sizes[] = {{"laptop", 1366, 768}, {"laptop_under_a_title_bar", 1366, 744}, {"minimum", -1, -1}};
+    for (const SizeCase& size : sizes) {
+        for (const int part : {0, 2}) {
+            SCOPED_TRACE(std::string(size.name) + ", part " + std::to_string(part));
+            open(800, 600);
+            fill(true, true, 20, 12);
+            if (size.width > 0)
+                qw()->resize(size.width, size.height);
+            else
+                qw()->resize(qw()->minimumSize());
+            w->title_model().set_title_editor_index(1);
+            w->title_model().set_editor_parts_model(
+                {{{}, QStringLiteral("Beitragsart"), QStringLiteral("Lied"), false, true, false},
+                 {{}, QStringLiteral("Interpret"), QStringLiteral("Gemeinde"), false, false, true},
+                 {{}, QStringLiteral("Titel"), QStringLiteral("Großer Gott, wir lobben dich"), false, true, true}});
+            settle();
+            std::vector<QQuickItem*> fields;
+            std::function<void(QQuickItem*)> find_fields = [&](QQuickItem* it) {
+                if (it->objectName() == QLatin1String("part_edit") && it->isVisible()) fields.push_back(it);
+                for (QQuickItem* c : it->childItems()) find_fields(c);
+            };
+            find_fields(item(QStringLiteral("title_editor")));
+            ASSERT_EQ(fields.size(), 3u);
+            QQuickItem* field = fields[static_cast<std::size_t>(part)];
+            click(field);  // the field takes the keys and places the popup below itself
+            SuggestionModel& s = w->suggestion_model();
+            s.set_spelling_field_index(part);
+            s.set_spelling_word(QStringLiteral("lobben"));
+            s.set_spelling_suggestions_model(words);
+            s.set_suggestion_field_index(part);
+            s.set_list_suggestions_model(entries);
+            settle();
+            QQuickItem* popup = item(QStringLiteral("suggestion_popup"));
+            ASSERT_TRUE(popup->isVisible());
+            const QRectF shown = scene_rect(popup);
+            const QRectF inside = QRectF(0, 0, qw()->width(), qw()->height()).adjusted(4, 4, -4, -4);
+            EXPECT_TRUE(inside.contains(shown))
+                << "popup at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+            const QRectF own = scene_rect(field);
+            EXPECT_FALSE(shown.intersects(own)) << "the popup covers its field";
+            int rows = 0;
+            std::function<void(QQuickItem*)> each_row = [&](QQuickItem* it) {
+                if (it->objectName() == QLatin1String("SuggestionRow") && it->isVisible()) {
+                    ++rows;
+                    EXPECT_TRUE(shown.contains(scene_rect(it))) << describe(it).toStdString();
+                }
+                for (QQuickItem* c : it->childItems()) each_row(c);
+            };
+            each_row(popup);
+            EXPECT_EQ(rows, words.size() + entries.size());
+            check(QStringLiteral("popup_%1_part%2").arg(size.name).arg(part));
+            w.reset();
+        }
+    }
+}
+
+// "Export" opened at the laptop's size: it comes into view below its
+// header, the scroll bar shows that the sections go on, and scrolled to their
+// end the page's headings and its last control lie whole above the foot.
+TEST_F(WindowFit, TheExportSettingsOpenIntoViewAndEveryHeadingScrollsAboveTheFoot) {
+    for (const int height : {768, 744}) {
+        SCOPED_TRACE(height);
+        open(1366, height);
+        fill(false, false, 0, 0);
+        SettingsGlobal& g = w->settings();
+        g.set_playback_collapsed(true);
+        g.set_paths_collapsed(true);
+        g.set_export_collapsed(true);
+        g.set_marker_creation_collapsed(true);
+        g.set_title_schema_collapsed(true);
+        g.set_daytime_collapsed(true);
+        click(item(QStringLiteral("tab_2")));
+        click(find_item(item(QStringLiteral("export_section")), QStringLiteral("header")));
+        QTest::qWait(500);
+        settle();
+        ASSERT_FALSE(g.export_collapsed());
+        QQuickItem* scroll = item(QStringLiteral("settings_scroll"));
+        const QRectF view = scene_rect(scroll);
+        QQuickItem* bar = item(QStringLiteral("settings_scroll_bar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible() && bar->opacity() > 0.5) << "no scroll bar beside the longer sections";
+        const QRectF header = scene_rect(item(QStringLiteral("export_section")));
+        EXPECT_TRUE(view.contains(header));
+        EXPECT_LE(header.top() - view.top(), 12.0) << "the opened page stays below the view's foot";
+        QQuickItem* flick = scroll->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(flick, nullptr);
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+        settle();
+        for (const char* name : {"external_export_heading", "external_filename_edit", "external_editor_heading",
+                                 "external_editor_edit", "pick_external_editor"}) {
+            const QRectF r = scene_rect(item(QString::fromLatin1(name)));
+            EXPECT_TRUE(view.contains(r))
+                << name << " at " << r.y() << " – " << r.bottom() << ", view to " << view.bottom();
+        }
+        EXPECT_LE(view.bottom(), scene_rect(item(QStringLiteral("settings_capture_note"))).top());
+        check(QStringLiteral("export_settings_%1").arg(height));
+        w.reset();
     }
 }
 

@@ -304,8 +304,8 @@ TEST_F(WindowLayout, WindowSizeRules) {
     EXPECT_NEAR(row.left() - column.left(), 12.0, 0.5);
     EXPECT_NEAR(column.right() - row.right(), 12.0, 0.5);
     EXPECT_NEAR(w->view_model().wave_a_width(), qw()->width() - 460.0 - 30.0, 0.5);
-    // Wave view A keeps 24 + one lane of 99 px (one channel) or two of 49 px (two), whatever the window
-    // height; the hidden second lane takes no room.
+    // Wave view A keeps 24 + one lane of 99 px (one channel) or two of 49 px (two) in a window with room
+    // for every row; the hidden second lane takes no room.
     EXPECT_NEAR(item(QStringLiteral("wave_area"))->height(), 123.0, 0.5);
     w->view_model().set_wave_channel_count(2);
     settle();
