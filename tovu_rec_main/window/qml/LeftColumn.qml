@@ -69,6 +69,12 @@ Item {
         column.wave_room - waveB.full_height - 8 >= column.wave_c_least_height ? 2
         : column.wave_room - waveB.compact_height - 8 >= column.wave_c_least_height ? 1 : 0
 
+    // The areas F6 goes through, top to bottom: the three bars at the top,
+    // the marker bar, the marker action panel (among the wave views, which
+    // take no keys), the playback row; the foot rows are the window's last.
+    readonly property var focus_areas: [typeBar, analysisBar, boundaryBar, navBar, actionSlot, playbackBar]
+    readonly property Item foot_area: footRows
+
     implicitWidth: rows.implicitWidth + 24
     implicitHeight: rows.implicitHeight + 8 + footRows.implicitHeight + 24
     Layout.minimumWidth: Math.max(rows.Layout.minimumWidth, footRows.Layout.minimumWidth) + 24
@@ -102,12 +108,14 @@ Item {
             spacing: 8
 
             MarkerTypeBar {
+                id: typeBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 markers: column.markers
                 capture: column.capture
             }
             AnalysisBar {
+                id: analysisBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 capture: column.capture
@@ -115,6 +123,7 @@ Item {
                 daytime: column.daytime
             }
             BoundaryBar {
+                id: boundaryBar
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 markers: column.markers
