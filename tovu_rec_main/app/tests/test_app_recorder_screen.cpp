@@ -766,7 +766,8 @@ TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
 }
 
 // Recording, markers and a title by keyboard alone, as the buttons name the
-// keys: R starts, A and E set Start and End, S stops; letters typed into a
+// keys: R starts (the keys stay with the main window, seen where they are),
+// A and E set Start and End, S stops; letters typed into a
 // field stay in it. Tab reaches the title's row, its WAV box saves the WAV
 // on Space and the row opens the title for naming on Return.
 TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
@@ -786,6 +787,9 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     ASSERT_TRUE(screen.wait_window(*capture::running_capture_pid(), "", 30s)) << "the capture shows no window";
     ASSERT_TRUE(recording_reaches(2));
     std::this_thread::sleep_for(1s);
+    // The control that had them shows its focus frame again.
+    EXPECT_EQ(focus_after([] {}), "marker_start_button");
+    EXPECT_TRUE(focus_seen(dump())) << "the keys came back unseen";
     screen.key("a");
     ASSERT_TRUE(recording_reaches(4));
     screen.key("e");

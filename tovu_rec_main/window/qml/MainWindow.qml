@@ -101,6 +101,10 @@ ApplicationWindow {
         }
     }
 
+    FocusFrameKeeper {
+        window: root
+    }
+
     FocusAreas {
         id: areas
         items: leftColumn.focus_areas.concat([rightPanel.tab_area, rightPanel.page_area, leftColumn.foot_area])

@@ -42,6 +42,10 @@ Window {
         first.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    FocusFrameKeeper {
+        window: root
+    }
+
     function pressDefault(event: KeyEvent) {
         event.accepted = true
         if (nextButton.enabled) nextButton.clicked()

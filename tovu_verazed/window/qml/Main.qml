@@ -32,6 +32,10 @@ ApplicationWindow {
         if (first) first.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    FocusFrameKeeper {
+        window: root
+    }
+
     // Whether a drop-down list is open: all of them lie below the notices.
     readonly property bool listOpen: backend_combo.popup.visible || device_selector.listOpen
                                      || asio_driver_selector.listOpen || format_combo.popup.visible
