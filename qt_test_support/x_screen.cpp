@@ -300,6 +300,7 @@ std::optional<SceneDump> read_scene_dump(const std::filesystem::path& file) {
     dump.title = root.value("title").toString();
     dump.frames = root.value("frames").toInt();
     dump.focus = root.value("focus").toString();
+    if (root.contains("focus_visual")) dump.focus_visual = root.value("focus_visual").toBool();
     for (const QJsonValue& v : root.value("items").toArray()) {
         const QJsonObject o = v.toObject();
         dump.items.push_back({o.value("class").toString(), o.value("name").toString(), o.value("text").toString(),

@@ -99,6 +99,8 @@ struct SceneDump {
     QString title;
     int frames = 0;
     QString focus;  // the name (else the class) of the item that takes the keys
+    // Whether that item, a control, shows its focus frame (none for other items).
+    std::optional<bool> focus_visual;
     std::vector<SceneItem> items;
 
     std::vector<const SceneItem*> of_class(const QString& cls_part) const;

@@ -6,7 +6,9 @@ import QtQuick
 // go round its own controls only, Escape raises cancelled(), Return and
 // Enter that no control took raise accepted(), and nothing beneath it takes
 // a key, a press, the hover or the wheel. When it goes, the focus goes back
-// to where it was. Whoever shows it hides it: the layer never closes itself.
+// to where it was. Both ways the control that takes the focus shows its
+// focus frame, as after a Tab: whoever answers by keyboard sees where the
+// keys are. Whoever shows it hides it: the layer never closes itself.
 // Its children lie above its shield.
 FocusScope {
     id: layer
@@ -74,13 +76,13 @@ FocusScope {
         if (inside === layer) return
         layer.focusBefore = current
         if (layer.firstFocus && layer.firstFocus.visible && layer.firstFocus.enabled)
-            layer.firstFocus.forceActiveFocus(Qt.OtherFocusReason)
+            layer.firstFocus.forceActiveFocus(Qt.TabFocusReason)
         else layer.focusEnd(true)
     }
     function giveBack() {
         const before = layer.focusBefore
         layer.focusBefore = null
-        if (before && before.visible) before.forceActiveFocus(Qt.OtherFocusReason)
+        if (before && before.visible) before.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // What the fences and the layer's appearance ask for is done once the

@@ -177,12 +177,13 @@ private:
         QMetaObject::invokeMethod(ask, "open");
     }
 
-    // The control that opened the chooser has the keys again (a closing
-    // popup leaves them to the window's content, where nothing takes them);
-    // then the answer, which may move them on.
+    // The control that opened the chooser has the keys again, its focus
+    // frame shown as after a Tab (a closing popup leaves them to the
+    // window's content, where nothing takes them); then the answer, which
+    // may move them on.
     void finish(ChooserAnswer answer) {
         if (focus_before_ && focus_before_->isVisible() && focus_before_->window() == window_)
-            focus_before_->forceActiveFocus(Qt::PopupFocusReason);
+            focus_before_->forceActiveFocus(Qt::TabFocusReason);
         if (auto fn = std::exchange(done_, nullptr)) fn(std::move(answer));
         setParent(nullptr);  // no longer open for chooser_open
         deleteLater();

@@ -50,11 +50,15 @@ void write_dump(QQuickWindow* window, const QString& path, int frames) {
     const QString focus_name = focus == nullptr                 ? QString()
                                : !focus->objectName().isEmpty() ? focus->objectName()
                                                                 : QString::fromLatin1(focus->metaObject()->className());
-    const QJsonObject root{{QStringLiteral("window"), rect_json(QRectF(origin, window->size()))},
-                           {QStringLiteral("title"), window->title()},
-                           {QStringLiteral("frames"), frames},
-                           {QStringLiteral("focus"), focus_name},
-                           {QStringLiteral("items"), items}};
+    QJsonObject root{{QStringLiteral("window"), rect_json(QRectF(origin, window->size()))},
+                     {QStringLiteral("title"), window->title()},
+                     {QStringLiteral("frames"), frames},
+                     {QStringLiteral("focus"), focus_name},
+                     {QStringLiteral("items"), items}};
+    // Whether a control with the keys shows its focus frame (controls draw
+    // it only after a focus change by keyboard).
+    const QVariant visual = focus == nullptr ? QVariant() : focus->property("visualFocus");
+    if (visual.metaType() == QMetaType::fromType<bool>()) root.insert(QStringLiteral("focus_visual"), visual.toBool());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));

@@ -118,6 +118,16 @@ bool shows_colour(const QImage& image, QRgb colour, int distance = 60) {
     return false;
 }
 
+// Whether the item that has the keys in `d` shows it: a control its focus
+// frame (drawn only after a focus change by keyboard), a text field its
+// focused border (always drawn); any other item shows nothing.
+bool focus_seen(const std::optional<SceneDump>& d) {
+    if (!d) return false;
+    if (d->focus_visual) return *d->focus_visual;
+    const auto* it = d->named(d->focus);
+    return it != nullptr && it->cls.contains(QStringLiteral("TextField"));
+}
+
 class RecorderScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -756,7 +766,8 @@ TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
 }
 
 // Recording, markers and a title by keyboard alone, as the buttons name the
-// keys: R starts, A and E set Start and End, S stops; letters typed into a
+// keys: R starts (the keys stay with the main window, seen where they are),
+// A and E set Start and End, S stops; letters typed into a
 // field stay in it. Tab reaches the title's row, its WAV box saves the WAV
 // on Space and the row opens the title for naming on Return.
 TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
@@ -776,6 +787,9 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     ASSERT_TRUE(screen.wait_window(*capture::running_capture_pid(), "", 30s)) << "the capture shows no window";
     ASSERT_TRUE(recording_reaches(2));
     std::this_thread::sleep_for(1s);
+    // The control that had them shows its focus frame again.
+    EXPECT_EQ(focus_after([] {}), "marker_start_button");
+    EXPECT_TRUE(focus_seen(dump())) << "the keys came back unseen";
     screen.key("a");
     ASSERT_TRUE(recording_reaches(4));
     screen.key("e");
@@ -944,6 +958,9 @@ TEST_F(RecorderScreen, TheAssistantGoesByKeyboard) {
         return tovu::test::ui::wait_scene_item(wizard, "wizard_header", header, 0, 10s).has_value();
     };
 
+    auto seen = [&] { return focus_seen(tovu::test::ui::read_scene_dump(wizard)); };
+    EXPECT_EQ(focus_after([] {}, wizard), "wizard_target_dir_field") << "the first page gives no field the keys";
+    EXPECT_TRUE(seen());
     ASSERT_TRUE(tab_to("wizard_browse_target_dir", wizard));
     int before = tovu::test::ui::scene_frames(wizard);
     screen.key("Return");
@@ -951,6 +968,7 @@ TEST_F(RecorderScreen, TheAssistantGoesByKeyboard) {
         << "Return on \"Durchsuchen…\" opened no chooser";
     EXPECT_EQ(focus_after([&] { screen.key("Escape"); }, wizard), "wizard_browse_target_dir")
         << "the cancelled chooser did not give the keys back";
+    EXPECT_TRUE(seen()) << "the button that has the keys again shows no focus frame";
     EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(wizard, "chooser_list"));
     // The chooser's own buttons take Return too, and an answer gives the
     // keys back as well.
@@ -965,9 +983,14 @@ TEST_F(RecorderScreen, TheAssistantGoesByKeyboard) {
     ASSERT_TRUE(tab_to("wizard_next", wizard));
     screen.key("Return");
     ASSERT_TRUE(step_shown("Schritt 2 von 3")) << "Return on \"Weiter →\" did nothing";
+    // Each page, as it comes, gives the keys to its first control.
+    EXPECT_EQ(focus_after([] {}, wizard), "wizard_channels_field") << "the second page gives no field the keys";
+    EXPECT_TRUE(seen());
     ASSERT_TRUE(tab_to("wizard_channels_field", wizard));
     screen.key("KP_Enter");
     ASSERT_TRUE(step_shown("Schritt 3 von 3")) << "Enter in a field did not press \"Weiter →\"";
+    EXPECT_EQ(focus_after([] {}, wizard), "wizard_next") << "the last page gives \"Fertigstellen\" no keys";
+    EXPECT_TRUE(seen()) << "\"Fertigstellen\" shows no focus frame";
     ASSERT_TRUE(tab_to("wizard_next", wizard));
     screen.key("Return");
     EXPECT_TRUE(poll_until(
@@ -977,6 +1000,45 @@ TEST_F(RecorderScreen, TheAssistantGoesByKeyboard) {
         },
         30s, 100ms))
         << "Return on \"Fertigstellen\" did not finish the assistant";
+}
+
+// The keyboard user always sees where the keys are, and goes from area to
+// area of the window with F6 (Shift+F6 back, as the window's foot says):
+// from the start a control has the keys with its focus frame; each area is
+// entered at its first control (the right panel's tabs at the open one),
+// and a dialog answered by Escape gives the keys back to its opener, framed.
+TEST_F(RecorderScreen, TheFocusIsSeenAndF6GoesFromAreaToArea) {
+    ASSERT_GT(start_main(), 0);
+    EXPECT_TRUE(comes_to_show("area_keys_hint", "F6 / Umschalt+F6: Bereich wechseln"));
+    // The item that has the keys after `act`, marked when it does not show it.
+    auto seen_after = [&](auto act) {
+        const std::string name = focus_after(act);
+        return focus_seen(dump()) ? name : name + " (unseen)";
+    };
+    const std::string first = seen_after([] {});
+    EXPECT_EQ(first, "marker_start_button") << "no control has the keys at the start";
+
+    // Without a recording the playback row's buttons are off: its slider
+    // is the first control that can take the keys.
+    const std::vector<std::string> areas{"marker_start_button",        "daytime_combo",         "boundary_prev_button",
+                                         "jump_to_marker_check",       "volume_slider",         "tab_0",
+                                         "titles_from_markers_button", "verazed_program_button"};
+    std::vector<std::string> forward, back;
+    for (std::size_t i = 0; i < areas.size(); ++i) forward.push_back(seen_after([&] { screen.key("F6"); }));
+    for (std::size_t i = 0; i < areas.size(); ++i) back.push_back(seen_after([&] { screen.key("F6", false, true); }));
+    std::vector<std::string> ahead(areas.begin() + 1, areas.end()), behind(areas.rbegin(), areas.rend());
+    ahead.push_back(areas.front());
+    EXPECT_EQ(forward, ahead);
+    EXPECT_EQ(back, behind);
+    // The open tab is where F6 enters the tabs.
+    ASSERT_TRUE(tab_to("tab_2"));
+    screen.key("Return");
+    EXPECT_EQ(seen_after([&] { screen.key("F6", false, true); }), "volume_slider");
+    EXPECT_EQ(seen_after([&] { screen.key("F6"); }), "tab_2");
+
+    ASSERT_TRUE(tab_to("clean_up_button"));
+    EXPECT_EQ(seen_after([&] { screen.key("Return"); }), "confirm_cancel_button");
+    EXPECT_EQ(seen_after([&] { screen.key("Escape"); }), "clean_up_button");
 }
 
 // A file that is no audio at all, given for review: the format question

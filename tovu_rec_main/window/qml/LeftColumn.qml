@@ -90,6 +90,12 @@ Item {
         column.wave_room - waveB.full_height - 8 >= column.wave_c_least_height ? 2
         : column.wave_room - waveB.compact_height - 8 >= column.wave_c_least_height ? 1 : 0
 
+    // The areas F6 goes through, top to bottom: the three bars at the top,
+    // the marker bar, the marker action panel (among the wave views, which
+    // take no keys), the playback row; the foot rows are the window's last.
+    readonly property var focus_areas: [typeBar, analysisBar, boundaryBar, navBar, actionSlot, playbackBar]
+    readonly property Item foot_area: footRows
+
     implicitWidth: rows.implicitWidth + 24
     implicitHeight: rows.implicitHeight + 8 + footRows.implicitHeight + 24
     Layout.minimumWidth: Math.max(rows.Layout.minimumWidth, footRows.Layout.minimumWidth) + 24

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The main window: left column, splitter, right panel; above them the
 // suggestion popup and the confirmation dialog.
@@ -48,7 +49,12 @@ ApplicationWindow {
         objectName: "window_key_scope"
         anchors.fill: parent
         focus: true
+        // F6 and Shift+F6 go from area to area, Tab within them.
         Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_F6) {
+                event.accepted = areas.step(root.activeFocusItem, !(event.modifiers & Qt.ShiftModifier))
+                return
+            }
             event.accepted = root.capture.handle_key(event.text)
                              || root.markers.handle_key(event.key, event.text, root.capture.recording_length_frames)
         }
@@ -79,6 +85,7 @@ ApplicationWindow {
                 view: root.view
             }
             RightPanel {
+                id: rightPanel
                 Layout.fillHeight: true
                 Layout.preferredWidth: root.view.right_panel_width
                 Layout.minimumWidth: root.view.right_panel_width
@@ -92,6 +99,15 @@ ApplicationWindow {
                 waveC: root.waveC
             }
         }
+    }
+
+    FocusFrameKeeper {
+        window: root
+    }
+
+    FocusAreas {
+        id: areas
+        items: leftColumn.focus_areas.concat([rightPanel.tab_area, rightPanel.page_area, leftColumn.foot_area])
     }
 
     SuggestionPopupSlot {
@@ -109,5 +125,11 @@ ApplicationWindow {
         settings: root.settings
     }
 
-    Component.onCompleted: keyScope.forceActiveFocus()
+    // From the start a control has the keys and shows it: the first of the
+    // window's Tab chain.
+    Component.onCompleted: {
+        keyScope.forceActiveFocus()
+        const first = keyScope.nextItemInFocusChain(true)
+        if (first) first.forceActiveFocus(Qt.TabFocusReason)
+    }
 }

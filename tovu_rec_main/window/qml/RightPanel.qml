@@ -19,9 +19,15 @@ ColumnLayout {
     spacing: 0
 
     readonly property var tabTitles: ["Titel", "Marker", "Einstellungen", "Aktualisierung", "Listenverwaltung"]
+    // Its areas for F6: the tabs (entered at the open one) and the open page.
+    readonly property Item tab_area: tabArea
+    readonly property Item page_area: pages
 
     Item {
+        id: tabArea
         objectName: "right_tab_area"
+        // F6 gives the keys to the tab that is open.
+        readonly property Item focus_entry: tabs.currentItem
         Layout.fillWidth: true
         implicitHeight: tabs.implicitHeight
         implicitWidth: tabs.implicitWidth
@@ -45,8 +51,8 @@ ColumnLayout {
                     width: Math.max(32, implicitWidth)
                     Accessible.role: Accessible.PageTab
                     Accessible.name: text
-                    Keys.onLeftPressed: tabs.itemAt(Math.max(index - 1, 0)).forceActiveFocus()
-                    Keys.onRightPressed: tabs.itemAt(Math.min(index + 1, 4)).forceActiveFocus()
+                    Keys.onLeftPressed: tabs.itemAt(Math.max(index - 1, 0)).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onRightPressed: tabs.itemAt(Math.min(index + 1, 4)).forceActiveFocus(Qt.TabFocusReason)
                     Keys.onReturnPressed: tabs.currentIndex = index
                     Keys.onEnterPressed: tabs.currentIndex = index
                 }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import TovuRecMain
 
 // Row of the session: end the background program, clean up, refresh, open a
-// past session. A review never deletes the recording it shows: "Aufräumen"
+// past session; at its end the key that goes from area to area. A review never deletes the recording it shows: "Aufräumen"
 // is off then.
 RowLayout {
     id: bar
@@ -35,7 +35,13 @@ RowLayout {
         iconName: "marker_start"
         onClicked: bar.capture.openPastSession()
     }
-    Item {
+    // The key between the window's areas, as the buttons name theirs.
+    PlainText {
+        objectName: "area_keys_hint"
+        text: "F6 / Umschalt+F6: Bereich wechseln"
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideLeft
         Layout.fillWidth: true
+        Layout.minimumWidth: 0
     }
 }

@@ -34,6 +34,18 @@ Window {
     property alias wizard_next_enabled: wizardState.wizard_next_enabled
     property alias wizard_chooser_problem: wizardState.wizard_chooser_problem
 
+    // Each page, as it comes, gives the keys to its first control (its
+    // `first_focus`; without one the default button), its focus frame shown
+    // as after a Tab: a keyboard user sees where the keys are on every page.
+    function focusPage(page) {
+        const first = page && page.first_focus ? page.first_focus : nextButton
+        first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    FocusFrameKeeper {
+        window: root
+    }
+
     function pressDefault(event: KeyEvent) {
         event.accepted = true
         if (nextButton.enabled) nextButton.clicked()
@@ -100,6 +112,7 @@ Window {
                         id: folderStep
                         anchors.fill: parent
                         active: root.wizard_step === 0
+                        onLoaded: root.focusPage(item)
                         // Made anew each time its step comes, with the wizard's state.
                         Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizard_state })
                     }
@@ -107,12 +120,14 @@ Window {
                         id: formatStep
                         anchors.fill: parent
                         active: root.wizard_step === 1
+                        onLoaded: root.focusPage(item)
                         Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizard_state })
                     }
                     Loader {
                         id: summaryStep
                         anchors.fill: parent
                         active: root.wizard_step === 2
+                        onLoaded: root.focusPage(item)
                         Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizard_state })
                     }
                 }

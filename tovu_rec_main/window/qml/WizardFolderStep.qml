@@ -9,6 +9,8 @@ Item {
     id: page
     objectName: "wizard_folder_step"
     required property WizardState wizard
+    // The control that has the keys when the page comes.
+    readonly property Item first_focus: targetField
     // The height its rows need: a lower wizard scrolls the page.
     implicitHeight: stepColumn.implicitHeight + 16
 
@@ -48,6 +50,7 @@ Item {
             Layout.fillWidth: true
             spacing: 8
             TextField {
+                id: targetField
                 objectName: "wizard_target_dir_field"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160

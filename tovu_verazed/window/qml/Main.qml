@@ -25,6 +25,75 @@ ApplicationWindow {
     minimumWidth: Math.ceil(column.implicitWidth) + 2 * Theme.margin
     minimumHeight: Math.ceil(column.implicitHeight) + 2 * Theme.margin
 
+    // From the start a control has the keys and shows it: the first of the
+    // window's Tab chain.
+    Component.onCompleted: {
+        const first = column.nextItemInFocusChain(true)
+        if (first) first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    FocusFrameKeeper {
+        window: root
+    }
+
+    // Whether a drop-down list is open: all of them lie below the notices.
+    readonly property bool listOpen: backend_combo.popup.visible || device_selector.listOpen
+                                     || asio_driver_selector.listOpen || format_combo.popup.visible
+
+    // A notice above the lists, shown while `wanted`. While `hold` (a list is
+    // open) nothing below it moves under the pointer: it keeps the room it
+    // had, also when it goes (its room stays empty) or its text grows, and a
+    // notice that comes waits; once the list closes, it takes the room it
+    // needs.
+    component Notice: Rectangle {
+        id: notice
+        property bool wanted: false
+        property string text
+        property string textName
+        property bool hold: false
+        property bool shown
+        property real room
+        Binding {
+            target: notice
+            property: "shown"
+            value: notice.wanted
+            when: !notice.hold
+            restoreMode: Binding.RestoreNone
+        }
+        Binding {
+            target: notice
+            property: "room"
+            value: notice.implicitHeight
+            when: !notice.hold
+            restoreMode: Binding.RestoreNone
+        }
+        visible: shown
+        opacity: wanted ? 1 : 0
+        clip: true
+        color: Theme.notice_fill
+        radius: 4
+        border.width: 1
+        border.color: Theme.notice_border
+        implicitHeight: body.implicitHeight + 12
+        Layout.preferredHeight: room
+        Layout.fillWidth: true
+        Text {
+            id: body
+            objectName: notice.textName
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: notice.text
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: Theme.notice_text
+            font.weight: Theme.demi_bold
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
     ColumnLayout {
         id: column
         objectName: "main_column"
@@ -83,56 +152,20 @@ ApplicationWindow {
             }
         }
 
-        Rectangle {
+        Notice {
             objectName: "loss_notice"
-            visible: root.recording.lossText.length > 0
-            color: Theme.notice_fill
-            radius: 4
-            border.width: 1
-            border.color: Theme.notice_border
-            implicitHeight: loss_text.implicitHeight + 12
-            Layout.fillWidth: true
-            Text {
-                id: loss_text
-                objectName: "loss_text"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.margins: 10
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.recording.lossText
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: Theme.notice_text
-                font.weight: Theme.demi_bold
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+            textName: "loss_text"
+            wanted: root.recording.lossText.length > 0
+            text: root.recording.lossText
+            hold: root.listOpen
         }
 
-        Rectangle {
+        Notice {
             objectName: "device_notice"
-            visible: root.devices.waitingForDevice
-            color: Theme.notice_fill
-            radius: 4
-            border.width: 1
-            border.color: Theme.notice_border
-            implicitHeight: notice_text.implicitHeight + 12
-            Layout.fillWidth: true
-            Text {
-                id: notice_text
-                objectName: "device_notice_text"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.margins: 10
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.devices.waitingDeviceText
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: Theme.notice_text
-                font.weight: Theme.demi_bold
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+            textName: "device_notice_text"
+            wanted: root.devices.waitingForDevice
+            text: root.devices.waitingDeviceText
+            hold: root.listOpen
         }
 
         LineText {
@@ -202,6 +235,7 @@ ApplicationWindow {
         }
 
         SelectorPanel {
+            id: device_selector
             objectName: "device_selector"
             visible: !root.devices.asioSelected
             caption: "Aufnahmegerät:"
@@ -214,6 +248,7 @@ ApplicationWindow {
         }
 
         SelectorPanel {
+            id: asio_driver_selector
             objectName: "asio_driver_selector"
             visible: root.devices.asioSelected
             caption: "ASIO-Treiber:"

@@ -16,6 +16,8 @@ ColumnLayout {
     property string caption
     property string refreshTooltip
     property string emptyNote
+    // Whether its drop-down list is open.
+    readonly property bool listOpen: combo.popup.visible
 
     // A pick in the drop-down, with the entry's text (and its row).
     signal deviceSelected(string name, int index)

@@ -199,6 +199,72 @@ TEST_F(CaptureWindowTruth, TheRefreshButtonKeepsItsSizeWhenTheWaitingBannerGoes)
     end(pid);
 }
 
+// From the start a control of the window has the keys and shows its focus
+// frame. The device list stays where it is while it is open: the waiting
+// banner above it goes while the operator looks at the list (the saved input
+// comes back), and the entry under the pointer is still the one clicked.
+// Once the list closes, the window takes the banner's room back.
+TEST_F(CaptureWindowTruth, AnOpenListStaysPutWhenTheBannerAboveItGoes) {
+    using namespace std::chrono_literals;
+    using tovu::test::ui::wait_scene_item;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    // The saved input is listed but cannot be opened; later it can.
+    tovu::test::AlsaTestConfig alsa;
+    tovu::test::PacedFifo first(alsa.dir() / "a.fifo", 2, tovu::test::ramp_sample);
+    tovu::test::PacedFifo second(alsa.dir() / "b.fifo", 2, tovu::test::ramp_sample);
+    tovu::test::AlsaTestConfig plugged;
+    tovu::test::add_fifo_input(plugged, "capin", "Testeingang", first.path(), 2);
+    tovu::test::add_fifo_input(plugged, "capin2", "Zweiter Eingang", second.path(), 2);
+    alsa.add_broken("capin", "Testeingang", tovu::test::AlsaTestConfig::Io::Input);
+    tovu::test::add_fifo_input(alsa, "capin2", "Zweiter Eingang", second.path(), 2);
+    alsa.apply();
+    settings::VerazedConfig cfg = settings::default_verazed_config();
+    cfg.source_device_id = "capin";
+    ASSERT_TRUE(settings::save_verazed_config(cfg));
+
+    const fs::path folder = dumps.path() / "open_list";
+    const fs::path dump = folder / "Fenster.json";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--no-record"}, folder);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_scene_item(dump, "device_notice_text")) << "no waiting banner for the input that does not open";
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    screen.activate(*window);
+    const auto combo = wait_scene_item(dump, "selector_combo");
+    ASSERT_TRUE(combo);
+    std::this_thread::sleep_for(500ms);
+    const auto started = tovu::test::ui::read_scene_dump(dump);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(started->focus_visual.value_or(false)) << "the keys are with " << started->focus.toStdString();
+    screen.click(combo->centre());
+    const auto entry = wait_scene_item(dump, {}, "Zweiter Eingang", tovu::test::ui::scene_frames(dump));
+    ASSERT_TRUE(entry) << "the opened list shows no second input";
+
+    tovu::test::write_file(alsa.path(), plugged.text());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "device_notice_text"))
+        << "the banner stays once the saved input opens";
+    std::this_thread::sleep_for(500ms);
+    const auto listed = wait_scene_item(dump, {}, "Zweiter Eingang", tovu::test::ui::scene_frames(dump));
+    ASSERT_TRUE(listed) << "the list closed";
+    EXPECT_EQ(listed->rect, entry->rect) << "the open list moved";
+    screen.click(entry->centre());
+    EXPECT_TRUE(tovu::test::poll_until(
+        [] {
+            const auto saved = settings::load_verazed_config();
+            return saved && saved->source_device_id == "capin2";
+        },
+        20s, 50ms))
+        << "the click did not pick the entry it was aimed at";
+    EXPECT_TRUE(tovu::test::poll_until(
+        [&] {
+            const auto now = wait_scene_item(dump, "selector_combo", {}, 0, 1s);
+            return now && now->rect.top() < combo->rect.top();
+        },
+        20s, 50ms))
+        << "the closed list did not take the banner's room";
+    end(pid);
+}
+
 using CaptureWindowPlace = tovu::test::ui::ProgramScreenTest;
 
 // The window opens where the operator put it at the last run: moved aside
