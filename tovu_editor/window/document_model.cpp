@@ -4,43 +4,43 @@ namespace tovu::editor {
 
 bool DocumentModel::notify(std::string_view name) {
     if (name == "document_tabs") {
-        emit document_tabsChanged();
+        emit documentTabsChanged();
         return true;
     }
     if (name == "active_document") {
-        emit active_documentChanged();
+        emit activeDocumentChanged();
         return true;
     }
     if (name == "has_document") {
-        emit has_documentChanged();
+        emit hasDocumentChanged();
         return true;
     }
     if (name == "has_selection") {
-        emit has_selectionChanged();
+        emit hasSelectionChanged();
         return true;
     }
     if (name == "can_paste") {
-        emit can_pasteChanged();
+        emit canPasteChanged();
         return true;
     }
     if (name == "can_save") {
-        emit can_saveChanged();
+        emit canSaveChanged();
         return true;
     }
     if (name == "can_undo") {
-        emit can_undoChanged();
+        emit canUndoChanged();
         return true;
     }
     if (name == "can_redo") {
-        emit can_redoChanged();
+        emit canRedoChanged();
         return true;
     }
     if (name == "channel_count") {
-        emit channel_countChanged();
+        emit channelCountChanged();
         return true;
     }
     if (name == "is_playing") {
-        emit is_playingChanged();
+        emit isPlayingChanged();
         return true;
     }
     return false;

@@ -91,8 +91,8 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Space && !host_->port_->overlay_shown()) {
                 const auto mods = key->modifiers();
-                if (host_->port_->key_pressed(QStringLiteral(" "), mods.testFlag(Qt::ControlModifier),
-                                              mods.testFlag(Qt::ShiftModifier)))
+                if (host_->port_->keyPressed(QStringLiteral(" "), mods.testFlag(Qt::ControlModifier),
+                                             mods.testFlag(Qt::ShiftModifier)))
                     return true;
             }
         } else if (event->type() == QEvent::Close) {

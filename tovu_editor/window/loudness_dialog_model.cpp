@@ -4,87 +4,87 @@ namespace tovu::editor {
 
 bool LoudnessDialogModel::notify(std::string_view name) {
     if (name == "preset_names") {
-        emit preset_namesChanged();
+        emit presetNamesChanged();
         return true;
     }
     if (name == "selected_preset") {
-        emit selected_presetChanged();
+        emit selectedPresetChanged();
         return true;
     }
     if (name == "preset_name") {
-        emit preset_nameChanged();
+        emit presetNameChanged();
         return true;
     }
     if (name == "preset_message_text") {
-        emit preset_message_textChanged();
+        emit presetMessageTextChanged();
         return true;
     }
     if (name == "preset_target_lufs") {
-        emit preset_target_lufsChanged();
+        emit presetTargetLufsChanged();
         return true;
     }
     if (name == "preset_true_peak_db") {
-        emit preset_true_peak_dbChanged();
+        emit presetTruePeakDbChanged();
         return true;
     }
     if (name == "preset_compressor_enabled") {
-        emit preset_compressor_enabledChanged();
+        emit presetCompressorEnabledChanged();
         return true;
     }
     if (name == "preset_threshold_db") {
-        emit preset_threshold_dbChanged();
+        emit presetThresholdDbChanged();
         return true;
     }
     if (name == "preset_ratio_text") {
-        emit preset_ratio_textChanged();
+        emit presetRatioTextChanged();
         return true;
     }
     if (name == "preset_attack_ms") {
-        emit preset_attack_msChanged();
+        emit presetAttackMsChanged();
         return true;
     }
     if (name == "preset_release_ms") {
-        emit preset_release_msChanged();
+        emit presetReleaseMsChanged();
         return true;
     }
     if (name == "preset_knee_db") {
-        emit preset_knee_dbChanged();
+        emit presetKneeDbChanged();
         return true;
     }
     if (name == "compressor_curve_path") {
-        emit compressor_curve_pathChanged();
+        emit compressorCurvePathChanged();
         return true;
     }
     if (name == "compressor_threshold_path") {
-        emit compressor_threshold_pathChanged();
+        emit compressorThresholdPathChanged();
         return true;
     }
     if (name == "compressor_handle_0_x") {
-        emit compressor_handle_0_xChanged();
+        emit compressorHandle0XChanged();
         return true;
     }
     if (name == "compressor_handle_0_y") {
-        emit compressor_handle_0_yChanged();
+        emit compressorHandle0YChanged();
         return true;
     }
     if (name == "compressor_handle_1_x") {
-        emit compressor_handle_1_xChanged();
+        emit compressorHandle1XChanged();
         return true;
     }
     if (name == "compressor_handle_1_y") {
-        emit compressor_handle_1_yChanged();
+        emit compressorHandle1YChanged();
         return true;
     }
     if (name == "compressor_handle_2_x") {
-        emit compressor_handle_2_xChanged();
+        emit compressorHandle2XChanged();
         return true;
     }
     if (name == "compressor_handle_2_y") {
-        emit compressor_handle_2_yChanged();
+        emit compressorHandle2YChanged();
         return true;
     }
     if (name == "loudness_dialog_visible") {
-        emit loudness_dialog_visibleChanged();
+        emit loudnessDialogVisibleChanged();
         return true;
     }
     return false;

@@ -4,27 +4,27 @@ namespace tovu::editor {
 
 bool MessageBoxModel::notify(std::string_view name) {
     if (name == "message_box_text") {
-        emit message_box_textChanged();
+        emit messageBoxTextChanged();
         return true;
     }
     if (name == "message_box_button_1_text") {
-        emit message_box_button_1_textChanged();
+        emit messageBoxButton1TextChanged();
         return true;
     }
     if (name == "message_box_button_2_text") {
-        emit message_box_button_2_textChanged();
+        emit messageBoxButton2TextChanged();
         return true;
     }
     if (name == "message_box_button_3_text") {
-        emit message_box_button_3_textChanged();
+        emit messageBoxButton3TextChanged();
         return true;
     }
     if (name == "message_box_visible") {
-        emit message_box_visibleChanged();
+        emit messageBoxVisibleChanged();
         return true;
     }
     if (name == "message_box_escape_answer") {
-        emit message_box_escape_answerChanged();
+        emit messageBoxEscapeAnswerChanged();
         return true;
     }
     return false;

@@ -68,7 +68,7 @@ void PositionLines::set_model(PositionModel* model) {
         connections_.push_back(connect(model, &QObject::destroyed, this, changed));
     }
     positions_changed();
-    emit model_changed();
+    emit modelChanged();
 }
 
 void PositionLines::set_color(const QColor& color) {
@@ -76,7 +76,7 @@ void PositionLines::set_color(const QColor& color) {
     color_ = color;
     row_dirty_ = true;
     update();
-    emit color_changed();
+    emit colorChanged();
 }
 
 void PositionLines::positions_changed() {

@@ -20,8 +20,8 @@ namespace tovu::editor {
 class PositionLines : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tovu::editor::PositionModel* model READ model WRITE set_model NOTIFY model_changed)
-    Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY color_changed)
+    Q_PROPERTY(tovu::editor::PositionModel* model READ model WRITE set_model NOTIFY modelChanged)
+    Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY colorChanged)
 
 public:
     explicit PositionLines(QQuickItem* parent = nullptr);
@@ -32,8 +32,8 @@ public:
     void set_color(const QColor& color);
 
 signals:
-    void model_changed();
-    void color_changed();
+    void modelChanged();
+    void colorChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

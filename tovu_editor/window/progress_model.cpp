@@ -4,23 +4,23 @@ namespace tovu::editor {
 
 bool ProgressModel::notify(std::string_view name) {
     if (name == "progress_text") {
-        emit progress_textChanged();
+        emit progressTextChanged();
         return true;
     }
     if (name == "progress_log_text") {
-        emit progress_log_textChanged();
+        emit progressLogTextChanged();
         return true;
     }
     if (name == "progress_cancellable") {
-        emit progress_cancellableChanged();
+        emit progressCancellableChanged();
         return true;
     }
     if (name == "progress_visible") {
-        emit progress_visibleChanged();
+        emit progressVisibleChanged();
         return true;
     }
     if (name == "progress_over_document") {
-        emit progress_over_documentChanged();
+        emit progressOverDocumentChanged();
         return true;
     }
     return false;

@@ -1,6 +1,8 @@
 // View model of the progress overlay of a running job: its text, its log and whether it can be cancelled.
-// Each property reads and writes the port member of its name and is signalled
-// as <name>Changed; each invokable raises the callback of its name. UI thread only.
+// Each property is the port member of its name in camelCase (progressText:
+// progress_text), read and written through the snake_case accessors and signalled
+// as <name>Changed; each invokable raises the callback it spells in camelCase.
+// UI thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -22,15 +24,13 @@ class ProgressModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the editor window")
-    Q_PROPERTY(QString progress_text READ get_progress_text WRITE set_progress_text NOTIFY progress_textChanged)
-    Q_PROPERTY(QString progress_log_text READ get_progress_log_text WRITE set_progress_log_text NOTIFY
-                   progress_log_textChanged)
-    Q_PROPERTY(bool progress_cancellable READ get_progress_cancellable WRITE set_progress_cancellable NOTIFY
-                   progress_cancellableChanged)
-    Q_PROPERTY(
-        bool progress_visible READ get_progress_visible WRITE set_progress_visible NOTIFY progress_visibleChanged)
-    Q_PROPERTY(bool progress_over_document READ get_progress_over_document WRITE set_progress_over_document NOTIFY
-                   progress_over_documentChanged)
+    Q_PROPERTY(QString progressText READ progress_text WRITE set_progress_text NOTIFY progressTextChanged)
+    Q_PROPERTY(QString progressLogText READ progress_log_text WRITE set_progress_log_text NOTIFY progressLogTextChanged)
+    Q_PROPERTY(bool progressCancellable READ progress_cancellable WRITE set_progress_cancellable NOTIFY
+                   progressCancellableChanged)
+    Q_PROPERTY(bool progressVisible READ progress_visible WRITE set_progress_visible NOTIFY progressVisibleChanged)
+    Q_PROPERTY(bool progressOverDocument READ progress_over_document WRITE set_progress_over_document NOTIFY
+                   progressOverDocumentChanged)
 
 public:
     ProgressModel(ProgressPort& port, const RaiseGate& gate, QObject* parent)
@@ -40,28 +40,28 @@ public:
     // model's.
     bool notify(std::string_view name);
 
-    QString get_progress_text() const { return to_qt(port_.progress_text.get()); }
+    QString progress_text() const { return to_qt(port_.progress_text.get()); }
     void set_progress_text(const QString& value) { port_.progress_text.set(from_qt(value)); }
-    QString get_progress_log_text() const { return to_qt(port_.progress_log_text.get()); }
+    QString progress_log_text() const { return to_qt(port_.progress_log_text.get()); }
     void set_progress_log_text(const QString& value) { port_.progress_log_text.set(from_qt(value)); }
-    bool get_progress_cancellable() const { return to_qt(port_.progress_cancellable.get()); }
+    bool progress_cancellable() const { return to_qt(port_.progress_cancellable.get()); }
     void set_progress_cancellable(const bool& value) { port_.progress_cancellable.set(from_qt(value)); }
-    bool get_progress_visible() const { return to_qt(port_.progress_visible.get()); }
+    bool progress_visible() const { return to_qt(port_.progress_visible.get()); }
     void set_progress_visible(const bool& value) { port_.progress_visible.set(from_qt(value)); }
-    bool get_progress_over_document() const { return to_qt(port_.progress_over_document.get()); }
+    bool progress_over_document() const { return to_qt(port_.progress_over_document.get()); }
     void set_progress_over_document(const bool& value) { port_.progress_over_document.set(from_qt(value)); }
 
-    Q_INVOKABLE void job_cancel_clicked() {
+    Q_INVOKABLE void jobCancelClicked() {
         if (!gate_.may_raise()) return void();
         return port_.job_cancel_clicked.raise();
     }
 
 signals:
-    void progress_textChanged();
-    void progress_log_textChanged();
-    void progress_cancellableChanged();
-    void progress_visibleChanged();
-    void progress_over_documentChanged();
+    void progressTextChanged();
+    void progressLogTextChanged();
+    void progressCancellableChanged();
+    void progressVisibleChanged();
+    void progressOverDocumentChanged();
 
 private:
     ProgressPort& port_;

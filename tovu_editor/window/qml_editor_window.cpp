@@ -16,13 +16,13 @@ bool QmlEditorWindow::may_raise() const {
 
 void QmlEditorWindow::property_changed(std::string_view name) {
     if (name == "window_title")
-        emit window_titleChanged();
+        emit windowTitleChanged();
     else if (name == "waveform_width")
-        emit waveform_widthChanged();
+        emit waveformWidthChanged();
     else if (name == "waveform_height")
-        emit waveform_heightChanged();
+        emit waveformHeightChanged();
     else if (name == "overview_width")
-        emit overview_widthChanged();
+        emit overviewWidthChanged();
     else
         (void)(document_->notify(name) || status_->notify(name) || wave_->notify(name) || toolbar_->notify(name) ||
                messageBox_->notify(name) || loudnessDialog_->notify(name) || settingsDialog_->notify(name) ||
@@ -61,11 +61,11 @@ QString key_text_for(int key, const QString& text) {
     }
 }
 
-bool QmlEditorWindow::forward_key(int key, const QString& text, int modifiers) {
+bool QmlEditorWindow::forwardKey(int key, const QString& text, int modifiers) {
     if (key == Qt::Key_Space || overlay_shown()) return false;
     const QString encoded = key_text_for(key, text);
     if (encoded.isEmpty()) return false;
-    return key_pressed(encoded, (modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0);
+    return keyPressed(encoded, (modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0);
 }
 
 }  // namespace tovu::editor

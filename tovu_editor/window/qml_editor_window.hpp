@@ -33,10 +33,10 @@ class QmlEditorWindow : public QObject, public EditorWindow, public RaiseGate {
     Q_OBJECT
     QML_NAMED_ELEMENT(EditorWindowObject)
     QML_UNCREATABLE("Created by the editor program")
-    Q_PROPERTY(QString window_title READ get_window_title WRITE set_window_title NOTIFY window_titleChanged)
-    Q_PROPERTY(float waveform_width READ get_waveform_width WRITE set_waveform_width NOTIFY waveform_widthChanged)
-    Q_PROPERTY(float waveform_height READ get_waveform_height WRITE set_waveform_height NOTIFY waveform_heightChanged)
-    Q_PROPERTY(float overview_width READ get_overview_width WRITE set_overview_width NOTIFY overview_widthChanged)
+    Q_PROPERTY(QString windowTitle READ get_window_title WRITE set_window_title NOTIFY windowTitleChanged)
+    Q_PROPERTY(float waveformWidth READ get_waveform_width WRITE set_waveform_width NOTIFY waveformWidthChanged)
+    Q_PROPERTY(float waveformHeight READ get_waveform_height WRITE set_waveform_height NOTIFY waveformHeightChanged)
+    Q_PROPERTY(float overviewWidth READ get_overview_width WRITE set_overview_width NOTIFY overviewWidthChanged)
     Q_PROPERTY(tovu::editor::DocumentModel* document READ document_model CONSTANT)
     Q_PROPERTY(tovu::editor::StatusModel* status READ status_model CONSTANT)
     Q_PROPERTY(tovu::editor::WaveViewModel* wave READ wave_view_model CONSTANT)
@@ -68,6 +68,8 @@ public:
     SilenceDialogModel* silence_dialog_model() const { return silenceDialog_; }
     ProgressModel* progress_model() const { return progress_; }
 
+    // The plain names are the port's members (EditorWindow::window_title …),
+    // so the window's own accessors keep the get_ prefix.
     QString get_window_title() const { return to_qt(window_title.get()); }
     void set_window_title(const QString& value) { window_title.set(from_qt(value)); }
     float get_waveform_width() const { return waveform_width.get(); }
@@ -77,7 +79,7 @@ public:
     float get_overview_width() const { return overview_width.get(); }
     void set_overview_width(float value) { overview_width.set(value); }
 
-    Q_INVOKABLE bool key_pressed(const QString& text, bool ctrl, bool shift) {
+    Q_INVOKABLE bool keyPressed(const QString& text, bool ctrl, bool shift) {
         if (!may_raise()) return false;
         return EditorWindow::key_pressed.raise(text.toStdString(), ctrl, shift);
     }
@@ -86,13 +88,13 @@ public:
     // page, Home, End and Delete keys encoded) and answers its result.
     // Nothing while an overlay is shown; Space was offered before the
     // focused element saw it and is not offered again.
-    Q_INVOKABLE bool forward_key(int key, const QString& text, int modifiers);
+    Q_INVOKABLE bool forwardKey(int key, const QString& text, int modifiers);
 
 signals:
-    void window_titleChanged();
-    void waveform_widthChanged();
-    void waveform_heightChanged();
-    void overview_widthChanged();
+    void windowTitleChanged();
+    void waveformWidthChanged();
+    void waveformHeightChanged();
+    void overviewWidthChanged();
 
 private:
     DocumentModel* document_ = new DocumentModel(static_cast<DocumentPort&>(*this), *this, this);

@@ -21,14 +21,14 @@ namespace tovu::editor {
 class EditorSettingsGadget : public EditorSettingsValues {
     Q_GADGET
     QML_VALUE_TYPE(editorSettingsValues)
-    Q_PROPERTY(float target_peak_db MEMBER target_peak_db)
-    Q_PROPERTY(float target_true_peak_db MEMBER target_true_peak_db)
-    Q_PROPERTY(float silence_threshold_db MEMBER silence_threshold_db)
-    Q_PROPERTY(float pad_target_ms MEMBER pad_target_ms)
-    Q_PROPERTY(float crossfade_ms MEMBER crossfade_ms)
-    Q_PROPERTY(float autosave_secs MEMBER autosave_secs)
-    Q_PROPERTY(bool snap_zero_crossing MEMBER snap_zero_crossing)
-    Q_PROPERTY(bool undo_disk MEMBER undo_disk)
+    Q_PROPERTY(float targetPeakDb MEMBER target_peak_db)
+    Q_PROPERTY(float targetTruePeakDb MEMBER target_true_peak_db)
+    Q_PROPERTY(float silenceThresholdDb MEMBER silence_threshold_db)
+    Q_PROPERTY(float padTargetMs MEMBER pad_target_ms)
+    Q_PROPERTY(float crossfadeMs MEMBER crossfade_ms)
+    Q_PROPERTY(float autosaveSecs MEMBER autosave_secs)
+    Q_PROPERTY(bool snapZeroCrossing MEMBER snap_zero_crossing)
+    Q_PROPERTY(bool undoDisk MEMBER undo_disk)
 
 public:
     EditorSettingsGadget() = default;

@@ -4,15 +4,15 @@ namespace tovu::editor {
 
 bool SettingsDialogModel::notify(std::string_view name) {
     if (name == "editor_settings") {
-        emit editor_settingsChanged();
+        emit editorSettingsChanged();
         return true;
     }
     if (name == "settings_message_text") {
-        emit settings_message_textChanged();
+        emit settingsMessageTextChanged();
         return true;
     }
     if (name == "settings_dialog_visible") {
-        emit settings_dialog_visibleChanged();
+        emit settingsDialogVisibleChanged();
         return true;
     }
     return false;

@@ -1,6 +1,8 @@
 // View model of the editor's settings dialog: the eight values passed whole and its message.
-// Each property reads and writes the port member of its name and is signalled
-// as <name>Changed; each invokable raises the callback of its name. UI thread only.
+// Each property is the port member of its name in camelCase (editorSettings:
+// editor_settings), read and written through the snake_case accessors and signalled
+// as <name>Changed; each invokable raises the callback it spells in camelCase.
+// UI thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -22,12 +24,12 @@ class SettingsDialogModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the editor window")
-    Q_PROPERTY(tovu::editor::EditorSettingsGadget editor_settings READ get_editor_settings WRITE set_editor_settings
-                   NOTIFY editor_settingsChanged)
-    Q_PROPERTY(QString settings_message_text READ get_settings_message_text WRITE set_settings_message_text NOTIFY
-                   settings_message_textChanged)
-    Q_PROPERTY(bool settings_dialog_visible READ get_settings_dialog_visible WRITE set_settings_dialog_visible NOTIFY
-                   settings_dialog_visibleChanged)
+    Q_PROPERTY(tovu::editor::EditorSettingsGadget editorSettings READ editor_settings WRITE set_editor_settings NOTIFY
+                   editorSettingsChanged)
+    Q_PROPERTY(QString settingsMessageText READ settings_message_text WRITE set_settings_message_text NOTIFY
+                   settingsMessageTextChanged)
+    Q_PROPERTY(bool settingsDialogVisible READ settings_dialog_visible WRITE set_settings_dialog_visible NOTIFY
+                   settingsDialogVisibleChanged)
 
 public:
     SettingsDialogModel(SettingsDialogPort& port, const RaiseGate& gate, QObject* parent)
@@ -37,24 +39,24 @@ public:
     // model's.
     bool notify(std::string_view name);
 
-    tovu::editor::EditorSettingsGadget get_editor_settings() const { return to_qt(port_.editor_settings.get()); }
+    tovu::editor::EditorSettingsGadget editor_settings() const { return to_qt(port_.editor_settings.get()); }
     void set_editor_settings(const tovu::editor::EditorSettingsGadget& value) {
         port_.editor_settings.set(from_qt(value));
     }
-    QString get_settings_message_text() const { return to_qt(port_.settings_message_text.get()); }
+    QString settings_message_text() const { return to_qt(port_.settings_message_text.get()); }
     void set_settings_message_text(const QString& value) { port_.settings_message_text.set(from_qt(value)); }
-    bool get_settings_dialog_visible() const { return to_qt(port_.settings_dialog_visible.get()); }
+    bool settings_dialog_visible() const { return to_qt(port_.settings_dialog_visible.get()); }
     void set_settings_dialog_visible(const bool& value) { port_.settings_dialog_visible.set(from_qt(value)); }
 
-    Q_INVOKABLE void editor_settings_applied() {
+    Q_INVOKABLE void editorSettingsApplied() {
         if (!gate_.may_raise()) return void();
         return port_.editor_settings_applied.raise();
     }
 
 signals:
-    void editor_settingsChanged();
-    void settings_message_textChanged();
-    void settings_dialog_visibleChanged();
+    void editorSettingsChanged();
+    void settingsMessageTextChanged();
+    void settingsDialogVisibleChanged();
 
 private:
     SettingsDialogPort& port_;

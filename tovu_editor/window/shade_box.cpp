@@ -61,14 +61,14 @@ void ShadeBox::set_color(const QColor& color) {
     if (color == color_) return;
     color_ = color;
     update();
-    emit color_changed();
+    emit colorChanged();
 }
 
 void ShadeBox::set_border_color(const QColor& color) {
     if (color == border_color_) return;
     border_color_ = color;
     update();
-    emit border_color_changed();
+    emit borderColorChanged();
 }
 
 void ShadeBox::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {

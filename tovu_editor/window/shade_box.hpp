@@ -1,5 +1,5 @@
 // A translucent box with a one-pixel frame (the selection over the lanes):
-// the frame in `border_color`, the inside in `color`, neither drawn over the
+// the frame in `borderColor`, the inside in `color`, neither drawn over the
 // other. Under the software renderer the box is painted in bands of at most
 // 64 rows: Qt's raster painter hands every taller translucent fill to its
 // thread pool in slices, and waking those threads costs more than blending
@@ -15,8 +15,8 @@ namespace tovu::editor {
 class ShadeBox : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY color_changed)
-    Q_PROPERTY(QColor border_color READ border_color WRITE set_border_color NOTIFY border_color_changed)
+    Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY colorChanged)
+    Q_PROPERTY(QColor borderColor READ border_color WRITE set_border_color NOTIFY borderColorChanged)
 
 public:
     explicit ShadeBox(QQuickItem* parent = nullptr);
@@ -27,8 +27,8 @@ public:
     void set_border_color(const QColor& color);
 
 signals:
-    void color_changed();
-    void border_color_changed();
+    void colorChanged();
+    void borderColorChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

@@ -4,19 +4,19 @@ namespace tovu::editor {
 
 bool SilenceDialogModel::notify(std::string_view name) {
     if (name == "silence_dialog_threshold_db") {
-        emit silence_dialog_threshold_dbChanged();
+        emit silenceDialogThresholdDbChanged();
         return true;
     }
     if (name == "silence_dialog_min_ms") {
-        emit silence_dialog_min_msChanged();
+        emit silenceDialogMinMsChanged();
         return true;
     }
     if (name == "silence_dialog_replace_markers") {
-        emit silence_dialog_replace_markersChanged();
+        emit silenceDialogReplaceMarkersChanged();
         return true;
     }
     if (name == "silence_dialog_visible") {
-        emit silence_dialog_visibleChanged();
+        emit silenceDialogVisibleChanged();
         return true;
     }
     return false;

@@ -4,35 +4,35 @@ namespace tovu::editor {
 
 bool StatusModel::notify(std::string_view name) {
     if (name == "status_text") {
-        emit status_textChanged();
+        emit statusTextChanged();
         return true;
     }
     if (name == "notice_text") {
-        emit notice_textChanged();
+        emit noticeTextChanged();
         return true;
     }
     if (name == "file_info_text") {
-        emit file_info_textChanged();
+        emit fileInfoTextChanged();
         return true;
     }
     if (name == "cursor_position_text") {
-        emit cursor_position_textChanged();
+        emit cursorPositionTextChanged();
         return true;
     }
     if (name == "selection_text") {
-        emit selection_textChanged();
+        emit selectionTextChanged();
         return true;
     }
     if (name == "loudness_readout_text") {
-        emit loudness_readout_textChanged();
+        emit loudnessReadoutTextChanged();
         return true;
     }
     if (name == "playback_level_left") {
-        emit playback_level_leftChanged();
+        emit playbackLevelLeftChanged();
         return true;
     }
     if (name == "playback_level_right") {
-        emit playback_level_rightChanged();
+        emit playbackLevelRightChanged();
         return true;
     }
     return false;

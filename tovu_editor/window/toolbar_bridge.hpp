@@ -1,6 +1,6 @@
 // What the toolbar's markup asks of the program: the button table
 // (toolbar/toolbar_buttons.hpp), read by each button's name (a press goes to
-// the toolbar's view model, ToolbarModel::button_pressed), and the row
+// the toolbar's view model, ToolbarModel::buttonPressed), and the row
 // layout.
 #pragma once
 

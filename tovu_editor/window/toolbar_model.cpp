@@ -4,79 +4,79 @@ namespace tovu::editor {
 
 bool ToolbarModel::notify(std::string_view name) {
     if (name == "zoom_text") {
-        emit zoom_textChanged();
+        emit zoomTextChanged();
         return true;
     }
     if (name == "view_follows_cursor") {
-        emit view_follows_cursorChanged();
+        emit viewFollowsCursorChanged();
         return true;
     }
     if (name == "loop_enabled") {
-        emit loop_enabledChanged();
+        emit loopEnabledChanged();
         return true;
     }
     if (name == "show_spectrogram") {
-        emit show_spectrogramChanged();
+        emit showSpectrogramChanged();
         return true;
     }
     if (name == "show_spectrum") {
-        emit show_spectrumChanged();
+        emit showSpectrumChanged();
         return true;
     }
     if (name == "channel_target_options") {
-        emit channel_target_optionsChanged();
+        emit channelTargetOptionsChanged();
         return true;
     }
     if (name == "output_device_options") {
-        emit output_device_optionsChanged();
+        emit outputDeviceOptionsChanged();
         return true;
     }
     if (name == "save_format_options") {
-        emit save_format_optionsChanged();
+        emit saveFormatOptionsChanged();
         return true;
     }
     if (name == "save_rate_options") {
-        emit save_rate_optionsChanged();
+        emit saveRateOptionsChanged();
         return true;
     }
     if (name == "monitor_volume") {
-        emit monitor_volumeChanged();
+        emit monitorVolumeChanged();
         return true;
     }
     if (name == "output_device_text") {
-        emit output_device_textChanged();
+        emit outputDeviceTextChanged();
         return true;
     }
     if (name == "save_format_text") {
-        emit save_format_textChanged();
+        emit saveFormatTextChanged();
         return true;
     }
     if (name == "save_rate_text") {
-        emit save_rate_textChanged();
+        emit saveRateTextChanged();
         return true;
     }
     if (name == "dither_enabled") {
-        emit dither_enabledChanged();
+        emit ditherEnabledChanged();
         return true;
     }
     if (name == "channel_target_text") {
-        emit channel_target_textChanged();
+        emit channelTargetTextChanged();
         return true;
     }
     if (name == "fade_preview_enabled") {
-        emit fade_preview_enabledChanged();
+        emit fadePreviewEnabledChanged();
         return true;
     }
     if (name == "gain_db") {
-        emit gain_dbChanged();
+        emit gainDbChanged();
         return true;
     }
     if (name == "peak_target_db") {
-        emit peak_target_dbChanged();
+        emit peakTargetDbChanged();
         return true;
     }
     if (name == "true_peak_target_db") {
-        emit true_peak_target_dbChanged();
+        emit truePeakTargetDbChanged();
         return true;
     }
     return false;

@@ -7,69 +7,69 @@ namespace tovu::editor {
 bool WaveViewModel::notify(std::string_view name) {
     if (name == "first_channel_image") {
         first_channel_image_qimage_ = ui::picture_image(port_.first_channel_image.get());
-        emit first_channel_imageChanged();
+        emit firstChannelImageChanged();
         return true;
     }
     if (name == "second_channel_image") {
         second_channel_image_qimage_ = ui::picture_image(port_.second_channel_image.get());
-        emit second_channel_imageChanged();
+        emit secondChannelImageChanged();
         return true;
     }
     if (name == "time_ruler_image") {
         time_ruler_image_qimage_ = ui::picture_image(port_.time_ruler_image.get());
-        emit time_ruler_imageChanged();
+        emit timeRulerImageChanged();
         return true;
     }
     if (name == "overview_image") {
         overview_image_qimage_ = ui::picture_image(port_.overview_image.get());
-        emit overview_imageChanged();
+        emit overviewImageChanged();
         return true;
     }
     if (name == "spectrum_image") {
         spectrum_image_qimage_ = ui::picture_image(port_.spectrum_image.get());
-        emit spectrum_imageChanged();
+        emit spectrumImageChanged();
         return true;
     }
     if (name == "cursor_x") {
-        emit cursor_xChanged();
+        emit cursorXChanged();
         return true;
     }
     if (name == "playhead_x") {
-        emit playhead_xChanged();
+        emit playheadXChanged();
         return true;
     }
     if (name == "selection_x") {
-        emit selection_xChanged();
+        emit selectionXChanged();
         return true;
     }
     if (name == "selection_width") {
-        emit selection_widthChanged();
+        emit selectionWidthChanged();
         return true;
     }
     if (name == "marker_positions") {
         marker_positions_model_->update(port_.marker_positions.get());
-        emit marker_positionsChanged();
+        emit markerPositionsChanged();
         return true;
     }
     if (name == "overview_view_x") {
-        emit overview_view_xChanged();
+        emit overviewViewXChanged();
         return true;
     }
     if (name == "overview_view_width") {
-        emit overview_view_widthChanged();
+        emit overviewViewWidthChanged();
         return true;
     }
     if (name == "overview_cursor_x") {
-        emit overview_cursor_xChanged();
+        emit overviewCursorXChanged();
         return true;
     }
     if (name == "overview_playhead_x") {
-        emit overview_playhead_xChanged();
+        emit overviewPlayheadXChanged();
         return true;
     }
     if (name == "overview_marker_positions") {
         overview_marker_positions_model_->update(port_.overview_marker_positions.get());
-        emit overview_marker_positionsChanged();
+        emit overviewMarkerPositionsChanged();
         return true;
     }
     return false;

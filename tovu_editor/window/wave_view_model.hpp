@@ -1,6 +1,7 @@
 // View model of the wave view: both lanes, the time ruler, the overview strip and the spectrum, their pictures and the
-// lines drawn over them, and what the pointer does there. Each property reads and writes the port member of its name
-// and is signalled as <name>Changed; each invokable raises the callback of its name. UI thread only.
+// lines drawn over them, and what the pointer does there. Each property is the port member of its name in camelCase
+// (cursorX: cursor_x), read and written through the snake_case accessors and signalled as <name>Changed; each invokable
+// raises the callback it spells in camelCase. UI thread only.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -22,31 +23,29 @@ class WaveViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the editor window")
-    Q_PROPERTY(QVariant first_channel_image READ get_first_channel_image NOTIFY first_channel_imageChanged)
-    Q_PROPERTY(QVariant second_channel_image READ get_second_channel_image NOTIFY second_channel_imageChanged)
-    Q_PROPERTY(QVariant time_ruler_image READ get_time_ruler_image NOTIFY time_ruler_imageChanged)
-    Q_PROPERTY(QVariant overview_image READ get_overview_image NOTIFY overview_imageChanged)
-    Q_PROPERTY(QVariant spectrum_image READ get_spectrum_image NOTIFY spectrum_imageChanged)
-    Q_PROPERTY(float cursor_x READ get_cursor_x WRITE set_cursor_x NOTIFY cursor_xChanged)
-    Q_PROPERTY(float playhead_x READ get_playhead_x WRITE set_playhead_x NOTIFY playhead_xChanged)
-    Q_PROPERTY(float selection_x READ get_selection_x WRITE set_selection_x NOTIFY selection_xChanged)
-    Q_PROPERTY(float selection_width READ get_selection_width WRITE set_selection_width NOTIFY selection_widthChanged)
-    Q_PROPERTY(QList<double> marker_positions READ get_marker_positions WRITE set_marker_positions NOTIFY
-                   marker_positionsChanged)
-    // The positions also as a model updated in place.
-    Q_PROPERTY(tovu::editor::PositionModel* marker_positions_model READ get_marker_positions_model CONSTANT)
-    Q_PROPERTY(float overview_view_x READ get_overview_view_x WRITE set_overview_view_x NOTIFY overview_view_xChanged)
-    Q_PROPERTY(float overview_view_width READ get_overview_view_width WRITE set_overview_view_width NOTIFY
-                   overview_view_widthChanged)
+    Q_PROPERTY(QVariant firstChannelImage READ first_channel_image NOTIFY firstChannelImageChanged)
+    Q_PROPERTY(QVariant secondChannelImage READ second_channel_image NOTIFY secondChannelImageChanged)
+    Q_PROPERTY(QVariant timeRulerImage READ time_ruler_image NOTIFY timeRulerImageChanged)
+    Q_PROPERTY(QVariant overviewImage READ overview_image NOTIFY overviewImageChanged)
+    Q_PROPERTY(QVariant spectrumImage READ spectrum_image NOTIFY spectrumImageChanged)
+    Q_PROPERTY(float cursorX READ cursor_x WRITE set_cursor_x NOTIFY cursorXChanged)
+    Q_PROPERTY(float playheadX READ playhead_x WRITE set_playhead_x NOTIFY playheadXChanged)
+    Q_PROPERTY(float selectionX READ selection_x WRITE set_selection_x NOTIFY selectionXChanged)
+    Q_PROPERTY(float selectionWidth READ selection_width WRITE set_selection_width NOTIFY selectionWidthChanged)
     Q_PROPERTY(
-        float overview_cursor_x READ get_overview_cursor_x WRITE set_overview_cursor_x NOTIFY overview_cursor_xChanged)
-    Q_PROPERTY(float overview_playhead_x READ get_overview_playhead_x WRITE set_overview_playhead_x NOTIFY
-                   overview_playhead_xChanged)
-    Q_PROPERTY(QList<double> overview_marker_positions READ get_overview_marker_positions WRITE
-                   set_overview_marker_positions NOTIFY overview_marker_positionsChanged)
+        QList<double> markerPositions READ marker_positions WRITE set_marker_positions NOTIFY markerPositionsChanged)
     // The positions also as a model updated in place.
+    Q_PROPERTY(tovu::editor::PositionModel* markerPositionsModel READ marker_positions_model CONSTANT)
+    Q_PROPERTY(float overviewViewX READ overview_view_x WRITE set_overview_view_x NOTIFY overviewViewXChanged)
     Q_PROPERTY(
-        tovu::editor::PositionModel* overview_marker_positions_model READ get_overview_marker_positions_model CONSTANT)
+        float overviewViewWidth READ overview_view_width WRITE set_overview_view_width NOTIFY overviewViewWidthChanged)
+    Q_PROPERTY(float overviewCursorX READ overview_cursor_x WRITE set_overview_cursor_x NOTIFY overviewCursorXChanged)
+    Q_PROPERTY(
+        float overviewPlayheadX READ overview_playhead_x WRITE set_overview_playhead_x NOTIFY overviewPlayheadXChanged)
+    Q_PROPERTY(QList<double> overviewMarkerPositions READ overview_marker_positions WRITE set_overview_marker_positions
+                   NOTIFY overviewMarkerPositionsChanged)
+    // The positions also as a model updated in place.
+    Q_PROPERTY(tovu::editor::PositionModel* overviewMarkerPositionsModel READ overview_marker_positions_model CONSTANT)
 
 public:
     WaveViewModel(WaveViewPort& port, const RaiseGate& gate, QObject* parent)
@@ -56,93 +55,93 @@ public:
     // model's.
     bool notify(std::string_view name);
 
-    QVariant get_first_channel_image() const { return QVariant::fromValue(first_channel_image_qimage_); }
-    QVariant get_second_channel_image() const { return QVariant::fromValue(second_channel_image_qimage_); }
-    QVariant get_time_ruler_image() const { return QVariant::fromValue(time_ruler_image_qimage_); }
-    QVariant get_overview_image() const { return QVariant::fromValue(overview_image_qimage_); }
-    QVariant get_spectrum_image() const { return QVariant::fromValue(spectrum_image_qimage_); }
-    float get_cursor_x() const { return to_qt(port_.cursor_x.get()); }
+    QVariant first_channel_image() const { return QVariant::fromValue(first_channel_image_qimage_); }
+    QVariant second_channel_image() const { return QVariant::fromValue(second_channel_image_qimage_); }
+    QVariant time_ruler_image() const { return QVariant::fromValue(time_ruler_image_qimage_); }
+    QVariant overview_image() const { return QVariant::fromValue(overview_image_qimage_); }
+    QVariant spectrum_image() const { return QVariant::fromValue(spectrum_image_qimage_); }
+    float cursor_x() const { return to_qt(port_.cursor_x.get()); }
     void set_cursor_x(const float& value) { port_.cursor_x.set(from_qt(value)); }
-    float get_playhead_x() const { return to_qt(port_.playhead_x.get()); }
+    float playhead_x() const { return to_qt(port_.playhead_x.get()); }
     void set_playhead_x(const float& value) { port_.playhead_x.set(from_qt(value)); }
-    float get_selection_x() const { return to_qt(port_.selection_x.get()); }
+    float selection_x() const { return to_qt(port_.selection_x.get()); }
     void set_selection_x(const float& value) { port_.selection_x.set(from_qt(value)); }
-    float get_selection_width() const { return to_qt(port_.selection_width.get()); }
+    float selection_width() const { return to_qt(port_.selection_width.get()); }
     void set_selection_width(const float& value) { port_.selection_width.set(from_qt(value)); }
-    QList<double> get_marker_positions() const { return to_qt(port_.marker_positions.get()); }
+    QList<double> marker_positions() const { return to_qt(port_.marker_positions.get()); }
     void set_marker_positions(const QList<double>& value) { port_.marker_positions.set(from_qt(value)); }
-    PositionModel* get_marker_positions_model() const { return marker_positions_model_; }
-    float get_overview_view_x() const { return to_qt(port_.overview_view_x.get()); }
+    PositionModel* marker_positions_model() const { return marker_positions_model_; }
+    float overview_view_x() const { return to_qt(port_.overview_view_x.get()); }
     void set_overview_view_x(const float& value) { port_.overview_view_x.set(from_qt(value)); }
-    float get_overview_view_width() const { return to_qt(port_.overview_view_width.get()); }
+    float overview_view_width() const { return to_qt(port_.overview_view_width.get()); }
     void set_overview_view_width(const float& value) { port_.overview_view_width.set(from_qt(value)); }
-    float get_overview_cursor_x() const { return to_qt(port_.overview_cursor_x.get()); }
+    float overview_cursor_x() const { return to_qt(port_.overview_cursor_x.get()); }
     void set_overview_cursor_x(const float& value) { port_.overview_cursor_x.set(from_qt(value)); }
-    float get_overview_playhead_x() const { return to_qt(port_.overview_playhead_x.get()); }
+    float overview_playhead_x() const { return to_qt(port_.overview_playhead_x.get()); }
     void set_overview_playhead_x(const float& value) { port_.overview_playhead_x.set(from_qt(value)); }
-    QList<double> get_overview_marker_positions() const { return to_qt(port_.overview_marker_positions.get()); }
+    QList<double> overview_marker_positions() const { return to_qt(port_.overview_marker_positions.get()); }
     void set_overview_marker_positions(const QList<double>& value) {
         port_.overview_marker_positions.set(from_qt(value));
     }
-    PositionModel* get_overview_marker_positions_model() const { return overview_marker_positions_model_; }
+    PositionModel* overview_marker_positions_model() const { return overview_marker_positions_model_; }
 
-    Q_INVOKABLE void play_stop_clicked_2() {
+    Q_INVOKABLE void playStopClicked2() {
         if (!gate_.may_raise()) return void();
         return port_.play_stop_clicked_2.raise();
     }
-    Q_INVOKABLE void stop_clicked() {
+    Q_INVOKABLE void stopClicked() {
         if (!gate_.may_raise()) return void();
         return port_.stop_clicked.raise();
     }
-    Q_INVOKABLE void waveform_pressed() {
+    Q_INVOKABLE void waveformPressed() {
         if (!gate_.may_raise()) return void();
         return port_.waveform_pressed.raise();
     }
-    Q_INVOKABLE void waveform_clicked(double a) {
+    Q_INVOKABLE void waveformClicked(double a) {
         if (!gate_.may_raise()) return void();
         return port_.waveform_clicked.raise(static_cast<float>(a));
     }
-    Q_INVOKABLE void waveform_dragged(double a, double b) {
+    Q_INVOKABLE void waveformDragged(double a, double b) {
         if (!gate_.may_raise()) return void();
         return port_.waveform_dragged.raise(static_cast<float>(a), static_cast<float>(b));
     }
-    Q_INVOKABLE void waveform_released() {
+    Q_INVOKABLE void waveformReleased() {
         if (!gate_.may_raise()) return void();
         return port_.waveform_released.raise();
     }
-    Q_INVOKABLE void marker_right_clicked(double a) {
+    Q_INVOKABLE void markerRightClicked(double a) {
         if (!gate_.may_raise()) return void();
         return port_.marker_right_clicked.raise(static_cast<float>(a));
     }
-    Q_INVOKABLE void select_between_markers(double a) {
+    Q_INVOKABLE void selectBetweenMarkers(double a) {
         if (!gate_.may_raise()) return void();
         return port_.select_between_markers.raise(static_cast<float>(a));
     }
-    Q_INVOKABLE void waveform_wheel(double a, bool b) {
+    Q_INVOKABLE void waveformWheel(double a, bool b) {
         if (!gate_.may_raise()) return void();
         return port_.waveform_wheel.raise(static_cast<float>(a), b);
     }
-    Q_INVOKABLE void scrollbar_moved(double a) {
+    Q_INVOKABLE void scrollbarMoved(double a) {
         if (!gate_.may_raise()) return void();
         return port_.scrollbar_moved.raise(static_cast<float>(a));
     }
 
 signals:
-    void first_channel_imageChanged();
-    void second_channel_imageChanged();
-    void time_ruler_imageChanged();
-    void overview_imageChanged();
-    void spectrum_imageChanged();
-    void cursor_xChanged();
-    void playhead_xChanged();
-    void selection_xChanged();
-    void selection_widthChanged();
-    void marker_positionsChanged();
-    void overview_view_xChanged();
-    void overview_view_widthChanged();
-    void overview_cursor_xChanged();
-    void overview_playhead_xChanged();
-    void overview_marker_positionsChanged();
+    void firstChannelImageChanged();
+    void secondChannelImageChanged();
+    void timeRulerImageChanged();
+    void overviewImageChanged();
+    void spectrumImageChanged();
+    void cursorXChanged();
+    void playheadXChanged();
+    void selectionXChanged();
+    void selectionWidthChanged();
+    void markerPositionsChanged();
+    void overviewViewXChanged();
+    void overviewViewWidthChanged();
+    void overviewCursorXChanged();
+    void overviewPlayheadXChanged();
+    void overviewMarkerPositionsChanged();
 
 private:
     WaveViewPort& port_;

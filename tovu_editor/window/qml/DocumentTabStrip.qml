@@ -27,12 +27,12 @@ Item {
             id: tabRow
             spacing: 2
             Repeater {
-                model: strip.ed.document.document_tabs
+                model: strip.ed.document.documentTabs
                 delegate: Rectangle {
                     id: tab
                     required property int index
                     required property string modelData
-                    readonly property bool current: index === strip.ed.document.active_document
+                    readonly property bool current: index === strip.ed.document.activeDocument
 
                     objectName: "DocumentTab"
                     width: label.width + 36
@@ -45,7 +45,7 @@ Item {
                     MouseArea {
                         objectName: "DocumentTabBody"
                         anchors.fill: parent
-                        onClicked: strip.ed.document.document_tab_selected(tab.index)
+                        onClicked: strip.ed.document.documentTabSelected(tab.index)
                     }
                     Text {
                         id: label
@@ -83,7 +83,7 @@ Item {
                             objectName: "DocumentTabCloseArea"
                             anchors.fill: parent
                             hoverEnabled: true
-                            onClicked: strip.ed.document.document_close_requested(tab.index)
+                            onClicked: strip.ed.document.documentCloseRequested(tab.index)
                         }
                     }
                 }

@@ -9,8 +9,8 @@ DialogFrame {
 
     maxWidth: 460
     contentSpacing: 12
-    onAccepted: overlay.ed.settingsDialog.editor_settings_applied()
-    onCancelled: overlay.ed.settingsDialog.settings_dialog_visible = false
+    onAccepted: overlay.ed.settingsDialog.editorSettingsApplied()
+    onCancelled: overlay.ed.settingsDialog.settingsDialogVisible = false
 
     EditorSettingsContent {
         ed: overlay.ed

@@ -9,8 +9,8 @@ DialogFrame {
 
     maxWidth: 640
     contentSpacing: 8
-    onAccepted: if (content.shown) overlay.ed.loudnessDialog.preset_save_clicked()
-    onCancelled: overlay.ed.loudnessDialog.loudness_dialog_closed()
+    onAccepted: if (content.shown) overlay.ed.loudnessDialog.presetSaveClicked()
+    onCancelled: overlay.ed.loudnessDialog.loudnessDialogClosed()
 
     LoudnessDialogContent {
         id: content

@@ -11,16 +11,16 @@ Window {
     required property EditorWindowObject ed
 
     // Present conditional cells of the column.
-    readonly property bool hasTabs: ed.document.document_tabs.length > 0
-    readonly property bool twoLanes: ed.document.channel_count >= 2
+    readonly property bool hasTabs: ed.document.documentTabs.length > 0
+    readonly property bool twoLanes: ed.document.channelCount >= 2
     readonly property real columnWidth: width - 12
     // The waveform area takes the height the fixed cells leave: the toolbar
     // (three rows, each of as many lines as the width needs, 6 px apart),
     // overview, ruler, status row (one line, or the lines a long status
     // wraps onto) (+ tabs, spectrum, meters).
-    readonly property int presentCells: 5 + (hasTabs ? 1 : 0) + (ed.toolbar.show_spectrum ? 1 : 0) + (ed.document.is_playing ? 1 : 0)
-    readonly property real fixedHeights: toolbar.height + 56 + 24 + statusRow.height + (hasTabs ? 26 : 0) + (ed.toolbar.show_spectrum ? 140 : 0)
-                                         + (ed.document.is_playing ? 16 : 0)
+    readonly property int presentCells: 5 + (hasTabs ? 1 : 0) + (ed.toolbar.showSpectrum ? 1 : 0) + (ed.document.isPlaying ? 1 : 0)
+    readonly property real fixedHeights: toolbar.height + 56 + 24 + statusRow.height + (hasTabs ? 26 : 0) + (ed.toolbar.showSpectrum ? 140 : 0)
+                                         + (ed.document.isPlaying ? 16 : 0)
     // With two lanes the area keeps at least their 4 px spacing.
     readonly property real areaHeight: Math.max(twoLanes ? 4 : 0, height - 12 - fixedHeights - 6 * (presentCells - 1))
     // The first lane's height (the second lane, when present, is as high).
@@ -35,7 +35,7 @@ Window {
     height: 720
     color: "#141414"
     // A line break in a file name shows as a blank.
-    title: ed.window_title.replace(/[\r\n]+/g, " ")
+    title: ed.windowTitle.replace(/[\r\n]+/g, " ")
 
     // The sizes the program renders its pictures at: written once the
     // window has its first layout, then on every change.
@@ -43,9 +43,9 @@ Window {
     onLaneHeightChanged: reportSizes()
     Component.onCompleted: reportSizes()
     function reportSizes() {
-        ed.waveform_width = columnWidth;
-        ed.overview_width = columnWidth;
-        ed.waveform_height = laneHeight;
+        ed.waveformWidth = columnWidth;
+        ed.overviewWidth = columnWidth;
+        ed.waveformHeight = laneHeight;
     }
 
     FocusScope {
@@ -58,7 +58,7 @@ Window {
         // Keys no element below used (Space went to the program before the
         // focused element saw it).
         Keys.onPressed: (event) => {
-            event.accepted = root.ed.forward_key(event.key, event.text, event.modifiers);
+            event.accepted = root.ed.forwardKey(event.key, event.text, event.modifiers);
         }
 
         // The column: every present cell 6 px below the one before (a cell
@@ -119,7 +119,7 @@ Window {
                 id: spectrumSlot
                 objectName: "SpectrumSlot"
                 y: waveformArea.y + waveformArea.height + 6
-                active: root.ed.toolbar.show_spectrum
+                active: root.ed.toolbar.showSpectrum
                 visible: active
                 width: parent.width
                 height: 140
@@ -129,8 +129,8 @@ Window {
             Loader {
                 id: meterSlot
                 objectName: "PlaybackMeterSlot"
-                y: root.ed.toolbar.show_spectrum ? spectrumSlot.y + 146 : spectrumSlot.y
-                active: root.ed.document.is_playing
+                y: root.ed.toolbar.showSpectrum ? spectrumSlot.y + 146 : spectrumSlot.y
+                active: root.ed.document.isPlaying
                 visible: active
                 width: parent.width
                 height: 16
@@ -140,7 +140,7 @@ Window {
             StatusRow {
                 id: statusRow
                 ed: root.ed
-                y: root.ed.document.is_playing ? meterSlot.y + 22 : meterSlot.y
+                y: root.ed.document.isPlaying ? meterSlot.y + 22 : meterSlot.y
                 width: parent.width
                 height: Math.max(22, implicitHeight)
             }
@@ -148,9 +148,9 @@ Window {
     }
 
     // Whether any dialog overlay is shown.
-    readonly property bool overlayShown: ed.messageBox.message_box_visible || ed.loudnessDialog.loudness_dialog_visible
-                                         || ed.settingsDialog.settings_dialog_visible || ed.silenceDialog.silence_dialog_visible
-                                         || ed.progress.progress_visible
+    readonly property bool overlayShown: ed.messageBox.messageBoxVisible || ed.loudnessDialog.loudnessDialogVisible
+                                         || ed.settingsDialog.settingsDialogVisible || ed.silenceDialog.silenceDialogVisible
+                                         || ed.progress.progressVisible
     // When the last overlay goes, the keys go to the view again (not to an
     // element of the overlay that is gone).
     onOverlayShownChanged: if (!overlayShown) keyScope.forceActiveFocus()
@@ -159,32 +159,32 @@ Window {
     Loader {
         objectName: "LoudnessDialogOverlay"
         anchors.fill: parent
-        active: root.ed.loudnessDialog.loudness_dialog_visible
+        active: root.ed.loudnessDialog.loudnessDialogVisible
         Component.onCompleted: setSource("LoudnessDialogOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "EditorSettingsOverlay"
         anchors.fill: parent
-        active: root.ed.settingsDialog.settings_dialog_visible
+        active: root.ed.settingsDialog.settingsDialogVisible
         Component.onCompleted: setSource("EditorSettingsOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "SilenceDialogOverlay"
         anchors.fill: parent
-        active: root.ed.silenceDialog.silence_dialog_visible
+        active: root.ed.silenceDialog.silenceDialogVisible
         Component.onCompleted: setSource("SilenceDialogOverlay.qml", { ed: root.ed })
     }
     // A question stands above the dialog that asked it.
     Loader {
         objectName: "MessageBoxOverlay"
         anchors.fill: parent
-        active: root.ed.messageBox.message_box_visible
+        active: root.ed.messageBox.messageBoxVisible
         Component.onCompleted: setSource("MessageBoxOverlay.qml", { ed: root.ed })
     }
     Loader {
         objectName: "ProgressOverlay"
         anchors.fill: parent
-        active: root.ed.progress.progress_visible
+        active: root.ed.progress.progressVisible
         Component.onCompleted: setSource("ProgressOverlay.qml", { ed: root.ed })
     }
 }

@@ -11,9 +11,9 @@ DialogFrame {
     contentSpacing: 14
     // Return gives the first answer (the one drawn as the default), Escape
     // the answer that says no, where the question has one.
-    onAccepted: overlay.ed.messageBox.message_box_answered(0)
-    onCancelled: if (overlay.ed.messageBox.message_box_escape_answer >= 0)
-                     overlay.ed.messageBox.message_box_answered(overlay.ed.messageBox.message_box_escape_answer)
+    onAccepted: overlay.ed.messageBox.messageBoxAnswered(0)
+    onCancelled: if (overlay.ed.messageBox.messageBoxEscapeAnswer >= 0)
+                     overlay.ed.messageBox.messageBoxAnswered(overlay.ed.messageBox.messageBoxEscapeAnswer)
 
     MessageBoxContent {
         ed: overlay.ed

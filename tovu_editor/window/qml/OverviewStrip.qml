@@ -23,7 +23,7 @@ Rectangle {
         stretch: false
         width: strip.width
         height: strip.height
-        image: strip.ed.wave.overview_image
+        image: strip.ed.wave.overviewImage
         Accessible.role: Accessible.Graphic
     }
 
@@ -31,15 +31,15 @@ Rectangle {
         objectName: "OverviewMarkerTicks"
         width: strip.width
         height: strip.height
-        model: strip.ed.wave.overview_marker_positions_model
+        model: strip.ed.wave.overviewMarkerPositionsModel
         color: "#ff9800"
     }
 
     Rectangle {
         objectName: "OverviewViewBox"
-        x: strip.ed.wave.overview_view_x
+        x: strip.ed.wave.overviewViewX
         y: 0
-        width: Math.max(strip.ed.wave.overview_view_width, 2)
+        width: Math.max(strip.ed.wave.overviewViewWidth, 2)
         height: strip.height
         color: Qt.rgba(1, 1, 1, 0.12)
         border.width: 1
@@ -48,8 +48,8 @@ Rectangle {
 
     Rectangle {
         objectName: "OverviewCursor"
-        visible: strip.ed.wave.overview_cursor_x >= 0
-        x: strip.ed.wave.overview_cursor_x
+        visible: strip.ed.wave.overviewCursorX >= 0
+        x: strip.ed.wave.overviewCursorX
         width: 1
         height: strip.height
         color: "#ffeb3b"
@@ -57,8 +57,8 @@ Rectangle {
 
     Rectangle {
         objectName: "OverviewPlayhead"
-        visible: strip.ed.document.is_playing && strip.ed.wave.overview_playhead_x >= 0
-        x: strip.ed.wave.overview_playhead_x
+        visible: strip.ed.document.isPlaying && strip.ed.wave.overviewPlayheadX >= 0
+        x: strip.ed.wave.overviewPlayheadX
         width: 1
         height: strip.height
         color: "#4caf50"
@@ -70,10 +70,10 @@ Rectangle {
         objectName: "OverviewTouchArea"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton
-        onPressed: (mouse) => strip.ed.wave.scrollbar_moved(mouse.x / strip.width)
+        onPressed: (mouse) => strip.ed.wave.scrollbarMoved(mouse.x / strip.width)
         onPositionChanged: (mouse) => {
             if (pressed)
-                strip.ed.wave.scrollbar_moved(mouse.x / strip.width);
+                strip.ed.wave.scrollbarMoved(mouse.x / strip.width);
         }
     }
 }

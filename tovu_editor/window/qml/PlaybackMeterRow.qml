@@ -31,19 +31,19 @@ Item {
     LevelBar {
         objectName: "LevelLeft"
         y: 0
-        level: meter.ed.status.playback_level_left
+        level: meter.ed.status.playbackLevelLeft
     }
     LevelBar {
         objectName: "LevelRight"
         y: 8
-        level: meter.ed.status.playback_level_right
+        level: meter.ed.status.playbackLevelRight
     }
     Text {
         id: readout
         objectName: "LoudnessReadout"
         x: meter.barWidth + 8
         height: 16
-        text: meter.ed.status.loudness_readout_text
+        text: meter.ed.status.loudnessReadoutText
         textFormat: Text.PlainText
         color: "#99cc99"
         font.pixelSize: 11

@@ -9,9 +9,9 @@ DialogFrame {
 
     maxWidth: 440
     // The part of a file read so far is shown as it is while it loads.
-    dimmed: !overlay.ed.progress.progress_over_document
+    dimmed: !overlay.ed.progress.progressOverDocument
     contentSpacing: 12
-    onCancelled: if (overlay.ed.progress.progress_cancellable) overlay.ed.progress.job_cancel_clicked()
+    onCancelled: if (overlay.ed.progress.progressCancellable) overlay.ed.progress.jobCancelClicked()
 
     ProgressContent {
         ed: overlay.ed

@@ -6,5 +6,5 @@ PicturePanel {
     required property EditorWindowObject ed
 
     objectName: "SecondChannelLane"
-    image: ed.wave.second_channel_image
+    image: ed.wave.secondChannelImage
 }

@@ -9,8 +9,8 @@ DialogFrame {
 
     maxWidth: 420
     contentSpacing: 12
-    onAccepted: overlay.ed.silenceDialog.silence_detect_run()
-    onCancelled: overlay.ed.silenceDialog.silence_dialog_visible = false
+    onAccepted: overlay.ed.silenceDialog.silenceDetectRun()
+    onCancelled: overlay.ed.silenceDialog.silenceDialogVisible = false
 
     SilenceDialogContent {
         ed: overlay.ed

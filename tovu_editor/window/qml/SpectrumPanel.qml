@@ -6,5 +6,5 @@ PicturePanel {
     required property EditorWindowObject ed
 
     objectName: "SpectrumPanel"
-    image: ed.wave.spectrum_image
+    image: ed.wave.spectrumImage
 }

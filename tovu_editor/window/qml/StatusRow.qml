@@ -15,7 +15,7 @@ RowLayout {
     objectName: "StatusRow"
     spacing: 16
     // The least width of a status text or notice that wraps.
-    readonly property real wrap_width: 200
+    readonly property real wrapWidth: 200
 
     component StatusText: Text {
         Layout.preferredHeight: 22
@@ -30,12 +30,12 @@ RowLayout {
 
     StatusText {
         objectName: "CursorPositionText"
-        text: row.ed.status.cursor_position_text
+        text: row.ed.status.cursorPositionText
         color: "#bbbbbb"
     }
     StatusText {
         objectName: "SelectionText"
-        text: row.ed.status.selection_text
+        text: row.ed.status.selectionText
         color: "#8ab4f8"
     }
     Item {
@@ -46,9 +46,9 @@ RowLayout {
     StatusText {
         id: status
         objectName: "StatusText"
-        text: row.ed.status.status_text.replace(/[\r\n]+/g, " ")
+        text: row.ed.status.statusText.replace(/[\r\n]+/g, " ")
         color: "#dd9900"
-        Layout.minimumWidth: Math.min(implicitWidth, row.wrap_width)
+        Layout.minimumWidth: Math.min(implicitWidth, row.wrapWidth)
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
         Layout.preferredHeight: Math.max(22, Math.ceil(contentHeight))
@@ -61,7 +61,7 @@ RowLayout {
         TooltipArea {
             objectName: "StatusTooltip"
             anchors.fill: parent
-            text: row.ed.status.status_text !== status.text ? row.ed.status.status_text : ""
+            text: row.ed.status.statusText !== status.text ? row.ed.status.statusText : ""
             hovered: statusHover.hovered && text !== ""
             pointer: statusHover.point.position
         }
@@ -72,9 +72,9 @@ RowLayout {
         id: notice
         objectName: "NoticeText"
         visible: text.length > 0
-        text: row.ed.status.notice_text.replace(/[\r\n]+/g, " ")
+        text: row.ed.status.noticeText.replace(/[\r\n]+/g, " ")
         color: "#ffb74d"
-        Layout.minimumWidth: Math.min(implicitWidth, row.wrap_width)
+        Layout.minimumWidth: Math.min(implicitWidth, row.wrapWidth)
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
         Layout.preferredHeight: Math.max(22, Math.ceil(contentHeight))
@@ -87,14 +87,14 @@ RowLayout {
         TooltipArea {
             objectName: "NoticeTooltip"
             anchors.fill: parent
-            text: row.ed.status.notice_text !== notice.text ? row.ed.status.notice_text : ""
+            text: row.ed.status.noticeText !== notice.text ? row.ed.status.noticeText : ""
             hovered: noticeHover.hovered && text !== ""
             pointer: noticeHover.point.position
         }
     }
     StatusText {
         objectName: "FileInfoText"
-        text: row.ed.status.file_info_text
+        text: row.ed.status.fileInfoText
         color: "#888888"
     }
 }

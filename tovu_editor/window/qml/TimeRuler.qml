@@ -17,7 +17,7 @@ Item {
         stretch: false
         width: ruler.width
         height: ruler.height
-        image: ruler.ed.wave.time_ruler_image
+        image: ruler.ed.wave.timeRulerImage
         Accessible.role: Accessible.Graphic
     }
 }

@@ -32,7 +32,7 @@ Item {
         y: 0
         width: area.width
         height: area.laneHeight
-        image: area.ed.wave.first_channel_image
+        image: area.ed.wave.firstChannelImage
     }
 
     Loader {
@@ -47,26 +47,26 @@ Item {
 
     ShadeBox {
         objectName: "SelectionBox"
-        visible: area.ed.wave.selection_x >= 0 && area.ed.wave.selection_width > 0
-        x: area.ed.wave.selection_x
-        width: area.ed.wave.selection_width
+        visible: area.ed.wave.selectionX >= 0 && area.ed.wave.selectionWidth > 0
+        x: area.ed.wave.selectionX
+        width: area.ed.wave.selectionWidth
         height: area.height
         color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.22)
-        border_color: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.6)
+        borderColor: Qt.rgba(0x21 / 255, 0x96 / 255, 0xf3 / 255, 0.6)
     }
 
     PositionLines {
         objectName: "MarkerLines"
         width: area.width
         height: area.height
-        model: area.ed.wave.marker_positions_model
+        model: area.ed.wave.markerPositionsModel
         color: "#ff9800"
     }
 
     Rectangle {
         objectName: "CursorLine"
-        visible: area.ed.wave.cursor_x >= 0
-        x: area.ed.wave.cursor_x
+        visible: area.ed.wave.cursorX >= 0
+        x: area.ed.wave.cursorX
         width: 2
         height: area.height
         color: "#ffeb3b"
@@ -74,8 +74,8 @@ Item {
 
     Rectangle {
         objectName: "PlayheadLine"
-        visible: area.ed.document.is_playing && area.ed.wave.playhead_x >= 0
-        x: area.ed.wave.playhead_x
+        visible: area.ed.document.isPlaying && area.ed.wave.playheadX >= 0
+        x: area.ed.wave.playheadX
         width: 2
         height: area.height
         color: "#4caf50"
@@ -91,35 +91,35 @@ Item {
         onPressed: (mouse) => {
             if (mouse.button === Qt.LeftButton) {
                 pressX = mouse.x;
-                area.ed.wave.waveform_pressed();
+                area.ed.wave.waveformPressed();
             } else if (mouse.button === Qt.RightButton)
-                area.ed.wave.marker_right_clicked(mouse.x);
+                area.ed.wave.markerRightClicked(mouse.x);
             else if (mouse.button === Qt.MiddleButton)
-                area.ed.wave.select_between_markers(mouse.x);
+                area.ed.wave.selectBetweenMarkers(mouse.x);
         }
         onPositionChanged: (mouse) => {
             if (mouse.buttons & Qt.LeftButton)
-                area.ed.wave.waveform_dragged(pressX, mouse.x);
+                area.ed.wave.waveformDragged(pressX, mouse.x);
         }
         onReleased: (mouse) => {
             if (mouse.button === Qt.LeftButton)
-                area.ed.wave.waveform_released();
+                area.ed.wave.waveformReleased();
         }
         onClicked: (mouse) => {
             if (mouse.button !== Qt.LeftButton)
                 return;
             area.takeKeys();
-            area.ed.wave.waveform_clicked(pressX);
+            area.ed.wave.waveformClicked(pressX);
         }
         onDoubleClicked: (mouse) => {
             if (mouse.button === Qt.LeftButton)
-                area.ed.wave.play_stop_clicked_2();
+                area.ed.wave.playStopClicked2();
         }
         onWheel: (wheel) => {
             const delta = Math.abs(wheel.angleDelta.y) < 1e-6 ? wheel.angleDelta.x : wheel.angleDelta.y;
-            area.ed.wave.waveform_wheel(delta, (wheel.modifiers & Qt.ControlModifier) !== 0);
+            area.ed.wave.waveformWheel(delta, (wheel.modifiers & Qt.ControlModifier) !== 0);
             if (pressedButtons & Qt.LeftButton)
-                area.ed.wave.waveform_dragged(pressX, wheel.x);
+                area.ed.wave.waveformDragged(pressX, wheel.x);
             wheel.accepted = true;
         }
     }

@@ -15,14 +15,14 @@ class Setup : public QObject {
 public slots:
     // The window's look: Fusion, as the program pins it.
     void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
-    // Each test file gets its own window object as `window_object`.
+    // Each test file gets its own window object as `windowObject`.
     void qmlEngineAvailable(QQmlEngine* engine) {
         tovu::editor::install_editor_qml_module(*engine);
         auto* port = new tovu::editor::QmlEditorWindow();
         port->setParent(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("window_object"), port);
+        engine->rootContext()->setContextProperty(QStringLiteral("windowObject"), port);
         // Pictures for a look by eye go here when it is set.
-        engine->rootContext()->setContextProperty(QStringLiteral("screenshot_dir"),
+        engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"),
                                                   qEnvironmentVariable("TOVU_SCREENSHOT_DIR"));
     }
 };

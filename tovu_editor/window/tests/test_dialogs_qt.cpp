@@ -267,7 +267,7 @@ TEST_F(Dialogs, SettingsFieldsWriteBackOnlyEditsAndReopenFresh) {
     EXPECT_EQ(d().editor_settings.get(), v);  // showing wrote nothing back
 
     // Typing: the field bounds the value and replaces only its own field.
-    QQuickItem* entry = find_item(item("Setting_pad_target_ms"), QStringLiteral("entry"));
+    QQuickItem* entry = find_item(item("Setting_padTargetMs"), QStringLiteral("entry"));
     ASSERT_NE(entry, nullptr);
     entry->forceActiveFocus();
     entry->setProperty("text", QString());

@@ -170,7 +170,7 @@ TEST_F(ToolbarControls, AClickOnAButtonLeavesKeysToTheWindow) {
         qw()->grabWindow().save(dir + QStringLiteral("/editor_window_toolbar_1600.png"));
         // The settings button's tooltip at the window's right edge.
         QQuickItem* settings = item(QStringLiteral("button_editor_settings"));
-        settings->setProperty("tooltip_delay", 0);
+        settings->setProperty("tooltipDelay", 0);
         const QRectF r = scene_rect(settings);
         QTest::mouseMove(qw(), QPoint(int(r.center().x()), int(r.center().y())));
         QTest::mouseMove(qw(), QPoint(int(r.right()) - 2, int(r.center().y())));

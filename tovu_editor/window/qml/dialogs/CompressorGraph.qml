@@ -11,8 +11,8 @@ Item {
     id: root
 
     required property EditorWindowObject ed
-    readonly property bool shown: root.ed.loudnessDialog.selected_preset >= 0
-    readonly property bool active: shown && root.ed.loudnessDialog.preset_compressor_enabled
+    readonly property bool shown: root.ed.loudnessDialog.selectedPreset >= 0
+    readonly property bool active: shown && root.ed.loudnessDialog.presetCompressorEnabled
     readonly property size stretch: Qt.size(root.width / 60, root.height / 60)
 
     // A handle of half-size r stays whole inside the graph, also when its
@@ -20,17 +20,17 @@ Item {
     component Handle: Rectangle {
         id: handle
         required property real r
-        required property real at_x
-        required property real at_y
+        required property real atX
+        required property real atY
         // The graph's size.
-        property real span_x: 230
-        property real span_y: 230
-        function edge_kept(v: real, size: real): real {
+        property real spanX: 230
+        property real spanY: 230
+        function edgeKept(v: real, size: real): real {
             const c = v * size;
             return (isNaN(c) ? size - handle.r : Math.max(handle.r, Math.min(size - handle.r, c))) - handle.r;
         }
-        x: handle.edge_kept(handle.at_x, handle.span_x)
-        y: handle.edge_kept(handle.at_y, handle.span_y)
+        x: handle.edgeKept(handle.atX, handle.spanX)
+        y: handle.edgeKept(handle.atY, handle.spanY)
         width: 2 * handle.r
         height: 2 * handle.r
         radius: handle.r
@@ -84,14 +84,14 @@ Item {
             scale: root.stretch
             strokeColor: "#40607d"
             strokeWidth: 1
-            PathSvg { path: root.ed.loudnessDialog.compressor_threshold_path }
+            PathSvg { path: root.ed.loudnessDialog.compressorThresholdPath }
         }
         ShapePath {
             fillColor: "transparent"
             scale: root.stretch
             strokeColor: "#64b5f6"
             strokeWidth: 2
-            PathSvg { path: root.ed.loudnessDialog.compressor_curve_path }
+            PathSvg { path: root.ed.loudnessDialog.compressorCurvePath }
         }
     }
 
@@ -102,10 +102,10 @@ Item {
     Handle {
         objectName: "KneeHandle"
         visible: root.shown
-        at_x: root.ed.loudnessDialog.compressor_handle_2_x
-        at_y: root.ed.loudnessDialog.compressor_handle_2_y
-        span_x: root.width
-        span_y: root.height
+        atX: root.ed.loudnessDialog.compressorHandle2X
+        atY: root.ed.loudnessDialog.compressorHandle2Y
+        spanX: root.width
+        spanY: root.height
         r: 5
         color: "#66bb6a"
         border.color: "#e8f5e9"
@@ -113,10 +113,10 @@ Item {
     Handle {
         objectName: "ThresholdHandle"
         visible: root.shown
-        at_x: root.ed.loudnessDialog.compressor_handle_0_x
-        at_y: root.ed.loudnessDialog.compressor_handle_0_y
-        span_x: root.width
-        span_y: root.height
+        atX: root.ed.loudnessDialog.compressorHandle0X
+        atY: root.ed.loudnessDialog.compressorHandle0Y
+        spanX: root.width
+        spanY: root.height
         r: 6
         color: "#64b5f6"
         border.color: "#e3f2fd"
@@ -124,10 +124,10 @@ Item {
     Handle {
         objectName: "RatioHandle"
         visible: root.shown
-        at_x: root.ed.loudnessDialog.compressor_handle_1_x
-        at_y: root.ed.loudnessDialog.compressor_handle_1_y
-        span_x: root.width
-        span_y: root.height
+        atX: root.ed.loudnessDialog.compressorHandle1X
+        atY: root.ed.loudnessDialog.compressorHandle1Y
+        spanX: root.width
+        spanY: root.height
         r: 6
         color: "#ffa726"
         border.color: "#fff3e0"
@@ -142,10 +142,10 @@ Item {
         cursorShape: Qt.CrossCursor
         onPressed: mouse => {
             if (mouse.button === Qt.LeftButton)
-                root.ed.loudnessDialog.compressor_curve_pressed(mouse.x, mouse.y, root.width, root.height);
+                root.ed.loudnessDialog.compressorCurvePressed(mouse.x, mouse.y, root.width, root.height);
         }
-        onPositionChanged: mouse => root.ed.loudnessDialog.compressor_curve_dragged(mouse.x, mouse.y, root.width, root.height)
-        onReleased: root.ed.loudnessDialog.compressor_curve_released()
-        onCanceled: root.ed.loudnessDialog.compressor_curve_released()
+        onPositionChanged: mouse => root.ed.loudnessDialog.compressorCurveDragged(mouse.x, mouse.y, root.width, root.height)
+        onReleased: root.ed.loudnessDialog.compressorCurveReleased()
+        onCanceled: root.ed.loudnessDialog.compressorCurveReleased()
     }
 }

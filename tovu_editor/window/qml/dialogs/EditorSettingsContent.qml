@@ -37,14 +37,14 @@ ColumnLayout {
         input_width: 60
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         Binding on value {
-            value: field.ed.settingsDialog.editor_settings[field.key]
+            value: field.ed.settingsDialog.editorSettings[field.key]
         }
         onChanged: {
-            const values = field.ed.settingsDialog.editor_settings;
+            const values = field.ed.settingsDialog.editorSettings;
             if (Math.fround(values[field.key]) === Math.fround(field.value))
                 return;
             values[field.key] = field.value;
-            field.ed.settingsDialog.editor_settings = values;
+            field.ed.settingsDialog.editorSettings = values;
         }
     }
 
@@ -59,7 +59,7 @@ ColumnLayout {
         palette.windowText: "#dddddd"
         Accessible.name: text
         Binding on checked {
-            value: box.ed.settingsDialog.editor_settings[box.key]
+            value: box.ed.settingsDialog.editorSettings[box.key]
         }
         // An assistive tool's toggle counts as the operator's click.
         Accessible.onToggleAction: {
@@ -67,9 +67,9 @@ ColumnLayout {
             box.toggled();
         }
         onToggled: {
-            const values = box.ed.settingsDialog.editor_settings;
+            const values = box.ed.settingsDialog.editorSettings;
             values[box.key] = box.checked;
-            box.ed.settingsDialog.editor_settings = values;
+            box.ed.settingsDialog.editorSettings = values;
         }
     }
 
@@ -97,19 +97,19 @@ ColumnLayout {
         rowSpacing: 6
 
         FieldLabel { text: "Stille-Schwelle (dBFS)" }
-        SettingField { ed: root.ed; key: "silence_threshold_db"; minimum: -120; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "silenceThresholdDb"; minimum: -120; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "Zielzeit Anfang/Ende (ms)" }
-        SettingField { ed: root.ed; key: "pad_target_ms"; minimum: 0; maximum: 600000; step: 100; fine_step: 10; decimals: 0 }
+        SettingField { ed: root.ed; key: "padTargetMs"; minimum: 0; maximum: 600000; step: 100; fine_step: 10; decimals: 0 }
         FieldLabel { text: "Mikro-Crossfade an Schnittkanten (ms, 0 = aus)" }
-        SettingField { ed: root.ed; key: "crossfade_ms"; minimum: 0; maximum: 1000; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "crossfadeMs"; minimum: 0; maximum: 1000; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "Peak-Normalisierung: Ziel (dBFS)" }
-        SettingField { ed: root.ed; key: "target_peak_db"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "targetPeakDb"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "True-Peak-Normalisierung: Ziel (dBTP)" }
-        SettingField { ed: root.ed; key: "target_true_peak_db"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "targetTruePeakDb"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
         FieldLabel { text: "Auto-Sicherung (Sekunden, 0 = aus)" }
-        SettingField { ed: root.ed; key: "autosave_secs"; minimum: 0; maximum: 3600; step: 10; fine_step: 1; decimals: 0 }
-        SettingBox { ed: root.ed; key: "snap_zero_crossing"; text: "Auswahlkanten an Nulldurchgängen einrasten" }
-        SettingBox { ed: root.ed; key: "undo_disk"; objectName: "SettingsUndoDisk"; text: "Undo-Verlauf darf die Festplatte nutzen (ab 1 GiB RAM)" }
+        SettingField { ed: root.ed; key: "autosaveSecs"; minimum: 0; maximum: 3600; step: 10; fine_step: 1; decimals: 0 }
+        SettingBox { ed: root.ed; key: "snapZeroCrossing"; text: "Auswahlkanten an Nulldurchgängen einrasten" }
+        SettingBox { ed: root.ed; key: "undoDisk"; objectName: "SettingsUndoDisk"; text: "Undo-Verlauf darf die Festplatte nutzen (ab 1 GiB RAM)" }
     }
 
     Text {
@@ -129,10 +129,10 @@ ColumnLayout {
 
     Text {
         objectName: "SettingsErrorLine"
-        visible: root.ed.settingsDialog.settings_message_text !== ""
+        visible: root.ed.settingsDialog.settingsMessageText !== ""
         Layout.fillWidth: true
         Layout.fillHeight: true
-        text: root.ed.settingsDialog.settings_message_text
+        text: root.ed.settingsDialog.settingsMessageText
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -151,13 +151,13 @@ ColumnLayout {
             focusable: true
             text: "Übernehmen"
             active: true
-            onClicked: root.ed.settingsDialog.editor_settings_applied()
+            onClicked: root.ed.settingsDialog.editorSettingsApplied()
         }
         ToolButton {
             objectName: "SettingsClose"
             focusable: true
             text: "Schließen"
-            onClicked: root.ed.settingsDialog.settings_dialog_visible = false
+            onClicked: root.ed.settingsDialog.settingsDialogVisible = false
         }
     }
 }

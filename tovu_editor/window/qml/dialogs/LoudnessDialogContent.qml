@@ -18,29 +18,29 @@ ColumnLayout {
     id: root
 
     required property EditorWindowObject ed
-    readonly property bool shown: root.ed.loudnessDialog.selected_preset >= 0
-    readonly property bool compressing: shown && root.ed.loudnessDialog.preset_compressor_enabled
-    readonly property real label_width: Math.max(label_0.implicitWidth, label_1.implicitWidth, label_2.implicitWidth, label_3.implicitWidth, label_4.implicitWidth, label_5.implicitWidth, label_6.implicitWidth)
+    readonly property bool shown: root.ed.loudnessDialog.selectedPreset >= 0
+    readonly property bool compressing: shown && root.ed.loudnessDialog.presetCompressorEnabled
+    readonly property real labelWidth: Math.max(label0.implicitWidth, label1.implicitWidth, label2.implicitWidth, label3.implicitWidth, label4.implicitWidth, label5.implicitWidth, label6.implicitWidth)
 
     // The width the card gives its rows (set by the card, never by this content).
-    readonly property real available_width: root.parent ? root.parent.width : 0
+    readonly property real availableWidth: root.parent ? root.parent.width : 0
     // The lower fields as two label-field pairs per row.
-    readonly property real paired_width: root.label_width + Math.max(ratio_label.implicitWidth, release_label.implicitWidth) + threshold.implicitWidth + release.implicitWidth + 3 * fields.columnSpacing
+    readonly property real pairedWidth: root.labelWidth + Math.max(ratioLabel.implicitWidth, releaseLabel.implicitWidth) + threshold.implicitWidth + release.implicitWidth + 3 * fields.columnSpacing
     // Everything the fields ask for without cutting a caption.
-    readonly property real fields_width: Math.max(graph.implicitWidth, root.label_width + name_grid.columnSpacing + Math.max(name.Layout.minimumWidth, compressor.implicitWidth), root.paired_width)
-    readonly property bool side_by_side: root.available_width - 166 >= root.fields_width
-    readonly property real fields_available: root.side_by_side ? root.available_width - 166 : root.available_width
+    readonly property real fieldsWidth: Math.max(graph.implicitWidth, root.labelWidth + nameGrid.columnSpacing + Math.max(name.Layout.minimumWidth, compressor.implicitWidth), root.pairedWidth)
+    readonly property bool sideBySide: root.availableWidth - 166 >= root.fieldsWidth
+    readonly property real fieldsAvailable: root.sideBySide ? root.availableWidth - 166 : root.availableWidth
 
     // One line; a label wider than its column is cut short, never wrapped.
     component FieldLabel: Text {
         id: label
         // The first columns of both grids are as wide as their widest label.
-        property bool first_column: false
+        property bool firstColumn: false
         Layout.fillHeight: true
         Layout.fillWidth: true
         Layout.minimumWidth: 0
-        Layout.maximumWidth: label.first_column ? root.label_width : implicitWidth
-        Layout.preferredWidth: label.first_column ? root.label_width : implicitWidth
+        Layout.maximumWidth: label.firstColumn ? root.labelWidth : implicitWidth
+        Layout.preferredWidth: label.firstColumn ? root.labelWidth : implicitWidth
         elide: Text.ElideRight
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -53,7 +53,7 @@ ColumnLayout {
     // A number field over one float property of the dialog.
     // A text field drawn as the number fields beside it: dark box, light text.
     component DarkTextField: TextField {
-        id: dark_field
+        id: darkField
         color: "#dddddd"
         placeholderTextColor: "#9a9a9a"
         selectionColor: "#2d5a8a"
@@ -63,8 +63,8 @@ ColumnLayout {
             color: "#2b2b2b"
             radius: 4
             border.width: 1
-            border.color: dark_field.activeFocus ? "#2d5a8a" : "#444444"
-            opacity: dark_field.enabled ? 1.0 : 0.4
+            border.color: darkField.activeFocus ? "#2d5a8a" : "#444444"
+            opacity: darkField.enabled ? 1.0 : 0.4
         }
     }
 
@@ -86,7 +86,7 @@ ColumnLayout {
                 return;
             field.ed.loudnessDialog[field.key] = field.value;
             if (field.redraws)
-                field.ed.loudnessDialog.compressor_field_edited();
+                field.ed.loudnessDialog.compressorFieldEdited();
         }
     }
 
@@ -99,7 +99,7 @@ ColumnLayout {
         width: 150
         height: 26
         radius: 4
-        color: row.index === row.ed.loudnessDialog.selected_preset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
+        color: row.index === row.ed.loudnessDialog.selectedPreset ? "#2d5a8a" : touch.containsMouse ? "#3a3a3a" : "transparent"
         // A long name is cut short inside its row (whole in the name field).
         Text {
             objectName: "PresetRowName" + row.index
@@ -119,7 +119,7 @@ ColumnLayout {
             id: touch
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: row.ed.loudnessDialog.preset_selected(row.index)
+            onClicked: row.ed.loudnessDialog.presetSelected(row.index)
         }
     }
 
@@ -142,7 +142,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.maximumHeight: Infinity
-        columns: root.side_by_side ? 2 : 1
+        columns: root.sideBySide ? 2 : 1
         columnSpacing: 16
         rowSpacing: 8
 
@@ -155,7 +155,7 @@ ColumnLayout {
             spacing: 2
 
             Repeater {
-                model: root.ed.loudnessDialog.preset_names
+                model: root.ed.loudnessDialog.presetNames
                 delegate: PresetRow {
                     ed: root.ed
                     Layout.preferredWidth: 150
@@ -172,14 +172,14 @@ ColumnLayout {
                     objectName: "PresetNew"
                     focusable: true
                     text: "Neu"
-                    onClicked: root.ed.loudnessDialog.preset_new_clicked()
+                    onClicked: root.ed.loudnessDialog.presetNewClicked()
                 }
                 ToolButton {
                     objectName: "PresetDelete"
                     focusable: true
                     text: "Löschen"
                     enabled: root.shown
-                    onClicked: root.ed.loudnessDialog.preset_delete_clicked()
+                    onClicked: root.ed.loudnessDialog.presetDeleteClicked()
                 }
             }
         }
@@ -193,13 +193,13 @@ ColumnLayout {
             spacing: 6
 
             GridLayout {
-                id: name_grid
+                id: nameGrid
                 Layout.fillWidth: true
                 columns: 4
                 columnSpacing: 6
                 rowSpacing: 6
 
-                FieldLabel { id: label_0; text: "Name"; first_column: true }
+                FieldLabel { id: label0; text: "Name"; firstColumn: true }
                 DarkTextField {
                     id: name
                     objectName: "PresetName"
@@ -208,25 +208,25 @@ ColumnLayout {
                     Layout.minimumWidth: 160
                     enabled: root.shown
                     Binding on text {
-                        value: root.ed.loudnessDialog.preset_name
+                        value: root.ed.loudnessDialog.presetName
                     }
-                    onTextEdited: root.ed.loudnessDialog.preset_name = name.text
+                    onTextEdited: root.ed.loudnessDialog.presetName = name.text
                 }
 
-                FieldLabel { id: label_1; first_column: true; text: "Ziel (LUFS)" }
-                PresetField { ed: root.ed; key: "preset_target_lufs"; minimum: -40; maximum: 0; enabled: root.shown }
+                FieldLabel { id: label1; firstColumn: true; text: "Ziel (LUFS)" }
+                PresetField { ed: root.ed; key: "presetTargetLufs"; minimum: -40; maximum: 0; enabled: root.shown }
                 Item { Layout.columnSpan: 2; Layout.fillWidth: true }
 
-                FieldLabel { id: label_2; first_column: true; text: "True Peak (dBTP)" }
-                PresetField { ed: root.ed; key: "preset_true_peak_db"; minimum: -40; maximum: 0; enabled: root.shown }
+                FieldLabel { id: label2; firstColumn: true; text: "True Peak (dBTP)" }
+                PresetField { ed: root.ed; key: "presetTruePeakDb"; minimum: -40; maximum: 0; enabled: root.shown }
                 Item { Layout.columnSpan: 2; Layout.fillWidth: true }
 
-                FieldLabel { id: label_3; first_column: true; text: "Kompressor" }
+                FieldLabel { id: label3; firstColumn: true; text: "Kompressor" }
                 CheckBox {
                     id: compressor
                     objectName: "PresetCompressor"
                     // Below its caption when the row is too narrow for both.
-                    Layout.columnSpan: root.fields_available >= root.label_width + name_grid.columnSpacing + compressor.implicitWidth ? 3 : 4
+                    Layout.columnSpan: root.fieldsAvailable >= root.labelWidth + nameGrid.columnSpacing + compressor.implicitWidth ? 3 : 4
                     Layout.fillWidth: true
                     Layout.minimumHeight: 18
                     Layout.minimumWidth: 0
@@ -235,13 +235,13 @@ ColumnLayout {
                     text: "verwenden (sonst leiser)"
                     enabled: root.shown
                     Binding on checked {
-                        value: root.ed.loudnessDialog.preset_compressor_enabled
+                        value: root.ed.loudnessDialog.presetCompressorEnabled
                     }
                     Accessible.onToggleAction: {
                         compressor.toggle();
                         compressor.toggled();
                     }
-                    onToggled: root.ed.loudnessDialog.preset_compressor_enabled = compressor.checked
+                    onToggled: root.ed.loudnessDialog.presetCompressorEnabled = compressor.checked
                 }
 
                 CompressorGraph {
@@ -274,22 +274,22 @@ ColumnLayout {
                 id: fields
                 objectName: "PresetCompressorFields"
                 Layout.fillWidth: true
-                columns: root.fields_available >= root.paired_width ? 4 : 2
+                columns: root.fieldsAvailable >= root.pairedWidth ? 4 : 2
                 columnSpacing: 6
                 rowSpacing: 6
 
-                FieldLabel { id: label_4; first_column: true; text: "Threshold min. (dBFS)"; color: "#64b5f6" }
+                FieldLabel { id: label4; firstColumn: true; text: "Threshold min. (dBFS)"; color: "#64b5f6" }
                 PresetField {
                     id: threshold
                     ed: root.ed
                     objectName: "PresetThreshold"
-                    key: "preset_threshold_db"
+                    key: "presetThresholdDb"
                     minimum: -60
                     maximum: 0
                     redraws: true
                     enabled: root.compressing
                 }
-                FieldLabel { id: ratio_label; text: "Ratio (n:1)"; color: "#ffa726" }
+                FieldLabel { id: ratioLabel; text: "Ratio (n:1)"; color: "#ffa726" }
                 DarkTextField {
                     id: ratio
                     objectName: "PresetRatio"
@@ -298,24 +298,24 @@ ColumnLayout {
                     horizontalAlignment: TextInput.AlignRight
                     enabled: root.compressing
                     Binding on text {
-                        value: root.ed.loudnessDialog.preset_ratio_text
+                        value: root.ed.loudnessDialog.presetRatioText
                     }
                     onTextEdited: {
-                        root.ed.loudnessDialog.preset_ratio_text = ratio.text;
-                        root.ed.loudnessDialog.compressor_field_edited();
+                        root.ed.loudnessDialog.presetRatioText = ratio.text;
+                        root.ed.loudnessDialog.compressorFieldEdited();
                     }
                 }
 
-                FieldLabel { id: label_5; first_column: true; text: "Attack (ms)" }
-                PresetField { ed: root.ed; key: "preset_attack_ms"; minimum: 0; maximum: 500; enabled: root.compressing }
-                FieldLabel { id: release_label; text: "Release (ms)" }
-                PresetField { id: release; ed: root.ed; key: "preset_release_ms"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
+                FieldLabel { id: label5; firstColumn: true; text: "Attack (ms)" }
+                PresetField { ed: root.ed; key: "presetAttackMs"; minimum: 0; maximum: 500; enabled: root.compressing }
+                FieldLabel { id: releaseLabel; text: "Release (ms)" }
+                PresetField { id: release; ed: root.ed; key: "presetReleaseMs"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
 
-                FieldLabel { id: label_6; first_column: true; text: "Soft-Knee (dB)"; color: "#66bb6a" }
+                FieldLabel { id: label6; firstColumn: true; text: "Soft-Knee (dB)"; color: "#66bb6a" }
                 PresetField {
                     ed: root.ed
                     objectName: "PresetKnee"
-                    key: "preset_knee_db"
+                    key: "presetKneeDb"
                     minimum: 0
                     maximum: 24
                     redraws: true
@@ -332,7 +332,7 @@ ColumnLayout {
         Text {
             objectName: "PresetMessage"
             Layout.fillWidth: true
-            text: root.ed.loudnessDialog.preset_message_text
+            text: root.ed.loudnessDialog.presetMessageText
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -347,13 +347,13 @@ ColumnLayout {
             text: "Übernehmen"
             active: true
             enabled: root.shown
-            onClicked: root.ed.loudnessDialog.preset_save_clicked()
+            onClicked: root.ed.loudnessDialog.presetSaveClicked()
         }
         ToolButton {
             objectName: "LoudnessClose"
             focusable: true
             text: "Schließen"
-            onClicked: root.ed.loudnessDialog.loudness_dialog_closed()
+            onClicked: root.ed.loudnessDialog.loudnessDialogClosed()
         }
     }
 }

@@ -17,7 +17,7 @@ ColumnLayout {
         objectName: "MessageText"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        text: root.ed.messageBox.message_box_text
+        text: root.ed.messageBox.messageBoxText
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -35,23 +35,23 @@ ColumnLayout {
             objectName: "MessageButton0"
             focusable: true
             visible: text !== ""
-            text: root.ed.messageBox.message_box_button_1_text
+            text: root.ed.messageBox.messageBoxButton1Text
             active: true
-            onClicked: root.ed.messageBox.message_box_answered(0)
+            onClicked: root.ed.messageBox.messageBoxAnswered(0)
         }
         ToolButton {
             objectName: "MessageButton1"
             focusable: true
             visible: text !== ""
-            text: root.ed.messageBox.message_box_button_2_text
-            onClicked: root.ed.messageBox.message_box_answered(1)
+            text: root.ed.messageBox.messageBoxButton2Text
+            onClicked: root.ed.messageBox.messageBoxAnswered(1)
         }
         ToolButton {
             objectName: "MessageButton2"
             focusable: true
             visible: text !== ""
-            text: root.ed.messageBox.message_box_button_3_text
-            onClicked: root.ed.messageBox.message_box_answered(2)
+            text: root.ed.messageBox.messageBoxButton3Text
+            onClicked: root.ed.messageBox.messageBoxAnswered(2)
         }
     }
 }

@@ -32,7 +32,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             Layout.minimumHeight: 28
-            text: root.ed.progress.progress_text
+            text: root.ed.progress.progressText
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -46,10 +46,10 @@ ColumnLayout {
 
     Text {
         objectName: "ProgressLines"
-        visible: root.ed.progress.progress_log_text !== ""
+        visible: root.ed.progress.progressLogText !== ""
         Layout.fillWidth: true
         Layout.fillHeight: true
-        text: root.ed.progress.progress_log_text
+        text: root.ed.progress.progressLogText
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -60,14 +60,14 @@ ColumnLayout {
     }
 
     RowLayout {
-        visible: root.ed.progress.progress_cancellable
+        visible: root.ed.progress.progressCancellable
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
         ToolButton {
             objectName: "ProgressCancel"
             focusable: true
             text: "Abbrechen"
-            onClicked: root.ed.progress.job_cancel_clicked()
+            onClicked: root.ed.progress.jobCancelClicked()
         }
     }
 }

@@ -59,11 +59,11 @@ ColumnLayout {
             decimals: 1
             input_width: 60
             Binding on value {
-                value: root.ed.silenceDialog.silence_dialog_threshold_db
+                value: root.ed.silenceDialog.silenceDialogThresholdDb
             }
             onChanged: {
-                if (Math.fround(threshold.value) !== Math.fround(root.ed.silenceDialog.silence_dialog_threshold_db))
-                    root.ed.silenceDialog.silence_dialog_threshold_db = threshold.value;
+                if (Math.fround(threshold.value) !== Math.fround(root.ed.silenceDialog.silenceDialogThresholdDb))
+                    root.ed.silenceDialog.silenceDialogThresholdDb = threshold.value;
             }
         }
         FieldLabel { text: "Mindestdauer (ms)" }
@@ -78,11 +78,11 @@ ColumnLayout {
             decimals: 0
             input_width: 60
             Binding on value {
-                value: root.ed.silenceDialog.silence_dialog_min_ms
+                value: root.ed.silenceDialog.silenceDialogMinMs
             }
             onChanged: {
-                if (Math.fround(duration.value) !== Math.fround(root.ed.silenceDialog.silence_dialog_min_ms))
-                    root.ed.silenceDialog.silence_dialog_min_ms = duration.value;
+                if (Math.fround(duration.value) !== Math.fround(root.ed.silenceDialog.silenceDialogMinMs))
+                    root.ed.silenceDialog.silenceDialogMinMs = duration.value;
             }
         }
         CheckBox {
@@ -96,13 +96,13 @@ ColumnLayout {
             Accessible.name: text
             text: "Vorhandene Marker ersetzen"
             Binding on checked {
-                value: root.ed.silenceDialog.silence_dialog_replace_markers
+                value: root.ed.silenceDialog.silenceDialogReplaceMarkers
             }
             Accessible.onToggleAction: {
                 replace.toggle();
                 replace.toggled();
             }
-            onToggled: root.ed.silenceDialog.silence_dialog_replace_markers = replace.checked
+            onToggled: root.ed.silenceDialog.silenceDialogReplaceMarkers = replace.checked
         }
     }
 
@@ -128,13 +128,13 @@ ColumnLayout {
             focusable: true
             text: "Erkennen"
             active: true
-            onClicked: root.ed.silenceDialog.silence_detect_run()
+            onClicked: root.ed.silenceDialog.silenceDetectRun()
         }
         ToolButton {
             objectName: "SilenceClose"
             focusable: true
             text: "Schließen"
-            onClicked: root.ed.silenceDialog.silence_dialog_visible = false
+            onClicked: root.ed.silenceDialog.silenceDialogVisible = false
         }
     }
 }

@@ -8,7 +8,7 @@ import Tovu.Ui
 ComboBox {
     id: choice
 
-    property string current_text
+    property string shownText
     signal chosen(string text)
 
     readonly property bool flexible: true
@@ -19,8 +19,8 @@ ComboBox {
     // on the light field: the style's own grey reaches barely 2:1 there.
     palette.disabled.buttonText: "#666666"
     palette.disabled.text: "#666666"
-    displayText: choice.current_text
+    displayText: choice.shownText
     delegate: PlainChoiceDelegate { choice: choice }
-    currentIndex: choice.model ? choice.model.indexOf(choice.current_text) : -1
+    currentIndex: choice.model ? choice.model.indexOf(choice.shownText) : -1
     onActivated: index => choice.chosen(choice.textAt(index))
 }

@@ -16,17 +16,17 @@ Item {
     // Deliberately not the item's own flag: that would switch off hover.
     property bool enabled: true
     property bool active: false
-    property int tooltip_delay: 500
+    property int tooltipDelay: 500
     property bool focusable: false
 
     signal clicked()
 
-    readonly property bool has_icon: picture.status === Image.Ready && picture.implicitWidth > 0
-    readonly property bool has_label: root.text !== ""
+    readonly property bool hasIcon: picture.status === Image.Ready && picture.implicitWidth > 0
+    readonly property bool hasLabel: root.text !== ""
     readonly property bool hovered: touch.containsMouse
 
-    implicitWidth: !has_icon && !has_label ? 16
-                 : 16 + (has_icon ? 16 : 0) + (has_label ? label.implicitWidth : 0) + (has_icon && has_label ? 4 : 0)
+    implicitWidth: !hasIcon && !hasLabel ? 16
+                 : 16 + (hasIcon ? 16 : 0) + (hasLabel ? label.implicitWidth : 0) + (hasIcon && hasLabel ? 4 : 0)
     implicitHeight: 30
     width: implicitWidth
     height: 30
@@ -54,7 +54,7 @@ Item {
             y: 7
             width: 16
             height: 16
-            visible: root.has_icon
+            visible: root.hasIcon
             source: root.icon
             sourceSize.width: 16
             sourceSize.height: 16
@@ -65,8 +65,8 @@ Item {
         Text {
             id: label
             objectName: "label"
-            visible: root.has_label
-            x: root.has_icon ? 28 : 8
+            visible: root.hasLabel
+            x: root.hasIcon ? 28 : 8
             height: 30
             text: root.text
             textFormat: Text.PlainText
@@ -93,7 +93,7 @@ Item {
             objectName: "tooltip_area"
             anchors.fill: parent
             text: root.tooltip
-            delay: root.tooltip_delay
+            delay: root.tooltipDelay
             hovered: touch.containsMouse && root.tooltip !== ""
             pointer: Qt.point(touch.mouseX, touch.mouseY)
         }

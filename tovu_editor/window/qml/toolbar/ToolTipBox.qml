@@ -6,18 +6,18 @@ Rectangle {
     id: box
 
     property string text
-    property bool dark_scheme: true
+    property bool darkScheme: true
     // The widest the box may be (the window's width); longer texts wrap.
-    property real maximum_width: 1e9
+    property real maximumWidth: 1e9
 
-    readonly property real natural_width: label.implicitWidth + 18
+    readonly property real naturalWidth: label.implicitWidth + 18
 
-    width: Math.max(0, Math.min(natural_width, maximum_width))
+    width: Math.max(0, Math.min(naturalWidth, maximumWidth))
     height: Math.max(0, label.height + 12)
     radius: 4
     border.width: 1
-    color: box.dark_scheme ? "#2c2c2c" : "#f0f0f0"
-    border.color: box.dark_scheme ? Qt.rgba(1, 1, 1, 20 / 255) : Qt.rgba(0, 0, 0, 115 / 255)
+    color: box.darkScheme ? "#2c2c2c" : "#f0f0f0"
+    border.color: box.darkScheme ? Qt.rgba(1, 1, 1, 20 / 255) : Qt.rgba(0, 0, 0, 115 / 255)
 
     Text {
         id: label
@@ -27,7 +27,7 @@ Rectangle {
         width: box.width - 18
         text: box.text
         textFormat: Text.PlainText
-        wrapMode: box.natural_width > box.maximum_width ? Text.Wrap : Text.NoWrap
-        color: box.dark_scheme ? "#ffffff" : Qt.rgba(0, 0, 0, 230 / 255)
+        wrapMode: box.naturalWidth > box.maximumWidth ? Text.Wrap : Text.NoWrap
+        color: box.darkScheme ? "#ffffff" : Qt.rgba(0, 0, 0, 230 / 255)
     }
 }

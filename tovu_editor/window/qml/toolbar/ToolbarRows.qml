@@ -39,12 +39,12 @@ Column {
         Unit { name: "zoom_fit" }
         Unit { name: "zoom_one_to_one" }
         Text {
-            id: zoom_label
+            id: zoomLabel
             objectName: "zoom_text"
-            readonly property var cell: ({ minimum: zoom_label.implicitWidth, maximum: zoom_label.implicitWidth,
-                                           preferred: zoom_label.implicitWidth, stretch: 0 })
+            readonly property var cell: ({ minimum: zoomLabel.implicitWidth, maximum: zoomLabel.implicitWidth,
+                                           preferred: zoomLabel.implicitWidth, stretch: 0 })
             height: 30
-            text: rows.ed.toolbar.zoom_text
+            text: rows.ed.toolbar.zoomText
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: "#888888"
@@ -74,7 +74,7 @@ Column {
             }
         }
         Slider {
-            id: volume_slider
+            id: volumeSlider
             objectName: "monitor_volume"
             readonly property var cell: ({ minimum: 110, maximum: 110, preferred: 110, stretch: 0 })
             width: 110
@@ -83,34 +83,34 @@ Column {
             to: 0
             stepSize: 1
             focusPolicy: Qt.NoFocus
-            value: rows.ed.toolbar.monitor_volume
+            value: rows.ed.toolbar.monitorVolume
             onMoved: {
-                rows.ed.toolbar.monitor_volume = volume_slider.value;
-                rows.ed.toolbar.monitor_volume_moved(volume_slider.value);
+                rows.ed.toolbar.monitorVolume = volumeSlider.value;
+                rows.ed.toolbar.monitorVolumeMoved(volumeSlider.value);
             }
             onPressedChanged: {
-                if (!volume_slider.pressed)
-                    rows.ed.toolbar.monitor_volume_changed(volume_slider.value);
+                if (!volumeSlider.pressed)
+                    rows.ed.toolbar.monitorVolumeCommitted(volumeSlider.value);
             }
         }
         VolumeText {
             objectName: "volume_text"
-            db: volume_slider.value
+            db: volumeSlider.value
         }
         ChoiceBox {
             objectName: "output_device"
-            model: rows.ed.toolbar.output_device_options
-            current_text: rows.ed.toolbar.output_device_text
+            model: rows.ed.toolbar.outputDeviceOptions
+            shownText: rows.ed.toolbar.outputDeviceText
             onChosen: text => {
-                rows.ed.toolbar.output_device_text = text;
-                rows.ed.toolbar.output_device_selected(text);
+                rows.ed.toolbar.outputDeviceText = text;
+                rows.ed.toolbar.outputDeviceSelected(text);
             }
         }
         OptionBox {
             objectName: "follow_cursor"
             text: "Ansicht folgt Cursor"
-            checked: rows.ed.toolbar.view_follows_cursor
-            onToggled: rows.ed.toolbar.follow_cursor_toggled(checked)
+            checked: rows.ed.toolbar.viewFollowsCursor
+            onToggled: rows.ed.toolbar.followCursorToggled(checked)
         }
         Unit { name: "editor_settings" }
     }
@@ -143,29 +143,29 @@ Column {
         Gap { size: -1 }
         ChoiceBox {
             objectName: "save_format"
-            model: rows.ed.toolbar.save_format_options
-            current_text: rows.ed.toolbar.save_format_text
+            model: rows.ed.toolbar.saveFormatOptions
+            shownText: rows.ed.toolbar.saveFormatText
             onChosen: text => {
-                rows.ed.toolbar.save_format_text = text;
-                rows.ed.toolbar.save_format_selected(text);
+                rows.ed.toolbar.saveFormatText = text;
+                rows.ed.toolbar.saveFormatSelected(text);
             }
         }
         ChoiceBox {
             objectName: "save_rate"
-            model: rows.ed.toolbar.save_rate_options
-            current_text: rows.ed.toolbar.save_rate_text
+            model: rows.ed.toolbar.saveRateOptions
+            shownText: rows.ed.toolbar.saveRateText
             onChosen: text => {
-                rows.ed.toolbar.save_rate_text = text;
-                rows.ed.toolbar.save_rate_selected(text);
+                rows.ed.toolbar.saveRateText = text;
+                rows.ed.toolbar.saveRateSelected(text);
             }
         }
         OptionBox {
             objectName: "dither"
             text: "Dither"
-            checked: rows.ed.toolbar.dither_enabled
+            checked: rows.ed.toolbar.ditherEnabled
             onToggled: {
-                rows.ed.toolbar.dither_enabled = checked;
-                rows.ed.toolbar.dither_toggled(checked);
+                rows.ed.toolbar.ditherEnabled = checked;
+                rows.ed.toolbar.ditherToggled(checked);
             }
         }
     }
@@ -188,14 +188,14 @@ Column {
         OptionBox {
             objectName: "fade_preview"
             text: "Vorschau"
-            checked: rows.ed.toolbar.fade_preview_enabled
-            onToggled: rows.ed.toolbar.fade_preview_enabled = checked
+            checked: rows.ed.toolbar.fadePreviewEnabled
+            onToggled: rows.ed.toolbar.fadePreviewEnabled = checked
         }
         Gap {}
         ToolbarNumber {
             objectName: "gain_field"
             ed: rows.ed
-            property_name: "gain_db"
+            propertyName: "gainDb"
             minimum: -60
             maximum: 24
             input_width: 44
@@ -208,19 +208,19 @@ Column {
         Unit { name: "mix_to_mono" }
         ChoiceBox {
             objectName: "channel_target"
-            enabled: rows.ed.document.channel_count >= 2
-            model: rows.ed.toolbar.channel_target_options
-            current_text: rows.ed.toolbar.channel_target_text
+            enabled: rows.ed.document.channelCount >= 2
+            model: rows.ed.toolbar.channelTargetOptions
+            shownText: rows.ed.toolbar.channelTargetText
             onChosen: text => {
-                rows.ed.toolbar.channel_target_text = text;
-                rows.ed.toolbar.channel_target_selected(text);
+                rows.ed.toolbar.channelTargetText = text;
+                rows.ed.toolbar.channelTargetSelected(text);
             }
         }
         Gap {}
         ToolbarNumber {
             objectName: "peak_target_field"
             ed: rows.ed
-            property_name: "peak_target_db"
+            propertyName: "peakTargetDb"
             minimum: -40
             maximum: 0
             tooltip: "Ziel-Pegel Peak-Normalisierung (dBFS) – tippen; Pfeiltasten = ±0,1, PageUp/PageDown & Mausrad = ±1"
@@ -229,14 +229,14 @@ Column {
         ToolbarNumber {
             objectName: "true_peak_target_field"
             ed: rows.ed
-            property_name: "true_peak_target_db"
+            propertyName: "truePeakTargetDb"
             minimum: -40
             maximum: 0
             tooltip: "Ziel-Pegel True-Peak-Normalisierung (dBTP) – tippen; Pfeiltasten = ±0,1, PageUp/PageDown & Mausrad = ±1"
         }
         Unit { name: "normalize_true_peak" }
         Repeater {
-            model: rows.ed.loudnessDialog.preset_names
+            model: rows.ed.loudnessDialog.presetNames
             delegate: Unit {
                 required property int index
                 required property string modelData

@@ -15,7 +15,7 @@ Item {
     property bool hovered: false
     property point pointer: Qt.point(0, 0)
     // The scheme of the desktop, read from the palette's window colour.
-    property bool dark_scheme: palette.window.hslLightness < 0.5
+    property bool darkScheme: palette.window.hslLightness < 0.5
 
     readonly property bool shown: area.box !== null
     property Item box: null
@@ -24,7 +24,7 @@ Item {
         area.close();
         const layer = area.Window.window ? area.Window.window.contentItem : null;
         if (layer)
-            area.box = box_component.createObject(layer);
+            area.box = boxComponent.createObject(layer);
     }
 
     function close() {
@@ -72,15 +72,15 @@ Item {
     }
 
     Component {
-        id: box_component
+        id: boxComponent
 
         ToolTipBox {
             readonly property point anchor: area.mapToItem(parent, area.pointer.x, area.pointer.y + 8)
             objectName: "tooltip"
             z: 1000000
             text: area.text
-            dark_scheme: area.dark_scheme
-            maximum_width: parent ? parent.width : 1e9
+            darkScheme: area.darkScheme
+            maximumWidth: parent ? parent.width : 1e9
             x: Math.max(0, Math.min(anchor.x, (parent ? parent.width : 0) - width))
             y: Math.max(0, Math.min(anchor.y, (parent ? parent.height : 0) - height))
         }

@@ -6,7 +6,7 @@ import QtQuick
 import Tovu.Editor
 
 ToolButton {
-    id: unit_button
+    id: unitButton
 
     required property EditorWindowObject ed
     // The button's name in the program's button table.
@@ -14,36 +14,36 @@ ToolButton {
     // The preset index of a loudness-preset button.
     property int preset: 0
 
-    readonly property string condition: ToolbarButtons.condition(unit_button.name)
-    readonly property string switched: ToolbarButtons.switched(unit_button.name)
-    readonly property var cell: ({ minimum: unit_button.width, maximum: unit_button.width,
-                                   preferred: unit_button.width, stretch: 0 })
+    readonly property string condition: ToolbarButtons.condition(unitButton.name)
+    readonly property string switched: ToolbarButtons.switched(unitButton.name)
+    readonly property var cell: ({ minimum: unitButton.width, maximum: unitButton.width,
+                                   preferred: unitButton.width, stretch: 0 })
 
-    objectName: "button_" + unit_button.name
-    icon: Qt.resolvedUrl("icons/" + ToolbarButtons.icon(unit_button.name, unit_button.ed.document.is_playing) + ".svg")
-    tooltip: ToolbarButtons.tooltip(unit_button.name, unit_button.ed.document.is_playing)
+    objectName: "button_" + unitButton.name
+    icon: Qt.resolvedUrl("icons/" + ToolbarButtons.icon(unitButton.name, unitButton.ed.document.isPlaying) + ".svg")
+    tooltip: ToolbarButtons.tooltip(unitButton.name, unitButton.ed.document.isPlaying)
     enabled: {
-        const e = unit_button.ed.document;
-        switch (unit_button.condition) {
+        const e = unitButton.ed.document;
+        switch (unitButton.condition) {
         case "document":
-            return e.has_document;
+            return e.hasDocument;
         case "selection":
-            return e.has_selection;
+            return e.hasSelection;
         case "paste":
-            return e.has_document && e.can_paste;
+            return e.hasDocument && e.canPaste;
         case "can_save":
-            return e.can_save;
+            return e.canSave;
         case "can_undo":
-            return e.can_undo;
+            return e.canUndo;
         case "can_redo":
-            return e.can_redo;
+            return e.canRedo;
         case "stereo":
-            return e.channel_count >= 2;
+            return e.channelCount >= 2;
         }
         return true;
     }
-    active: unit_button.switched === "loop" ? unit_button.ed.toolbar.loop_enabled
-          : unit_button.switched === "spectrogram" ? unit_button.ed.toolbar.show_spectrogram
-          : unit_button.switched === "spectrum" ? unit_button.ed.toolbar.show_spectrum : false
-    onClicked: unit_button.ed.toolbar.button_pressed(unit_button.name, unit_button.preset)
+    active: unitButton.switched === "loop" ? unitButton.ed.toolbar.loopEnabled
+          : unitButton.switched === "spectrogram" ? unitButton.ed.toolbar.showSpectrogram
+          : unitButton.switched === "spectrum" ? unitButton.ed.toolbar.showSpectrum : false
+    onClicked: unitButton.ed.toolbar.buttonPressed(unitButton.name, unitButton.preset)
 }

@@ -8,7 +8,7 @@ Text {
     readonly property var cell: ({ minimum: 44, maximum: Math.max(44, volume.implicitWidth),
                                    preferred: Math.max(44, volume.implicitWidth), stretch: 0 })
 
-    function volume_text(v: real): string {
+    function volumeText(v: real): string {
         if (v <= -39.5)
             return "Stumm";
         const n = Math.sign(v) * Math.round(Math.abs(v));
@@ -17,7 +17,7 @@ Text {
 
     width: Math.max(44, implicitWidth)
     height: 30
-    text: volume_text(volume.db)
+    text: volumeText(volume.db)
     font.pixelSize: 11
     color: "#888888"
     verticalAlignment: Text.AlignVCenter

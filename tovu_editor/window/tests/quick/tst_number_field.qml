@@ -8,7 +8,7 @@ Item {
     height: 200
 
     Component {
-        id: field_component
+        id: fieldComponent
         NumberField {
             property int changes: 0
             x: 10
@@ -24,7 +24,7 @@ Item {
         }
     }
     Component {
-        id: other_component
+        id: otherComponent
         TextInput {
             width: 50
             height: 20
@@ -36,7 +36,7 @@ Item {
         when: windowShown
 
         function make(props) {
-            return createTemporaryObject(field_component, top, props || {});
+            return createTemporaryObject(fieldComponent, top, props || {});
         }
         function entry(f) {
             return findChild(f, "entry");
@@ -81,7 +81,7 @@ Item {
         }
         function test_typing_reads_point_and_comma(data) {
             const f = make();
-            const other = createTemporaryObject(other_component, top, { x: 300 });
+            const other = createTemporaryObject(otherComponent, top, { x: 300 });
             type(f, data.text);
             fuzzyCompare(f.value, data.value, 1e-5);
             compare(entry(f).text, data.text);  // as typed while focused

@@ -8,17 +8,17 @@ Item {
     height: 200
 
     Component {
-        id: button_component
+        id: buttonComponent
         ToolButton {
             property int clicks: 0
             icon: "qrc:/qt/qml/Tovu/Editor/qml/toolbar/icons/cut.svg"
             tooltip: "Ausschneiden (Strg+X)"
-            tooltip_delay: 0
+            tooltipDelay: 0
             onClicked: clicks += 1
         }
     }
     Component {
-        id: field_component
+        id: fieldComponent
         TextInput {
             width: 80
             height: 20
@@ -31,8 +31,8 @@ Item {
         when: windowShown
 
         function make(props) {
-            const b = createTemporaryObject(button_component, top, props || {});
-            tryVerify(() => b.has_icon || b.icon == "");
+            const b = createTemporaryObject(buttonComponent, top, props || {});
+            tryVerify(() => b.hasIcon || b.icon == "");
             return b;
         }
 
@@ -59,7 +59,7 @@ Item {
         }
 
         function test_broken_picture_gives_a_narrow_button_that_still_clicks() {
-            const b = createTemporaryObject(button_component, top,
+            const b = createTemporaryObject(buttonComponent, top,
                                             { icon: Qt.resolvedUrl("data/broken.svg") });
             tryVerify(() => findChild(b, "icon").status === Image.Error);
             compare(b.width, 16);
@@ -86,10 +86,10 @@ Item {
             // The pixel as drawn over the white test window, with the button's opacity.
             const drawn = grabImage(b).pixel(3, 15);
             const want = Qt.color(data.colour);
-            const over_white = c => c * data.opacity + (1 - data.opacity);
-            fuzzyCompare(drawn.r, over_white(want.r), 0.01);
-            fuzzyCompare(drawn.g, over_white(want.g), 0.01);
-            fuzzyCompare(drawn.b, over_white(want.b), 0.01);
+            const overWhite = c => c * data.opacity + (1 - data.opacity);
+            fuzzyCompare(drawn.r, overWhite(want.r), 0.01);
+            fuzzyCompare(drawn.g, overWhite(want.g), 0.01);
+            fuzzyCompare(drawn.b, overWhite(want.b), 0.01);
         }
 
         function test_click_paths() {
@@ -114,7 +114,7 @@ Item {
         }
 
         function test_a_focused_field_keeps_focus() {
-            const field = createTemporaryObject(field_component, top, { x: 200 });
+            const field = createTemporaryObject(fieldComponent, top, { x: 200 });
             field.forceActiveFocus();
             const b = make({});
             mouseClick(b);

@@ -11,9 +11,9 @@ Rectangle {
     color: "#1e1e1e"
 
     Component {
-        id: rows_component
+        id: rowsComponent
         ToolbarRows {
-            ed: window_object
+            ed: windowObject
         }
     }
 
@@ -22,21 +22,21 @@ Rectangle {
         when: windowShown
 
         function save(name) {
-            if (screenshot_dir !== "")
-                grabImage(top).save(screenshot_dir + "/toolbar_" + name + ".png");
+            if (screenshotDir !== "")
+                grabImage(top).save(screenshotDir + "/toolbar_" + name + ".png");
         }
 
-        function shot(name, window_width, document, presets) {
-            window_object.toolbar.output_device_options = ["Standard"];
-            window_object.toolbar.save_format_options = ["Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"];
-            window_object.toolbar.save_rate_options = ["Original", "44100 Hz", "48000 Hz", "96000 Hz"];
-            window_object.toolbar.channel_target_options = ["Beide", "Links", "Rechts"];
-            window_object.document.has_document = document;
-            window_object.document.has_selection = document;
-            window_object.document.channel_count = document ? 2 : 1;
-            window_object.toolbar.zoom_text = document ? "512:1  ×1.0" : "";
-            window_object.loudnessDialog.preset_names = presets;
-            const rows = createTemporaryObject(rows_component, top, { x: 6, y: 6, width: window_width - 12 });
+        function shot(name, windowWidth, document, presets) {
+            windowObject.toolbar.outputDeviceOptions = ["Standard"];
+            windowObject.toolbar.saveFormatOptions = ["Wie Eingangsformat", "16-bit PCM", "24-bit PCM", "32-bit Float"];
+            windowObject.toolbar.saveRateOptions = ["Original", "44100 Hz", "48000 Hz", "96000 Hz"];
+            windowObject.toolbar.channelTargetOptions = ["Beide", "Links", "Rechts"];
+            windowObject.document.hasDocument = document;
+            windowObject.document.hasSelection = document;
+            windowObject.document.channelCount = document ? 2 : 1;
+            windowObject.toolbar.zoomText = document ? "512:1  ×1.0" : "";
+            windowObject.loudnessDialog.presetNames = presets;
+            const rows = createTemporaryObject(rowsComponent, top, { x: 6, y: 6, width: windowWidth - 12 });
             waitForRendering(rows);
             save(name);
             return rows;
@@ -53,7 +53,7 @@ Rectangle {
             // A tooltip at the right edge, kept inside.
             const unit = findChild(rows, "button_editor_settings");
             rows.x = 6;
-            unit.tooltip_delay = 0;
+            unit.tooltipDelay = 0;
             mouseMove(unit, 28, 20);
             waitForRendering(top);
             save("tooltip");

@@ -8,11 +8,11 @@ Item {
     height: 200
 
     Component {
-        id: button_component
+        id: buttonComponent
         ToolButton {
             icon: "qrc:/qt/qml/Tovu/Editor/qml/toolbar/icons/cut.svg"
             tooltip: "Ausschneiden (Strg+X)"
-            tooltip_delay: 0
+            tooltipDelay: 0
         }
     }
 
@@ -33,7 +33,7 @@ Item {
         }
 
         function test_rest_opens_it_below_the_pointer_and_it_follows() {
-            const b = createTemporaryObject(button_component, top, { x: 20, y: 20 });
+            const b = createTemporaryObject(buttonComponent, top, { x: 20, y: 20 });
             verify(tip() === null);
             mouseMove(b, 5, 6);
             verify(tip() !== null);
@@ -54,7 +54,7 @@ Item {
         }
 
         function test_moves_postpone_it() {
-            const b = createTemporaryObject(button_component, top, { tooltip_delay: 1000000 });
+            const b = createTemporaryObject(buttonComponent, top, { tooltipDelay: 1000000 });
             mouseMove(b, 5, 5);
             const timer = findChild(area(b), "tooltip_timer");
             verify(timer.running);
@@ -62,13 +62,13 @@ Item {
             verify(timer.running);
             verify(tip() === null);
             // With a short delay it opens once the pointer rests.
-            b.tooltip_delay = 20;
+            b.tooltipDelay = 20;
             mouseMove(b, 7, 5);
             tryVerify(() => tip() !== null);
         }
 
         function test_box_stays_inside_the_window() {
-            const b = createTemporaryObject(button_component, top, { x: 368, y: 170 });
+            const b = createTemporaryObject(buttonComponent, top, { x: 368, y: 170 });
             mouseMove(b, 30, 20);
             verify(tip() !== null);
             compare(tip().x + tip().width, top.Window.window.contentItem.width);
@@ -79,7 +79,7 @@ Item {
         }
 
         function test_box_size_and_literal_text() {
-            const b = createTemporaryObject(button_component, top, { tooltip: "*_<b>fett</b>_*" });
+            const b = createTemporaryObject(buttonComponent, top, { tooltip: "*_<b>fett</b>_*" });
             mouseMove(b, 5, 5);
             const text = findChild(tip(), "tooltip_text");
             compare(text.textFormat, Text.PlainText);
@@ -91,7 +91,7 @@ Item {
         }
 
         function test_text_follows_while_open_and_disabled_buttons_show_it() {
-            const b = createTemporaryObject(button_component, top, { enabled: false, tooltip: "Abspielen (Leertaste)" });
+            const b = createTemporaryObject(buttonComponent, top, { enabled: false, tooltip: "Abspielen (Leertaste)" });
             mouseMove(b, 5, 5);
             verify(tip() !== null);
             b.tooltip = "Stopp (Leertaste)";
@@ -101,7 +101,7 @@ Item {
         }
 
         function test_closes_with_its_host() {
-            const b = createTemporaryObject(button_component, top);
+            const b = createTemporaryObject(buttonComponent, top);
             mouseMove(b, 5, 5);
             verify(tip() !== null);
             b.destroy();
@@ -109,11 +109,11 @@ Item {
         }
 
         function test_scheme_colours() {
-            const b = createTemporaryObject(button_component, top);
-            area(b).dark_scheme = false;
+            const b = createTemporaryObject(buttonComponent, top);
+            area(b).darkScheme = false;
             mouseMove(b, 5, 5);
             compare(tip().color, Qt.color("#f0f0f0"));
-            area(b).dark_scheme = true;
+            area(b).darkScheme = true;
             compare(tip().color, Qt.color("#2c2c2c"));
             compare(findChild(tip(), "tooltip_text").color, Qt.color("#ffffff"));
         }
