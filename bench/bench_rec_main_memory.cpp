@@ -8,7 +8,9 @@
 //   bench_rec_main_memory <tovu_rec_main> [minutes, default 35]
 //
 // A run takes the minutes asked for and writes the recording (about 23 MB a
-// minute) into a temporary folder that is removed at the end.
+// minute: 180 minutes need about 4.2 GB free in the temporary folder) into a
+// temporary folder that is removed at the end. Its capture uses a
+// shared-memory name of its own, so runs side by side do not meet.
 #include <sys/prctl.h>
 
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "process_memory.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
 
     test::TempHome home;
     test::TempDir dumps;
+    test::ScopedShmName shm_name;
     fs::create_directories(home.path() / "run");
     fs::permissions(home.path() / "run", fs::perms::owner_all);
     test::EnvOverride runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};

@@ -74,12 +74,14 @@ void OverviewColumns::reset() {
 }
 
 std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::LockedPeakStore& store,
+                                                  const std::filesystem::path& peak_path,
                                                   std::span<const settings::Marker> markers) {
     const std::uint32_t ow = effective_width(p.width);
     const std::size_t lanes = p.channels > 1 ? 2 : 1;
-    std::array<std::vector<std::vector<dsp::PeakPair>>, 2> groups;
-    std::array<std::vector<dsp::PeakPair>, 2> tail;
-    std::uint64_t n = 0, spp = 1, factor = 1;
+    // The pairs [consumed_, n) this pass folds: the older ones from the file,
+    // [held_from, n) from the store.
+    std::array<std::vector<dsp::PeakPair>, 2> held;
+    std::uint64_t n = 0, spp = 1, factor = 1, held_from = 0;
     {
         std::lock_guard lock(store.mutex);
         const dsp::PeakStore& s = store.store;
@@ -91,42 +93,47 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
         std::uint32_t k = 0;
         while (k < 63 && ((n >> k) + ((n & ((std::uint64_t{1} << k) - 1)) != 0)) > ow) ++k;
         factor = std::uint64_t{1} << k;
-        if (k != level_) {
+        if (k != level_ || consumed_ > n) {
             columns_[0].clear();
             columns_[1].clear();
             consumed_ = 0;
             level_ = k;
             log::info(kTarget, "[overview] Skalierungsstufe → {} (faktor={}, base_count={}, ow={})", k, factor, n, ow);
         }
-        // Pairs by absolute number; pairs the store no longer holds count as missing.
-        auto copy = [&](std::size_t lane, std::uint64_t from, std::uint64_t to, std::vector<dsp::PeakPair>& out) {
-            if (lane >= s.channels.size()) return;
+        held_from = std::max(consumed_, dropped);
+        for (std::size_t lane = 0; lane < lanes && lane < s.channels.size(); ++lane) {
             const auto& list = s.channels[lane];
-            for (std::uint64_t i = std::max(from, dropped); i < to && i - dropped < list.size(); ++i)
-                out.push_back(list[i - dropped]);
-        };
-        for (; consumed_ + factor <= n; consumed_ += factor) {
-            for (std::size_t lane = 0; lane < lanes; ++lane) {
-                groups[lane].emplace_back();
-                copy(lane, consumed_, consumed_ + factor, groups[lane].back());
-            }
+            held[lane].assign(list.begin() + static_cast<std::ptrdiff_t>(held_from - dropped), list.end());
         }
-        for (std::size_t lane = 0; lane < lanes; ++lane) copy(lane, consumed_, n, tail[lane]);
     }
+    std::array<std::vector<dsp::PeakPair>, 2> from_file;
+    if (consumed_ < held_from) {
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            auto pairs = peaks::read_channel_peaks(peak_path, static_cast<std::uint32_t>(lane), consumed_, held_from);
+            if (pairs) from_file[lane] = std::move(*pairs);
+        }
+    }
+    const std::uint64_t file_from = consumed_;
+    // The fold of the pairs [a, b) of a lane; none when it holds no pair.
+    auto fold = [&](std::size_t lane, std::uint64_t a, std::uint64_t b) -> std::optional<dsp::PeakPair> {
+        ColumnFold f;
+        bool any = false;
+        const auto& file = from_file[lane];
+        for (std::uint64_t i = a; i < std::min(b, file_from + file.size()); ++i, any = true) f.add(file[i - file_from]);
+        const auto& mem = held[lane];
+        for (std::uint64_t i = std::max(a, held_from); i < std::min(b, held_from + mem.size()); ++i, any = true)
+            f.add(mem[i - held_from]);
+        if (!any) return std::nullopt;
+        return f.column();
+    };
+    for (; consumed_ + factor <= n; consumed_ += factor)
+        for (std::size_t lane = 0; lane < lanes; ++lane)
+            columns_[lane].push_back(fold(lane, consumed_, consumed_ + factor).value_or(dsp::PeakPair{}));
 
     std::array<std::vector<dsp::PeakPair>, 2> cols;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        for (const auto& g : groups[lane]) {
-            ColumnFold f;
-            for (const auto& pair : g) f.add(pair);
-            columns_[lane].push_back(f.column());
-        }
         cols[lane] = columns_[lane];
-        if (!tail[lane].empty()) {
-            ColumnFold f;
-            for (const auto& pair : tail[lane]) f.add(pair);
-            cols[lane].push_back(f.column());
-        }
+        if (const auto tail = fold(lane, consumed_, n)) cols[lane].push_back(*tail);
     }
     if (cols[0].empty()) return std::nullopt;
 
