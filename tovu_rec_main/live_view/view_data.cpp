@@ -17,6 +17,8 @@ constexpr const char* kTarget = "tovu_rec_main::ui_timer";
 constexpr std::uint32_t kRulerHeightC = 24;
 constexpr std::uint32_t kRulerHeightB = 16;
 constexpr std::uint32_t kOverviewLaneHeight = 60;
+// Overview peaks read from the file at a time when the columns are folded anew.
+constexpr std::uint64_t kFileSlicePairs = 8192;
 
 }  // namespace
 
@@ -106,35 +108,45 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
             held[lane].assign(list.begin() + static_cast<std::ptrdiff_t>(held_from - dropped), list.end());
         }
     }
-    std::array<std::vector<dsp::PeakPair>, 2> from_file;
-    if (consumed_ < held_from) {
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
-            auto pairs = peaks::read_channel_peaks(peak_path, static_cast<std::uint32_t>(lane), consumed_, held_from);
-            if (pairs) from_file[lane] = std::move(*pairs);
-        }
-    }
-    const std::uint64_t file_from = consumed_;
-    // The fold of the pairs [a, b) of a lane; none when it holds no pair.
-    auto fold = [&](std::size_t lane, std::uint64_t a, std::uint64_t b) -> std::optional<dsp::PeakPair> {
-        ColumnFold f;
-        bool any = false;
-        const auto& file = from_file[lane];
-        for (std::uint64_t i = a; i < std::min(b, file_from + file.size()); ++i, any = true) f.add(file[i - file_from]);
-        const auto& mem = held[lane];
-        for (std::uint64_t i = std::max(a, held_from); i < std::min(b, held_from + mem.size()); ++i, any = true)
-            f.add(mem[i - held_from]);
-        if (!any) return std::nullopt;
-        return f.column();
-    };
-    for (; consumed_ + factor <= n; consumed_ += factor)
-        for (std::size_t lane = 0; lane < lanes; ++lane)
-            columns_[lane].push_back(fold(lane, consumed_, consumed_ + factor).value_or(dsp::PeakPair{}));
-
+    // Each lane's pairs in order, group by group; the older ones are read from
+    // the file a slice at a time, so a new fold of hours of peaks holds no
+    // more of them at once than a slice.
+    const std::uint64_t start = consumed_;
+    const std::uint64_t whole_end = start + (n - start) / factor * factor;
     std::array<std::vector<dsp::PeakPair>, 2> cols;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
+        std::vector<dsp::PeakPair> slice;
+        std::uint64_t slice_from = start;
+        ColumnFold f;
+        bool any = false;
+        for (std::uint64_t i = start; i < n; ++i) {
+            const dsp::PeakPair* q = nullptr;
+            if (i >= held_from) {
+                if (i - held_from < held[lane].size()) q = &held[lane][i - held_from];
+            } else {
+                if ((i - start) % kFileSlicePairs == 0) {
+                    slice_from = i;
+                    auto read = peaks::read_channel_peaks(peak_path, static_cast<std::uint32_t>(lane), i,
+                                                          std::min(i + kFileSlicePairs, held_from));
+                    slice = read ? std::move(*read) : std::vector<dsp::PeakPair>{};
+                }
+                if (i - slice_from < slice.size()) q = &slice[i - slice_from];
+            }
+            if (q) {
+                f.add(*q);
+                any = true;
+            }
+            if (i < whole_end && (i + 1 - start) % factor == 0) {
+                columns_[lane].push_back(f.column());
+                f = ColumnFold{};
+                any = false;
+            }
+        }
         cols[lane] = columns_[lane];
-        if (const auto tail = fold(lane, consumed_, n)) cols[lane].push_back(*tail);
+        // The newest, unfinished group, when it holds a pair.
+        if (any) cols[lane].push_back(f.column());
     }
+    consumed_ = whole_end;
     if (cols[0].empty()) return std::nullopt;
 
     OverviewData o;
