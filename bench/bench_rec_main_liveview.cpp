@@ -255,6 +255,7 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
         live_view::UiTimerContext c;
         c.raw_path = raw;
         c.work_peak_path = dir / "session_work.wpk";
+        c.overview_peak_path = dir / "session_overview.opk";
         c.view = view;
         c.running = running;
         c.cleanup_epoch = epoch;
@@ -287,7 +288,7 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
         });
     };
     builder("session_overview.opk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->overview_peaks),
-            peaks::kOverviewSamplesPerPeak, std::nullopt);
+            peaks::kOverviewSamplesPerPeak, peaks::kOverviewPeakCacheBytes);
     builder("session_work.wpk", std::shared_ptr<peaks::LockedPeakStore>(view, &view->work_peaks), spp,
             work_cache ? *work_cache : peaks::work_peak_cache_limit(std::uint64_t{128} << 20));
     std::stop_source scans_stop;
@@ -422,6 +423,7 @@ struct TickRig {
         live_view::UiTimerContext c;
         c.raw_path = dir / "session.raw";
         c.work_peak_path = dir / "session_work.wpk";
+        c.overview_peak_path = dir / "session_overview.opk";
         c.view = view;
         c.running = std::make_shared<std::atomic<bool>>(true);
         c.cleanup_epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -465,14 +467,14 @@ void BM_OverviewPass(benchmark::State& state) {
     live_view::OverviewColumns columns;
     live_view::OverviewColumns::Pass p = rig.overview_pass();
     const auto markers = rig.markers->snapshot();
-    columns.pass(p, rig.view->overview_peaks, *markers);
+    columns.pass(p, rig.view->overview_peaks, {}, *markers);
     for (auto _ : state) {
         {
             std::lock_guard lock(rig.view->overview_peaks.mutex);
             for (auto& lane : rig.view->overview_peaks.store.channels) lane.push_back({-0.5f, 0.5f});
         }
         p.total += peaks::kOverviewSamplesPerPeak;
-        benchmark::DoNotOptimize(columns.pass(p, rig.view->overview_peaks, *markers));
+        benchmark::DoNotOptimize(columns.pass(p, rig.view->overview_peaks, {}, *markers));
     }
 }
 BENCHMARK(BM_OverviewPass)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);
@@ -486,7 +488,7 @@ void BM_OverviewRebuild(benchmark::State& state) {
     const auto markers = rig.markers->snapshot();
     for (auto _ : state) {
         columns.reset();
-        benchmark::DoNotOptimize(columns.pass(p, rig.view->overview_peaks, *markers));
+        benchmark::DoNotOptimize(columns.pass(p, rig.view->overview_peaks, {}, *markers));
     }
 }
 BENCHMARK(BM_OverviewRebuild)->ArgsProduct({{1, 10}, {1920, 3840}})->Unit(benchmark::kMillisecond);

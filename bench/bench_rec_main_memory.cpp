@@ -8,10 +8,14 @@
 //   bench_rec_main_memory <tovu_rec_main> [minutes, default 35]
 //
 // A run takes the minutes asked for and writes the recording (about 23 MB a
-// minute) into a temporary folder that is removed at the end.
+// minute: 180 minutes need about 4.2 GB free in the temporary folder) into a
+// temporary folder that is removed at the end. Its capture uses a
+// shared-memory name of its own, so runs side by side do not meet.
+#include <signal.h>
 #include <sys/prctl.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +29,7 @@
 #include "process_memory.hpp"
 #include "qt_test_support/x_screen.hpp"
 #include "test_support/alsa_test_config.hpp"
+#include "test_support/shm_test_support.hpp"
 #include "test_support/test_env.hpp"
 #include "tovu/core/process.hpp"
 #include "tovu/settings/rec_main.hpp"
@@ -69,6 +74,10 @@ double slope(const std::vector<Sample>& samples, int from, double Sample::*value
     return d > 0 ? (n * sxy - sx * sy) / d : 0;
 }
 
+// Set by SIGINT or SIGTERM: the run ends early, with its summary, and still
+// removes its recording.
+volatile std::sig_atomic_t stop_requested = 0;
+
 int fail(const char* what) {
     std::fprintf(stderr, "bench_rec_main_memory: %s\n", what);
     return 1;
@@ -82,9 +91,14 @@ int main(int argc, char** argv) {
     const int minutes = argc > 2 ? std::atoi(argv[2]) : 35;
     // The capture the main program starts outlives it: reaped here.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    struct sigaction stop {};
+    stop.sa_handler = [](int) { stop_requested = 1; };
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
 
     test::TempHome home;
     test::TempDir dumps;
+    test::ScopedShmName shm_name;
     fs::create_directories(home.path() / "run");
     fs::permissions(home.path() / "run", fs::perms::owner_all);
     test::EnvOverride runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};
@@ -135,9 +149,15 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::printf("minute  RSS MB  anon MB\n");
     for (int m = 0; m <= minutes; ++m) {
-        std::this_thread::sleep_until(start + std::chrono::minutes(m));
+        while (!stop_requested && std::chrono::steady_clock::now() < start + std::chrono::minutes(m))
+            std::this_thread::sleep_for(200ms);
+        if (stop_requested) break;
         const auto [rss, anon] = resident_kib(main_pid);
-        if (rss == 0) return fail("the program ended");
+        if (rss == 0) {
+            // Its capture would go on writing into the folder about to be removed.
+            if (const auto capture = rec::capture::running_capture_pid()) test::end_process(*capture, 20s);
+            return fail("the program ended");
+        }
         samples.push_back({m, rss / 1024.0, anon / 1024.0});
         std::printf("%6d  %6.1f  %7.1f\n", m, rss / 1024.0, anon / 1024.0);
         std::fflush(stdout);
@@ -149,6 +169,7 @@ int main(int argc, char** argv) {
     double low = 1e12, high = 0;
     for (const Sample& s : samples)
         if (s.minute >= from) low = std::min(low, s.rss_mb), high = std::max(high, s.rss_mb);
+    if (high == 0) return fail("ended before there was a spread to tell");
     std::printf("from minute %d: RSS %.1f .. %.1f MB (spread %.1f MB), slope %.3f MB/min RSS, %.3f MB/min anon\n", from,
                 low, high, high - low, slope(samples, from, &Sample::rss_mb), slope(samples, from, &Sample::anon_mb));
     return 0;

@@ -38,7 +38,7 @@ void load_peak_stores(const session::SessionInfo& info, ViewState& view) {
     const double live_spp = std::max(static_cast<double>(info.sample_rate) * 5.0 / 800.0, 1.0);
     log::info(kTarget, "Work-Peakdatei: spp={} (live_spp={}), cache_budget={} MB", info.work_samples_per_peak, live_spp,
               info.peak_cache_budget / 1048576);
-    auto overview = peaks::read_overview_peaks(info.paths.overview_peaks);
+    auto overview = peaks::read_overview_peaks(info.paths.overview_peaks, peaks::kOverviewPeakCacheBytes);
     std::lock_guard lock(view.overview_peaks.mutex);
     view.overview_peaks.store =
         overview ? std::move(*overview) : peaks::empty_peak_store(channels, peaks::kOverviewSamplesPerPeak);
@@ -60,6 +60,7 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     UiTimerContext c;
     c.raw_path = info.paths.raw;
     c.work_peak_path = info.paths.work_peaks;
+    c.overview_peak_path = info.paths.overview_peaks;
     c.view = s.view;
     c.running = running;
     c.cleanup_epoch = epoch;
@@ -90,7 +91,9 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
     };
     workers.spawn("overview_peaks",
                   [cfg = builder(info.paths.overview_peaks, member_of(s.view, &ViewState::overview_peaks),
-                                 peaks::kOverviewSamplesPerPeak, std::nullopt)] { peaks::build_peak_file(cfg); });
+                                 peaks::kOverviewSamplesPerPeak, peaks::kOverviewPeakCacheBytes)] {
+                      peaks::build_peak_file(cfg);
+                  });
     workers.spawn("work_peaks",
                   [cfg = builder(info.paths.work_peaks, member_of(s.view, &ViewState::work_peaks),
                                  info.work_samples_per_peak, work_cache_limit(info))] { peaks::build_peak_file(cfg); });

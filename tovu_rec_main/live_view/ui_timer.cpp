@@ -337,7 +337,8 @@ void UiTimer::tick(Clock::time_point now) {
             p.detail_start = view_start;
             p.detail_span = span;
             p.db_scale = db;
-            if (auto o = overview_.pass(p, v.overview_peaks, *markers)) c_.sink->apply_overview_view(std::move(*o));
+            if (auto o = overview_.pass(p, v.overview_peaks, c_.overview_peak_path, *markers))
+                c_.sink->apply_overview_view(std::move(*o));
         }
         last_overview_post_ = now;
     }

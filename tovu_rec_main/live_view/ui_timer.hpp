@@ -79,6 +79,8 @@ public:
 struct UiTimerContext {
     std::filesystem::path raw_path;
     std::filesystem::path work_peak_path;
+    // The overview's peaks that its store no longer holds are read from here.
+    std::filesystem::path overview_peak_path;
     std::shared_ptr<ViewState> view;
     std::shared_ptr<const std::atomic<bool>> running;
     std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;

@@ -17,6 +17,8 @@ constexpr const char* kTarget = "tovu_rec_main::ui_timer";
 constexpr std::uint32_t kRulerHeightC = 24;
 constexpr std::uint32_t kRulerHeightB = 16;
 constexpr std::uint32_t kOverviewLaneHeight = 60;
+// Overview peaks read from the file at a time when the columns are folded anew.
+constexpr std::uint64_t kFileSlicePairs = 8192;
 
 }  // namespace
 
@@ -74,12 +76,14 @@ void OverviewColumns::reset() {
 }
 
 std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::LockedPeakStore& store,
+                                                  const std::filesystem::path& peak_path,
                                                   std::span<const settings::Marker> markers) {
     const std::uint32_t ow = effective_width(p.width);
     const std::size_t lanes = p.channels > 1 ? 2 : 1;
-    std::array<std::vector<std::vector<dsp::PeakPair>>, 2> groups;
-    std::array<std::vector<dsp::PeakPair>, 2> tail;
-    std::uint64_t n = 0, spp = 1, factor = 1;
+    // The pairs [consumed_, n) this pass folds: the older ones from the file,
+    // [held_from, n) from the store.
+    std::array<std::vector<dsp::PeakPair>, 2> held;
+    std::uint64_t n = 0, spp = 1, factor = 1, held_from = 0;
     {
         std::lock_guard lock(store.mutex);
         const dsp::PeakStore& s = store.store;
@@ -91,43 +95,58 @@ std::optional<OverviewData> OverviewColumns::pass(const Pass& p, const peaks::Lo
         std::uint32_t k = 0;
         while (k < 63 && ((n >> k) + ((n & ((std::uint64_t{1} << k) - 1)) != 0)) > ow) ++k;
         factor = std::uint64_t{1} << k;
-        if (k != level_) {
+        if (k != level_ || consumed_ > n) {
             columns_[0].clear();
             columns_[1].clear();
             consumed_ = 0;
             level_ = k;
             log::info(kTarget, "[overview] Skalierungsstufe → {} (faktor={}, base_count={}, ow={})", k, factor, n, ow);
         }
-        // Pairs by absolute number; pairs the store no longer holds count as missing.
-        auto copy = [&](std::size_t lane, std::uint64_t from, std::uint64_t to, std::vector<dsp::PeakPair>& out) {
-            if (lane >= s.channels.size()) return;
+        held_from = std::max(consumed_, dropped);
+        for (std::size_t lane = 0; lane < lanes && lane < s.channels.size(); ++lane) {
             const auto& list = s.channels[lane];
-            for (std::uint64_t i = std::max(from, dropped); i < to && i - dropped < list.size(); ++i)
-                out.push_back(list[i - dropped]);
-        };
-        for (; consumed_ + factor <= n; consumed_ += factor) {
-            for (std::size_t lane = 0; lane < lanes; ++lane) {
-                groups[lane].emplace_back();
-                copy(lane, consumed_, consumed_ + factor, groups[lane].back());
-            }
+            held[lane].assign(list.begin() + static_cast<std::ptrdiff_t>(held_from - dropped), list.end());
         }
-        for (std::size_t lane = 0; lane < lanes; ++lane) copy(lane, consumed_, n, tail[lane]);
     }
-
+    // Each lane's pairs in order, group by group; the older ones are read from
+    // the file a slice at a time, so a new fold of hours of peaks holds no
+    // more of them at once than a slice.
+    const std::uint64_t start = consumed_;
+    const std::uint64_t whole_end = start + (n - start) / factor * factor;
     std::array<std::vector<dsp::PeakPair>, 2> cols;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        for (const auto& g : groups[lane]) {
-            ColumnFold f;
-            for (const auto& pair : g) f.add(pair);
-            columns_[lane].push_back(f.column());
+        std::vector<dsp::PeakPair> slice;
+        std::uint64_t slice_from = start;
+        ColumnFold f;
+        bool any = false;
+        for (std::uint64_t i = start; i < n; ++i) {
+            const dsp::PeakPair* q = nullptr;
+            if (i >= held_from) {
+                if (i - held_from < held[lane].size()) q = &held[lane][i - held_from];
+            } else {
+                if ((i - start) % kFileSlicePairs == 0) {
+                    slice_from = i;
+                    auto read = peaks::read_channel_peaks(peak_path, static_cast<std::uint32_t>(lane), i,
+                                                          std::min(i + kFileSlicePairs, held_from));
+                    slice = read ? std::move(*read) : std::vector<dsp::PeakPair>{};
+                }
+                if (i - slice_from < slice.size()) q = &slice[i - slice_from];
+            }
+            if (q) {
+                f.add(*q);
+                any = true;
+            }
+            if (i < whole_end && (i + 1 - start) % factor == 0) {
+                columns_[lane].push_back(f.column());
+                f = ColumnFold{};
+                any = false;
+            }
         }
         cols[lane] = columns_[lane];
-        if (!tail[lane].empty()) {
-            ColumnFold f;
-            for (const auto& pair : tail[lane]) f.add(pair);
-            cols[lane].push_back(f.column());
-        }
+        // The newest, unfinished group, when it holds a pair.
+        if (any) cols[lane].push_back(f.column());
     }
+    consumed_ = whole_end;
     if (cols[0].empty()) return std::nullopt;
 
     OverviewData o;

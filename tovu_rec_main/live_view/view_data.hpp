@@ -78,7 +78,8 @@ DetailViewData build_detail_view(const DetailRequest& request, const peaks::Lock
 
 // The overview's columns: groups of peaks folded once and kept; only the
 // newest, unfinished group is folded again on every pass. All columns are
-// built anew only when the recording has doubled past the width.
+// built anew only when the recording has doubled past the width; the peaks
+// the store no longer holds are then read from the overview peak file.
 class OverviewColumns {
 public:
     struct Pass {
@@ -91,7 +92,9 @@ public:
         bool db_scale = false;
     };
     // None when the store holds no peak yet.
+    // Peaks found neither in the store nor in the file count as missing.
     std::optional<OverviewData> pass(const Pass& p, const peaks::LockedPeakStore& overview_peaks,
+                                     const std::filesystem::path& overview_peak_path,
                                      std::span<const settings::Marker> markers);
     // Forgets every column (a cleanup).
     void reset();

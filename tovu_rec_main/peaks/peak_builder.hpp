@@ -48,6 +48,13 @@ inline std::optional<std::uint64_t> work_peak_cache_limit(std::uint64_t budget) 
     return std::min(budget, kWorkPeakCacheBytes);
 }
 
+// The most the overview store keeps in memory while a session runs: the
+// newest overview peaks (about 7 minutes of a stereo 48 kHz recording). The
+// overview keeps its columns and reads older peaks from the overview peak
+// file when it folds its columns anew (another scale or width), so its
+// memory does not grow with the hours recorded.
+inline constexpr std::uint64_t kOverviewPeakCacheBytes = std::uint64_t{1} << 16;
+
 // At most this many peaks are computed and appended at a time.
 inline constexpr std::uint64_t kPeaksPerChunk = 512;
 

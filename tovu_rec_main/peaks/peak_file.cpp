@@ -57,7 +57,10 @@ Header decode_header(const std::array<unsigned char, kPeakHeaderSize>& h) {
 
 class ReadFd {
 public:
-    explicit ReadFd(const fs::path& path) : fd_(has_nul(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    // Never waits on a named pipe put in a peak file's place: what is not a
+    // regular file is refused once it is open.
+    explicit ReadFd(const fs::path& path)
+        : fd_(has_nul(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~ReadFd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -160,6 +163,7 @@ Result<PeakFileInfo> read_info(int fd, const fs::path& path) {
     if (hdr.channels > kMaxPeakChannels) return std::unexpected(invalid_data("zu viele Kanäle"));
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::unexpected(os_error("Peak-Datei prüfen", path, errno));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(invalid_data("keine reguläre Datei"));
     const auto size = static_cast<std::uint64_t>(st.st_size);
     PeakFileInfo info;
     info.samples_per_peak = hdr.samples_per_peak;
@@ -217,6 +221,7 @@ Result<dsp::PeakStore> read_overview_peaks(const fs::path& path, std::optional<s
     if (hdr.channels > kMaxPeakChannels) return std::unexpected(invalid_data("zu viele Kanäle"));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_error("Peak-Datei prüfen", path, errno));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(invalid_data("keine reguläre Datei"));
 
     const std::uint64_t channels = hdr.channels;
     const std::uint64_t frame_bytes = channels * 8;

@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "live_view/start.hpp"
 #include "live_view/tests/live_view_test_support.hpp"
 #include "live_view/view_math.hpp"
 #include "live_view/view_navigation.hpp"
 #include "peaks/peak_builder.hpp"
+#include "tovu/core/files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -751,6 +753,72 @@ TEST(UiTimer, OverviewFoldsPeaksIntoColumnsByLevel) {
     rig.view->overview_enabled.store(false);
     rig.advance(t, 1s);
     EXPECT_EQ(rig.sink->overviews.size(), 3u);
+}
+
+// Three hours of a stereo recording taken up again (a recovery or a
+// review): the overview store keeps only its newest peaks, and the overview
+// drawn from them and the overview peak file equals the one drawn from every
+// peak in memory, at the first pass and after the width changed its scale.
+TEST(UiTimer, AnOverviewOfHoursKeepsItsNewestPeaksAndReadsTheRestFromItsFile) {
+    TimerRig rig(48000, 2);
+    const std::uint64_t frames = std::uint64_t{3} * 3600 * 48000;
+    const std::uint64_t count = frames / rec::peaks::kOverviewSamplesPerPeak;
+    write_raw_frames(rig.raw(), frames, 2);
+    const fs::path opk = rig.dir.path() / "session_overview.opk";
+    rec::peaks::LockedPeakStore every;
+    every.store = rec::peaks::empty_peak_store(2, rec::peaks::kOverviewSamplesPerPeak);
+    {
+        std::vector<float> body;
+        body.reserve(count * 4);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            // Quiet, with one loud stretch in the tenth minute and a slow swell.
+            const bool loud = i >= 5760 && i < 5770;
+            const float a = loud ? 0.9f : 0.05f + 0.2f * static_cast<float>(i % 7000) / 7000.0f;
+            body.insert(body.end(), {-a, a, -a / 2, a / 3});
+            every.store.channels[0].push_back({-a, a});
+            every.store.channels[1].push_back({-a / 2, a / 3});
+        }
+        auto file = rec::peaks::create_peak_file(opk, rec::peaks::kOverviewSamplesPerPeak, 2);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(write_all_fd(file->fd(), std::as_bytes(std::span(body))));
+    }
+    rec::session::SessionInfo info;
+    info.channels = 2;
+    info.paths.overview_peaks = opk;
+    info.paths.work_peaks = rig.work();
+    info.work_samples_per_peak = 200;
+    info.peak_cache_budget = std::uint64_t{128} << 20;
+    load_peak_stores(info, *rig.view);
+    {
+        std::lock_guard lock(rig.view->overview_peaks.mutex);
+        const dsp::PeakStore& s = rig.view->overview_peaks.store;
+        ASSERT_EQ(s.channels.size(), 2u);
+        EXPECT_LE(s.channels[0].capacity() * 2 * sizeof(dsp::PeakPair), rec::peaks::kOverviewPeakCacheBytes);
+        EXPECT_EQ(s.cache_start + s.channels[0].size(), count);
+    }
+
+    UiTimerContext c = rig.context();
+    c.overview_peak_path = opk;
+    UiTimer t(c, rig.now);
+    OverviewColumns reference;
+    for (const std::uint32_t width : {1000u, 2000u, 333u}) {
+        SCOPED_TRACE(width);
+        rig.view->overview_width.store(width);
+        rig.advance(t, 1s);
+        ASSERT_FALSE(rig.sink->overviews.empty());
+        const OverviewData& shown = rig.sink->overviews.back();
+        OverviewColumns::Pass p;
+        p.width = width;
+        p.total = frames;
+        p.channels = 2;
+        const auto expected = reference.pass(p, every, {}, {});
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(t.overview().level(), reference.level());
+        EXPECT_LE(t.overview().kept_columns(), width);
+        EXPECT_EQ(shown.columns, expected->columns);
+        EXPECT_TRUE(shown.lane0.pixels == expected->lane0.pixels);
+        EXPECT_TRUE(shown.lane1.pixels == expected->lane1.pixels);
+    }
 }
 
 TEST(UiTimer, OverviewOfAMonoRecordingAndItsMarks) {

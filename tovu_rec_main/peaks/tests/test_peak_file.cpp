@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,26 @@ TEST(PeakFile, ProbeAndReadOfGoodAndBadFiles) {
         }
     }
     EXPECT_FALSE(open_overview_peaks(dir.path() / "missing.opk"));
+}
+
+// A named pipe in a peak file's place (nothing writes to it) is refused at
+// once by every reader instead of holding the view's thread.
+TEST(PeakFile, ANamedPipeInItsPlaceIsRefusedWithoutWaiting) {
+    test::TempDir dir;
+    const fs::path p = dir.path() / "session_overview.opk";
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    auto reads = std::async(std::launch::async, [&] {
+        return !open_overview_peaks(p) && !read_overview_peaks(p) && !read_channel_peaks(p, 0, 0, 10);
+    });
+    if (reads.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "a reader waited on the pipe";
+        // Writers that come and go let waiting readers on, so the test ends.
+        while (reads.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    EXPECT_TRUE(reads.get());
 }
 
 TEST(PeakFile, CreateWritesTheHeaderAndAppends) {
