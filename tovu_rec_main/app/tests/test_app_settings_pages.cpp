@@ -404,7 +404,7 @@ TEST_F(SettingsPages, ThePagesTellWhatIsInUseAndEverySavedPageIsNamed) {
     open_section("export_section");
     QQuickItem* format = item(QStringLiteral("external_format_combo"));
     ASSERT_NE(format, nullptr);
-    EXPECT_EQ(format->property("displayText").toString(), QStringLiteral("Textdatei"));
+    EXPECT_EQ(format->property("displayText").toString().toStdString(), "Textdatei");
     EXPECT_EQ(format->property("currentIndex").toInt(), 1);
     open_section("export_section");
 
@@ -424,8 +424,9 @@ TEST_F(SettingsPages, ThePagesTellWhatIsInUseAndEverySavedPageIsNamed) {
 
     open_section("paths_section");
     ASSERT_TRUE(process_until([&] { return !w().settings().album_preview().isEmpty(); }));
-    EXPECT_EQ(w().settings().album_preview(), w().title_model().album_text());
-    EXPECT_EQ(text_of(item(QStringLiteral("album_preview"))), "→ Album: " + w().title_model().album_text());
+    const std::string album = w().title_model().album_text().toStdString();
+    EXPECT_EQ(w().settings().album_preview().toStdString(), album);
+    EXPECT_EQ(text_of(item(QStringLiteral("album_preview"))).toStdString(), "→ Album: " + album);
     type_into("default_album_field", QStringLiteral("{daytime} GD"));
     EXPECT_TRUE(process_until([&] {
         return w().settings().album_preview() == w().daytime_model().current_daytime_text() + QStringLiteral(" GD");
