@@ -259,10 +259,13 @@ std::string expand_placeholders(std::string_view tmpl, const NamingContext& ctx)
     return out;
 }
 
-std::string expand_template_now(std::string_view tmpl) {
-    const NamingContext ctx = naming_context_for_session();
+std::string expand_template(std::string_view tmpl, const NamingContext& ctx) {
     if (trim_unicode_space(tmpl).empty()) return ctx.weekday + " " + ctx.date + " " + ctx.daytime;
     return expand_placeholders(tmpl, ctx);
+}
+
+std::string expand_template_now(std::string_view tmpl) {
+    return expand_template(tmpl, naming_context_for_session());
 }
 
 std::string sanitize_path_component(std::string_view text) {

@@ -106,6 +106,10 @@ std::optional<Id3Field> id3_field_from_label(std::string_view label) {
     return std::nullopt;
 }
 
+bool external_export_is_json(std::string_view format) {
+    return format == "JSON-Playlist" || format == "json";
+}
+
 MainConfig default_main_config() {
     return MainConfig{};
 }

@@ -145,7 +145,7 @@ ExternExportOutcome run_extern_export(const ExportSession& session, const std::v
     std::vector<settings::TrackEntry> entries;
     for (const Exported& e : exported) entries.push_back(e.entry);
 
-    const bool json = cfg.external_export_format == "JSON-Playlist" || cfg.external_export_format == "json";
+    const bool json = settings::external_export_is_json(cfg.external_export_format);
     fs::path playlist = session.export_dir / rel;
     playlist.replace_extension(json ? "json" : "txt");
     // Without a single MP3 nothing is handed over: the playlist of an

@@ -232,7 +232,13 @@ Result<ReviewTarget> open_wav(const fs::path& path, const ReviewOpening& how) {
         return std::unexpected(fail(fmt::format("WAV-Import fehlgeschlagen ({}): {}", shown(path), why)));
     };
     const auto header = audio::read_wav_format(path);
-    if (!header) return fail_wav(header.error().to_string());
+    if (!header) {
+        // The reader names the file too: it is named once.
+        std::string why = header.error().to_string();
+        if (const std::string frame = fmt::format("WAV lesen ({}): ", shown(path)); why.starts_with(frame))
+            why.erase(0, frame.size());
+        return fail_wav(why);
+    }
     WorkFolder work(review_work_folder(path));
     const fs::path raw = work.path() / "session.raw";
     ReviewTarget t{work.path(), "session", header->sample_rate, std::max<std::uint16_t>(header->channels, 1), {}};

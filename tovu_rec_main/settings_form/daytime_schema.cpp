@@ -6,6 +6,7 @@
 
 #include "titles/export_context.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 #include "tovu/core/text.hpp"
 #include "tovu/settings/settings_file.hpp"
 
@@ -191,13 +192,21 @@ PathPreviews path_previews(const SettingsForm& form, const settings::NamingConte
                            const settings::TitleSchema& stored_schema) {
     PathPreviews out;
     out.record_path_preview = to_utf8_lossy(settings::expand_path_template(form.path_template, session).native());
-    const auto example = naming_context_with_title(session, "Beispiel", "Künstler", "Album", 1);
-    std::vector<std::string> headings;
-    for (const auto& p : stored_schema.parts) headings.push_back(p.heading);
-    const std::string stem = "01 - " + tovu::settings::title_file_stem(stored_schema.parts, headings, 1);
-    out.filename_preview = stem + ".wav / .mp3";
-    const auto folder = settings::expand_path_template(form.export_path_template, example);
-    out.export_path_preview = folder.empty() ? stem + ".mp3" : to_utf8_lossy(folder.native()) + "/" + stem + ".mp3";
+    out.album_preview = settings::expand_template(form.default_album_template, session);
+    ExportContext context;
+    context.export_dir = expand_tilde(form.export_dir);
+    context.export_path_template = form.export_path_template;
+    context.title_schema = stored_schema;
+    context.naming = session;
+    settings::TrackEntry sample;
+    for (const auto& p : stored_schema.parts) {
+        sample.parts.push_back(p.heading);
+        if (p.id3_field == settings::Id3Field::Title && sample.title.empty()) sample.title = p.heading;
+        if (p.id3_field == settings::Id3Field::Artist && sample.artist.empty()) sample.artist = p.heading;
+    }
+    sample.album = out.album_preview;
+    sample.track_number = 1;
+    out.export_path_preview = to_utf8_lossy(title_export_path(context, sample, 1).native());
     return out;
 }
 

@@ -111,12 +111,16 @@ private:
 
 struct PathPreviews {
     std::string record_path_preview;
-    std::string filename_preview;  // "01 - <name>.wav / .mp3"
+    // The album a session gets from the default album template.
+    std::string album_preview;
+    // Where the export writes the MP3 of a sample title: the first of the
+    // list, each name part holding its heading, in the album above.
     std::string export_path_preview;
     bool operator==(const PathPreviews&) const = default;
 };
 
-// The previews of the form's templates under the session's naming context
+// The previews of the form's templates, named as the export and the title
+// list name them, under the session's naming context
 // and the title schema as stored (held in memory by the caller: nothing is
 // read from disk here, so it can run on every keystroke).
 PathPreviews path_previews(const SettingsForm& form, const settings::NamingContext& session,

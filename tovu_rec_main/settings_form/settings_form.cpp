@@ -57,6 +57,10 @@ settings::MarkerExportFormat marker_export_format_from_label(std::string_view la
     return settings::MarkerExportFormat::None;
 }
 
+std::string external_export_format_label(std::string_view stored) {
+    return settings::external_export_is_json(stored) ? "JSON-Playlist" : "Textdatei";
+}
+
 std::string audio_backend_label(settings::AudioBackend v) {
     switch (v) {
         case settings::AudioBackend::Asio:
@@ -89,7 +93,7 @@ SettingsForm form_from_records(const SettingsRecords& r) {
     f.export_path_template = mta.export_path_template;
     f.default_album_template = mta.default_album_template;
     f.external_editor = mc.external_editor.value_or("");
-    f.external_export_format = mc.external_export_format;
+    f.external_export_format = external_export_format_label(mc.external_export_format);
     f.external_export_filename = mc.external_export_filename;
     f.external_export_full_dir = mc.external_export_full_dir;
     f.wav_export_format = settings::wav_export_format_label(mta.wav_export_format);
@@ -132,7 +136,9 @@ void apply_to(const SaveRequest& request, settings::MainConfig& rec) {
         rec.external_editor.reset();
     else
         rec.external_editor = f.external_editor;
-    rec.external_export_format = f.external_export_format;
+    // A stored value that writes the same file stays as it is.
+    if (external_export_format_label(rec.external_export_format) != f.external_export_format)
+        rec.external_export_format = f.external_export_format;
     rec.external_export_filename = f.external_export_filename;
     rec.external_export_full_dir = f.external_export_full_dir;
     rec.title_schema = request.title_schema;
@@ -255,6 +261,7 @@ std::vector<std::string> changed_pages(const SettingsRecords& before, const Save
                   vcb.title_pad_secs) != std::tie(vca.silence_threshold_db, vca.block_seconds, vca.block_merge_lu,
                                                   vca.block_boundary_search_s, vca.title_pad_secs));
     page("Titel-Schema", mb.title_schema != ma.title_schema);
+    page("Tageszeit", request.daytimes_changed);
     return pages;
 }
 

@@ -41,7 +41,7 @@ struct SettingsForm {
     std::string export_path_template;
     std::string default_album_template;
     std::string external_editor;
-    std::string external_export_format = "json";
+    std::string external_export_format = "JSON-Playlist";
     std::string external_export_filename = "{daytime}";
     std::string external_export_full_dir;
     std::string wav_export_format = "32-bit Float";
@@ -65,6 +65,9 @@ struct SettingsForm {
 std::string marker_export_format_label(settings::MarkerExportFormat v);
 // The four labels exactly ("JSON", "XML", ...); any other text, "Aus" too, is none.
 settings::MarkerExportFormat marker_export_format_from_label(std::string_view label);
+// The choice the export page shows for the stored external export format:
+// "JSON-Playlist" or "Textdatei", as the export writes it.
+std::string external_export_format_label(std::string_view stored);
 // "Default", "ASIO", "tovu_verazed".
 std::string audio_backend_label(settings::AudioBackend v);
 
@@ -107,6 +110,9 @@ struct SaveRequest {
     std::string asio_device_name;
     std::string output_device_name;
     settings::TitleSchema title_schema = settings::default_title_schema();
+    // The daytime list was changed since the last save (each change is
+    // stored at once), so "Tageszeit" is among the pages saved.
+    bool daytimes_changed = false;
 };
 
 // Field by field into each record; every other field keeps its value.

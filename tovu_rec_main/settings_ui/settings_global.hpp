@@ -22,7 +22,7 @@ struct SettingsForm {
     QString export_path_template = QString();
     QString default_album_template = QString();
     QString external_editor = QString();
-    QString external_export_format = QStringLiteral("json");
+    QString external_export_format = QStringLiteral("JSON-Playlist");
     QString external_export_filename = QStringLiteral("{daytime}");
     QString external_export_full_dir = QString();
     QString wav_export_format = QStringLiteral("32-bit Float");
@@ -201,7 +201,7 @@ private:
     QString export_path_template_ = QString();
     QString default_album_template_ = QString();
     QString external_editor_ = QString();
-    QString external_export_format_ = QStringLiteral("json");
+    QString external_export_format_ = QStringLiteral("JSON-Playlist");
     QString external_export_filename_ = QStringLiteral("{daytime}");
     QString external_export_full_dir_ = QString();
     QString wav_export_format_ = QStringLiteral("32-bit Float");
@@ -296,8 +296,7 @@ class SettingsGlobal : public QObject {
                    record_path_preview_changed FINAL)
     Q_PROPERTY(QString export_path_preview READ export_path_preview WRITE set_export_path_preview NOTIFY
                    export_path_preview_changed FINAL)
-    Q_PROPERTY(
-        QString filename_preview READ filename_preview WRITE set_filename_preview NOTIFY filename_preview_changed FINAL)
+    Q_PROPERTY(QString album_preview READ album_preview WRITE set_album_preview NOTIFY album_preview_changed FINAL)
     Q_PROPERTY(QStringList asio_drivers_model READ asio_drivers_model WRITE set_asio_drivers_model NOTIFY
                    asio_drivers_model_changed FINAL)
     Q_PROPERTY(QString update_latest_version READ update_latest_version WRITE set_update_latest_version NOTIFY
@@ -410,9 +409,9 @@ public:
     void set_export_path_preview(QString value) {
         if (assign(export_path_preview_, std::move(value))) emit export_path_preview_changed();
     }
-    const QString& filename_preview() const { return filename_preview_; }
-    void set_filename_preview(QString value) {
-        if (assign(filename_preview_, std::move(value))) emit filename_preview_changed();
+    const QString& album_preview() const { return album_preview_; }
+    void set_album_preview(QString value) {
+        if (assign(album_preview_, std::move(value))) emit album_preview_changed();
     }
     const QStringList& asio_drivers_model() const { return asio_drivers_model_; }
     void set_asio_drivers_model(QStringList value) {
@@ -543,7 +542,7 @@ signals:
     void settings_status_text_changed();
     void record_path_preview_changed();
     void export_path_preview_changed();
-    void filename_preview_changed();
+    void album_preview_changed();
     void asio_drivers_model_changed();
     void update_latest_version_changed();
     void playback_collapsed_changed();
@@ -582,7 +581,7 @@ private:
     QString settings_status_text_ = QString();
     QString record_path_preview_ = QString();
     QString export_path_preview_ = QString();
-    QString filename_preview_ = QString();
+    QString album_preview_ = QString();
     QStringList asio_drivers_model_ = QStringList();
     QString update_latest_version_ = QString();
     bool playback_collapsed_ = true;

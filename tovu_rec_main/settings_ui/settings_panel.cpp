@@ -148,6 +148,8 @@ struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State>
     // Daytime changes are stored in order; only the outcome of the latest
     // is shown (an older one would undo what was typed since).
     std::atomic<unsigned> daytime_generation{0};
+    // A daytime change was stored since the last "Speichern" (files strand).
+    std::atomic<bool> daytimes_changed{false};
     // Set once the pages show what the files hold (UI thread): a save before
     // that would store the empty pages over the settings.
     bool filled = false;
@@ -198,7 +200,7 @@ void SettingsPanel::State::show_previews(SettingsPort& w) {
     const auto p = sf::path_previews(logic_form(w.settings_data()), session, stored_schema);
     w.settings().set_record_path_preview(q(p.record_path_preview));
     w.settings().set_export_path_preview(q(p.export_path_preview));
-    w.settings().set_filename_preview(q(p.filename_preview));
+    w.settings().set_album_preview(q(p.album_preview));
 }
 
 // Listed off the UI thread; the window shows the names when they come.
@@ -228,9 +230,11 @@ void SettingsPanel::State::save(SettingsPort& w) {
     request.output_device_name = s(w.settings().output_device_name());
     request.title_schema = schema->get();
     const auto self = shared_from_this();
-    setup.files->post([self, request, poster = poster, model = setup.model] {
+    setup.files->post([self, request, poster = poster, model = setup.model]() mutable {
+        request.daytimes_changed = self->daytimes_changed.exchange(false);
         const auto outcome =
             sf::save_settings(request, sf::session_main_config_writer(model), sf::session_shared_file_writer(model));
+        if (!outcome.ok && request.daytimes_changed) self->daytimes_changed = true;
         poster.post([self, outcome, schema = request.title_schema](SettingsPort& w) {
             self->stored_schema = schema;
             std::string text = outcome.status_text;
@@ -274,6 +278,7 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
     const auto self = shared_from_this();
     setup.files->post([self, generation, change = std::move(change), poster = poster] {
         const auto outcome = change();
+        if (outcome.saved && outcome.change.kind != sf::RowChange::Kind::None) self->daytimes_changed = true;
         if (generation != self->daytime_generation.load()) return;
         poster.post([self, generation, outcome, session = settings::naming_context_for_session()](SettingsPort& w) {
             if (generation != self->daytime_generation.load()) return;

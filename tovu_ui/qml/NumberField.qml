@@ -1,6 +1,6 @@
 // Numeric entry with step buttons, keys and wheel: a text entry in a dark
 // frame with a step column ("▲"/"▼", ±step, while step > 0) and, while
-// fine_step > 0, a fine column (±fine_step). Up/Down step by the fine step (or
+// fine_step > 0 and fine_buttons is set, a fine column (±fine_step). Up/Down step by the fine step (or
 // the step), PageUp/PageDown and the wheel by the step (the fine column's
 // wheel by the fine step); the wheel only while the entry has the focus, else
 // it scrolls what lies beneath (ValueWheel). Every change made here is rounded
@@ -39,6 +39,9 @@ FocusScope {
     property bool nan_is_number: true
     property bool negative_zero: true
     property bool checks_typing: true
+    // Whether the fine step has its own column of buttons; without it the
+    // fine step is reached by Up/Down alone.
+    property bool fine_buttons: true
     // Drawn for a light window (a white box with dark digits, as text fields
     // are there); else for a dark one.
     property bool light: false
@@ -47,8 +50,8 @@ FocusScope {
 
     signal changed()
 
-    readonly property bool has_fine_column: root.fine_step > 0
-    readonly property real arrow_step: root.has_fine_column ? root.fine_step : root.step
+    readonly property bool has_fine_column: root.fine_step > 0 && root.fine_buttons
+    readonly property real arrow_step: root.fine_step > 0 ? root.fine_step : root.step
     readonly property real field_width: root.input_width + 24 + (root.has_fine_column ? 15 : 0)
 
     // The value last seen by the change watcher.

@@ -79,7 +79,10 @@ TEST_F(ReviewOpen, AFileThatCannotBeOpenedIsSaidInTheWindowAndTheProgramStays) {
         EXPECT_EQ(w().confirm_model().confirm_title().toStdString(), "Datei kann nicht geöffnet werden");
         const std::string text = w().confirm_model().confirm_text().toStdString();
         EXPECT_TRUE(text.starts_with(c.says)) << text;
-        EXPECT_NE(text.find(path.filename().string()), std::string::npos) << text;
+        // Named once: the reason follows it.
+        const std::size_t named = text.find(path.filename().string());
+        EXPECT_NE(named, std::string::npos) << text;
+        EXPECT_EQ(text.find(path.filename().string(), named + 1), std::string::npos) << text;
         EXPECT_EQ(status(), "Keine Datei geöffnet");
         EXPECT_FALSE(w().capture_model().recording());
         EXPECT_FALSE(item("record_panel")->isEnabled()) << "nothing can record without a session";

@@ -392,6 +392,62 @@ TEST_F(SettingsPages, ATooltipGoesWithItsSection) {
     EXPECT_EQ(find_item(w().window(), QStringLiteral("refresh_output_devices_tip")), nullptr);
 }
 
+// A fresh install: the pages show the values in use and where each value is
+// set, a number field has one pair of buttons, the album preview is the
+// album the title list takes, and a save names every page it stored, the
+// daytimes too (stored as they are typed).
+TEST_F(SettingsPages, ThePagesTellWhatIsInUseAndEverySavedPageIsNamed) {
+    start();
+    open_settings();
+    // A fresh main_config.json holds an empty format: the export writes a text playlist.
+    ASSERT_EQ(settings::load_main_config()->external_export_format, "");
+    open_section("export_section");
+    QQuickItem* format = item(QStringLiteral("external_format_combo"));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->property("displayText").toString().toStdString(), "Textdatei");
+    EXPECT_EQ(format->property("currentIndex").toInt(), 1);
+    open_section("export_section");
+
+    open_section("marker_creation_section");
+    QQuickItem* marker_page = item(QStringLiteral("MarkerCreationSettingsPage"));
+    ASSERT_NE(marker_page, nullptr);
+    EXPECT_EQ(tovu::test::ui::count_visible_items(marker_page, QStringLiteral("step_column")), 5);
+    EXPECT_EQ(tovu::test::ui::count_visible_items(marker_page, QStringLiteral("fine_column")), 0);
+    open_section("marker_creation_section");
+    // The capture window has no silence settings: the note sends there only
+    // what it holds, and the silence threshold to its page here.
+    const QString note = text_of(item(QStringLiteral("settings_capture_note")));
+    const QString to_capture = note.section(QStringLiteral("(„Hintergrundprogramm anzeigen“)"), 0, 0);
+    EXPECT_FALSE(to_capture.contains(QStringLiteral("Stille"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("Stille-Schwelle steht hier unter „Marker-Erstellung“")))
+        << note.toStdString();
+
+    open_section("paths_section");
+    ASSERT_TRUE(process_until([&] { return !w().settings().album_preview().isEmpty(); }));
+    const std::string album = w().title_model().album_text().toStdString();
+    EXPECT_EQ(w().settings().album_preview().toStdString(), album);
+    EXPECT_EQ(text_of(item(QStringLiteral("album_preview"))).toStdString(), "→ Album: " + album);
+    type_into("default_album_field", QStringLiteral("{daytime} GD"));
+    EXPECT_TRUE(process_until([&] {
+        return w().settings().album_preview() == w().daytime_model().current_daytime_text() + QStringLiteral(" GD");
+    })) << w().settings().album_preview().toStdString();
+    open_section("paths_section");
+
+    open_section("daytime_section");
+    ASSERT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 6; }));
+    type_into(find_item(item(QStringLiteral("daytime_row_1")), QStringLiteral("daytime_name")),
+              QStringLiteral("Gottesdienst"));
+    ASSERT_TRUE(process_until([] { return settings::load_main_to_all()->daytime_segments[1].name == "Gottesdienst"; }));
+    click(QStringLiteral("settings_save"));
+    EXPECT_TRUE(saved_with("Gespeichert: Ordner & Pfade, Tageszeit"))
+        << w().settings().settings_status_text().toStdString();
+    click(QStringLiteral("settings_save"));
+    EXPECT_TRUE(saved_with("Einstellungen gespeichert – nichts geändert"))
+        << w().settings().settings_status_text().toStdString();
+    // The format shown is the one stored: the file keeps its value.
+    EXPECT_EQ(settings::load_main_config()->external_export_format, "");
+}
+
 }  // namespace
 }  // namespace tovu::rec::app::test
 

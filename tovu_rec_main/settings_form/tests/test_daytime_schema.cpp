@@ -175,6 +175,9 @@ TEST(WorkingTitleSchemaTest, ListChangesAndSetters) {
     EXPECT_EQ(rows[2], (TitlePartRow{"Titel", "Album", "", false, true}));
 }
 
+// The previews name what the program makes: the album of the default
+// template, and the MP3 a sample title would be exported to, named as the
+// export names it ("01 " before the name parts, inside the export folder).
 TEST(PathPreviewTest, DefaultSchemaEmptyHeadingsAndEmptyExportTemplate) {
     settings::NamingContext ctx;
     ctx.date = "2025-03-01";
@@ -182,20 +185,23 @@ TEST(PathPreviewTest, DefaultSchemaEmptyHeadingsAndEmptyExportTemplate) {
     ctx.daytime = "Abend";
     ctx.weekday = "Sa";
     SettingsForm form;
+    form.export_dir = "/srv/Export";
     form.path_template = "{year}/{date} {daytime}";
     form.export_path_template = "{year}/{artist}";
+    form.default_album_template = "{daytime} GD";
     auto p = path_previews(form, ctx, settings::default_title_schema());
     EXPECT_EQ(p.record_path_preview, "2025/2025-03-01 Abend");
-    EXPECT_EQ(p.filename_preview, "01 - Beitragsart - Interpret - Titel.wav / .mp3");
-    EXPECT_EQ(p.export_path_preview, "2025/Künstler/01 - Beitragsart - Interpret - Titel.mp3");
+    EXPECT_EQ(p.album_preview, "Abend GD");
+    EXPECT_EQ(p.export_path_preview, "/srv/Export/2025/Interpret/01 Beitragsart - Interpret - Titel.mp3");
 
     settings::TitleSchema blank;
     blank.parts = {settings::TitlePart{}, settings::TitlePart{}};
     form.export_path_template.clear();
+    form.default_album_template = "  ";
     p = path_previews(form, ctx, blank);
-    EXPECT_EQ(p.filename_preview, "01 - Titel_01.wav / .mp3");
-    EXPECT_EQ(p.export_path_preview, "01 - Titel_01.mp3");
-    EXPECT_EQ(path_previews(form, ctx, settings::TitleSchema{}).filename_preview, "01 - Titel_01.wav / .mp3");
+    EXPECT_EQ(p.album_preview, "Sa 2025-03-01 Abend");
+    EXPECT_EQ(p.export_path_preview, "/srv/Export/01 Titel_01.mp3");
+    EXPECT_EQ(path_previews(form, ctx, settings::TitleSchema{}).export_path_preview, "/srv/Export/01 Titel_01.mp3");
 }
 
 }  // namespace

@@ -150,6 +150,28 @@ TEST(SettingsFormLabels, SaveRules) {
         apply_to(req, rec);
         EXPECT_EQ(rec.external_editor, c.stored) << '"' << c.text << '"';
     }
+    // The external export's format: the page shows the playlist form the
+    // export writes; a stored value of that form stays as it is.
+    struct FormatCase {
+        const char* stored;
+        const char* shown;
+        const char* chosen;
+        const char* saved;
+    };
+    for (const auto& c :
+         {FormatCase{"", "Textdatei", "Textdatei", ""}, FormatCase{"", "Textdatei", "JSON-Playlist", "JSON-Playlist"},
+          FormatCase{"json", "JSON-Playlist", "JSON-Playlist", "json"},
+          FormatCase{"JSON-Playlist", "JSON-Playlist", "Textdatei", "Textdatei"},
+          FormatCase{"txt", "Textdatei", "Textdatei", "txt"},
+          FormatCase{"JSON", "Textdatei", "JSON-Playlist", "JSON-Playlist"}}) {
+        SettingsRecords records;
+        records.main_config.external_export_format = c.stored;
+        EXPECT_EQ(form_from_records(records).external_export_format, c.shown) << '"' << c.stored << '"';
+        SaveRequest req;
+        req.form.external_export_format = c.chosen;
+        apply_to(req, records.main_config);
+        EXPECT_EQ(records.main_config.external_export_format, c.saved) << '"' << c.stored << "\" " << c.chosen;
+    }
 }
 
 TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
@@ -167,13 +189,17 @@ TEST_F(SettingsFormTest, RoundTripKeepsWhatThePagesDoNotOwn) {
     EXPECT_EQ(again.main_to_all, stored.main_to_all);
     EXPECT_EQ(again.verazed_config, stored.verazed_config);
     EXPECT_EQ(again.verazed_to_all, stored.verazed_to_all);
+    // The daytimes were stored as they were typed: the save names them.
+    req.daytimes_changed = true;
+    EXPECT_EQ(save_settings(req, direct_writer()).status_text, "Gespeichert: Tageszeit");
+    req.daytimes_changed = false;
 
     // Every page value edited.
     auto& f = req.form;
-    f = {"/rec", "/exp",   "{date}", "{year}",     "Album {date}", "/bin/ed",
-         "xml",  "{date}", "/full",  "24-bit PCM", "JSON",         "WaveLab (.mrk)",
-         320,    true,     -1.5,     false,        -50.0,          30.0,
-         6.0,    5.0,      2.0};
+    f = {"/rec",      "/exp",   "{date}", "{year}",     "Album {date}", "/bin/ed",
+         "Textdatei", "{date}", "/full",  "24-bit PCM", "JSON",         "WaveLab (.mrk)",
+         320,         true,     -1.5,     false,        -50.0,          30.0,
+         6.0,         5.0,      2.0};
     req.playback_backend_name = "tovu_verazed";
     req.output_device_name = "Lautsprecher";
     req.title_schema.parts.pop_back();

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import TovuRecMain
 import Tovu.Ui
 
-// Status line: the capture's status text ("–" while there is none), the
+// Status line: the capture's status text in two lines ("–" while there is none), the
 // sample rate of the recording, and the results of the silence and block
 // scans and of the marker tools, each in a place wide enough to be read
 // without its tooltip. A scan result takes no more room than it needs (at
@@ -19,6 +19,9 @@ RowLayout {
     StatusText {
         objectName: "info_status_text"
         text: line.capture.verazed_status_text.length > 0 ? line.capture.verazed_status_text : "–"
+        // Two lines always, so that a refusal with its reason is read whole
+        // and nothing around moves as the text changes.
+        lines: 2
         slot_width: 300
         slot_minimum: 120
     }

@@ -49,7 +49,10 @@ ColumnLayout {
             objectName: "export_dir_field"
             Layout.fillWidth: true
             text: page.form.export_dir
-            onTextEdited: page.form.export_dir = text
+            onTextEdited: {
+                page.form.export_dir = text
+                page.settings.updateFilenamePreview()
+            }
         }
         PushButton {
             objectName: "pick_export_dir"
@@ -76,11 +79,12 @@ ColumnLayout {
     Text {
         objectName: "record_path_preview"
         Layout.fillWidth: true
+        Layout.preferredWidth: 0
         text: "→ " + page.settings.record_path_preview
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary
-        elide: Text.ElideRight
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
     Text {
         text: "Export-Pfad-Vorlage (Unterordner)"
@@ -101,11 +105,12 @@ ColumnLayout {
     Text {
         objectName: "export_path_preview"
         Layout.fillWidth: true
-        text: "→ " + page.settings.export_path_preview
+        Layout.preferredWidth: 0
+        text: "→ Beispieltitel: " + page.settings.export_path_preview
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary
-        elide: Text.ElideRight
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
     Text {
         text: "Standard-Album (wenn Album-Feld leer)"
@@ -119,16 +124,20 @@ ColumnLayout {
         Layout.fillWidth: true
         placeholderText: "z. B. {weekday} {date} {daytime} oder fester Text"
         text: page.form.default_album_template
-        onTextEdited: page.form.default_album_template = text
+        onTextEdited: {
+            page.form.default_album_template = text
+            page.settings.updateFilenamePreview()
+        }
     }
     Text {
-        objectName: "filename_preview"
+        objectName: "album_preview"
         Layout.fillWidth: true
-        text: "→ Dateiname (aus Titel-Schema): " + page.settings.filename_preview
+        Layout.preferredWidth: 0
+        text: "→ Album: " + page.settings.album_preview
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary
-        elide: Text.ElideRight
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
     Text {
         Layout.fillWidth: true

@@ -197,7 +197,7 @@ Item {
             Text {
                 objectName: "settings_capture_note"
                 Layout.fillWidth: true
-                text: "Aufnahme-Einstellungen (Eingangsgerät, Kanäle, Format, Stille-Erkennung) werden im Fenster des Aufnahmeprogramms eingestellt („Hintergrundprogramm anzeigen“)."
+                text: "Eingangsgerät, Kanäle, Ausgabeformat und der Aufnahme-Start bei Signal werden im Fenster des Aufnahmeprogramms eingestellt („Hintergrundprogramm anzeigen“); die Stille-Schwelle steht hier unter „Marker-Erstellung“."
                 font.pixelSize: 11
                 color: Theme.secondary
                 wrapMode: Text.WordWrap

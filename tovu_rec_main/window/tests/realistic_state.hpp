@@ -224,7 +224,7 @@ inline void fill_settings(MainWindow& w) {
         QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal/2026-12-18 3 Abend"));
     g.set_export_path_preview(
         QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/2026/2026-12-18 Abend"));
-    g.set_filename_preview(QStringLiteral("01 - Predigt - Johannes 3,16 - Prediger.wav / .mp3"));
+    g.set_album_preview(QStringLiteral("So 2026-03-01 Gottesdienst"));
     g.set_list_names_model(
         {QStringLiteral("(keine)"), QStringLiteral("Prediger"), QStringLiteral("Liederliste Gemeindegesang")});
     g.daytime_segments_model_object()->set_rows(

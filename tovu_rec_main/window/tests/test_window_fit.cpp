@@ -81,6 +81,12 @@ const std::set<QString> kMayElide = {QStringLiteral("title_label"),           QS
                                      QStringLiteral("title_status_line"),     QStringLiteral("list_status_line"),
                                      QStringLiteral("title_part_list_text")};
 
+// A file the program refuses to open, with the reason, as the status line
+// shows it.
+const QString kRefusal = QStringLiteral(
+    "Datei kann nicht geöffnet werden: WAV-Import fehlgeschlagen (/media/gemeinde/Aufnahmen/2026/Gottesdienste/"
+    "notizen.wav): Datei ist keine WAV-Datei (RIFF-Kopf fehlt)");
+
 struct Problems {
     QStringList list;
     void add(const QString& what) {
@@ -223,6 +229,7 @@ protected:
         w->title_model().set_title_rows(make_titles(titles));
         w->title_model().set_title_status_text(QStringLiteral("%1 Titel").arg(titles));
         w->marker_model().set_marker_panel_shown(recording);
+        if (!recording) w->capture_model().set_verazed_status_text(kRefusal);
         if (recording) {
             // Error texts of several lines, as ffmpeg and the devices word them.
             w->title_model().set_title_status_text(
@@ -451,10 +458,14 @@ TEST_F(WindowFit, NoToolbarButtonMovesWhileStatusTextsChange) {
             w->playback_model().set_playback_status_text(QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar"));
         },
         [&] { w->title_model().set_title_status_text(QStringLiteral("Fehler: Export-Ordner nicht beschreibbar")); },
+        // A refusal to act on, read whole in the status line.
+        [&] { w->capture_model().set_verazed_status_text(kRefusal); },
+        [&] { w->capture_model().set_verazed_status_text(QStringLiteral("Bereit")); },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i]();
         settle();
+        EXPECT_FALSE(item(QStringLiteral("info_status_text"))->property("truncated").toBool()) << "step " << i;
         const QList<QRectF> now = positions();
         for (int b = 0; b < now.size(); ++b) EXPECT_EQ(now[b], before[b]) << "step " << i << ": " << buttons[b];
         EXPECT_NEAR(scene_rect(item(QStringLiteral("marker_wave_view"))).bottom(), wave_c_bottom, 0.5) << "step " << i;

@@ -79,8 +79,10 @@ std::string current_daytime_name();
 // {title} {artist} {album}. Other text in braces stays.
 std::string expand_placeholders(std::string_view tmpl, const NamingContext& ctx);
 
-// The template expanded with the session's context; a blank template gives
+// The template expanded with `ctx`; a blank template gives
 // "<weekday> <date> <daytime>".
+std::string expand_template(std::string_view tmpl, const NamingContext& ctx);
+// expand_template with the session's context.
 std::string expand_template_now(std::string_view tmpl);
 
 // The longest file or folder name the file systems take (bytes of UTF-8).

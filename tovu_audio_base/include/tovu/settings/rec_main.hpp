@@ -94,6 +94,10 @@ struct MainConfig {
 
 MainConfig default_main_config();
 
+// Whether the external export writes a JSON playlist ("JSON-Playlist", or
+// "json" as a file without the key reads); any other value writes a text file.
+bool external_export_is_json(std::string_view format);
+
 // main_config.json; a missing file is created with default_main_config().
 Result<MainConfig> load_main_config();
 VoidResult save_main_config(const MainConfig& rec);
