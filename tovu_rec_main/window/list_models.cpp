@@ -276,16 +276,13 @@ bool MarkerListModel::splice(int first, int removed, QList<int> ids, QList<int> 
         return it != at.cend() && *it >= from ? *it - from : -1;
     };
     while (done < removed || next < int(given)) {
-        if (done == removed) {
-            place(row, 0, next, 1);
-            ++row;
-            ++next;
-            continue;
+        if (done == removed) {  // the rest of the new rows come in
+            place(row, 0, next, int(given) - next);
+            break;
         }
-        if (next == int(given)) {
-            place(row, 1, next, 0);
-            ++done;
-            continue;
+        if (next == int(given)) {  // the rest of the old rows go
+            place(row, removed - done, next, 0);
+            break;
         }
         const int old_id = ids_[row];
         if (old_id == ids[next]) {
