@@ -1,5 +1,7 @@
 #include "window/list_models.hpp"
 
+#include <QHash>
+
 #include <initializer_list>
 #include <type_traits>
 
@@ -239,17 +241,70 @@ bool MarkerListModel::splice(int first, int removed, QList<int> ids, QList<int> 
                              QStringList times, QStringList type_names) {
     const qsizetype rows = count();
     const auto whole = [&](const auto& column) { return column.size() == rows; };
+    const qsizetype given = ids.size();
+    const auto as_long = [&](const auto& column) { return column.size() == given; };
     if (first < 0 || removed < 0 || first + removed > rows || !whole(ids_) || !whole(types_) || !whole(labels_) ||
-        !whole(times_) || !whole(type_names_))
+        !whole(times_) || !whole(type_names_) || !as_long(types) || !as_long(labels) || !as_long(times) ||
+        !as_long(type_names))
         return false;
-    const int inserted = static_cast<int>(ids.size());
-    splice_rows(first, removed, inserted, [&] {
-        splice_list(ids_, first, removed, std::move(ids));
-        splice_list(types_, first, removed, std::move(types));
-        splice_list(labels_, first, removed, std::move(labels));
-        splice_list(times_, first, removed, std::move(times));
-        splice_list(type_names_, first, removed, std::move(type_names));
-    });
+
+    // A row stays with its marker: within the range, a marker in both the old
+    // and the new rows keeps its row (changed in place), and only the rows of
+    // markers gone, added or moved past others are removed or inserted. One
+    // show can bring several changes at once (a marker added above, another
+    // one changed below), and a row handed to another marker would carry
+    // along what a view holds for it (a label being typed, which Enter would
+    // then give to the wrong marker).
+    QHash<int, int> old_row, new_row;  // offsets within the range
+    for (int k = 0; k < removed; ++k) old_row.insert(ids_[first + k], k);
+    for (int k = 0; k < int(given); ++k) new_row.insert(ids[k], k);
+    const auto place = [&](int at, int gone, int from, int n) {
+        splice_rows(at, gone, n, [&] {
+            splice_list(ids_, at, gone, ids.mid(from, n));
+            splice_list(types_, at, gone, types.mid(from, n));
+            splice_list(labels_, at, gone, labels.mid(from, n));
+            splice_list(times_, at, gone, times.mid(from, n));
+            splice_list(type_names_, at, gone, type_names.mid(from, n));
+        });
+    };
+    int row = first;  // the first old row not yet handled
+    int done = 0;     // old rows handled
+    int next = 0;     // the first new row not yet placed
+    // How far ahead the marker stands among the rows not yet handled, or -1.
+    const auto ahead = [](const QHash<int, int>& at, int id, int from) {
+        const auto it = at.constFind(id);
+        return it != at.cend() && *it >= from ? *it - from : -1;
+    };
+    while (done < removed || next < int(given)) {
+        if (done == removed) {  // the rest of the new rows come in
+            place(row, 0, next, int(given) - next);
+            break;
+        }
+        if (next == int(given)) {  // the rest of the old rows go
+            place(row, removed - done, next, 0);
+            break;
+        }
+        const int old_id = ids_[row];
+        if (old_id == ids[next]) {
+            place(row, 1, next, 1);
+            ++row;
+            ++done;
+            ++next;
+            continue;
+        }
+        const int old_ahead = ahead(new_row, old_id, next);
+        const int new_ahead = ahead(old_row, ids[next], done);
+        // The old row's marker is gone, or moved further down than the new
+        // row's marker moved up: its row goes; otherwise the new row comes in.
+        if (old_ahead < 0 || (new_ahead >= 0 && old_ahead > new_ahead)) {
+            place(row, 1, next, 0);
+            ++done;
+        } else {
+            place(row, 0, next, 1);
+            ++row;
+            ++next;
+        }
+    }
     return true;
 }
 

@@ -179,7 +179,9 @@ public:
     // Rows [first, first + removed) replaced by the given rows (each list as
     // long as the others); false, with nothing changed, when the rows to
     // replace are not all there (the lists were set as a whole with a count
-    // other than their length).
+    // other than their length) or the lists differ in length. Rows follow
+    // their marker id: a marker in both the old and the new rows keeps its
+    // row (changed in place), the others' rows are removed or inserted.
     bool splice(int first, int removed, QList<int> ids, QList<int> types, QStringList labels, QStringList times,
                 QStringList type_names);
 

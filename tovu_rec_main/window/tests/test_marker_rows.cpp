@@ -33,7 +33,7 @@ TEST(MarkerRows, SpliceChangesOnlyTheRangeAndTellsTheViews) {
     };
     const QList<int> start{1, 2, 3, 4, 5};
     const Case cases[] = {
-        {2, 1, {9}, {1, 2, 9, 4, 5}, 0, 0, 1},           // one row's text
+        {2, 1, {9}, {1, 2, 9, 4, 5}, 1, 1, 0},           // another marker in a row's place
         {1, 3, {3}, {1, 3, 5}, 2, 0, 1},                 // rows removed
         {0, 0, {7, 8}, {7, 8, 1, 2, 3, 4, 5}, 0, 2, 0},  // rows inserted at the top
         {5, 0, {6}, {1, 2, 3, 4, 5, 6}, 0, 1, 0},        // and at the end
@@ -69,6 +69,57 @@ TEST(MarkerRows, SpliceChangesOnlyTheRangeAndTellsTheViews) {
     }
 }
 
+// A view's row stays with its marker (its delegate, with a label being typed
+// into it) when one show brings several changes in one range: a row moves only
+// with its marker, and no marker takes over another one's row.
+TEST(MarkerRows, RowsStayWithTheirMarkers) {
+    struct Case {
+        const char* what;
+        int first, removed;
+        QList<int> rows;
+        int relabelled;  // a marker among `rows` whose label changes, or 0
+        int moved;       // a marker that changed places with others (a new row), or 0
+    };
+    const Case cases[] = {
+        {"a marker added above one whose label changed", 1, 3, {6, 2, 3, 4}, 4, 0},
+        {"markers added above and below", 1, 2, {6, 2, 3, 7}, 0, 0},
+        {"a label changed", 2, 1, {3}, 3, 0},
+        {"a marker moved down past two", 1, 3, {3, 4, 2}, 0, 2},
+        {"one deleted, another added at its place, one changed", 1, 3, {2, 8, 4}, 2, 0},
+    };
+    const QList<int> start{1, 2, 3, 4, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MarkerListModel m;
+        set_rows(m, start);
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QList<QPersistentModelIndex> held;
+        for (int row = 0; row < start.size(); ++row) held.append(QPersistentModelIndex(m.index(row)));
+        QStringList labels = numbered(c.rows, "L");
+        for (qsizetype k = 0; k < c.rows.size(); ++k)
+            if (c.rows[k] == c.relabelled) labels[k] = QStringLiteral("neu");
+        ASSERT_TRUE(m.splice(c.first, c.removed, c.rows, c.rows, labels, numbered(c.rows, "T"), numbered(c.rows, "N")));
+
+        QList<int> want = start;
+        want.remove(c.first, c.removed);
+        for (qsizetype k = 0; k < c.rows.size(); ++k) want.insert(c.first + k, c.rows[k]);
+        EXPECT_EQ(m.ids(), want);
+        for (int row = 0; row < start.size(); ++row) {
+            const int id = start[row];
+            SCOPED_TRACE(id);
+            if (!want.contains(id)) {
+                EXPECT_FALSE(held[row].isValid());
+                continue;
+            }
+            if (id == c.moved && !held[row].isValid()) continue;
+            ASSERT_TRUE(held[row].isValid());
+            EXPECT_EQ(held[row].data(MarkerListModel::IdRole).toInt(), id);
+            EXPECT_EQ(held[row].data(MarkerListModel::LabelRole).toString(),
+                      id == c.relabelled ? QStringLiteral("neu") : QStringLiteral("L%1").arg(id));
+        }
+    }
+}
+
 // Lists set with a count other than their length cannot be spliced; the
 // caller then sets them whole.
 TEST(MarkerRows, SpliceRefusesRowsThatAreNotAllThere) {
@@ -80,6 +131,8 @@ TEST(MarkerRows, SpliceRefusesRowsThatAreNotAllThere) {
     EXPECT_FALSE(splice(m, 1, 2, {3}));
     EXPECT_FALSE(splice(m, -1, 1, {3}));
     EXPECT_TRUE(splice(m, 1, 1, {3}));
+    EXPECT_FALSE(m.splice(0, 1, {4}, {4}, {}, {QStringLiteral("T")}, {QStringLiteral("N")}));
+    EXPECT_EQ(m.ids(), (QList<int>{1, 3}));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // every menu entry raises exactly one signal with its code and closes the
 // menu; every row action carries the marker id, never the row.
 #include "component_scene.hpp"
+#include "markers/marker_view_model.hpp"
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <memory>
 
 namespace tovu::rec::components::test {
 namespace {
@@ -230,6 +234,53 @@ TEST_F(MarkerEditorTest, TintsOnlyTheOneColourIcons) {
     const QPointF icon = scene.centre_of(in_row1("type_icon"));
     const QColor drawn = pixel(frame, int(icon.x()), int(icon.y()));
     EXPECT_LT(drawn.red() + drawn.green() + drawn.blue(), 3 * 0x40) << drawn.name().toStdString();
+}
+
+// The marker page's rows while the markers change under a label being typed:
+// one show adds a marker above the row and changes another one below it; Enter
+// gives the typed label to the row's own marker.
+TEST(MarkerPageRows, ATypedLabelStaysWithItsMarkerWhileRowsChange) {
+    Scene scene{QString()};
+    scene.window().resize(720, 320);
+    window::MarkerModel markers;
+    const QList<int> ids{1, 2, 3, 4, 5};
+    const QStringList none(5, QString());
+    const QStringList times{"00:01", "00:02", "00:03", "00:04", "00:05"};
+    markers.rows_model()->replace(5, ids, {1, 2, 1, 2, 0}, none, times, none);
+    QQmlComponent component(&scene.engine());
+    component.setData("import TovuRecMain\nMarkerPage { width: 700; height: 300 }",
+                      QUrl(QStringLiteral("qrc:/test/Page.qml")));
+    std::unique_ptr<QObject> page(
+        component.createWithInitialProperties({{QStringLiteral("markers"), QVariant::fromValue(&markers)}}));
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    qobject_cast<QQuickItem*>(page.get())->setParentItem(scene.window().contentItem());
+    scene.settle();
+
+    QQuickItem* row = nullptr;
+    std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == "MarkerEditor" && child->property("marker_id").toInt() == 2) row = child;
+            look(child);
+        }
+    };
+    look(qobject_cast<QQuickItem*>(page.get()));
+    ASSERT_NE(row, nullptr);
+    QQuickItem* field = find_item(row, QStringLiteral("label_field"));
+    ASSERT_NE(field, nullptr);
+    QSignalSpy labelled(row, SIGNAL(setMarkerLabel(int, QString)));
+    scene.click(scene.centre_of(field));
+    scene.type(QStringLiteral("Lied 3"));
+
+    ASSERT_TRUE(markers.rows_model()->splice(1, 3, {6, 2, 3, 4}, {6, 2, 1, 2}, {"", "", "", "Predigt"},
+                                             {"00:01.5", "00:02", "00:03", "00:04"}, {"", "", "", ""}));
+    scene.settle();
+    EXPECT_EQ(row->property("marker_id").toInt(), 2);
+    EXPECT_EQ(row->property("time_text").toString(), "00:02");
+    EXPECT_EQ(field->property("text").toString(), "Lied 3");
+    scene.key(Qt::Key_Return);
+    ASSERT_EQ(labelled.count(), 1);
+    EXPECT_EQ(labelled.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(labelled.at(0).at(1).toString(), "Lied 3");
 }
 
 }  // namespace
