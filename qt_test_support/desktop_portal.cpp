@@ -1,13 +1,17 @@
 // A desktop's settings portal for screen tests: starts a session bus of its
 // own, answers the portal's Read of the appearance "color-scheme" with the
 // value given (1 dark, 2 light) and writes the bus address into the file
-// given, for the programs the test starts. Ends on SIGTERM, with its bus.
+// given, for the programs the test starts. SIGUSR1 switches to the other
+// scheme (dark to light and back) and tells the bus, as a desktop does when
+// its appearance setting changes. Ends on SIGTERM, with its bus.
 //
 //   desktop_portal <address file> <color-scheme value>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
@@ -32,6 +36,9 @@ public slots:
     }
 };
 
+// The signals SIGTERM and SIGUSR1 reach the event loop through a pipe.
+int signal_pipe[2] = {-1, -1};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +47,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    ::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    if (::pipe(signal_pipe) != 0) return 3;
+    const auto forward = [](int sig) {
+        const char c = static_cast<char>(sig);
+        (void)!::write(signal_pipe[1], &c, 1);
+    };
+    ::signal(SIGTERM, forward);
+    ::signal(SIGUSR1, forward);
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
@@ -61,6 +74,22 @@ int main(int argc, char** argv) {
         out.close();
         if (!QFile::rename(out.fileName(), QString::fromLocal8Bit(argv[1]))) return 5;
     }
+    QSocketNotifier notifier(signal_pipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char c = 0;
+        if (::read(signal_pipe[0], &c, 1) != 1) return;
+        if (c != SIGUSR1) {
+            QCoreApplication::quit();
+            return;
+        }
+        portal.value = portal.value == 1 ? 2 : 1;
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                          QStringLiteral("org.freedesktop.portal.Settings"),
+                                                          QStringLiteral("SettingChanged"));
+        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                << QVariant::fromValue(QDBusVariant(QVariant(portal.value)));
+        bus.send(changed);
+    });
     const int code = app.exec();
     daemon.terminate();
     daemon.waitForFinished(5000);

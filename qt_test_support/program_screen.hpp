@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
@@ -30,8 +31,8 @@ namespace tovu::test::ui {
 
 // A desktop whose settings portal prefers the dark (or light) colour
 // scheme, on a session bus of its own (the portal program of the kit, given
-// as `portal`) that the programs started meanwhile ask. Its bus file lies
-// in `folder`.
+// as `portal`) that the programs started meanwhile ask, and that can switch
+// to the other scheme while they run. Its bus file lies in `folder`.
 class SchemeDesktop {
 public:
     SchemeDesktop(const std::filesystem::path& portal, const std::filesystem::path& folder, bool dark) {
@@ -51,6 +52,10 @@ public:
     SchemeDesktop(const SchemeDesktop&) = delete;
     SchemeDesktop& operator=(const SchemeDesktop&) = delete;
     bool ok() const { return bus_.has_value(); }
+    // The desktop switches to the other scheme and tells the programs.
+    void switch_scheme() const {
+        if (pid_ > 0) ::kill(pid_, SIGUSR1);
+    }
 
 private:
     pid_t pid_ = -1;
