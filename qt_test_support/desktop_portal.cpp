@@ -3,9 +3,11 @@
 // value given (1 dark, 2 light) and writes the bus address into the file
 // given, for the programs the test starts. SIGUSR1 switches to the other
 // scheme (dark to light and back) and tells the bus, as a desktop does when
-// its appearance setting changes. Ends on SIGTERM, with its bus.
+// its appearance setting changes. With "late" the bus is there at once but
+// the portal only from SIGUSR2 on, as on a desktop still starting. Ends on
+// SIGTERM, with its bus.
 //
-//   desktop_portal <address file> <color-scheme value>
+//   desktop_portal <address file> <color-scheme value> [late]
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -42,8 +45,9 @@ int signal_pipe[2] = {-1, -1};
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: desktop_portal <address file> <color-scheme value>\n", stderr);
+    const bool late = argc == 4 && std::strcmp(argv[3], "late") == 0;
+    if (argc != 3 && !late) {
+        std::fputs("usage: desktop_portal <address file> <color-scheme value> [late]\n", stderr);
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     };
     ::signal(SIGTERM, forward);
     ::signal(SIGUSR1, forward);
+    ::signal(SIGUSR2, forward);
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
@@ -63,11 +68,12 @@ int main(int argc, char** argv) {
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("portal"));
     Portal portal;
     portal.value = static_cast<unsigned>(std::atoi(argv[2]));
-    if (!bus.isConnected() ||
-        !bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                            QDBusConnection::ExportScriptableSlots) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
-        return 4;
+    const auto come_up = [&] {
+        return bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                  QDBusConnection::ExportScriptableSlots) &&
+               bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    };
+    if (!bus.isConnected() || (!late && !come_up())) return 4;
     {
         QFile out(QString::fromLocal8Bit(argv[1]) + QStringLiteral(".part"));
         if (!out.open(QIODevice::WriteOnly) || out.write(address) != address.size()) return 5;
@@ -78,6 +84,10 @@ int main(int argc, char** argv) {
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         char c = 0;
         if (::read(signal_pipe[0], &c, 1) != 1) return;
+        if (c == SIGUSR2) {
+            if (!come_up()) QCoreApplication::exit(4);
+            return;
+        }
         if (c != SIGUSR1) {
             QCoreApplication::quit();
             return;

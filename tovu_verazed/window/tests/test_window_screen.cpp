@@ -347,6 +347,28 @@ TEST_F(CaptureWindowScheme, FollowsTheDesktopsSchemeWhileItRuns) {
     end(pid);
 }
 
+// The desktop's portal comes up after the program (a desktop still
+// starting): the window takes the scheme it prefers once it is there.
+TEST_F(CaptureWindowScheme, TakesTheSchemeOfAPortalThatComesUpLater) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const tovu::test::ui::SchemeDesktop desktop(TOVU_DESKTOP_PORTAL, home.path(), true, true);
+    ASSERT_TRUE(desktop.ok()) << "the desktop's bus did not start";
+    ASSERT_TRUE(settings::save_verazed_config(settings::default_verazed_config()));
+    const fs::path folder = dumps.path() / "late";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, folder);
+    ASSERT_GT(pid, 0);
+    tovu::test::ui::look_until_filled(screen, pid, folder, "Fenster", {}, 0, "screen_capture", "scheme_late");
+    if (HasFatalFailure()) return;
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    EXPECT_LT(dark_share(screen.grab(window->rect)), 0.2) << "dark before the portal said so";
+    desktop.appear();
+    EXPECT_TRUE(tovu::test::poll_until([&] { return dark_share(screen.grab(window->rect)) > 0.6; }, 20s, 100ms))
+        << "the window stayed light after the desktop's portal came up preferring dark";
+    end(pid);
+}
+
 using TrayScreen = tovu::test::ui::ProgramScreenTest;
 
 // In a freedesktop tray host (trayer: a panel of one plain colour) the
