@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
@@ -30,13 +31,17 @@ namespace tovu::test::ui {
 
 // A desktop whose settings portal prefers the dark (or light) colour
 // scheme, on a session bus of its own (the portal program of the kit, given
-// as `portal`) that the programs started meanwhile ask. Its bus file lies
-// in `folder`.
+// as `portal`) that the programs started meanwhile ask, and that can switch
+// to the other scheme while they run. Its bus file lies in `folder`.
 class SchemeDesktop {
 public:
-    SchemeDesktop(const std::filesystem::path& portal, const std::filesystem::path& folder, bool dark) {
+    // `late`: the bus is there at once, its portal only from appear() on.
+    SchemeDesktop(const std::filesystem::path& portal, const std::filesystem::path& folder, bool dark,
+                  bool late = false) {
         const std::filesystem::path address_file = folder / (dark ? "bus-dark" : "bus-light");
-        auto spawned = spawn_program(portal, {address_file.string(), dark ? "1" : "2"});
+        std::vector<std::string> args{address_file.string(), dark ? "1" : "2"};
+        if (late) args.emplace_back("late");
+        auto spawned = spawn_program(portal, args);
         if (!spawned) return;
         pid_ = *spawned;
         if (!tovu::test::poll_until([&] { return std::filesystem::exists(address_file); }, std::chrono::seconds(30),
@@ -51,6 +56,14 @@ public:
     SchemeDesktop(const SchemeDesktop&) = delete;
     SchemeDesktop& operator=(const SchemeDesktop&) = delete;
     bool ok() const { return bus_.has_value(); }
+    // The portal of a late desktop comes up.
+    void appear() const {
+        if (pid_ > 0) ::kill(pid_, SIGUSR2);
+    }
+    // The desktop switches to the other scheme and tells the programs.
+    void switch_scheme() const {
+        if (pid_ > 0) ::kill(pid_, SIGUSR1);
+    }
 
 private:
     pid_t pid_ = -1;

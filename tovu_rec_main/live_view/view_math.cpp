@@ -87,6 +87,10 @@ std::string position_text(std::uint64_t view_start, std::uint64_t total, std::ui
 }
 
 std::string format_free_space(std::uint64_t bytes) {
+    // Below 10 MiB a whole MiB is seconds of recording: tenths (cut, never
+    // rounded up), so the free space and the time it lasts agree.
+    if (const std::uint64_t tenths = bytes * 10 >> 20; tenths != 0 && tenths < 100)
+        return fmt::format("{},{} MiB", tenths / 10, tenths % 10);
     if (bytes <= 1073741823) return fmt::format("{} MiB", bytes >> 20);
     std::string s = fmt::format("{:.1f} GiB", static_cast<double>(bytes) / 1073741824.0);
     std::replace(s.begin(), s.end(), '.', ',');

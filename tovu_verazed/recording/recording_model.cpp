@@ -10,6 +10,10 @@ void RecordingModel::set_status_line(UiText text) {
 void RecordingModel::set_device_open(bool open) {
     assign_property(this, device_open_, open, &RecordingModel::deviceOpenChanged);
 }
+
+void RecordingModel::set_write_failing(bool failing) {
+    assign_property(this, write_failing_, failing, &RecordingModel::writeFailingChanged);
+}
 void RecordingModel::set_elapsed_text(UiText text) {
     assign_property(this, elapsed_text_, text.q(), &RecordingModel::elapsedTextChanged);
 }

@@ -30,6 +30,9 @@ class RecordingModel : public QObject {
     Q_PROPERTY(QString statusLine READ status_line NOTIFY statusLineChanged)
     // An input device is open; false turns the status line red. Default true.
     Q_PROPERTY(bool deviceOpen READ device_open NOTIFY deviceOpenChanged)
+    // Writes of the recording fail now: nothing reaches the disk, the status
+    // line turns red. Default false.
+    Q_PROPERTY(bool writeFailing READ write_failing NOTIFY writeFailingChanged)
     // Running time, H:MM:SS, shown after "Aufnahmedauer: ". Default "0:00:00".
     Q_PROPERTY(QString elapsedText READ elapsed_text NOTIFY elapsedTextChanged)
     // Input peak in percent of full scale (0 to 100); drives the level bar.
@@ -52,6 +55,13 @@ public:
     void set_status_line(UiText text);
     bool device_open() const { return device_open_; }
     void set_device_open(bool open);
+    bool write_failing() const { return write_failing_; }
+    void set_write_failing(bool failing);
+    // What the status line says of a recording while its writes work; empty
+    // while the capture does not record (the window layer words the line
+    // anew when writes start or stop failing).
+    const QString& recording_line() const { return recording_line_; }
+    void set_recording_line(const QString& line) { recording_line_ = line; }
     QString elapsed_text() const { return elapsed_text_; }
     void set_elapsed_text(UiText text);
     float input_level() const { return input_level_; }
@@ -80,6 +90,7 @@ public:
 signals:
     void statusLineChanged();
     void deviceOpenChanged();
+    void writeFailingChanged();
     void elapsedTextChanged();
     void inputLevelChanged();
     void lossTextChanged();
@@ -89,6 +100,8 @@ signals:
 private:
     QString status_line_ = QStringLiteral("Aufnahme läuft");
     bool device_open_ = true;
+    bool write_failing_ = false;
+    QString recording_line_;
     QString elapsed_text_ = QStringLiteral("0:00:00");
     float input_level_ = 0.0f;
     QString short_seconds_text_;

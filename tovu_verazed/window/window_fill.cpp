@@ -17,6 +17,20 @@ namespace {
 constexpr std::string_view kUiTarget = "tovu_verazed::ui";
 constexpr std::string_view kCallbacksTarget = "tovu_verazed::callbacks";
 
+// The status line while the capture does not record.
+void say_not_recording(VerazedWindow& window, UiText text) {
+    window.recording().set_recording_line(QString());
+    window.recording().set_status_line(text);
+}
+
+// The status line of a recording: `line` while its writes work; while they
+// fail nothing of it reaches the disk, and the line says so.
+void say_recording(VerazedWindow& window, const QString& line) {
+    RecordingModel& recording = window.recording();
+    recording.set_recording_line(line);
+    recording.set_status_line(recording.write_failing() ? QString::fromUtf8(kWriteFailingText) : line);
+}
+
 int index_of(const QStringList& list, const QString& value) {
     return static_cast<int>(list.indexOf(value));
 }
@@ -34,7 +48,7 @@ void show_running_device(VerazedWindow& window, const std::string& name, std::ui
     const std::string shown = index >= 0 && index < labels.size() ? labels[index].toStdString() : name;
     switch (mode) {
         case CaptureMode::Recording:
-            window.recording().set_status_line(fmt::format("Aufnahme auf: {}", shown));
+            say_recording(window, QString::fromStdString(fmt::format("Aufnahme auf: {}", shown)));
             break;
         case CaptureMode::Armed:
             show_armed_state(window);
@@ -83,7 +97,7 @@ void fill_window(VerazedWindow& window, const WindowFill& fill) {
         show_recording_state(window, !fill.idle);
     } else {
         devices.set_device_channel_count(0);
-        recording.set_status_line(kNoInputDeviceText);
+        say_not_recording(window, kNoInputDeviceText);
         log::warn(kUiTarget, "Kein Audio-Eingabegerät beim Start verfügbar");
     }
 
@@ -106,7 +120,7 @@ void show_switch_success(VerazedWindow& window, const std::string& name, std::ui
 }
 
 void show_status_text(VerazedWindow& window, const std::string& text) {
-    window.recording().set_status_line(text);
+    say_not_recording(window, text);
 }
 
 void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
@@ -119,7 +133,7 @@ void show_device_awaited(VerazedWindow& window, const std::string& name) {
     window.devices().set_waiting_for_device(true);
     window.devices().set_waiting_device_text(
         fmt::format("Eingabegerät '{}' nicht verfügbar – warte auf Anschluss …", name));
-    window.recording().set_status_line(fmt::format("Warte auf Gerät: {}", name));
+    say_not_recording(window, fmt::format("Warte auf Gerät: {}", name));
 }
 
 void end_device_wait(VerazedWindow& window) {
@@ -141,10 +155,13 @@ void show_clock_tick(VerazedWindow& window, const std::string& elapsed, const st
 void show_recording_state(VerazedWindow& window, bool recording) {
     // Without an input device nothing is recorded, whatever the mode says.
     if (!window.recording().device_open()) {
-        window.recording().set_status_line(kNoInputDeviceText);
+        say_not_recording(window, kNoInputDeviceText);
         return;
     }
-    window.recording().set_status_line(recording ? "Aufnahme läuft" : "Bereit (keine Aufnahme)");
+    if (recording)
+        say_recording(window, QStringLiteral("Aufnahme läuft"));
+    else
+        say_not_recording(window, "Bereit (keine Aufnahme)");
 }
 
 void show_channel_selection(VerazedWindow& window, const std::string& channels_text, const std::string& label) {
@@ -158,10 +175,10 @@ void show_output_format(VerazedWindow& window, const std::string& format_text) {
 
 void show_armed_state(VerazedWindow& window) {
     if (!window.recording().device_open()) {
-        window.recording().set_status_line(kNoInputDeviceText);
+        say_not_recording(window, kNoInputDeviceText);
         return;
     }
-    window.recording().set_status_line("Wartet auf Signal …");
+    say_not_recording(window, "Wartet auf Signal …");
 }
 
 void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std::string& device) {
@@ -195,7 +212,7 @@ void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std:
             break;
     }
     window.recording().set_device_open(false);
-    window.recording().set_status_line(status);
+    say_not_recording(window, status);
     window.devices().set_waiting_for_device(true);
     window.devices().set_waiting_device_text(notice);
 }
@@ -215,6 +232,11 @@ void show_gap_time(VerazedWindow& window, std::uint32_t ms) {
 }
 
 void show_write_errors(VerazedWindow& window, std::uint32_t count, bool failing) {
+    RecordingModel& recording = window.recording();
+    recording.set_write_failing(count != 0 && failing);
+    if (!recording.recording_line().isEmpty())
+        recording.set_status_line(recording.write_failing() ? QString::fromUtf8(kWriteFailingText)
+                                                            : recording.recording_line());
     if (count == 0) {
         window.recording().set_write_error_text("");
         return;

@@ -29,6 +29,9 @@ namespace tovu::verazed {
 // The status line while no input device is open.
 inline constexpr const char* kNoInputDeviceText = "Kein Eingabegerät geöffnet – es wird nichts aufgenommen";
 
+// The status line of a recording while its writes fail.
+inline constexpr const char* kWriteFailingText = "Aufnahme steht – Schreibfehler";
+
 struct WindowFill {
     std::uint16_t device_channels = 0;  // of the open device
     std::string device_name{};          // empty when no device is open
@@ -83,7 +86,9 @@ void show_short_seconds(VerazedWindow& window, std::uint32_t seconds);
 // N s lang nichts – dort fehlt Audio!" (none below half a second).
 void show_gap_time(VerazedWindow& window, std::uint32_t ms);
 // `count` writes of the raw file failed (0: nothing to say); `failing`:
-// they still fail, so what comes in now is not kept whole.
+// they still fail, so what comes in now is not kept whole, and the status
+// line of a recording says that it stands (kWriteFailingText) until writing
+// works again.
 void show_write_errors(VerazedWindow& window, std::uint32_t count, bool failing);
 // The fault is over (another stream runs): the notice goes, the status line
 // shows the recording state.

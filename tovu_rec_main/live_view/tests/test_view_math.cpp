@@ -44,6 +44,11 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(format_free_space(1073741823), "1023 MiB");
     EXPECT_EQ(format_free_space(1610612736), "1,5 GiB");
     EXPECT_EQ(format_free_space(0), "0 MiB");
+    EXPECT_EQ(format_free_space(104857), "0 MiB");
+    EXPECT_EQ(format_free_space(104858), "0,1 MiB");
+    EXPECT_EQ(format_free_space(3'145'727), "2,9 MiB");
+    EXPECT_EQ(format_free_space(10'485'759), "9,9 MiB");
+    EXPECT_EQ(format_free_space(10'485'760), "10 MiB");
 
     HealthCounters h;
     h.recording = true;
@@ -54,7 +59,7 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(h), "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.");
     // The time left, said as a person says it.
     for (const auto& [secs, text] : std::vector<std::pair<std::uint64_t, std::string>>{
-             {16, "Wenig Plattenplatz: noch 5 MiB frei – reicht nur noch für ca. 16 Sekunden Aufnahme."},
+             {16, "Wenig Plattenplatz: noch 5,8 MiB frei – reicht nur noch für ca. 16 Sekunden Aufnahme."},
              {0, "Wenig Plattenplatz: noch 0 MiB frei – reicht nur noch für ca. 0 Sekunden Aufnahme."},
              {119, "Wenig Plattenplatz: noch 43 MiB frei – reicht für ca. 1 Minute Aufnahme."},
              {120, "Wenig Plattenplatz: noch 43 MiB frei – reicht für ca. 2 Minuten Aufnahme."},
@@ -62,6 +67,25 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
         h.free_bytes = secs * h.bytes_per_second;
         EXPECT_EQ(health_text(h), text) << secs;
     }
+    // The estimate: the free bytes by the bytes a second of the session's
+    // format takes (channels · rate · 4 bytes of float), cut to whole
+    // seconds; the free space beside it agrees with it.
+    struct Estimate {
+        std::uint64_t bytes_per_second, free_bytes;
+        const char* text;
+    };
+    for (const Estimate& e : {
+             Estimate{2 * 48000 * 4, 2 * 1048576, "noch 2,0 MiB frei – reicht nur noch für ca. 5 Sekunden"},
+             Estimate{2 * 48000 * 4, 3'100'000, "noch 2,9 MiB frei – reicht nur noch für ca. 8 Sekunden"},
+             Estimate{2 * 48000 * 4, 383'999, "noch 0,3 MiB frei – reicht nur noch für ca. 0 Sekunden"},
+             Estimate{1 * 44100 * 4, 10'583'999, "noch 10 MiB frei – reicht nur noch für ca. 59 Sekunden"},
+             Estimate{8 * 96000 * 4, 200 * 1048576, "noch 200 MiB frei – reicht für ca. 1 Minute"},
+         }) {
+        h.bytes_per_second = e.bytes_per_second;
+        h.free_bytes = e.free_bytes;
+        EXPECT_EQ(health_text(h), std::string("Wenig Plattenplatz: ") + e.text + " Aufnahme.") << e.free_bytes;
+    }
+    h.bytes_per_second = 2 * 48000 * 4;
     h.free_bytes = 1799 * h.bytes_per_second;
     h.recording = false;
     EXPECT_EQ(health_text(h), "");

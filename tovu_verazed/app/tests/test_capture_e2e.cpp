@@ -1101,9 +1101,10 @@ TEST_F(CaptureOnDisk, ASyncThatFailsIsAWriteError) {
 // the failed writes, and when writing works again puts zeros where the lost
 // audio belonged: the file keeps its timeline, every later frame sits at its
 // time, and the outage is a gap. The capture's window says that writes fail
-// while they fail, and what is missing once they work again.
+// while they fail (its status line too: the recording stands), and what is
+// missing once they work again, when the status line is back to recording.
 TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
-    constexpr std::uint64_t kSecs = 4;
+    constexpr std::uint64_t kSecs = 7;
     test::EnvOverride dump_env("TOVU_SCENE_DUMP", home->path().string());
     const fs::path scene = home->path() / "Fenster.json";
     // Whether the window's notice of what the recording lacks comes to begin with `text`.
@@ -1113,6 +1114,15 @@ TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
                 const auto dump = test::ui::read_scene_dump(scene);
                 const test::ui::SceneItem* notice = dump ? dump->named("loss_text") : nullptr;
                 return notice != nullptr && notice->text.startsWith(text);
+            },
+            10s);
+    };
+    const auto status_says = [&](const QString& text) {
+        return wait_until(
+            [&] {
+                const auto dump = test::ui::read_scene_dump(scene);
+                const test::ui::SceneItem* status = dump ? dump->named("status_value") : nullptr;
+                return status != nullptr && status->text == text;
             },
             10s);
     };
@@ -1130,7 +1140,12 @@ TEST_F(CaptureE2E, DiskFullWhileRecordingKeepsTheTimelineAndTheProgramAlive) {
     ASSERT_FALSE(p.wait_exit(0ms).has_value()) << "the program ended at the file-size limit";
     EXPECT_TRUE(notice_says(QStringLiteral("Schreibfehler bei der Aufnahme (")))
         << "the capture window does not say that writes fail";
+    EXPECT_TRUE(status_says(QStringLiteral("Aufnahme steht – Schreibfehler")))
+        << "the status line says the recording runs while nothing reaches the disk";
     ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &old_limit, nullptr), 0);  // room again
+    EXPECT_TRUE(status_says(QStringLiteral("Aufnahme läuft")))
+        << "the status line does not go back once writing works again";
+    EXPECT_EQ(count_in_log("Testsignal beendet"), 0u) << "the recording ended before writing worked again";
     ASSERT_TRUE(wait_until([&] { return count_in_log("Testsignal beendet") == 1; }, 15s));
     EXPECT_TRUE(notice_says(QStringLiteral("Nach Schreibfehlern (")))
         << "the capture window does not say what the outage left out";

@@ -122,7 +122,7 @@ ApplicationWindow {
             }
             Rectangle {
                 objectName: "status_dot"
-                color: root.recording.deviceOpen ? Theme.ok : Theme.alarm
+                color: root.recording.deviceOpen && !root.recording.writeFailing ? Theme.ok : Theme.alarm
                 radius: 6
                 implicitWidth: 12
                 implicitHeight: 12
@@ -130,7 +130,7 @@ ApplicationWindow {
             LineText {
                 objectName: "status_value"
                 text: root.recording.statusLine
-                color: root.recording.deviceOpen ? Theme.ok : Theme.alarm
+                color: root.recording.deviceOpen && !root.recording.writeFailing ? Theme.ok : Theme.alarm
                 Layout.fillWidth: true
             }
             Rectangle {

@@ -304,6 +304,71 @@ TEST_F(CaptureWindowPlace, OpensWhereItWasPut) {
     end(pid);
 }
 
+using CaptureWindowScheme = tovu::test::ui::ProgramScreenTest;
+
+// The share of the window's pixels that are dark (grey below 80).
+double dark_share(const QImage& picture) {
+    if (picture.isNull()) return 0.0;
+    std::size_t dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 80 ? 1 : 0;
+    return static_cast<double>(dark) / (static_cast<double>(picture.width()) * picture.height());
+}
+
+// The desktop switches its colour scheme while the window is open: the
+// window follows, to dark and back to light, as the other programs do.
+TEST_F(CaptureWindowScheme, FollowsTheDesktopsSchemeWhileItRuns) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const tovu::test::ui::SchemeDesktop desktop(TOVU_DESKTOP_PORTAL, home.path(), false);
+    ASSERT_TRUE(desktop.ok()) << "the desktop's portal did not start";
+    ASSERT_TRUE(settings::save_verazed_config(settings::default_verazed_config()));
+    const fs::path folder = dumps.path() / "scheme";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, folder);
+    ASSERT_GT(pid, 0);
+    tovu::test::ui::look_until_filled(screen, pid, folder, "Fenster", {}, 0, "screen_capture", "scheme_light");
+    if (HasFatalFailure()) return;
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    const auto shows = [&](bool dark) {
+        return tovu::test::poll_until(
+            [&] {
+                const double share = dark_share(screen.grab(window->rect));
+                return dark ? share > 0.6 : share < 0.2;
+            },
+            20s, 100ms);
+    };
+    EXPECT_TRUE(shows(false)) << "the window is not light under a light desktop";
+    desktop.switch_scheme();
+    EXPECT_TRUE(shows(true)) << "the window stayed light after the desktop turned dark";
+    tovu::test::ui::save_screenshot(screen.grab(window->rect), "screen_capture", "scheme_dark");
+    desktop.switch_scheme();
+    EXPECT_TRUE(shows(false)) << "the window stayed dark after the desktop turned light again";
+    end(pid);
+}
+
+// The desktop's portal comes up after the program (a desktop still
+// starting): the window takes the scheme it prefers once it is there.
+TEST_F(CaptureWindowScheme, TakesTheSchemeOfAPortalThatComesUpLater) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const tovu::test::ui::SchemeDesktop desktop(TOVU_DESKTOP_PORTAL, home.path(), true, true);
+    ASSERT_TRUE(desktop.ok()) << "the desktop's bus did not start";
+    ASSERT_TRUE(settings::save_verazed_config(settings::default_verazed_config()));
+    const fs::path folder = dumps.path() / "late";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, folder);
+    ASSERT_GT(pid, 0);
+    tovu::test::ui::look_until_filled(screen, pid, folder, "Fenster", {}, 0, "screen_capture", "scheme_late");
+    if (HasFatalFailure()) return;
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    EXPECT_LT(dark_share(screen.grab(window->rect)), 0.2) << "dark before the portal said so";
+    desktop.appear();
+    EXPECT_TRUE(tovu::test::poll_until([&] { return dark_share(screen.grab(window->rect)) > 0.6; }, 20s, 100ms))
+        << "the window stayed light after the desktop's portal came up preferring dark";
+    end(pid);
+}
+
 using TrayScreen = tovu::test::ui::ProgramScreenTest;
 
 // In a freedesktop tray host (trayer: a panel of one plain colour) the

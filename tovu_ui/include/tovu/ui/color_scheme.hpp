@@ -3,7 +3,8 @@
 //
 // Where the desktop offers its appearance setting (the settings portal's
 // "color-scheme" on the session bus) that decides; it is asked without
-// waiting and followed when it changes. Otherwise the application palette's
+// waiting (again when the portal comes up later) and followed when it
+// changes. Otherwise the application palette's
 // lightness decides. The application palette is made to match the scheme,
 // so the toolkit's own controls follow it too.
 #pragma once
@@ -52,6 +53,7 @@ signals:
 private:
     ColorScheme();
     void ask_portal();
+    void read_portal();
     void update();
     void apply_palette();
 
