@@ -86,10 +86,8 @@ void apply_default_size(VerazedWindow& window) {
 }
 
 QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main, int right_panel) {
-    // A main window without a saved place opens at its start size at the
-    // area's top left corner (where the window manager puts a first window).
-    const QRect m =
-        (main ? *main : QRect(available.topLeft(), QSize(kMainStartWidth, kMainStartHeight))).intersected(available);
+    // A main window without a saved place fills the area.
+    const QRect m = main ? main->intersected(available) : available;
     if (m.isEmpty()) return available.topLeft();
     const int right = available.right() - m.right();
     const int left = m.left() - available.left();
@@ -99,8 +97,8 @@ QPoint start_position(const QRect& available, QSize window, const std::optional<
     // of its left column and as low as the area and the main window allow.
     // Its top rows (the marker buttons), its start button at the bottom left
     // and its right panel stay in sight as far as the window leaves room.
-    const int x = std::clamp(m.right() + 1 - std::max(right_panel, 0) - kFrameAllowance - window.width(),
-                             available.left(), std::max(available.left(), available.right() + 1 - window.width()));
+    const int x = std::clamp(m.right() + 1 - std::max(right_panel, 0) - window.width(), available.left(),
+                             std::max(available.left(), available.right() + 1 - window.width()));
     const int y = std::max(available.top(), std::min(available.bottom(), m.bottom()) + 1 - window.height());
     return {x, y};
 }

@@ -36,12 +36,6 @@ inline constexpr std::uint32_t kDefaultWindowHeight = 620;
 // The main window's right panel as it opens (logical pixels), and the most
 // a saved width is taken for.
 inline constexpr float kMainPanelWidth = 360.0f;
-// Room left for the window manager's frame at the sides of the window
-// where it must not reach into another (physical pixels).
-inline constexpr int kFrameAllowance = 8;
-// The main window's size without a saved place (physical pixels).
-inline constexpr int kMainStartWidth = 1300;
-inline constexpr int kMainStartHeight = 760;
 inline constexpr float kMainPanelMaxWidth = 100000.0f;
 
 // A physical extent in logical pixels: divided by the scale factor, rounded
@@ -70,10 +64,9 @@ void apply_default_size(VerazedWindow& window);
 // right panel, `right_panel` wide) and as low as the area and the main
 // window allow, so that the main window's marker buttons at its top, its
 // start button at its bottom left and its right panel stay in sight as far
-// as the window leaves room. A main window without a saved place is taken
-// to lie at the area's top left corner at its start size (1300 x 760
-// physical pixels, cut to the area); one on another screen leaves the area
-// free (its top left corner).
+// as the window leaves room. A main window without a saved place fills the
+// area (it opens at 1300 x 760 fitted to the screen); one on another screen
+// leaves the area free (its top left corner).
 QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main, int right_panel);
 // The main window's saved place on the screen in physical pixels: none when
 // it saved none or was maximised (it then fills the screen).

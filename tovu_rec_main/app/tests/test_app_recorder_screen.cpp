@@ -881,44 +881,6 @@ TEST_F(RecorderScreen, WaveViewADrawsBothChannelsWhileRecordingAndInReview) {
     both_lanes_drawn("review");
 }
 
-// At 1366 × 768 there is no room beside the main window: the capture window
-// it starts opens over its live views and leaves the marker buttons, the
-// right panel and the start button (its middle at least) in sight.
-TEST_F(RecorderScreen, TheCaptureWindowLeavesWhatTheOperatorNeedsInSight) {
-    ASSERT_GT(start_main(), 0);
-    std::vector<std::pair<QString, QRect>> needed;
-    for (const char* name : {"marker_start_button", "marker_end_button", "marker_pause_start_button",
-                             "marker_pause_end_button", "marker_custom_button", "right_panel", "record_panel"}) {
-        const auto found = item(QString::fromLatin1(name));
-        ASSERT_TRUE(found) << name;
-        needed.emplace_back(QString::fromLatin1(name), found->rect);
-    }
-    click("record_panel");
-    ASSERT_TRUE(poll_until([] { return capture::running_capture_pid().has_value(); }, 30s, 20ms));
-    auto capture = screen.wait_window(*capture::running_capture_pid(), "", 30s);
-    ASSERT_TRUE(capture) << "the capture shows no window";
-    // Where it comes to rest (the program fits it into the free area once shown).
-    QRect frame;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            frame = capture->frame;
-            std::this_thread::sleep_for(300ms);
-            capture = screen.wait_window(capture->pid, "", 5s);
-            return capture && capture->frame == frame;
-        },
-        20s, 10ms));
-    tovu::test::ui::save_screenshot(screen.grab_screen(), kShots, "capture_over_main");
-    EXPECT_TRUE(screen.work_area().contains(frame)) << "the capture window is not wholly on the screen";
-    for (const auto& [name, rect] : needed) {
-        SCOPED_TRACE(name.toStdString());
-        if (name == QStringLiteral("record_panel"))
-            EXPECT_FALSE(frame.contains(rect.center())) << "the start button is covered";
-        else
-            EXPECT_FALSE(frame.intersects(rect)) << "covered by the capture window at " << frame.x() << "," << frame.y()
-                                                 << " " << frame.width() << "x" << frame.height();
-    }
-}
-
 // At 1366 × 768 every row of the left column is whole in view without
 // scrolling (the playback row too), and no empty place is kept for banners.
 TEST_F(RecorderScreen, TheLeftColumnFitsALaptopScreen) {

@@ -86,17 +86,16 @@ TEST(WindowStartPosition, BesideTheMainWindowOrOverItsLiveViews) {
         QPoint expected;
     };
     const Case cases[] = {
-        {"no main window saved: at its start size on the laptop", laptop, std::nullopt, {332, 140}},
-        {"no main window saved: at its start size on a wide screen", wide, std::nullopt, {1320, 24}},
-        {"main window fills the laptop", laptop, QRect(0, 0, 1300, 760), {332, 140}},
+        {"no main window saved: it fills the laptop", laptop, std::nullopt, {406, 148}},
+        {"main window fills the laptop", laptop, QRect(0, 0, 1300, 760), {340, 140}},
         {"room to its right", wide, QRect(0, 24, 1300, 760), {1320, 24}},
         {"room to its left only", wide, QRect(620, 24, 1300, 760), {0, 24}},
         {"room on both sides, the wider one", wide, QRect(610, 24, 700, 760), {1320, 24}},
-        {"a strip narrower than the window", wide, QRect(400, 24, 1300, 760), {732, 164}},
+        {"a strip narrower than the window", wide, QRect(400, 24, 1300, 760), {740, 164}},
         {"on another screen", laptop, QRect(1366, 0, 1300, 760), {0, 0}},
         {"partly beyond the area", laptop, QRect(-200, 0, 900, 700), {766, 0}},
         {"a main window narrower than its panel and the window", laptop, QRect(0, 0, 800, 768), {0, 148}},
-        {"a main window lower than the window", laptop, QRect(0, 100, 1300, 400), {332, 0}},
+        {"a main window lower than the window", laptop, QRect(0, 100, 1300, 400), {340, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(start_position(c.area, window, c.main, panel), c.expected) << c.what;
     // The right panel's width: stored in logical pixels, 360 when none is stored.
