@@ -85,30 +85,14 @@ void apply_default_size(VerazedWindow& window) {
     window.set_logical_size(width, height);
 }
 
-QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main, int right_panel) {
-    // A main window without a saved place fills the area.
-    const QRect m = main ? main->intersected(available) : available;
+QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main) {
+    if (!main) return available.topLeft();
+    const QRect m = main->intersected(available);
     if (m.isEmpty()) return available.topLeft();
     const int right = available.right() - m.right();
     const int left = m.left() - available.left();
-    if (std::max(right, left) >= window.width())
-        return {right >= left ? available.right() + 1 - window.width() : available.left(), available.top()};
-    // No room beside it: over the main window's live views, at the right end
-    // of its left column and as low as the area and the main window allow.
-    // Its top rows (the marker buttons), its start button at the bottom left
-    // and its right panel stay in sight as far as the window leaves room.
-    const int x = std::clamp(m.right() + 1 - std::max(right_panel, 0) - window.width(), available.left(),
-                             std::max(available.left(), available.right() + 1 - window.width()));
-    const int y = std::max(available.top(), std::min(available.bottom(), m.bottom()) + 1 - window.height());
-    return {x, y};
-}
-
-int main_right_panel(const std::optional<settings::RecWindowState>& main, double scale) {
-    if (!(scale > 0.0)) scale = 1.0;
-    const float logical = main && main->right_panel_width > 0.0f && std::isfinite(main->right_panel_width)
-                              ? std::min(main->right_panel_width, kMainPanelMaxWidth)
-                              : kMainPanelWidth;
-    return static_cast<int>(std::lround(logical * scale));
+    if (std::max(right, left) < window.width()) return available.topLeft();
+    return {right >= left ? available.right() + 1 - window.width() : available.left(), available.top()};
 }
 
 std::optional<QRect> main_window_place(const std::optional<settings::RecWindowState>& main, double scale) {
@@ -207,8 +191,7 @@ void restore_geometry(VerazedWindow& window, const std::optional<settings::RecWi
     const bool placed =
         saved && (saved->x != 0 || saved->y != 0) && free.intersects(QRect(saved->x, saved->y, 100, 40));
     if (placed) return;
-    const QPoint at = start_position(free, window.physical_size(), main_window_place(main, window.scale_factor()),
-                                     main_right_panel(main, window.scale_factor()));
+    const QPoint at = start_position(free, window.physical_size(), main_window_place(main, window.scale_factor()));
     log::info(kTarget, "window_state: Startplatz ({},{}) im freien Bereich {}x{} @ ({},{})", at.x(), at.y(),
               free.width(), free.height(), free.x(), free.y());
     window.set_physical_frame_position(at.x(), at.y());

@@ -33,10 +33,6 @@ inline constexpr std::uint32_t kMinWindowSize = 300;
 // minimum size (nothing of it is cut off).
 inline constexpr std::uint32_t kDefaultWindowWidth = 600;
 inline constexpr std::uint32_t kDefaultWindowHeight = 620;
-// The main window's right panel as it opens (logical pixels), and the most
-// a saved width is taken for.
-inline constexpr float kMainPanelWidth = 360.0f;
-inline constexpr float kMainPanelMaxWidth = 100000.0f;
 
 // A physical extent in logical pixels: divided by the scale factor, rounded
 // half away from zero, limited to 0 ... 4294967295.
@@ -59,21 +55,13 @@ void apply_default_size(VerazedWindow& window);
 // Where the window opens without a saved place, in physical pixels: in the
 // screen's free area `available`, beside the main window's last saved place
 // `main` where the area leaves a strip as wide as the window (the wider
-// strip of the two sides). Without such a strip it lies over the main
-// window's live views: at the right end of its left column (left of its
-// right panel, `right_panel` wide) and as low as the area and the main
-// window allow, so that the main window's marker buttons at its top, its
-// start button at its bottom left and its right panel stay in sight as far
-// as the window leaves room. A main window without a saved place fills the
-// area (it opens at 1300 x 760 fitted to the screen); one on another screen
-// leaves the area free (its top left corner).
-QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main, int right_panel);
+// strip of the two sides), else at the area's top left corner, away from the
+// main window's right panel (a main window without a saved place fills the
+// area, as it opens at 1300 x 760 fitted to the screen).
+QPoint start_position(const QRect& available, QSize window, const std::optional<QRect>& main);
 // The main window's saved place on the screen in physical pixels: none when
 // it saved none or was maximised (it then fills the screen).
 std::optional<QRect> main_window_place(const std::optional<settings::RecWindowState>& main, double scale);
-// The width of the main window's right panel in physical pixels: the saved
-// one, else the width it opens with.
-int main_right_panel(const std::optional<settings::RecWindowState>& main, double scale);
 
 // Saves the window state and lets the window go to the tray.
 CloseAnswer close_request_handler(VerazedWindow& window, SettingsStore& settings);

@@ -72,13 +72,11 @@ TEST(WindowStateSize, LogicalExtentRoundsHalfAwayFromZero) {
 }
 
 // Without a saved place: beside the main window where the screen leaves a
-// strip as wide as the window; else over the main window's live views, left
-// of its right panel and as low as the screen and the main window allow.
-TEST(WindowStartPosition, BesideTheMainWindowOrOverItsLiveViews) {
+// strip as wide as the window, else at the free area's top left corner.
+TEST(WindowStartPosition, BesideTheMainWindowOrAtTheLeftEdge) {
     const QRect laptop(0, 0, 1366, 768);
     const QRect wide(0, 24, 1920, 1056);  // a panel of 24 px on top
     const QSize window(600, 620);
-    const int panel = 360;
     struct Case {
         const char* what;
         QRect area;
@@ -86,24 +84,16 @@ TEST(WindowStartPosition, BesideTheMainWindowOrOverItsLiveViews) {
         QPoint expected;
     };
     const Case cases[] = {
-        {"no main window saved: it fills the laptop", laptop, std::nullopt, {406, 148}},
-        {"main window fills the laptop", laptop, QRect(0, 0, 1300, 760), {340, 140}},
+        {"no main window saved", laptop, std::nullopt, {0, 0}},
+        {"main window fills the laptop", laptop, QRect(0, 0, 1300, 760), {0, 0}},
         {"room to its right", wide, QRect(0, 24, 1300, 760), {1320, 24}},
         {"room to its left only", wide, QRect(620, 24, 1300, 760), {0, 24}},
         {"room on both sides, the wider one", wide, QRect(610, 24, 700, 760), {1320, 24}},
-        {"a strip narrower than the window", wide, QRect(400, 24, 1300, 760), {740, 164}},
+        {"a strip narrower than the window", wide, QRect(400, 24, 1300, 760), {0, 24}},
         {"on another screen", laptop, QRect(1366, 0, 1300, 760), {0, 0}},
         {"partly beyond the area", laptop, QRect(-200, 0, 900, 700), {766, 0}},
-        {"a main window narrower than its panel and the window", laptop, QRect(0, 0, 800, 768), {0, 148}},
-        {"a main window lower than the window", laptop, QRect(0, 100, 1300, 400), {340, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(start_position(c.area, window, c.main, panel), c.expected) << c.what;
-    // The right panel's width: stored in logical pixels, 360 when none is stored.
-    settings::RecWindowState stored{10, 20, 650, 380, 300.0f, false};
-    EXPECT_EQ(main_right_panel(stored, 2.0), 600);
-    stored.right_panel_width = 0.0f;
-    EXPECT_EQ(main_right_panel(stored, 1.5), 540);
-    EXPECT_EQ(main_right_panel(std::nullopt, 1.0), 360);
+    for (const Case& c : cases) EXPECT_EQ(start_position(c.area, window, c.main), c.expected) << c.what;
     // The main window's saved place: its size is stored in logical pixels.
     settings::RecWindowState main{10, 20, 650, 380, 300.0f, false};
     EXPECT_EQ(main_window_place(main, 2.0), QRect(10, 20, 1300, 760));
