@@ -324,7 +324,7 @@ TEST(MediaReview, UndecodableOrEmptyFilesGiveAMessageAndNoWorkFolder) {
         {"leer.flac", "", "Datei ist leer: {}"},
         {"leer.wav", "", "Datei ist leer: {}"},
         {"luege.wav", std::string("RIFF\x10\0\0\0WAVEjunk", 16),
-         "WAV-Import fehlgeschlagen ({}): WAV lesen ({}): die Formatangaben („fmt “) fehlen"},
+         "WAV-Import fehlgeschlagen ({}): die Formatangaben („fmt “) fehlen"},
     };
     for (const auto& c : cases) {
         const fs::path p = home.path() / c.name;
