@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 
 #include <fmt/format.h>
 
@@ -90,11 +91,16 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     // The first instance: this test program once more, recording and setting markers.
     const fs::path ready = home.path() / "first_instance_ready";
     tovu::test::EnvOverride first(kFirstInstanceVariable, ready.string());
-    const pid_t child = spawn({fs::read_symlink("/proc/self/exe").string()});
+    pid_t child = spawn({fs::read_symlink("/proc/self/exe").string()});
     ASSERT_GT(child, 0);
-    const bool started = process_until([&] { return fs::exists(ready); }, 60s);
-    if (!started) tovu::test::end_process(child);
-    ASSERT_TRUE(started);
+    // A check that fails before the kill below ends the first instance too.
+    struct EndChild {
+        pid_t& pid;
+        ~EndChild() {
+            if (pid > 0) tovu::test::end_process(pid);
+        }
+    } end_child{child};
+    ASSERT_TRUE(process_until([&] { return fs::exists(ready); }, 60s));
     std::istringstream in(tovu::test::read_file(ready));
     std::int32_t capture = -1;
     std::size_t saved_markers = 0;
@@ -106,6 +112,7 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     // Killed mid-recording; the capture goes on.
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    child = -1;
     ASSERT_TRUE(capture::verazed_is_alive(capture));
     const auto before_restart = raw_size_of_session();
     ASSERT_TRUE(process_until([&] { return raw_size_of_session() > before_restart; }));
@@ -304,6 +311,8 @@ TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
 
 // The first instance of the recovery test (run as its own process).
 int first_instance(const fs::path& ready) {
+    // Ends with the test that started it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     AppOptions o;
     o.install_logger = false;
     auto started = App::start(std::move(o));
@@ -317,7 +326,8 @@ int first_instance(const fs::path& ready) {
     a.window().marker_model().addStartMarker(48000);
     a.window().marker_model().addPauseStartMarker(96000);
     a.window().marker_model().addCustomMarker(120000, QStringLiteral("Lesung"));
-    process_for(200ms);
+    // The markers reach the session's store on its own strand.
+    if (!process_until([&] { return a.markers().snapshot().markers().size() >= 3; }, 20s)) return 4;
     a.markers().flush();
     {
         std::ofstream out(ready.string() + ".tmp");
