@@ -1041,6 +1041,75 @@ TEST_F(RecorderScreen, TheFocusIsSeenAndF6GoesFromAreaToArea) {
     EXPECT_EQ(seen_after([&] { screen.key("Escape"); }), "clean_up_button");
 }
 
+// The settings by keyboard alone: the right panel's tabs and the section
+// headers are Tab stops that show a frame while they have the keys; Space
+// opens a section, Tab goes on into its fields, and "Speichern" by keyboard
+// stores what was typed.
+TEST_F(RecorderScreen, TheSettingsAreReachedOpenedAndSavedByKeyboard) {
+    ASSERT_GT(start_main(), 0);
+    const QRgb frame = qRgb(0x21, 0x96, 0xf3);
+    auto framed = [&](const std::string& name) {
+        return shows_colour(grab_item(QString::fromStdString(name)), frame, 30);
+    };
+    auto focus_now = [&] {
+        const auto d = dump();
+        return d ? d->focus.toStdString() : std::string("-");
+    };
+    // F6 from area to area until the tabs have the keys.
+    std::string at = "-";
+    for (int area = 0; area < 8 && at != "tab_0"; ++area) at = focus_after([&] { screen.key("F6"); });
+    ASSERT_EQ(at, "tab_0");
+    EXPECT_TRUE(framed("tab_0")) << "the focused tab shows no frame";
+    EXPECT_FALSE(framed("tab_1"));
+    EXPECT_EQ(focus_after([&] { screen.key("Right"); }), "tab_1");
+    EXPECT_TRUE(framed("tab_1"));
+    EXPECT_FALSE(framed("tab_0")) << "the frame stayed on the tab the keys left";
+    EXPECT_EQ(focus_after([&] { screen.key("Right"); }), "tab_2");
+    screen.key("Return");
+    ASSERT_TRUE(item("playback_section"));
+
+    // All sections closed: Tab goes from header to header, then "Speichern".
+    const std::vector<std::string> headers{"playback_section",        "paths_section",        "export_section",
+                                           "marker_creation_section", "title_schema_section", "daytime_section"};
+    std::vector<std::string> walk;
+    for (int tab = 0; tab < 12; ++tab) {
+        at = focus_after([&] { screen.key("Tab"); });
+        if (at == "settings_save") break;
+        if (at.ends_with("_section")) walk.push_back(focus_seen(dump()) && framed(at) ? at : at + " (unseen)");
+    }
+    EXPECT_EQ(walk, headers);
+    ASSERT_EQ(focus_now(), "settings_save");
+    for (int back = 0; back < 5; ++back) focus_after([&] { screen.key("Tab", false, true); });
+    ASSERT_EQ(focus_now(), "paths_section");
+
+    // Space opens the section with the keys; Tab goes into its first field.
+    screen.key("space");
+    ASSERT_TRUE(item("target_dir_field")) << "Space did not open the section";
+    EXPECT_EQ(focus_now(), "paths_section");
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "target_dir_field");
+    const fs::path recordings = home.path() / "Per Tastatur";
+    screen.key("End");
+    screen.key("Home", false, true);
+    screen.key("BackSpace");
+    screen.type(QString::fromStdString(recordings.string()));
+    EXPECT_TRUE(comes_to_show("target_dir_field", QString::fromStdString(recordings.string())));
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "pick_target_dir");
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "export_dir_field");
+    ASSERT_TRUE(tab_to("settings_save"));
+    screen.key("space");
+    EXPECT_TRUE(comes_to_show_if("settings_status", [](const QString& t) {
+        return t.contains(QStringLiteral("Zielverzeichnis (Aufnahmen) gilt ab der nächsten Sitzung"));
+    })) << text_of("settings_status").toStdString();
+    EXPECT_EQ(settings::load_verazed_to_all().value().target_dir, recordings);
+
+    // Return closes the section again.
+    for (int back = 0; back < 40 && focus_now() != "paths_section"; ++back)
+        focus_after([&] { screen.key("Tab", false, true); });
+    ASSERT_EQ(focus_now(), "paths_section");
+    screen.key("Return");
+    EXPECT_TRUE(poll_until([&] { return !item("target_dir_field", 200ms); }, 10s, 50ms));
+}
+
 // A file that is no audio at all, given for review: the format question
 // says that the file is no known audio format.
 TEST_F(RecorderScreen, AFileThatIsNoAudioIsSaidToBeNoKnownAudioFormat) {

@@ -1,6 +1,8 @@
 // Heading of a collapsible block: "▶"/"▼" and the title over a thin line. A
-// click on the header row flips `collapsed` and raises `toggled`. The block's
-// content is not a child: its owner shows it while `collapsed` is false.
+// click on the header row, or Space/Return while it has the keys (it is a
+// Tab stop and then shows a frame), flips `collapsed` and raises `toggled`.
+// The block's content is not a child: its owner shows it while `collapsed`
+// is false.
 import QtQuick
 import Tovu.Ui
 import QtQuick.Layouts
@@ -11,6 +13,22 @@ Item {
     property string title: ""
     property bool collapsed: true
     signal toggled()
+    // The frame is drawn whenever the header has the keys: a click does not
+    // give them to it, so only the keyboard brings it.
+    readonly property bool visualFocus: activeFocus
+
+    function flip() {
+        root.collapsed = !root.collapsed;
+        root.toggled();
+    }
+
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.flip()
+    Keys.onReturnPressed: root.flip()
+    Keys.onEnterPressed: root.flip()
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.onPressAction: root.flip()
 
     implicitWidth: header.implicitWidth
     implicitHeight: 40
@@ -33,11 +51,19 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             implicitWidth: row.implicitWidth
-            onClicked: {
-                root.collapsed = !root.collapsed;
-                root.toggled();
-            }
+            onClicked: root.flip()
 
+            Rectangle {
+                objectName: "focus_frame"
+                anchors.fill: parent
+                anchors.leftMargin: -4
+                anchors.rightMargin: -4
+                visible: root.visualFocus
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
+                radius: 2
+            }
             RowLayout {
                 id: row
                 anchors.fill: parent

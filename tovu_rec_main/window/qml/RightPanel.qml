@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import Tovu.Ui
 
 // The right panel: five tabs above their pages. A hidden page keeps its state.
 ColumnLayout {
@@ -40,6 +41,7 @@ ColumnLayout {
             Repeater {
                 model: panel.tabTitles
                 delegate: TabButton {
+                    id: tabButton
                     required property string modelData
                     required property int index
                     objectName: "tab_" + index
@@ -55,6 +57,19 @@ ColumnLayout {
                     Keys.onRightPressed: tabs.itemAt(Math.min(index + 1, 4)).forceActiveFocus(Qt.TabFocusReason)
                     Keys.onReturnPressed: tabs.currentIndex = index
                     Keys.onEnterPressed: tabs.currentIndex = index
+
+                    // The style draws no focus on a tab: a frame of its own
+                    // once the keyboard brought the keys here.
+                    Rectangle {
+                        objectName: "tab_focus_frame_" + tabButton.index
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        visible: tabButton.visualFocus
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.accent
+                        radius: 2
+                    }
                 }
             }
         }

@@ -58,6 +58,29 @@ Item {
         target: scroll
         function onContentHeightChanged() { followLater.restart() }
     }
+    // What takes the keys inside the sections (a header, a field reached by
+    // Tab) is scrolled into view.
+    function keep_in_view(item: Item) {
+        let at = item
+        while (at !== null && at !== sections) at = at.parent
+        if (at === null || scroll.contentHeight <= 0) return
+        const top = sections.y + item.mapToItem(sections, 0, 0).y
+        const foot = top + item.height
+        const bar = scroll.ScrollBar.vertical
+        const shown = bar.position * scroll.contentHeight
+        let wanted = shown
+        if (foot > shown + scroll.availableHeight) wanted = foot - scroll.availableHeight
+        if (top < wanted) wanted = top
+        wanted = Math.max(0, Math.min(wanted, scroll.contentHeight - scroll.availableHeight))
+        if (Math.abs(wanted - shown) > 0.5) bar.position = wanted / scroll.contentHeight
+    }
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.activeFocusItem
+            if (item !== null) page.keep_in_view(item)
+        }
+    }
 
     ColumnLayout {
         objectName: "SettingsPanel"
