@@ -768,7 +768,7 @@ TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
 // Recording, markers and a title by keyboard alone, as the buttons name the
 // keys: R starts (the keys stay with the main window, seen where they are),
 // A and E set Start and End, S stops; letters typed into a
-// field stay in it. Tab reaches the title's row, its WAV box saves the WAV
+// field stay in it, Return in the label field places the custom marker. Tab reaches the title's row, its WAV box saves the WAV
 // on Space and the row opens the title for naming on Return.
 TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     ASSERT_GT(start_main(), 0);
@@ -799,6 +799,17 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(comes_to_show("caption", "Aufnahme läuft")) << "a letter typed into the field stopped the recording";
     EXPECT_TRUE(comes_to_show("title_status_line", "1 Titel")) << "a letter typed into the field set a marker";
+    // Return in the field places the custom marker with the typed label, as "Benutzerdef." does.
+    screen.key("Return");
+    EXPECT_TRUE(poll_until(
+        [&] {
+            for (const auto& m : settings::read_marker_folder(session_dir() / "marker", 48000).store.markers)
+                if (m.marker_type == settings::MarkerType::Custom && m.label == "seaw") return true;
+            return false;
+        },
+        30s, 100ms))
+        << "Return in the label field placed no custom marker";
+    EXPECT_TRUE(comes_to_show("custom_label_field", "")) << text_of("custom_label_field").toStdString();
     EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "marker_custom_button");
     screen.key("s");
     EXPECT_TRUE(comes_to_show("caption", "Aufnahme starten (R)", 20s)) << "S did not stop the recording";
