@@ -767,9 +767,10 @@ TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
 
 // Recording, markers and a title by keyboard alone, as the buttons name the
 // keys: R starts (the keys stay with the main window, seen where they are),
-// A and E set Start and End, S stops; letters typed into a
-// field stay in it, Return in the label field places the custom marker. Tab reaches the title's row, its WAV box saves the WAV
-// on Space and the row opens the title for naming on Return.
+// A and E set Start and End, S stops; letters typed into a field stay in
+// it, Return in the label field places the custom marker. Tab reaches the
+// title's row, its WAV box saves the WAV on Space and the row opens the
+// title for naming on Return.
 TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     ASSERT_GT(start_main(), 0);
     for (const auto& [name, text] :
