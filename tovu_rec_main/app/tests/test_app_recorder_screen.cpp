@@ -3,8 +3,8 @@
 // manager, driven by X input, judged by the scene it shows and the X
 // server's pixels. Stopping a capture started on its own, undoing marker
 // deletions, cleaning up, the folder settings, the texts of results, the
-// confirmation's keys, recording and titles by keyboard, both lanes of wave
-// view A.
+// confirmation's keys, recording, titles and lists by keyboard, both lanes
+// of wave view A.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -767,9 +767,10 @@ TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
 
 // Recording, markers and a title by keyboard alone, as the buttons name the
 // keys: R starts (the keys stay with the main window, seen where they are),
-// A and E set Start and End, S stops; letters typed into a
-// field stay in it. Tab reaches the title's row, its WAV box saves the WAV
-// on Space and the row opens the title for naming on Return.
+// A and E set Start and End, S stops; letters typed into a field stay in
+// it, Return in the label field places the custom marker. Tab reaches the
+// title's row, its WAV box saves the WAV on Space and the row opens the
+// title for naming on Return.
 TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     ASSERT_GT(start_main(), 0);
     for (const auto& [name, text] :
@@ -799,6 +800,17 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(comes_to_show("caption", "Aufnahme läuft")) << "a letter typed into the field stopped the recording";
     EXPECT_TRUE(comes_to_show("title_status_line", "1 Titel")) << "a letter typed into the field set a marker";
+    // Return in the field places the custom marker with the typed label, as "Benutzerdef." does.
+    screen.key("Return");
+    EXPECT_TRUE(poll_until(
+        [&] {
+            for (const auto& m : settings::read_marker_folder(session_dir() / "marker", 48000).store.markers)
+                if (m.marker_type == settings::MarkerType::Custom && m.label == "seaw") return true;
+            return false;
+        },
+        30s, 100ms))
+        << "Return in the label field placed no custom marker";
+    EXPECT_TRUE(comes_to_show("custom_label_field", "")) << text_of("custom_label_field").toStdString();
     EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "marker_custom_button");
     screen.key("s");
     EXPECT_TRUE(comes_to_show("caption", "Aufnahme starten (R)", 20s)) << "S did not stop the recording";
@@ -837,6 +849,55 @@ TEST_F(RecorderScreen, RecordingMarkersAndTitlesGoByKeyboard) {
     EXPECT_TRUE(comes_to_show("part_edit", "Lesungse")) << text_of("part_edit").toStdString();
     EXPECT_EQ(text_of("end_combo").toStdString(), end_marker.toStdString());
     EXPECT_EQ(rows(), 1);
+}
+
+// A list made and saved by keyboard alone: the list of lists is a Tab stop
+// that shows its focus and goes from list to list on Up and Down, Return in
+// "Neue Liste…" makes the list, and Tab leaves the entries (it types no tab
+// into them) for "Sortieren" and "Speichern", Shift+Tab goes back.
+TEST_F(RecorderScreen, AListIsMadeAndSavedByKeyboard) {
+    ASSERT_GT(start_main(), 0);
+    click("tab_4");
+    ASSERT_TRUE(item("managed_lists_view"));
+    const QRgb focus_colour = qRgb(0x5f, 0xa8, 0xe8);
+    EXPECT_FALSE(shows_colour(grab_item("managed_lists_frame"), focus_colour, 30));
+    ASSERT_TRUE(tab_to("managed_lists_view")) << "Tab does not reach the list of lists";
+    EXPECT_TRUE(poll_until([&] { return shows_colour(grab_item("managed_lists_frame"), focus_colour, 30); }, 5s, 100ms))
+        << "the list of lists does not show that it has the keys";
+    // The chosen list's row has the keys.
+    EXPECT_EQ(focus_after([&] { screen.key("Down"); }), "ManagedListRow");
+    ASSERT_TRUE(comes_to_show_if("rename_list_field", [](const QString& t) { return !t.isEmpty(); }))
+        << "Down chose no list";
+    const QString first = text_of("rename_list_field");
+    screen.key("Down");
+    EXPECT_TRUE(comes_to_show_if("rename_list_field", [&](const QString& t) { return !t.isEmpty() && t != first; }))
+        << "Down did not go on to the next list";
+    screen.key("Up");
+    EXPECT_TRUE(comes_to_show("rename_list_field", first)) << "Up did not go back to " << first.toStdString();
+
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "new_list_field");
+    screen.type("Anlass");
+    ASSERT_TRUE(comes_to_show("new_list_field", "Anlass"));
+    screen.key("Return");
+    ASSERT_TRUE(comes_to_show("rename_list_field", "Anlass")) << "Return in the name field made no list";
+    ASSERT_TRUE(tab_to("list_entries_editor")) << "Tab does not reach the entries";
+    screen.type("Taufe");
+    screen.key("Return");
+    screen.type("Trauung");
+    ASSERT_TRUE(comes_to_show("list_entries_editor", "Taufe\nTrauung"));
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "sort_list_button");
+    EXPECT_EQ(focus_after([&] { screen.key("Tab", false, true); }), "list_entries_editor");
+    EXPECT_NE(focus_after([&] { screen.key("Tab", false, true); }), "list_entries_editor");
+    ASSERT_TRUE(tab_to("list_entries_editor"));
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "sort_list_button");
+    EXPECT_EQ(focus_after([&] { screen.key("Tab"); }), "save_list_button");
+    EXPECT_EQ(text_of("list_entries_editor").toStdString(), "Taufe\nTrauung") << "Tab went into the entries";
+    screen.key("space");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item(dump_file(), {}, "2 Einträge in 'Anlass' gespeichert"))
+        << "Space on \"Speichern\" saved nothing";
+    EXPECT_TRUE(poll_until(
+        [&] { return tovu::test::read_file(home.work_dir() / "lists" / "Anlass.txt") == "Taufe\nTrauung"; }, 30s, 50ms))
+        << tovu::test::read_file(home.work_dir() / "lists" / "Anlass.txt");
 }
 
 // Wave view A draws both channels of a stereo recording: its second lane

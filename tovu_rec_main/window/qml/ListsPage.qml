@@ -13,6 +13,12 @@ Item {
     objectName: "lists_page"
     required property ListsModel lists
 
+    // "Neu" and Return in the name field: the list with the typed name.
+    function createList() {
+        page.lists.createList(newListField.text)
+        newListField.text = ""
+    }
+
     implicitWidth: leftColumn.implicitWidth + rightColumn.implicitWidth + 30
     implicitHeight: Math.max(leftColumn.implicitHeight, rightColumn.implicitHeight) + 20
     clip: true
@@ -67,8 +73,9 @@ Item {
                 Rectangle {
                     objectName: "managed_lists_frame"
                     color: Theme.listBackground
-                    border.width: 1
-                    border.color: Theme.frameBorder
+                    // The list of lists shows when it has the keys.
+                    border.width: listView.activeFocus ? 2 : 1
+                    border.color: listView.activeFocus ? "#5fa8e8" : Theme.frameBorder
                     radius: 6
                     clip: true
                     Layout.fillWidth: true
@@ -79,12 +86,26 @@ Item {
                         id: listView
                         objectName: "managed_lists_view"
                         anchors.fill: parent
-                        anchors.margins: 1
+                        anchors.margins: 2
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         model: page.lists.names
                         ScrollBar.vertical: NeededScrollBar {}
                         Accessible.role: Accessible.List
+                        Accessible.focusable: true
+                        // A Tab stop: Up and Down choose the list above or below.
+                        activeFocusOnTab: true
+                        keyNavigationEnabled: false
+                        // The keys are with the chosen list's row (with the view while none is chosen).
+                        currentIndex: page.lists.selected_list_index
+                        function step(by: int) {
+                            const next = page.lists.selected_list_index < 0 ? 0 : page.lists.selected_list_index + by
+                            if (next < 0 || next >= count) return
+                            positionViewAtIndex(next, ListView.Contain)
+                            page.lists.select_row(next)
+                        }
+                        Keys.onUpPressed: listView.step(-1)
+                        Keys.onDownPressed: listView.step(1)
                         delegate: Rectangle {
                             id: row
                             objectName: "ManagedListRow"
@@ -127,15 +148,13 @@ Item {
                         Layout.fillHeight: true
                         Accessible.role: Accessible.EditableText
                         Accessible.description: placeholderText
+                        onAccepted: page.createList()
                     }
                     PushButton {
                         objectName: "create_list_button"
                         text: "Neu"
                         iconName: "plus"
-                        onClicked: {
-                            page.lists.createList(newListField.text)
-                            newListField.text = ""
-                        }
+                        onClicked: page.createList()
                     }
                 }
                 RowLayout {
@@ -248,6 +267,15 @@ Item {
                         }
                         Accessible.role: Accessible.EditableText
                         Binding on text { value: page.lists.list_editor_text }
+                        // Tab and Shift+Tab leave the entries (an entry never holds a tab).
+                        Keys.onTabPressed: (event) => {
+                            event.accepted = true
+                            entriesEditor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        }
+                        Keys.onBacktabPressed: (event) => {
+                            event.accepted = true
+                            entriesEditor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        }
                         onTextChanged: if (activeFocus) page.lists.list_editor_text = text
                     }
                 }

@@ -14,6 +14,12 @@ RowLayout {
     required property CaptureModel capture
     spacing: 6
 
+    // "Benutzerdef." and Return in the label field: the custom marker with the typed label.
+    function placeCustomMarker() {
+        bar.markers.addCustomMarker(bar.capture.recording_length_frames, customLabel.text)
+        customLabel.text = ""
+    }
+
     PushButton {
         objectName: "marker_start_button"
         text: "Anfang (A)"
@@ -48,14 +54,12 @@ RowLayout {
         Layout.minimumWidth: 120
         Accessible.role: Accessible.EditableText
         Accessible.description: placeholderText
+        onAccepted: bar.placeCustomMarker()
     }
     PushButton {
         objectName: "marker_custom_button"
         text: "Benutzerdef."
         iconName: "marker_custom"
-        onClicked: {
-            bar.markers.addCustomMarker(bar.capture.recording_length_frames, customLabel.text)
-            customLabel.text = ""
-        }
+        onClicked: bar.placeCustomMarker()
     }
 }
