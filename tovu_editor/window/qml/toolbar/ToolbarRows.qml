@@ -12,6 +12,8 @@ Column {
     id: rows
 
     required property EditorWindowObject ed
+    // Where the keys go back to once a choice is made.
+    required property Item keyHome
 
     spacing: 6
 
@@ -82,7 +84,7 @@ Column {
             from: -40
             to: 0
             stepSize: 1
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             value: rows.ed.toolbar.monitorVolume
             onMoved: {
                 rows.ed.toolbar.monitorVolume = volumeSlider.value;
@@ -98,6 +100,7 @@ Column {
             db: volumeSlider.value
         }
         ChoiceBox {
+            keyHome: rows.keyHome
             objectName: "output_device"
             model: rows.ed.toolbar.outputDeviceOptions
             shownText: rows.ed.toolbar.outputDeviceText
@@ -142,6 +145,7 @@ Column {
         Unit { name: "delete_all_markers" }
         Gap { size: -1 }
         ChoiceBox {
+            keyHome: rows.keyHome
             objectName: "save_format"
             model: rows.ed.toolbar.saveFormatOptions
             shownText: rows.ed.toolbar.saveFormatText
@@ -151,6 +155,7 @@ Column {
             }
         }
         ChoiceBox {
+            keyHome: rows.keyHome
             objectName: "save_rate"
             model: rows.ed.toolbar.saveRateOptions
             shownText: rows.ed.toolbar.saveRateText
@@ -207,6 +212,7 @@ Column {
         Unit { name: "swap_channels" }
         Unit { name: "mix_to_mono" }
         ChoiceBox {
+            keyHome: rows.keyHome
             objectName: "channel_target"
             enabled: rows.ed.document.channelCount >= 2
             model: rows.ed.toolbar.channelTargetOptions
