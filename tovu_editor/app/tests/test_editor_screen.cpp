@@ -1078,32 +1078,6 @@ TEST_F(EditorKeys, TabWalksTheToolbarAndComesBackToTheWaveform) {
     })) << "Ctrl+Z did not undo after the round";
 }
 
-// A choice made in a toolbar list by keyboard gives the keys back to the
-// waveform: End and Home then move the cursor and leave the choice as made.
-TEST_F(EditorKeys, AChoiceGivesTheKeysBackToTheWaveform) {
-    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
-    const auto dump = open_stereo();
-    ASSERT_TRUE(dump);
-    ASSERT_TRUE(tovu::test::ui::wait_scene_item(*dump, "channel_target", "Beide"));
-    QString at = "WaveformArea";
-    for (int i = 0; i < 80 && at != "channel_target"; ++i) {
-        at = focus_after_tab(screen, *dump);
-        ASSERT_FALSE(at.isEmpty());
-    }
-    ASSERT_EQ(at, "channel_target");
-    screen.key("Up");
-    const auto chosen = wait_text(*dump, "channel_target", [](const QString& t) { return t != "Beide"; });
-    ASSERT_TRUE(chosen) << "Up made no choice";
-    EXPECT_TRUE(tovu::test::ui::wait_scene_item(*dump, "WaveformFocusFrame")) << "the list keeps the keys";
-    const auto cursor = [&](auto accept) { return wait_text(*dump, "CursorPositionText", accept); };
-    screen.key("End");
-    const auto at_end = cursor([](const QString& t) { return !t.contains("(0 Samples)"); });
-    ASSERT_TRUE(at_end) << "End did not move the cursor";
-    screen.key("Home");
-    EXPECT_TRUE(cursor([](const QString& t) { return t.contains("(0 Samples)"); })) << "Home did not move the cursor";
-    EXPECT_TRUE(tovu::test::ui::wait_scene_item(*dump, "channel_target", *chosen)) << "the keys changed the choice";
-}
-
 // The editor's dialogs hold the keyboard and the pointer: "Statistik"
 // takes the focus on its button, Tab keeps it there and Escape closes it;
 // over the open loudness dialog Ctrl and the wheel zoom nothing, Escape

@@ -73,7 +73,6 @@ Window {
                 id: toolbar
                 objectName: "ToolbarRows"
                 ed: root.ed
-                keyHome: waveformArea
                 width: parent.width
             }
 

@@ -1,8 +1,6 @@
 // A choice list of the toolbar: shows the window's current text (also one
 // that is not in the list) and reports a choice by its text. Only a choice
-// made by the operator raises anything. Its entries are plain text. Once a
-// choice is made the keys go back to `keyHome`, so keys meant for it do not
-// change the choice again.
+// made by the operator raises anything. Its entries are plain text.
 import QtQuick
 import QtQuick.Controls
 import Tovu.Ui
@@ -11,7 +9,6 @@ ComboBox {
     id: choice
 
     property string shownText
-    property Item keyHome
     signal chosen(string text)
 
     readonly property bool flexible: true
@@ -25,13 +22,5 @@ ComboBox {
     displayText: choice.shownText
     delegate: PlainChoiceDelegate { choice: choice }
     currentIndex: choice.model ? choice.model.indexOf(choice.shownText) : -1
-    function giveKeysBack() {
-        choice.keyHome.forceActiveFocus();
-    }
-    onActivated: index => {
-        choice.chosen(choice.textAt(index));
-        // Once the list's own handling of the key or click is over.
-        if (choice.keyHome)
-            Qt.callLater(choice.giveKeysBack);
-    }
+    onActivated: index => choice.chosen(choice.textAt(index))
 }

@@ -12,8 +12,6 @@ Column {
     id: rows
 
     required property EditorWindowObject ed
-    // Where the keys go back to once a choice is made.
-    required property Item keyHome
 
     spacing: 6
 
@@ -100,7 +98,6 @@ Column {
             db: volumeSlider.value
         }
         ChoiceBox {
-            keyHome: rows.keyHome
             objectName: "output_device"
             model: rows.ed.toolbar.outputDeviceOptions
             shownText: rows.ed.toolbar.outputDeviceText
@@ -145,7 +142,6 @@ Column {
         Unit { name: "delete_all_markers" }
         Gap { size: -1 }
         ChoiceBox {
-            keyHome: rows.keyHome
             objectName: "save_format"
             model: rows.ed.toolbar.saveFormatOptions
             shownText: rows.ed.toolbar.saveFormatText
@@ -155,7 +151,6 @@ Column {
             }
         }
         ChoiceBox {
-            keyHome: rows.keyHome
             objectName: "save_rate"
             model: rows.ed.toolbar.saveRateOptions
             shownText: rows.ed.toolbar.saveRateText
@@ -212,7 +207,6 @@ Column {
         Unit { name: "swap_channels" }
         Unit { name: "mix_to_mono" }
         ChoiceBox {
-            keyHome: rows.keyHome
             objectName: "channel_target"
             enabled: rows.ed.document.channelCount >= 2
             model: rows.ed.toolbar.channelTargetOptions
