@@ -6,7 +6,8 @@ import Tovu.Editor
 // selection, the marker lines, the cursor and the play position over both,
 // and one pointer area over all of it. It takes the editor's keys (they go
 // on to the key scope around it), is the last Tab stop of the window and
-// shows a frame while it has the keys.
+// shows a frame while it has the keys (none while it took them by a click,
+// which keeps the frame off the pictures under the pointer).
 Item {
     id: area
     required property EditorWindowObject ed
@@ -16,6 +17,9 @@ Item {
     objectName: "WaveformArea"
 
     activeFocusOnTab: true
+    // Whether the keys came by a click.
+    property bool pointerFocus: false
+    onActiveFocusChanged: if (!activeFocus) pointerFocus = false
 
     // The area takes the keyboard focus, away from a field or a choice list.
     function takeKeys() {
@@ -105,6 +109,7 @@ Item {
             if (mouse.button !== Qt.LeftButton)
                 return;
             area.takeKeys();
+            area.pointerFocus = true;
             area.ed.wave.waveformClicked(pressX);
         }
         onDoubleClicked: (mouse) => {
@@ -123,7 +128,7 @@ Item {
     Rectangle {
         objectName: "WaveformFocusFrame"
         anchors.fill: parent
-        visible: area.activeFocus
+        visible: area.activeFocus && !area.pointerFocus
         color: "transparent"
         border.width: 2
         border.color: "#5fa8e8"
