@@ -75,7 +75,8 @@ bool in_key_scope(const QQuickItem* item) {
 }
 
 // Space goes to the program before the focused element sees it (a text
-// field gets it only when the program leaves it); a close asks the program.
+// field gets it only when the program leaves it), except on a focused
+// control that Space presses (`pressedBySpace`); a close asks the program.
 // While a chooser is open the keys are its own: none goes to the program.
 class EditorWindowHost::KeyRouter : public QObject {
 public:
@@ -89,7 +90,9 @@ protected:
         }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Space && !host_->port_->overlay_shown()) {
+            const QQuickItem* focused = host_->window_->activeFocusItem();
+            const bool pressed_here = focused != nullptr && focused->property("pressedBySpace").toBool();
+            if (key->key() == Qt::Key_Space && !pressed_here && !host_->port_->overlay_shown()) {
                 const auto mods = key->modifiers();
                 if (host_->port_->keyPressed(QStringLiteral(" "), mods.testFlag(Qt::ControlModifier),
                                              mods.testFlag(Qt::ShiftModifier)))

@@ -62,7 +62,8 @@ QString key_text_for(int key, const QString& text) {
 }
 
 bool QmlEditorWindow::forwardKey(int key, const QString& text, int modifiers) {
-    if (key == Qt::Key_Space || overlay_shown()) return false;
+    // Tab and Shift+Tab walk the window's controls.
+    if (key == Qt::Key_Space || key == Qt::Key_Tab || key == Qt::Key_Backtab || overlay_shown()) return false;
     const QString encoded = key_text_for(key, text);
     if (encoded.isEmpty()) return false;
     return keyPressed(encoded, (modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0);

@@ -45,6 +45,8 @@ FocusScope {
     // Drawn for a light window (a white box with dark digits, as text fields
     // are there); else for a dark one.
     property bool light: false
+    // Whether Tab reaches the entry (while the field is enabled).
+    property bool tab_stop: false
     // The field's number text (NumberEntryRules), for its owner too.
     readonly property NumberEntryRules rules: text_rules
 
@@ -170,6 +172,7 @@ FocusScope {
                 height: 24
                 clip: true
                 enabled: root.enabled
+                activeFocusOnTab: root.tab_stop && root.enabled
                 font.pixelSize: 12
                 color: root.light ? "#1a1a1a" : "#dddddd"
                 horizontalAlignment: TextInput.AlignRight

@@ -951,7 +951,19 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     EXPECT_EQ(now[0].name, long_name.toStdString());
 }
 
-using EditorKeys = tovu::test::ui::ProgramScreenTest;
+class EditorKeys : public tovu::test::ui::ProgramScreenTest {
+protected:
+    // Starts the editor on a 4 s stereo file; its dump file once the file shows.
+    std::optional<fs::path> open_stereo() {
+        const fs::path wav = home.path() / "ton.wav";
+        if (!tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) +
+                                     " synth 4 sine 440 gain -3"))
+            return std::nullopt;
+        const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+        if (pid <= 0 || !screen.wait_window(pid) || !status_line(dumps.path(), "48000 Hz")) return std::nullopt;
+        return dumps.path() / kDump;
+    }
+};
 
 // Undo and redo from the keyboard, pressed as xdotool presses them, on the
 // US and on the German layout (where Y and Z swap places): after a loudness
@@ -995,6 +1007,75 @@ TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
         press("ctrl+y");
         ASSERT_TRUE(shows(redone));
     }
+}
+
+// Presses Tab; the item that has the keys in the next frame drawn after it
+// (empty when none is drawn within 5 s).
+QString focus_after_tab(tovu::test::ui::XScreen& screen, const fs::path& dump) {
+    const int before = tovu::test::ui::scene_frames(dump);
+    screen.key("Tab");
+    if (!tovu::test::poll_until([&] { return tovu::test::ui::scene_frames(dump) > before; }, 5s, 20ms)) return {};
+    const auto seen = tovu::test::ui::read_scene_dump(dump);
+    return seen ? seen->focus : QString();
+}
+
+// By keyboard alone: the editor starts with the keys on the waveform (its
+// frame shown); Tab walks every toolbar control in reading order, a
+// loudness preset shows its focus frame and Space presses it (it does not
+// play); Tab goes on round to the waveform, where Ctrl+Z undoes.
+TEST_F(EditorKeys, TabWalksTheToolbarAndComesBackToTheWaveform) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const auto dump = open_stereo();
+    ASSERT_TRUE(dump);
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(*dump, "WaveformFocusFrame")) << "no focus shown on the waveform";
+    EXPECT_EQ(tovu::test::ui::read_scene_dump(*dump)->focus, "WaveformArea");
+    // Tab until the first loudness preset; every stop on the way is new.
+    std::vector<QString> stops;
+    QString at = "WaveformArea";
+    while (at != "button_lufs_normalize" && stops.size() < 80) {
+        at = focus_after_tab(screen, *dump);
+        ASSERT_FALSE(at.isEmpty()) << "Tab stays on " << (stops.empty() ? "WaveformArea" : stops.back()).toStdString();
+        stops.push_back(at);
+    }
+    ASSERT_EQ(at, "button_lufs_normalize");
+    const auto order = [&](const char* name) {
+        return std::find(stops.begin(), stops.end(), QString(name)) - stops.begin();
+    };
+    EXPECT_EQ(stops.front(), "button_open");
+    for (const char* name :
+         {"button_save_as", "button_zoom_fit", "monitor_volume", "output_device", "follow_cursor",
+          "button_cursor_to_end", "save_format", "dither", "fade_preview", "entry", "channel_target"})
+        EXPECT_LT(order(name), static_cast<long>(stops.size())) << name << " is no Tab stop";
+    EXPECT_LT(order("button_zoom_fit"), order("output_device"));
+    EXPECT_LT(order("dither"), order("fade_preview"));
+    // The preset's frame is on the screen.
+    const auto scene = tovu::test::ui::read_scene_dump(*dump);
+    ASSERT_TRUE(scene);
+    const auto* first_preset = scene->named("button_lufs_normalize");
+    ASSERT_NE(first_preset, nullptr);
+    const QImage shot = screen.grab(first_preset->rect.translated(scene->window.topLeft()));
+    int framed = 0;
+    for (int x = 0; x < shot.width(); ++x) framed += (shot.pixel(x, 1) & 0xffffff) == 0x5fa8e8 ? 1 : 0;
+    EXPECT_GT(framed, shot.width() / 2) << "no focus frame on the focused button";
+    screen.key("space");
+    const auto close = tovu::test::ui::wait_scene_item(*dump, "MessageButton0", "Schließen");
+    ASSERT_TRUE(close) << "Space did not press the focused button";
+    screen.key("Escape");
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(*dump, "MessageText"));
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(*dump, "WaveformFocusFrame"));
+    // Round the whole toolbar once more, back to the waveform.
+    at = "WaveformArea";
+    int presses = 0;
+    do {
+        const QString before = at;
+        at = focus_after_tab(screen, *dump);
+        ASSERT_FALSE(at.isEmpty()) << "Tab stays on " << before.toStdString();
+    } while (at != "WaveformArea" && ++presses < 100);
+    ASSERT_EQ(at, "WaveformArea") << "Tab never comes back to the waveform";
+    screen.key("z", true);
+    EXPECT_TRUE(wait_text(*dump, "StatusText", [](const QString& t) {
+        return t == "Rückgängig: Normalisieren (LUFS)";
+    })) << "Ctrl+Z did not undo after the round";
 }
 
 // The editor's dialogs hold the keyboard and the pointer: "Statistik"

@@ -5,7 +5,8 @@ import Tovu.Editor
 // One tab per open document; a click selects it, its "×" asks to close it.
 // A long name is cut short (whole in the tab's accessible name), a line break
 // in it shows as a blank, and tabs that do not fit the strip are reached by
-// dragging it sideways.
+// dragging it sideways. Tab reaches every tab (framed while it has the
+// keys); Space or Return selects it.
 Item {
     id: strip
     required property EditorWindowObject ed
@@ -41,6 +42,16 @@ Item {
                     color: current ? "#333333" : "#222222"
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData
+                    border.width: activeFocus ? 2 : 0
+                    border.color: "#5fa8e8"
+                    activeFocusOnTab: true
+                    readonly property bool pressedBySpace: true
+                    Keys.onPressed: (event) => {
+                        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
+                            return;
+                        event.accepted = true;
+                        strip.ed.document.documentTabSelected(tab.index);
+                    }
 
                     MouseArea {
                         objectName: "DocumentTabBody"

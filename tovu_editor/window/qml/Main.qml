@@ -53,7 +53,6 @@ Window {
         objectName: "KeyScope"
         anchors.fill: parent
         focus: true
-        activeFocusOnTab: true
 
         // Keys no element below used (Space went to the program before the
         // focused element saw it).
@@ -107,7 +106,7 @@ Window {
             WaveformArea {
                 id: waveformArea
                 ed: root.ed
-                keyScope: keyScope
+                focus: true
                 y: ruler.y + 30
                 width: parent.width
                 height: root.areaHeight
@@ -153,7 +152,7 @@ Window {
                                          || ed.progress.progressVisible
     // When the last overlay goes, the keys go to the view again (not to an
     // element of the overlay that is gone).
-    onOverlayShownChanged: if (!overlayShown) keyScope.forceActiveFocus()
+    onOverlayShownChanged: if (!overlayShown) waveformArea.takeKeys()
 
     // Overlays, later ones above earlier ones.
     Loader {

@@ -1,29 +1,29 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Window
 import Tovu.Editor
 
 // The lanes of the active document (one per channel, at most two) with the
 // selection, the marker lines, the cursor and the play position over both,
-// and one pointer area over all of it.
+// and one pointer area over all of it. It takes the editor's keys (they go
+// on to the key scope around it), is the last Tab stop of the window and
+// shows a frame while it has the keys (none while it took them by a click,
+// which keeps the frame off the pictures under the pointer).
 Item {
     id: area
     required property EditorWindowObject ed
-    // The element that takes the keyboard focus on a click.
-    required property Item keyScope
     property real laneHeight: height
     property bool twoLanes: false
 
     objectName: "WaveformArea"
 
-    // The key scope itself takes the keyboard focus, away from a field or
-    // a choice list inside it.
+    activeFocusOnTab: true
+    // Whether the keys came by a click.
+    property bool pointerFocus: false
+    onActiveFocusChanged: if (!activeFocus) pointerFocus = false
+
+    // The area takes the keyboard focus, away from a field or a choice list.
     function takeKeys() {
-        keyScope.forceActiveFocus();
-        const inner = Window.activeFocusItem;
-        if (inner && inner !== keyScope)
-            inner.focus = false;
-        keyScope.forceActiveFocus();
+        area.forceActiveFocus(Qt.OtherFocusReason);
     }
 
     PicturePanel {
@@ -109,6 +109,7 @@ Item {
             if (mouse.button !== Qt.LeftButton)
                 return;
             area.takeKeys();
+            area.pointerFocus = true;
             area.ed.wave.waveformClicked(pressX);
         }
         onDoubleClicked: (mouse) => {
@@ -122,5 +123,14 @@ Item {
                 area.ed.wave.waveformDragged(pressX, wheel.x);
             wheel.accepted = true;
         }
+    }
+
+    Rectangle {
+        objectName: "WaveformFocusFrame"
+        anchors.fill: parent
+        visible: area.activeFocus && !area.pointerFocus
+        color: "transparent"
+        border.width: 2
+        border.color: "#5fa8e8"
     }
 }

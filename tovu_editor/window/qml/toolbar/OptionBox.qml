@@ -1,4 +1,5 @@
-// A check box of the toolbar; its width is its own.
+// A check box of the toolbar; its width is its own. Tab reaches it (a
+// click leaves the keys where they are) and Space toggles it.
 import QtQuick
 import QtQuick.Controls
 
@@ -7,7 +8,8 @@ CheckBox {
     readonly property bool flexible: true
     readonly property var cell: ({ minimum: option.implicitWidth, preferred: option.implicitWidth, stretch: 0 })
     height: 30
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+    readonly property bool pressedBySpace: true
     // Readable on the window's dark background.
     palette.windowText: "#dddddd"
 }

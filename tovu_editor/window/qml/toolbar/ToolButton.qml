@@ -2,9 +2,9 @@
 // rounded background, 30 px high and exactly as wide as its content. Its own
 // `enabled` gates the click and dims it, while the pointer area stays live,
 // so hover and tooltip work on a disabled button. It has no pressed look;
-// `active` paints the on-state of a toggle. The toolbar's buttons take no
-// focus; a dialog's (`focusable`) are reached with Tab, show the focus with
-// a frame and are pressed with Return, Enter or Space.
+// `active` paints the on-state of a toggle. A `focusable` button is reached
+// with Tab, shows the focus with a frame and is pressed with Return, Enter or
+// Space.
 import QtQuick
 
 Item {
@@ -18,6 +18,8 @@ Item {
     property bool active: false
     property int tooltipDelay: 500
     property bool focusable: false
+    // Space presses the focused button instead of playing.
+    readonly property bool pressedBySpace: root.focusable
 
     signal clicked()
 

@@ -1,5 +1,5 @@
 // A number field of the toolbar bound two-way to one window property:
-// enabled while a document is open, step 1, fine step 0.1, one decimal. Its
+// a Tab stop, enabled while a document is open, step 1, fine step 0.1, one decimal. Its
 // tooltip shows once the pointer has rested on the field for `tooltipDelay`
 // ms, also while the field is disabled.
 import QtQuick
@@ -16,6 +16,7 @@ Kit.NumberField {
 
     readonly property var cell: ({ minimum: field.width, maximum: field.width, preferred: field.width, stretch: 0 })
 
+    tab_stop: true
     step: 1
     fine_step: 0.1
     decimals: 1

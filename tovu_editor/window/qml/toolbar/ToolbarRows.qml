@@ -82,7 +82,7 @@ Column {
             from: -40
             to: 0
             stepSize: 1
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             value: rows.ed.toolbar.monitorVolume
             onMoved: {
                 rows.ed.toolbar.monitorVolume = volumeSlider.value;

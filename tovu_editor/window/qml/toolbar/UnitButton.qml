@@ -20,6 +20,9 @@ ToolButton {
                                    preferred: unitButton.width, stretch: 0 })
 
     objectName: "button_" + unitButton.name
+    // A Tab stop while it can be pressed.
+    focusable: true
+    activeFocusOnTab: unitButton.enabled
     icon: Qt.resolvedUrl("icons/" + ToolbarButtons.icon(unitButton.name, unitButton.ed.document.isPlaying) + ".svg")
     tooltip: ToolbarButtons.tooltip(unitButton.name, unitButton.ed.document.isPlaying)
     enabled: {
