@@ -97,7 +97,10 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
     struct EndChild {
         pid_t& pid;
         ~EndChild() {
-            if (pid > 0) tovu::test::end_process(pid);
+            if (pid <= 0) return;
+            tovu::test::end_process(pid);
+            // and the capture it started, which goes on without it
+            if (const auto running = capture::running_capture_pid()) tovu::test::end_process(*running);
         }
     } end_child{child};
     ASSERT_TRUE(process_until([&] { return fs::exists(ready); }, 60s));
@@ -322,7 +325,9 @@ int first_instance(const fs::path& ready) {
     a.window().capture_model().startRecording();
     if (!process_until([&] { return a.window().capture_model().recording() && a.state().verazed_pid.load() > 0; }, 30s))
         return 3;
-    // Markers saved while recording.
+    // Markers saved while recording, once the recording has written past them
+    // (a marker beyond what the file holds is refused).
+    if (!process_until([&] { return a.state().chunk_buffer.written_bytes.load() > 130000 * 8; }, 30s)) return 5;
     a.window().marker_model().addStartMarker(48000);
     a.window().marker_model().addPauseStartMarker(96000);
     a.window().marker_model().addCustomMarker(120000, QStringLiteral("Lesung"));
