@@ -30,6 +30,8 @@ settings::LoudnessPreset new_preset() {
 
 }  // namespace
 
+DialogHandlers::DialogHandlers(EditorState& state) : state_(state), window_(state.window()), config_(state.config) {}
+
 bool DialogHandlers::store_shown_preset() {
     auto& d = window_.dialogs();
     const std::int32_t selected = d.selected_preset.get();
@@ -41,7 +43,7 @@ bool DialogHandlers::store_shown_preset() {
         return false;
     };
     if (!preset) return refuse(preset.error());
-    auto& presets = config.loudness_presets;
+    auto& presets = config_.loudness_presets;
     const std::size_t i = std::size_t(std::max(selected, 0));
     if (i >= presets.size()) return false;
     // Two presets of one name would be two toolbar buttons nobody tells apart.
@@ -51,7 +53,7 @@ bool DialogHandlers::store_shown_preset() {
                 "Eine Lautheits-Einstellung „{}“ gibt es schon – bitte einen anderen Namen wählen", preset->name));
     presets[i] = std::move(*preset);
     d.preset_message_text.set("");
-    save_config_reporting();
+    state_.save_config_reporting();
     set_preset_names_model(presets, d);
     window_.status_text.set("Lautheits-Einstellung gespeichert");
     return true;
@@ -59,29 +61,29 @@ bool DialogHandlers::store_shown_preset() {
 
 void DialogHandlers::add_preset() {
     auto& d = window_.dialogs();
-    auto& presets = config.loudness_presets;
+    auto& presets = config_.loudness_presets;
     settings::LoudnessPreset preset = new_preset();
     for (int n = 2; std::any_of(presets.begin(), presets.end(), [&](const auto& p) { return p.name == preset.name; });
          ++n)
         preset.name = fmt::format("Neu {}", n);
     presets.push_back(std::move(preset));
-    save_config_reporting();
+    state_.save_config_reporting();
     set_preset_names_model(presets, d);
     show_loudness_preset(presets, d, std::int32_t(presets.size()) - 1);
 }
 
 void DialogHandlers::show_preset(std::int32_t index) {
-    show_loudness_preset(config.loudness_presets, window_.dialogs(), index);
+    show_loudness_preset(config_.loudness_presets, window_.dialogs(), index);
 }
 
 void DialogHandlers::delete_preset(const std::string& name) {
     auto& d = window_.dialogs();
-    auto& presets = config.loudness_presets;
+    auto& presets = config_.loudness_presets;
     const auto found = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p.name == name; });
     if (found == presets.end()) return;
     const std::size_t i = std::size_t(found - presets.begin());
     presets.erase(found);
-    save_config_reporting();
+    state_.save_config_reporting();
     set_preset_names_model(presets, d);
     show_loudness_preset(presets, d, presets.empty() ? 0 : std::int32_t(std::min(i, presets.size() - 1)));
     window_.status_text.set(fmt::format("Lautheits-Einstellung „{}“ gelöscht", name));
@@ -89,27 +91,27 @@ void DialogHandlers::delete_preset(const std::string& name) {
 
 void DialogHandlers::open_loudness_settings() {
     auto& d = window_.dialogs();
-    show_loudness_preset(config.loudness_presets, d, 0);
+    show_loudness_preset(config_.loudness_presets, d, 0);
     d.loudness_dialog_visible.set(true);
 }
 
 void DialogHandlers::open_editor_settings() {
     auto& d = window_.dialogs();
-    d.editor_settings.set(settings_values_from(config));
+    d.editor_settings.set(settings_values_from(config_));
     d.settings_message_text.set("");
     d.settings_dialog_visible.set(true);
 }
 
 void DialogHandlers::open_silence_detection() {
     auto& d = window_.dialogs();
-    d.silence_dialog_threshold_db.set(config.silence_detect_threshold_db);
-    d.silence_dialog_min_ms.set(float(config.silence_detect_min_ms));
+    d.silence_dialog_threshold_db.set(config_.silence_detect_threshold_db);
+    d.silence_dialog_min_ms.set(float(config_.silence_detect_min_ms));
     d.silence_dialog_visible.set(true);
 }
 
 void DialogHandlers::install() {
     auto& d = window_.dialogs();
-    set_preset_names_model(config.loudness_presets, d);
+    set_preset_names_model(config_.loudness_presets, d);
 
     // ---- loudness presets ----
     d.loudness_dialog_closed.install([&d] { d.loudness_dialog_visible.set(false); });
@@ -117,32 +119,33 @@ void DialogHandlers::install() {
     // to go are asked about first.
     d.preset_selected.install([this, &d](std::int32_t i) {
         const std::int32_t target = std::max(i, 0);
-        if (!loudness_fields_changed(config.loudness_presets, d)) {
+        if (!loudness_fields_changed(config_.loudness_presets, d)) {
             show_preset(target);
             return;
         }
-        const std::string name = config.loudness_presets[std::size_t(d.selected_preset.get())].name;
-        pending_prompt = PendingPrompt{PendingPrompt::Kind::SelectPresetOverEdits, std::uint64_t(target), {}, {}, name};
-        show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
-                         "Verwerfen", "Abbrechen");
+        const std::string name = config_.loudness_presets[std::size_t(d.selected_preset.get())].name;
+        state_.pending_prompt =
+            PendingPrompt{PendingPrompt::Kind::SelectPresetOverEdits, std::uint64_t(target), {}, {}, name};
+        state_.show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
+                                "Verwerfen", "Abbrechen");
     });
     d.preset_new_clicked.install([this, &d] {
-        if (!loudness_fields_changed(config.loudness_presets, d)) {
+        if (!loudness_fields_changed(config_.loudness_presets, d)) {
             add_preset();
             return;
         }
-        const std::string name = config.loudness_presets[std::size_t(d.selected_preset.get())].name;
-        pending_prompt = PendingPrompt{PendingPrompt::Kind::NewPresetOverEdits, 0, {}, {}, name};
-        show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
-                         "Verwerfen", "Abbrechen");
+        const std::string name = config_.loudness_presets[std::size_t(d.selected_preset.get())].name;
+        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::NewPresetOverEdits, 0, {}, {}, name};
+        state_.show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
+                                "Verwerfen", "Abbrechen");
     });
     d.preset_save_clicked.install([this] { store_shown_preset(); });
     d.preset_delete_clicked.install([this, &d] {
         const std::size_t i = std::size_t(std::max(d.selected_preset.get(), 0));
-        if (i >= config.loudness_presets.size()) return;
-        const std::string name = config.loudness_presets[i].name;
-        pending_prompt = PendingPrompt{PendingPrompt::Kind::DeletePreset, 0, {}, {}, name};
-        show_message_box(fmt::format("Lautheits-Einstellung „{}“ löschen?", name), "Löschen", "Abbrechen", "");
+        if (i >= config_.loudness_presets.size()) return;
+        const std::string name = config_.loudness_presets[i].name;
+        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::DeletePreset, 0, {}, {}, name};
+        state_.show_message_box(fmt::format("Lautheits-Einstellung „{}“ löschen?", name), "Löschen", "Abbrechen", "");
     });
 
     // ---- the compressor graph: one grabbed handle, shared by the three ----
@@ -165,21 +168,22 @@ void DialogHandlers::install() {
 
     // ---- editor settings ----
     d.editor_settings_applied.install([this, &d] {
-        store_settings_values(d.editor_settings.get(), config);
+        store_settings_values(d.editor_settings.get(), config_);
         // Steps already spilled keep their files; only where later ones go
         // changes.
-        for (auto& doc : documents) doc.history.set_spill_dir(undo_spill_dir(config, doc.recovery_id));
-        if (!store_) {
+        for (auto& doc : state_.documents) doc.history.set_spill_dir(undo_spill_dir(config_, doc.recovery_id));
+        EditorSettingsStore* store = state_.settings_store();
+        if (!store) {
             finish_settings_save(VoidResult{});
             return;
         }
-        if (!store_->may_save()) {
+        if (!store->may_save()) {
             finish_settings_save(std::unexpected(BaseError::io(
                 fmt::format("{} ist nicht lesbar und wird nicht überschrieben", settings::kEditorConfigFile))));
             return;
         }
         // The store's writer saves; the tick takes the outcome.
-        settings_save_version_ = store_->update([snapshot = config](settings::EditorConfig& rec) { rec = snapshot; });
+        settings_save_version_ = store->update([snapshot = config_](settings::EditorConfig& rec) { rec = snapshot; });
     });
 
     // ---- silence detection ----
@@ -187,16 +191,16 @@ void DialogHandlers::install() {
         const float threshold = d.silence_dialog_threshold_db.get();
         const std::uint32_t min_ms =
             rounded_unsigned(d.silence_dialog_min_ms.get(), 1, std::numeric_limits<std::uint32_t>::max());
-        config.silence_detect_threshold_db = threshold;
-        config.silence_detect_min_ms = min_ms;
-        save_config_reporting();
+        config_.silence_detect_threshold_db = threshold;
+        config_.silence_detect_min_ms = min_ms;
+        state_.save_config_reporting();
         const bool replace = d.silence_dialog_replace_markers.get();
-        if (documents.empty()) return;
-        if (!editable_doc()) {
+        if (state_.documents.empty()) return;
+        if (!state_.editable_doc()) {
             d.silence_dialog_visible.set(false);
             return;
         }
-        Document& doc = documents[active];
+        Document& doc = state_.documents[state_.active];
         const auto runs = find_silences(doc.samples, doc.ch(), doc.sample_rate, min_ms, threshold);
         d.silence_dialog_visible.set(false);
         // Nothing found leaves every marker as it is, replacing or not.
@@ -205,22 +209,20 @@ void DialogHandlers::install() {
             return;
         }
         doc.markers = markers_with_silences(runs, doc.markers, doc.frames(), replace);
-        redraw = true;
+        state_.redraw = true;
         window_.status_text.set(
             fmt::format("{} Stille-Bereiche erkannt, {} Marker gesetzt", runs.size(), doc.markers.size()));
     });
 }
 
 void DialogHandlers::collect_settings_save() {
-    if (!settings_save_version_ || !store_) return;
-    auto outcome = store_->saved_outcome(*settings_save_version_);
+    EditorSettingsStore* store = state_.settings_store();
+    if (!settings_save_version_ || !store) return;
+    auto outcome = store->saved_outcome(*settings_save_version_);
     if (!outcome) return;
     settings_save_version_.reset();
     // The dialog shows a failure itself.
-    if (!*outcome) {
-        std::lock_guard lock(*config_outcome_mutex_);
-        config_outcome_->reset();
-    }
+    if (!*outcome) state_.forget_config_outcome();
     finish_settings_save(*outcome);
 }
 
@@ -230,8 +232,8 @@ void DialogHandlers::finish_settings_save(const VoidResult& saved) {
         d.settings_message_text.set("Speichern fehlgeschlagen: " + saved.error().to_string());
         return;
     }
-    window_.peak_target_db.set(config.target_peak_db);
-    window_.true_peak_target_db.set(config.target_true_peak_db);
+    window_.peak_target_db.set(config_.target_peak_db);
+    window_.true_peak_target_db.set(config_.target_true_peak_db);
     d.settings_dialog_visible.set(false);
     window_.status_text.set("Einstellungen gespeichert");
 }

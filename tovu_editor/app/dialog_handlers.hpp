@@ -2,15 +2,17 @@
 // the silence dialog.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "app/waveform_input.hpp"
+#include "app/editor_state.hpp"
 
 namespace tovu::editor {
 
-class DialogHandlers : public WaveformInput {
+class DialogHandlers {
 public:
-    using WaveformInput::WaveformInput;
+    explicit DialogHandlers(EditorState& state);
 
     // The loudness-preset, settings and silence dialogs' handlers.
     void install();
@@ -32,10 +34,17 @@ public:
     // Deletes the preset of that name and shows the one that took its place.
     void delete_preset(const std::string& name);
 
-protected:
-    // The settings dialog's save: done when the store's writer has saved it.
+    // The settings dialog's save: done when the store's writer has saved
+    // it (each tick asks).
     void collect_settings_save();
+
+private:
     void finish_settings_save(const VoidResult& saved);
+
+    EditorState& state_;
+    EditorWindow& window_;
+    settings::EditorConfig& config_;
+    std::optional<std::uint64_t> settings_save_version_;  // the settings dialog waits for this save
 };
 
 }  // namespace tovu::editor

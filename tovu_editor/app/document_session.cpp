@@ -131,15 +131,18 @@ std::shared_ptr<JobChannel> EarlyLoad::take_load() {
     return std::exchange(shared_->load, nullptr);
 }
 
+DocumentSession::DocumentSession(EditorState& state, ProcessingActions& processing)
+    : state_(state), window_(state.window()), pool_(state.pool()), job_(state.running_job()), processing_(processing) {}
+
 void DocumentSession::take_over_early_load(std::shared_ptr<EarlyLoad> load) {
     early_load_ = std::move(load);
 }
 
 bool DocumentSession::activate_if_open(const fs::path& path) {
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        if (documents[i].path && same_path(*documents[i].path, path)) {
-            active = i;
-            redraw = true;
+    for (std::size_t i = 0; i < state_.documents.size(); ++i) {
+        if (state_.documents[i].path && same_path(*state_.documents[i].path, path)) {
+            state_.active = i;
+            state_.redraw = true;
             return true;
         }
     }
@@ -203,7 +206,7 @@ void DocumentSession::settle_open(std::uint64_t batch, std::optional<std::string
     } else if (done.files > 1) {
         window_.status_text.set("Öffnen fehlgeschlagen: " + done.refusals.front());
     }
-    show_notice(std::move(text));
+    state_.show_notice(std::move(text));
 }
 
 void DocumentSession::collect_memory_checks() {
@@ -239,8 +242,8 @@ void DocumentSession::after_memory_check(const MemoryCheck& check) {
             return;
         }
         if (*available / 2 < *need) {
-            notice_makes_way();
-            if (pending_prompt) {
+            state_.notice_makes_way();
+            if (state_.pending_prompt) {
                 log::error(kTarget, "„{}“ nicht geladen: eine andere Frage ist offen", path.string());
                 window_.status_text.set(
                     fmt::format("„{}“ nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
@@ -250,8 +253,8 @@ void DocumentSession::after_memory_check(const MemoryCheck& check) {
             }
             // The answer comes when it comes: the open does not wait for it.
             settle_open(check.batch);
-            pending_prompt = PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path};
-            show_message_box(
+            state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path};
+            state_.show_message_box(
                 fmt::format("„{}“ braucht ~{} RAM, verfügbar sind {}. Bearbeiten, Speichern und Auto-Sicherung "
                             "brauchen zeitweise ein Mehrfaches. Trotzdem laden?",
                             name, format_mem_size(*need), format_mem_size(*available)),
@@ -264,47 +267,48 @@ void DocumentSession::after_memory_check(const MemoryCheck& check) {
 
 void DocumentSession::enqueue_load(const fs::path& path, std::uint64_t batch) {
     bool known = job_ && job_->loading_path && same_path(*job_->loading_path, path);
-    for (const auto& q : load_queue) known = known || same_path(q.path, path);
+    for (const auto& q : load_queue_) known = known || same_path(q.path, path);
     if (known)
         settle_open(batch);
     else
-        load_queue.push_back({path, batch});
+        load_queue_.push_back({path, batch});
     start_next_load();
 }
 
 void DocumentSession::start_next_load() {
-    if (job_ || load_queue.empty()) return;
-    QueuedLoad next = std::move(load_queue.front());
-    load_queue.pop_front();
-    show_progress(fmt::format("Lade {} …", next.path.string()), true);
+    if (job_ || load_queue_.empty()) return;
+    QueuedLoad next = std::move(load_queue_.front());
+    load_queue_.pop_front();
+    state_.show_progress(fmt::format("Lade {} …", next.path.string()), true);
     // The file read since the start goes on where it is.
     std::shared_ptr<JobChannel> channel;
     if (early_load_ && same_path(early_load_->path(), next.path))
         channel = std::exchange(early_load_, nullptr)->take_load();
     if (!channel) channel = load_job_starter(pool_, next.path);
-    job_ = RunningJob::of(RunningJob::Kind::Load, std::move(channel), true);
+    job_ = EditorState::RunningJob::of(EditorState::RunningJob::Kind::Load, std::move(channel), true);
     job_->loading_path = next.path;
     job_->batch = next.batch;
 }
 
 void DocumentSession::adopt_document(Document doc, std::uint64_t recovery_id) {
     doc.recovery_id = recovery_id;
-    doc.history.set_spill_dir(undo_spill_dir(config, recovery_id));
-    documents.push_back(std::move(doc));
-    active = documents.size() - 1;
-    redraw = true;
+    doc.history.set_spill_dir(undo_spill_dir(state_.config, recovery_id));
+    state_.documents.push_back(std::move(doc));
+    state_.active = state_.documents.size() - 1;
+    state_.redraw = true;
 }
 
 void DocumentSession::close_document(std::uint64_t recovery_id) {
-    const auto index = index_of(recovery_id);
+    const auto index = state_.index_of(recovery_id);
     if (!index) return;
     // A closed document is no longer heard.
-    if (playing && playing_document == recovery_id) stop_playback();
-    documents.erase(documents.begin() + std::ptrdiff_t(*index));
-    if (autosave_ && autosave_->recovery_id == recovery_id) autosave_->discarded->store(true);
+    processing_.stop_if_heard(recovery_id);
+    state_.documents.erase(state_.documents.begin() + std::ptrdiff_t(*index));
+    if (hooks_.closed) hooks_.closed(recovery_id);
     pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
-    if (active != 0 && active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
-    redraw = true;
+    if (state_.active != 0 && state_.active >= state_.documents.size())
+        state_.active = state_.documents.empty() ? 0 : state_.documents.size() - 1;
+    state_.redraw = true;
 }
 
 void DocumentSession::cancel_running_job() {
@@ -316,29 +320,30 @@ void DocumentSession::cancel_running_job() {
     const std::uint64_t batch = job_->batch;
     job_.reset();
     settle_open(batch);
-    while (!load_queue.empty()) {
-        const std::uint64_t queued = load_queue.front().batch;
-        load_queue.pop_front();
+    while (!load_queue_.empty()) {
+        const std::uint64_t queued = load_queue_.front().batch;
+        load_queue_.pop_front();
         settle_open(queued);
     }
-    save_chain_.reset();
+    if (hooks_.cancelled) hooks_.cancelled();
     window_.dialogs().progress_visible.set(false);
     window_.status_text.set("Abgebrochen");
 }
 
 void DocumentSession::shut_down() {
-    if (autosave_) autosave_->discarded->store(true);  // a snapshot still being written goes too
+    if (hooks_.shutting_down) hooks_.shutting_down();
     remove_own_recovery_files();
-    quit_requested_ = true;
+    state_.request_quit();
 }
 
 void DocumentSession::collect_load_progress() {
-    if (!job_ || job_->kind != RunningJob::Kind::Load || job_->reload_of || !job_->loading_path || !job_->channel)
+    if (!job_ || job_->kind != EditorState::RunningJob::Kind::Load || job_->reload_of || !job_->loading_path ||
+        !job_->channel)
         return;
     auto progress = job_->channel->take_load_progress();
     if (!progress || progress->format.channels == 0) return;
     const fs::path& path = *job_->loading_path;
-    Document* doc = job_->partial_document ? find(*job_->partial_document) : nullptr;
+    Document* doc = job_->partial_document ? state_.find(*job_->partial_document) : nullptr;
     if (job_->partial_document && !doc) return;  // closed meanwhile
     if (!doc) {
         Document fresh = make_document(progress->samples, progress->format.channels, progress->format.sample_rate,
@@ -348,7 +353,7 @@ void DocumentSession::collect_load_progress() {
         fresh.expected_frames = progress->expected_frames;
         fresh.source_compressed = audio::needs_ffmpeg_decode(path);
         apply_initial_zoom(fresh);
-        const std::uint64_t id = next_recovery_id++;
+        const std::uint64_t id = state_.next_recovery_id++;
         adopt_document(std::move(fresh), id);
         job_->partial_document = id;
         // What is read so far is there to be seen, not dimmed behind the
@@ -358,7 +363,7 @@ void DocumentSession::collect_load_progress() {
         doc->samples = progress->samples;
         doc->peaks = std::move(progress->peaks);
         ++doc->revision;
-        redraw = true;
+        state_.redraw = true;
     }
     const Frame frames = progress->samples.size() / progress->format.channels;
     window_.dialogs().progress_text.set(
@@ -372,7 +377,7 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
                                 std::optional<std::uint64_t> partial_document) {
     if (!reload_of) {
         // The document shown while loading goes; the whole one takes its place.
-        Document* partial = partial_document ? find(*partial_document) : nullptr;
+        Document* partial = partial_document ? state_.find(*partial_document) : nullptr;
         if (!result.document) {
             if (partial) close_document(*partial_document);
             log::error(kTarget, "{}", result.document.error().message());
@@ -383,12 +388,12 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         if (partial) {
             Document& whole = *result.document;
             whole.recovery_id = partial->recovery_id;
-            whole.history.set_spill_dir(undo_spill_dir(config, whole.recovery_id));
+            whole.history.set_spill_dir(undo_spill_dir(state_.config, whole.recovery_id));
             *partial = std::move(whole);
         } else {
-            adopt_document(std::move(*result.document), next_recovery_id++);
+            adopt_document(std::move(*result.document), state_.next_recovery_id++);
         }
-        redraw = true;
+        state_.redraw = true;
         window_.status_text.set("");
         // The pyramids of the views shown while loading (a new one every
         // tenth of a second, on the reading thread) are freed by now; their
@@ -398,11 +403,11 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         return;
     }
     // "Neu laden": the file's new content replaces the document's samples.
-    Document* doc = find(*reload_of);
+    Document* doc = state_.find(*reload_of);
     if (!doc) return;
     if (!result.document) {
         window_.status_text.set("Neu laden fehlgeschlagen: " + result.document.error().message());
-        redraw = true;
+        state_.redraw = true;
         return;
     }
     Document& fresh = *result.document;
@@ -448,7 +453,7 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
     doc->logged_path = doc->path;
     refresh_after_edit(*doc);
     log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
-    redraw = true;
+    state_.redraw = true;
 }
 
 void DocumentSession::check_disk_change() {
@@ -462,17 +467,17 @@ void DocumentSession::check_disk_change() {
             done = disk_check_->check;
         }
         disk_check_.reset();
-        Document* doc = find(done->recovery_id);
+        Document* doc = state_.find(done->recovery_id);
         // A reading taken while the editor itself changed what it knows of
         // the file (a save, a reload, "Ignorieren") says nothing about others.
-        if (!pending_prompt && !job_ && doc && doc == active_doc() && doc->path && *doc->path == done->path &&
-            doc->disk_state == done->known) {
+        if (!state_.pending_prompt && !job_ && doc && doc == state_.active_doc() && doc->path &&
+            *doc->path == done->path && doc->disk_state == done->known) {
             const bool changed = done->state ? doc->disk_state != done->state : doc->disk_state.has_value();
             if (changed) ask_file_changed(doc->recovery_id);
         }
     }
-    if (pending_prompt || job_) return;
-    Document* doc = active_doc();
+    if (state_.pending_prompt || job_) return;
+    Document* doc = state_.active_doc();
     if (!doc || !doc->path) return;
     auto slot = std::make_shared<DiskCheckSlot>();
     slot->check = DiskCheck{doc->recovery_id, *doc->path, doc->disk_state, std::nullopt};
@@ -486,22 +491,39 @@ void DocumentSession::check_disk_change() {
 }
 
 void DocumentSession::ask_file_changed(std::uint64_t recovery_id) {
-    Document* doc = find(recovery_id);
+    Document* doc = state_.find(recovery_id);
     if (!doc || !doc->path) return;
-    notice_makes_way();
-    pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
+    state_.notice_makes_way();
+    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
     const std::string question =
         fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path));
-    show_message_box(doc->modified() ? question +
-                                           " Die ungespeicherten Änderungen werden dabei verworfen; "
-                                           "„Rückgängig“ holt sie zurück."
-                                     : question,
-                     "Neu laden", "Ignorieren", "");
+    state_.show_message_box(doc->modified() ? question +
+                                                  " Die ungespeicherten Änderungen werden dabei verworfen; "
+                                                  "„Rückgängig“ holt sie zurück."
+                                            : question,
+                            "Neu laden", "Ignorieren", "");
+}
+
+void DocumentSession::file_changed_answered(std::uint64_t recovery_id, std::int32_t index) {
+    Document* doc = state_.find(recovery_id);
+    if (!doc || !doc->path) return;
+    if (index == 0) {
+        if (job_) {
+            window_.status_text.set("Neu laden fehlgeschlagen: ein anderer Auftrag läuft");
+            return;
+        }
+        state_.show_progress(fmt::format("Lade {} …", doc->path->string()), true);
+        job_ =
+            EditorState::RunningJob::of(EditorState::RunningJob::Kind::Load, load_job_starter(pool_, *doc->path), true);
+        job_->reload_of = recovery_id;
+    } else if (index == 1) {
+        doc->disk_state = read_disk_state(*doc->path);
+    }
 }
 
 void DocumentSession::document_close_requested(std::int32_t index) {
-    if (index < 0 || std::size_t(index) >= documents.size()) return;
-    Document& doc = documents[std::size_t(index)];
+    if (index < 0 || std::size_t(index) >= state_.documents.size()) return;
+    Document& doc = state_.documents[std::size_t(index)];
     if (doc.loading) {
         cancel_running_job();  // closes it
         return;
@@ -510,41 +532,41 @@ void DocumentSession::document_close_requested(std::int32_t index) {
         close_document(doc.recovery_id);
         return;
     }
-    pending_prompt = PendingPrompt{PendingPrompt::Kind::CloseDocument, doc.recovery_id, {}, {}};
-    show_message_box(fmt::format("„{}“ hat ungespeicherte Änderungen.", display_name(doc)), "Speichern", "Verwerfen",
-                     "Abbrechen");
+    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::CloseDocument, doc.recovery_id, {}, {}};
+    state_.show_message_box(fmt::format("„{}“ hat ungespeicherte Änderungen.", display_name(doc)), "Speichern",
+                            "Verwerfen", "Abbrechen");
 }
 
 void DocumentSession::document_tab_selected(std::int32_t index) {
-    if (index < 0 || std::size_t(index) >= documents.size()) return;
-    active = std::size_t(index);
-    redraw = true;
+    if (index < 0 || std::size_t(index) >= state_.documents.size()) return;
+    state_.active = std::size_t(index);
+    state_.redraw = true;
 }
 
 bool DocumentSession::close_requested() {
     if (job_) {
         // A save or an export keeps the window until it has ended (or the
         // operator cancelled it); the progress says so.
-        if (job_->kind == RunningJob::Kind::Save || job_->kind == RunningJob::Kind::Export) {
-            const bool save = job_->kind == RunningJob::Kind::Save;
+        if (job_->kind == EditorState::RunningJob::Kind::Save || job_->kind == EditorState::RunningJob::Kind::Export) {
+            const bool save = job_->kind == EditorState::RunningJob::Kind::Save;
             job_->note = !job_->cancellable ? "Das Fenster bleibt offen, bis das Speichern fertig ist."
                          : save ? "Das Fenster bleibt offen, bis das Speichern fertig ist. „Abbrechen“ beendet es; "
                                   "die Datei bleibt dann, wie sie war."
                                 : "Das Fenster bleibt offen, bis der Export fertig ist. „Abbrechen“ beendet ihn; "
                                   "die Zieldatei bleibt dann, wie sie war.";
             window_.status_text.set(job_->note);
-            publish_progress_lines();
+            state_.publish_progress_lines();
             return false;
         }
         if (!job_->cancellable) return false;
         cancel_running_job();
     }
     std::size_t modified = 0;
-    for (const auto& d : documents) modified += d.modified() ? 1 : 0;
+    for (const auto& d : state_.documents) modified += d.modified() ? 1 : 0;
     if (modified > 0) {
-        pending_prompt = PendingPrompt{PendingPrompt::Kind::Quit, 0, {}, {}};
-        show_message_box(fmt::format("{} Datei(en) mit ungespeicherten Änderungen.", modified), "Alle speichern",
-                         "Verwerfen", "Abbrechen");
+        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::Quit, 0, {}, {}};
+        state_.show_message_box(fmt::format("{} Datei(en) mit ungespeicherten Änderungen.", modified), "Alle speichern",
+                                "Verwerfen", "Abbrechen");
         return false;
     }
     shut_down();

@@ -75,28 +75,27 @@ Result<std::unique_ptr<EditorProgram>> EditorProgram::start(const std::vector<st
 
     self->app_ = std::make_unique<EditorApp>(window, record, self->store_, *self->pool_);
     EditorApp& app = *self->app_;
-    app.monitor_gain = monitor_gain_from_db(record.monitor_volume_db);
-    app.player.state->set_volume(std::max(app.monitor_gain, 0.0f));
+    app.processing().set_monitor_gain(std::max(monitor_gain_from_db(record.monitor_volume_db), 0.0f));
     if (warning) window.status_text.set(*warning);
-    if (head.first_file) app.take_over_early_load(std::move(head.first_file));
+    if (head.first_file) app.session().take_over_early_load(std::move(head.first_file));
     sweep_stale_undo_folders();
-    app.offer_recovery(scan_recovery_folder());
-    app.open_paths(std::vector<fs::path>(args.begin(), args.end()));
-    app.set_file_chooser(std::make_shared<DesktopFileChooser>(self->host_->engine(), &self->window()));
+    app.recovery().offer_recovery(scan_recovery_folder());
+    app.session().open_paths(std::vector<fs::path>(args.begin(), args.end()));
+    app.saving().set_file_chooser(std::make_shared<DesktopFileChooser>(self->host_->engine(), &self->window()));
     app.wire();
 
     EditorProgram* program = self.get();
     self->host_->on_close_request([program] {
         // Once the program has ended nothing is asked any more.
         if (program->ended_) return true;
-        if (!program->app_->close_requested()) return false;
+        if (!program->app_->session().close_requested()) return false;
         program->end_program();
         return true;
     });
     self->requests_.setInterval(300);
     QObject::connect(&self->requests_, &QTimer::timeout, [program] {
         const auto paths = take_open_requests();
-        program->app_->open_paths(std::vector<fs::path>(paths.begin(), paths.end()));
+        program->app_->session().open_paths(std::vector<fs::path>(paths.begin(), paths.end()));
     });
     self->ticks_.setInterval(50);
     QObject::connect(&self->ticks_, &QTimer::timeout, [program] { program->tick(); });
@@ -119,7 +118,7 @@ void EditorProgram::tick() {
         if (!status.empty()) log::info("tovu_editor", "{}", status);
     }
     // An answer to the quit question (or the last save of its chain) ended the program.
-    if (app_->quit_requested()) end_program();
+    if (app_->state().quit_requested()) end_program();
 }
 
 EditorProgram::~EditorProgram() {
@@ -159,8 +158,8 @@ void EditorProgram::terminate() {
     ended_ = true;
     log::info("tovu_editor", "Beendigungssignal – ungespeicherte Änderungen bleiben als Sicherung");
     close_window();
-    app_->cancel_running_job();
-    app_->write_recovery_snapshots_now();
+    app_->session().cancel_running_job();
+    app_->recovery().write_recovery_snapshots_now();
     if (end_) end_();
 }
 
@@ -168,12 +167,12 @@ void EditorProgram::close_window() {
     ticks_.stop();
     requests_.stop();
     // From here on no callback of the window reaches the program.
-    app_->window_closed();
+    app_->state().window_closed();
     // The window's place and size go into the settings.
-    if (auto state = window_state_of(window(), app_->config.window_state)) {
-        app_->config.window_state = *state;
+    if (auto state = window_state_of(window(), app_->state().config.window_state)) {
+        app_->state().config.window_state = *state;
         window_state_version_ =
-            store_->update([snapshot = app_->config](settings::EditorConfig& rec) { rec = snapshot; });
+            store_->update([snapshot = app_->state().config](settings::EditorConfig& rec) { rec = snapshot; });
     }
     window().hide();
 }

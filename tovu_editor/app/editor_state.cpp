@@ -94,11 +94,7 @@ VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& sampl
 
 EditorState::EditorState(EditorWindow& window, settings::EditorConfig cfg, std::shared_ptr<EditorSettingsStore> store,
                          ui::WorkerPool& pool)
-    : config(std::move(cfg)),
-      window_(window),
-      store_(std::move(store)),
-      pool_(pool),
-      last_autosave_(std::chrono::steady_clock::now()) {
+    : config(std::move(cfg)), window_(window), store_(std::move(store)), pool_(pool) {
     if (store_) {
         // The store's strand reports each save; the tick shows a failure.
         store_->on_saved([mutex = config_outcome_mutex_, slot = config_outcome_](const VoidResult& saved) {
@@ -167,6 +163,32 @@ void EditorState::save_config_reporting() {
     store_->update([snapshot = config](settings::EditorConfig& rec) { rec = snapshot; });
 }
 
+void EditorState::show_waiting_notice() {
+    if (pending_prompt || notices_.empty()) return;
+    std::string text = std::move(notices_.front());
+    notices_.pop_front();
+    show_notice(std::move(text));
+}
+
+void EditorState::report_config_outcome() {
+    std::optional<VoidResult> saved;
+    {
+        std::lock_guard lock(*config_outcome_mutex_);
+        saved = std::move(*config_outcome_);
+        config_outcome_->reset();
+    }
+    if (saved && !*saved) {
+        const std::string text = "Konfiguration speichern fehlgeschlagen: " + saved->error().to_string();
+        log::warn(kTarget, "{}", text);
+        window_.status_text.set(text);
+    }
+}
+
+void EditorState::forget_config_outcome() {
+    std::lock_guard lock(*config_outcome_mutex_);
+    config_outcome_->reset();
+}
+
 void EditorState::show_notice(std::string text) {
     if (pending_prompt) {
         notices_.push_back(std::move(text));
@@ -201,8 +223,6 @@ Document* EditorState::active_doc() {
 }
 
 void EditorState::publish_progress_lines() {
-    // The running job's progress lines, shown under its title, and why the
-    // window stays open.
     if (!job_ || !job_->channel) return;
     std::string lines;
     for (const auto& line : job_->channel->progress_lines()) {

@@ -1,9 +1,10 @@
-// The editor's application state: the documents, the running job, the open
-// question and what the areas' handlers share, owned by the UI thread. Each
-// area (processing, documents, saving, recovery, the waveform, the dialogs,
-// the toolbar) is a class over it in a file of its own; EditorApp composes
-// them. Long work goes to background jobs, each with an immutable snapshot
-// and one result that the tick collects.
+// The editor's shared state: the window, the worker pool, the settings, the
+// documents, the running job and the open question, owned by the UI thread.
+// Each area (processing, documents, saving, recovery, the waveform, the
+// dialogs, the toolbar) is a class of its own that is given this state and
+// the few areas it calls; EditorApp owns and wires them. Long work goes to
+// background jobs, each with an immutable snapshot and one result that the
+// tick collects.
 //
 // Across every asynchronous boundary (a job, a question in the message box,
 // a chain of saves) a document is named by identity: its recovery id, unique
@@ -171,77 +172,39 @@ public:
 
     // From now on every handler does nothing (the window is going away).
     void window_closed() { window_gone_ = true; }
+    // The handlers are wired from this thread: the only one they run on.
+    void take_ui_thread() { ui_thread_ = std::this_thread::get_id(); }
     // A handler may act: the window is still there and the call comes from
     // the thread that wired the handlers. Every handler asks first; a
     // refused call does nothing (key_pressed answers false).
     bool handler_may_run() const;
-    void set_file_chooser(std::shared_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
 
-    // ---- state (UI thread only) ----
+    // The services every area is given.
+    EditorWindow& window() { return window_; }
+    ui::WorkerPool& pool() { return pool_; }
+    // The settings store; none in tests that keep no file.
+    EditorSettingsStore* settings_store() { return store_.get(); }
+
+    // ---- the documents and what they share (UI thread only) ----
     std::vector<Document> documents;  // tab order
     std::size_t active = 0;           // active document; 0 without one
     std::optional<PendingPrompt> pending_prompt;
-    // Files waiting for their load, each with the open it belongs to.
-    struct QueuedLoad {
-        std::filesystem::path path;
-        std::uint64_t batch = 0;
-    };
-    std::deque<QueuedLoad> load_queue;
     settings::EditorConfig config;  // working copy
     std::uint64_t next_recovery_id = 1;
     // Documents, names or notices changed: tabs and pictures are rebuilt.
     bool redraw = true;
-    // Linear gain of the monitor volume (0 muted, at most 1).
-    float monitor_gain = 1.0f;
-    std::optional<SampleClipboard> clipboard;
-    ChannelTarget channel_target = 0;  // processing and playback: 0 both, 1 left, 2 right
-    // Playback: `playing` while a playback was started and not stopped;
-    // the loop follows the window's switch unless `play_loop_forced`.
-    audio::AudioPlayer player;
-    std::optional<PlayingSegment> playback;
-    std::uint64_t playing_document = 0;  // recovery id of the document heard
-    bool playing = false;
-    bool play_loop = false;
-    bool play_loop_forced = false;
-    // Pointer state of the waveform.
-    bool drag_active = false;
-    std::optional<Frame> drag_anchor;
-    std::optional<std::size_t> dragged_marker;
-    std::uint64_t tick_counter = 0;
-    // The clock of the auto-save interval (tests set their own).
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    void set_clock(Clock clock) {
-        clock_ = std::move(clock);
-        last_autosave_ = clock_();
-    }
 
     // The active document, when one is open.
     Document* active_doc();
     // The active document for an edit, a save or a playback: none (and the
     // status line says why) while it is still loading.
     Document* editable_doc();
-
     // The document with that recovery id, when it is still open.
     Document* find(std::uint64_t recovery_id);
     std::optional<std::size_t> index_of(std::uint64_t recovery_id) const;
-    bool job_running() const { return job_.has_value(); }
-    // Starts the job that reads a file (tests put a job of their own here).
-    std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, std::filesystem::path)> load_job_starter = start_load;
 
-    // Shows a question; refused (false) when every button text is empty, as
-    // such a box could never be answered.
-    bool show_message_box(const std::string& text, const std::string& b1, const std::string& b2, const std::string& b3);
-    void show_progress(const std::string& text, bool cancellable);
-    // Saves the working copy of the settings through the store.
-    void save_config_reporting();
-
-    bool recovery_check_running() const { return recovery_check_.has_value(); }
-
-    // The answer to the quit question ended the program (the event loop
-    // should end).
-    bool quit_requested() const { return quit_requested_; }
-
-protected:
+    // The one job that runs at a time: a load, a save, an export or a
+    // loudness normalisation.
     struct RunningJob {
         enum class Kind { Load, Save, Export, Loudness };
         Kind kind = Kind::Load;
@@ -263,89 +226,47 @@ protected:
             return job;
         }
     };
-    // The files of one open request not settled yet, and the refusals so far.
-    struct OpenBatch {
-        std::size_t files = 0;
-        std::size_t unsettled = 0;
-        std::vector<std::string> refusals;  // "„name“: cause"
-    };
+    std::optional<RunningJob>& running_job() { return job_; }
+    bool job_running() const { return job_.has_value(); }
+    // The running job's progress lines, shown under its title, and why the
+    // window stays open.
+    void publish_progress_lines();
+
+    // Shows a question; refused (false) when every button text is empty, as
+    // such a box could never be answered.
+    bool show_message_box(const std::string& text, const std::string& b1, const std::string& b2, const std::string& b3);
+    void show_progress(const std::string& text, bool cancellable);
     // A message without a question; it waits while a question is open.
     void show_notice(std::string text);
     // An open notice makes way for a question (it is shown again later).
     void notice_makes_way();
-    // Saves started by an answer, one after the other; the document or the
-    // program closes only when all of them succeeded.
-    struct SaveChain {
-        std::deque<std::uint64_t> remaining;
-        bool quit = false;  // else close `close_document`
-        std::uint64_t close_document = 0;
-    };
-    struct RestoreJob {
-        std::shared_ptr<std::optional<std::vector<RestoreResult>>> slot;
-        std::shared_ptr<std::mutex> mutex;
-    };
-    // The snapshots being checked before the recovery question.
-    struct RecoveryCheck {
-        std::shared_ptr<std::optional<std::vector<RecoveryEntry>>> slot;
-        std::shared_ptr<std::mutex> mutex;
-    };
-    // An undo whose step lies in a spill file: read back and reverted on a
-    // worker, swapped in by the tick.
-    struct SpilledUndoRun {
-        std::uint64_t recovery_id = 0;
-        std::shared_ptr<std::mutex> mutex;
-        std::shared_ptr<std::optional<SpilledUndoResult>> result;
-    };
-    struct AutosaveJob {
-        std::shared_ptr<std::mutex> mutex;
-        std::shared_ptr<std::optional<std::optional<std::string>>> outcome;
-        std::uint64_t recovery_id = 0;
-        std::uint64_t revision = 0;
-        // The document was closed while its snapshot was being written: the
-        // writer deletes what it wrote.
-        std::shared_ptr<std::atomic<bool>> discarded = std::make_shared<std::atomic<bool>>(false);
-    };
+    // The next waiting notice, once no question is open (each tick).
+    void show_waiting_notice();
 
-    void publish_progress_lines();
+    // Saves the working copy of the settings through the store.
+    void save_config_reporting();
+    // A failed save of the settings is said in the status line (each tick).
+    void report_config_outcome();
+    // Forgets the outcome of the last settings save the tick would report.
+    void forget_config_outcome();
 
+    // The program ends: every handler does nothing from now on.
+    void request_quit() { quit_requested_ = true; }
+    // The answer to the quit question ended the program (the event loop
+    // should end).
+    bool quit_requested() const { return quit_requested_; }
+
+private:
     EditorWindow& window_;
     std::shared_ptr<EditorSettingsStore> store_;
     ui::WorkerPool& pool_;
     std::optional<RunningJob> job_;
-    std::optional<SaveChain> save_chain_;
-    std::optional<RestoreJob> restore_job_;
-    std::optional<RecoveryCheck> recovery_check_;
-    std::map<std::uint64_t, OpenBatch> open_batches_;
-    std::uint64_t next_batch_ = 1;
     std::deque<std::string> notices_;
-    std::optional<AutosaveJob> autosave_;
-    std::optional<SpilledUndoRun> spilled_undo_;
-    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
-    std::chrono::steady_clock::time_point last_autosave_;
     std::shared_ptr<std::mutex> config_outcome_mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::optional<VoidResult>> config_outcome_ = std::make_shared<std::optional<VoidResult>>();
     bool quit_requested_ = false;
-    std::optional<std::uint64_t> settings_save_version_;  // the settings dialog waits for this save
     bool window_gone_ = false;
     std::thread::id ui_thread_ = std::this_thread::get_id();
-    std::shared_ptr<FileChooser> chooser_;
-    std::shared_ptr<MemoryChecks> memory_checks_ = std::make_shared<MemoryChecks>();
-    // The first file of the command line, checked and read since the
-    // program's start, until the documents area opens it.
-    std::shared_ptr<EarlyLoad> early_load_;
-    // The metadata of the active document's file, read on a worker.
-    struct DiskCheck {
-        std::uint64_t recovery_id = 0;
-        std::filesystem::path path;
-        std::optional<DiskState> known;  // the document's disk state when the reading was asked for
-        std::optional<DiskState> state;
-    };
-    struct DiskCheckSlot {
-        std::mutex mutex;
-        DiskCheck check;
-        bool done = false;
-    };
-    std::shared_ptr<DiskCheckSlot> disk_check_;
 };
 
 // undo_disk on: work_dir()/editor_undo/<pid>_<id>; off: none.

@@ -33,51 +33,68 @@ bool take_target(float target, float& stored) {
 
 }  // namespace
 
+ProcessingActions::ProcessingActions(EditorState& state)
+    : state_(state), window_(state.window()), pool_(state.pool()), config_(state.config), job_(state.running_job()) {}
+
+void ProcessingActions::set_monitor_gain(float gain) {
+    playback_.monitor_gain = gain;
+    playback_.player.state->set_volume(gain);
+}
+
+void ProcessingActions::set_output_device(std::optional<std::string> device) {
+    playback_.player.output_device = std::move(device);
+}
+
+void ProcessingActions::stop_if_heard(std::uint64_t recovery_id) {
+    if (playback_.playing && playback_.document == recovery_id) stop_playback();
+}
+
 void ProcessingActions::zoom_step(int direction) {
-    if (Document* doc = active_doc()) editor::zoom_step(*doc, window_.waveform_width.get(), direction);
+    if (Document* doc = state_.active_doc()) editor::zoom_step(*doc, window_.waveform_width.get(), direction);
 }
 
 void ProcessingActions::jump_to_marker(bool next) {
-    if (Document* doc = active_doc())
+    if (Document* doc = state_.active_doc())
         window_.status_text.set(editor::jump_to_marker(*doc, window_.waveform_width.get(), next));
 }
 
 void ProcessingActions::toggle_marker() {
-    if (Document* doc = editable_doc())
+    if (Document* doc = state_.editable_doc())
         window_.status_text.set(toggle_marker_at_cursor(*doc, window_.waveform_width.get()));
 }
 
 void ProcessingActions::cursor_to_signal(bool first) {
-    if (Document* doc = active_doc())
+    if (Document* doc = state_.active_doc())
         window_.status_text.set(
-            editor::cursor_to_signal(*doc, window_.waveform_width.get(), config.silence_threshold_db, first));
+            editor::cursor_to_signal(*doc, window_.waveform_width.get(), config_.silence_threshold_db, first));
 }
 
 void ProcessingActions::copy_action() {
-    if (Document* doc = active_doc()) report(window_, [&] { return editor::copy_action(*doc, clipboard); });
+    if (Document* doc = state_.active_doc()) report(window_, [&] { return editor::copy_action(*doc, clipboard_); });
 }
 
 void ProcessingActions::cut_action() {
-    if (Document* doc = editable_doc())
-        report(window_, [&] { return editor::cut_action(*doc, clipboard, config.crossfade_ms); });
+    if (Document* doc = state_.editable_doc())
+        report(window_, [&] { return editor::cut_action(*doc, clipboard_, config_.crossfade_ms); });
 }
 
 void ProcessingActions::paste_action() {
-    Document* doc = editable_doc();
-    if (doc && clipboard) report(window_, [&] { return paste_clipboard(*doc, *clipboard, config.crossfade_ms); });
+    Document* doc = state_.editable_doc();
+    if (doc && clipboard_) report(window_, [&] { return paste_clipboard(*doc, *clipboard_, config_.crossfade_ms); });
 }
 
 void ProcessingActions::delete_action() {
-    if (Document* doc = editable_doc())
-        report(window_, [&] { return editor::delete_action(*doc, config.crossfade_ms); });
+    if (Document* doc = state_.editable_doc())
+        report(window_, [&] { return editor::delete_action(*doc, config_.crossfade_ms); });
 }
 
 void ProcessingActions::silence_action() {
-    if (Document* doc = editable_doc()) report(window_, [&] { return silence_selection(*doc, config.crossfade_ms); });
+    if (Document* doc = state_.editable_doc())
+        report(window_, [&] { return silence_selection(*doc, config_.crossfade_ms); });
 }
 
 void ProcessingActions::undo_action() {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     // While a step is read back, undo and redo wait for it.
     if (!doc || spilled_undo_) return;
     auto job = prepare_spilled_undo(*doc);
@@ -123,7 +140,7 @@ void ProcessingActions::collect_spilled_undo() {
     if (!result) return;
     const std::uint64_t id = spilled_undo_->recovery_id;
     spilled_undo_.reset();
-    Document* doc = find(id);
+    Document* doc = state_.find(id);
     if (!doc) return;  // closed meanwhile
     std::optional<std::string> failure;
     const bool redo = result->redo;
@@ -132,7 +149,7 @@ void ProcessingActions::collect_spilled_undo() {
         if (top && top->entry_id == result->entry_id) failure = result->edits.error().message();
     }
     const auto label = finish_prepared_undo(*doc, std::move(*result));
-    redraw = true;
+    state_.redraw = true;
     if (label)
         window_.status_text.set(fmt::format("{}: {}", redo ? "Wiederholt" : "Rückgängig", *label));
     else if (failure && redo)
@@ -146,7 +163,7 @@ void ProcessingActions::collect_spilled_undo() {
 }
 
 void ProcessingActions::redo_action() {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     // While a step is read back, undo and redo wait for it.
     if (!doc || spilled_undo_) return;
     auto job = prepare_spilled_redo(*doc);
@@ -158,19 +175,19 @@ void ProcessingActions::redo_action() {
 }
 
 void ProcessingActions::stop_playback() {
-    player.playing->store(false);
-    player.stream.reset();
-    playing = false;
-    play_loop = false;
-    play_loop_forced = false;
+    playback_.player.playing->store(false);
+    playback_.player.stream.reset();
+    playback_.playing = false;
+    playback_.loop = false;
+    playback_.loop_forced = false;
 }
 
 void ProcessingActions::play_toggle() {
-    if (playing && player.playing->load()) {
+    if (playback_.playing && playback_.player.playing->load()) {
         stop_playback();
         return;
     }
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     if (!doc) return;
     const Frame frames = doc->frames();
     Frame s = std::min(doc->cursor, frames), e = frames;
@@ -179,33 +196,33 @@ void ProcessingActions::play_toggle() {
         window_.status_text.set("Nichts abzuspielen (Segment leer)");
         return;
     }
-    play_loop_forced = false;
-    play_loop = window_.loop_enabled.get();
+    playback_.loop_forced = false;
+    playback_.loop = window_.loop_enabled.get();
     start_segment(*doc, doc->samples.copy(s * doc->ch(), (e - s) * doc->ch()), s, e);
 }
 
 bool ProcessingActions::start_segment(const Document& doc, std::span<const float> samples, Frame s, Frame e) {
     std::optional<std::size_t> channel;
-    if (doc.ch() >= 2 && channel_target == 1) channel = 0;
-    if (doc.ch() >= 2 && channel_target == 2) channel = 1;
+    if (doc.ch() >= 2 && channel_target_ == 1) channel = 0;
+    if (doc.ch() >= 2 && channel_target_ == 2) channel = 1;
     // The device chosen last and the monitor volume apply from this start on.
-    player.output_device = config.output_device;
-    player.state->set_volume(monitor_gain);
-    auto started = render_segment(player, samples, doc.ch(), doc.sample_rate, std::nullopt, channel, s, e);
+    playback_.player.output_device = config_.output_device;
+    playback_.player.state->set_volume(playback_.monitor_gain);
+    auto started = render_segment(playback_.player, samples, doc.ch(), doc.sample_rate, std::nullopt, channel, s, e);
     if (!started) {
         window_.status_text.set(started.error());
         return false;
     }
-    playback = std::move(*started);
-    playing = true;
-    playing_document = doc.recovery_id;
+    playback_.segment = std::move(*started);
+    playback_.playing = true;
+    playback_.document = doc.recovery_id;
     return true;
 }
 
 void ProcessingActions::start_lufs_normalize(std::size_t preset_index) {
-    if (preset_index >= config.loudness_presets.size()) return;
-    const settings::LoudnessPreset preset = config.loudness_presets[preset_index];
-    Document* doc = editable_doc();
+    if (preset_index >= config_.loudness_presets.size()) return;
+    const settings::LoudnessPreset preset = config_.loudness_presets[preset_index];
+    Document* doc = state_.editable_doc();
     if (!doc || job_) return;
     const ProcessingRange range = processing_range(*doc);
     const Frame s = range.start, e = range.end;
@@ -226,19 +243,21 @@ void ProcessingActions::start_lufs_normalize(std::size_t preset_index) {
     job.document = identity_of(*doc);
     job.start = s;
     job.end = e;
-    show_progress(lufs_progress_text(preset.name, range.from_selection, job.params), true);
-    job_ = RunningJob::of(RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)), true);
+    state_.show_progress(lufs_progress_text(preset.name, range.from_selection, job.params), true);
+    job_ = EditorState::RunningJob::of(EditorState::RunningJob::Kind::Loudness, start_loudness(pool_, std::move(job)),
+                                       true);
 }
 
 void ProcessingActions::normalize_to_target(bool true_peak) {
     const float target = true_peak ? window_.true_peak_target_db.get() : window_.peak_target_db.get();
     if (!std::isfinite(target)) return;
-    if (take_target(target, true_peak ? config.target_true_peak_db : config.target_peak_db)) save_config_reporting();
-    Document* doc = editable_doc();
+    if (take_target(target, true_peak ? config_.target_true_peak_db : config_.target_peak_db))
+        state_.save_config_reporting();
+    Document* doc = state_.editable_doc();
     if (!doc) return;
     NormalizeOutcome outcome = true_peak ? true_peak_normalize(*doc, target) : peak_normalize(*doc, target);
     if (outcome.applied) {
-        redraw = true;
+        state_.redraw = true;
         // Written beside the file by the save that holds the step.
         doc->history.set_newest_log(std::move(outcome.log_message), std::move(outcome.log_detail),
                                     std::chrono::system_clock::now());
@@ -247,25 +266,25 @@ void ProcessingActions::normalize_to_target(bool true_peak) {
 }
 
 void ProcessingActions::fade_action(FadeCurve shape, bool fade_in) {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     if (!doc || !edit_range(*doc)) return;
     if (!window_.fade_preview_enabled.get()) {
-        if (auto text = fade_selection(*doc, shape, fade_in, channel_target)) {
-            redraw = true;
+        if (auto text = fade_selection(*doc, shape, fade_in, channel_target_)) {
+            state_.redraw = true;
             window_.status_text.set(*text);
         }
         return;
     }
     // Preview: the faded copy plays in a loop; the document stays as it is.
-    auto faded = faded_selection(*doc, shape, fade_in, channel_target);
+    auto faded = faded_selection(*doc, shape, fade_in, channel_target_);
     if (!faded) return;
     const auto [s, e] = *edit_range(*doc);
     stop_playback();
-    play_loop = true;
-    play_loop_forced = true;
+    playback_.loop = true;
+    playback_.loop_forced = true;
     if (!start_segment(*doc, *faded, s, e)) {
-        play_loop = false;
-        play_loop_forced = false;
+        playback_.loop = false;
+        playback_.loop_forced = false;
         return;
     }
     window_.status_text.set(
@@ -277,7 +296,7 @@ void ProcessingActions::on_loudness(LoudnessResult result) {
         window_.status_text.set("LUFS-Normalisierung: " + result.outcome.error());
         return;
     }
-    Document* doc = find(result.document.recovery_id);
+    Document* doc = state_.find(result.document.recovery_id);
     if (!doc) return;  // closed meanwhile
     const std::size_t ch = doc->ch();
     const auto& processed = result.outcome->samples;
@@ -296,31 +315,32 @@ void ProcessingActions::on_loudness(LoudnessResult result) {
                           Replace{std::move(removed), SampleStore(std::move(result.outcome->samples)), result.start});
     doc->history.set_newest_log(fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", result.target_lufs),
                                 detail, std::chrono::system_clock::now());
-    redraw = true;
+    state_.redraw = true;
     // A selection says so: the rest of the file keeps its loudness.
-    show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
-                                 result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),
-                     "Schließen", "", "");
+    state_.show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
+                                        result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),
+                            "Schließen", "", "");
 }
 
 std::optional<Frame> ProcessingActions::follow_playback() {
-    if (!play_loop_forced) play_loop = window_.loop_enabled.get();
-    player.state->set_volume(monitor_gain);
+    if (!playback_.loop_forced) playback_.loop = window_.loop_enabled.get();
+    playback_.player.state->set_volume(playback_.monitor_gain);
     std::optional<Frame> position;
-    if (playing && playback) {
-        if (player.playing->load()) {
-            position = playback_frame(player.state->position.load(), *playback);
-        } else if (play_loop) {
+    if (playback_.playing && playback_.segment) {
+        if (playback_.player.playing->load()) {
+            position = playback_frame(playback_.player.state->position.load(), *playback_.segment);
+        } else if (playback_.loop) {
             // A loop starts again from the segment's start; a failed start is
             // tried again in the next tick, silently.
-            if (!playback->buffer.empty() &&
-                audio::play_samples(player, playback->buffer, 0, playback->output_rate, playback->channels))
-                position = playback->start;
+            if (!playback_.segment->buffer.empty() &&
+                audio::play_samples(playback_.player, playback_.segment->buffer, 0, playback_.segment->output_rate,
+                                    playback_.segment->channels))
+                position = playback_.segment->start;
         } else {
-            playing = false;
+            playback_.playing = false;
         }
     } else {
-        playing = false;
+        playback_.playing = false;
     }
     window_.is_playing.set(position.has_value());
     return position;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -12,9 +15,30 @@
 
 namespace tovu::editor {
 
-class ProcessingActions : public EditorState {
+class ProcessingActions {
 public:
-    using EditorState::EditorState;
+    explicit ProcessingActions(EditorState& state);
+
+    // What is heard: `playing` while a playback was started and not
+    // stopped; the loop follows the window's switch unless `loop_forced`.
+    struct Playback {
+        audio::AudioPlayer player;
+        std::optional<PlayingSegment> segment;
+        std::uint64_t document = 0;  // recovery id of the document heard
+        bool playing = false;
+        bool loop = false;
+        bool loop_forced = false;
+        // Linear gain of the monitor volume (0 muted, at most 1).
+        float monitor_gain = 1.0f;
+    };
+    Playback& playback() { return playback_; }
+    // The monitor volume (from now on) and the output device (from the next start).
+    void set_monitor_gain(float gain);
+    void set_output_device(std::optional<std::string> device);
+    // Processing and playback act on both channels (0), the left (1) or the right (2).
+    ChannelTarget channel_target() const { return channel_target_; }
+    void set_channel_target(ChannelTarget target) { channel_target_ = target; }
+    const std::optional<SampleClipboard>& clipboard() const { return clipboard_; }
 
     void play_toggle();
     void stop_playback();
@@ -41,15 +65,37 @@ public:
     void normalize_true_peak() { normalize_to_target(true); }
     void fade_action(FadeCurve curve, bool fade_in);
 
-protected:
-    void normalize_to_target(bool true_peak);
+    // A closed document is no longer heard.
+    void stop_if_heard(std::uint64_t recovery_id);
+    // The tick's part: a spilled undo or redo step read back, the loudness
+    // job's result, the play position of this tick (when a playback is
+    // audible).
     void collect_spilled_undo();
+    void on_loudness(LoudnessResult result);
+    std::optional<Frame> follow_playback();
+
+private:
+    // An undo whose step lies in a spill file: read back and reverted on a
+    // worker, swapped in by the tick.
+    struct SpilledUndoRun {
+        std::uint64_t recovery_id = 0;
+        std::shared_ptr<std::mutex> mutex;
+        std::shared_ptr<std::optional<SpilledUndoResult>> result;
+    };
+    void normalize_to_target(bool true_peak);
     // Reads the spilled step of an undo or redo back on a worker, which
     // applies it to a snapshot; collect_spilled_undo takes the result in.
     void start_spilled_step(Document& doc, SpilledUndoJob job);
-    // The play position of this tick, when a playback is audible.
-    std::optional<Frame> follow_playback();
-    void on_loudness(LoudnessResult result);
+
+    EditorState& state_;
+    EditorWindow& window_;
+    ui::WorkerPool& pool_;
+    settings::EditorConfig& config_;
+    std::optional<EditorState::RunningJob>& job_;
+    Playback playback_;
+    std::optional<SampleClipboard> clipboard_;
+    ChannelTarget channel_target_ = 0;
+    std::optional<SpilledUndoRun> spilled_undo_;
 };
 
 }  // namespace tovu::editor

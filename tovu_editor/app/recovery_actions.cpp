@@ -25,6 +25,53 @@ RecoveryMeta recovery_meta_of(const Document& doc) {
 
 }  // namespace
 
+RecoveryActions::RecoveryActions(EditorState& state, DocumentSession& session)
+    : state_(state), window_(state.window()), pool_(state.pool()), session_(session) {}
+
+void RecoveryActions::discard_autosave_of(std::uint64_t recovery_id) {
+    if (autosave_ && autosave_->recovery_id == recovery_id) autosave_->discarded->store(true);
+}
+
+void RecoveryActions::discard_autosave() {
+    if (autosave_) autosave_->discarded->store(true);
+}
+
+void RecoveryActions::restore_answered(std::vector<RecoveryEntry> entries, std::int32_t index) {
+    if (index == 0)
+        restore_recovery_entries(std::move(entries));
+    else
+        pool_.post([entries = std::move(entries)](std::stop_token) {
+            for (const auto& e : entries) discard_recovery_entry(e);
+        });
+}
+
+void RecoveryActions::collect_checks_and_restores() {
+    if (recovery_check_) {
+        std::optional<std::vector<RecoveryEntry>> checked;
+        {
+            std::lock_guard lock(*recovery_check_->mutex);
+            checked = std::move(*recovery_check_->slot);
+            recovery_check_->slot->reset();
+        }
+        if (checked) {
+            recovery_check_.reset();
+            ask_recovery(std::move(*checked));
+        }
+    }
+    if (restore_job_) {
+        std::optional<std::vector<RestoreResult>> results;
+        {
+            std::lock_guard lock(*restore_job_->mutex);
+            results = std::move(*restore_job_->slot);
+            restore_job_->slot->reset();
+        }
+        if (results) {
+            restore_job_.reset();
+            on_restored(std::move(*results));
+        }
+    }
+}
+
 void RecoveryActions::offer_recovery(std::vector<RecoveryEntry> entries) {
     if (entries.empty()) return;
     auto slot = std::make_shared<std::optional<std::vector<RecoveryEntry>>>();
@@ -41,15 +88,15 @@ void RecoveryActions::offer_recovery(std::vector<RecoveryEntry> entries) {
 }
 
 void RecoveryActions::ask_recovery(std::vector<RecoveryEntry> entries) {
-    notice_makes_way();
+    state_.notice_makes_way();
     const std::string question = recovery_question(entries);
-    pending_prompt = PendingPrompt{PendingPrompt::Kind::Restore, 0, std::move(entries), {}};
-    show_message_box(question, "Wiederherstellen", "Verwerfen", "");
+    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::Restore, 0, std::move(entries), {}};
+    state_.show_message_box(question, "Wiederherstellen", "Verwerfen", "");
 }
 
 void RecoveryActions::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
     std::vector<std::uint64_t> ids;
-    for (std::size_t i = 0; i < entries.size(); ++i) ids.push_back(next_recovery_id++);
+    for (std::size_t i = 0; i < entries.size(); ++i) ids.push_back(state_.next_recovery_id++);
     auto slot = std::make_shared<std::optional<std::vector<RestoreResult>>>();
     auto mutex = std::make_shared<std::mutex>();
     restore_job_ = RestoreJob{slot, mutex};
@@ -127,7 +174,7 @@ void RecoveryActions::on_restored(std::vector<RestoreResult> results) {
         }
         if (r.document->recovery_damage)
             damaged += fmt::format("{}„{}“ ({})", damaged.empty() ? "" : ", ", r.name, *r.document->recovery_damage);
-        adopt_document(std::move(*r.document), r.recovery_id);
+        session_.adopt_document(std::move(*r.document), r.recovery_id);
         ++restored;
     }
     if (restored > 0 && damaged.empty())
@@ -157,11 +204,12 @@ void RecoveryActions::autosave_step() {
             last_autosave_ = now;
             return;
         }
-        if (Document* doc = find(done.recovery_id)) doc->autosaved_revision = done.revision;
+        if (Document* doc = state_.find(done.recovery_id)) doc->autosaved_revision = done.revision;
     }
-    if (config.autosave_secs == 0 || now - last_autosave_ < std::chrono::seconds(config.autosave_secs)) return;
+    if (state_.config.autosave_secs == 0 || now - last_autosave_ < std::chrono::seconds(state_.config.autosave_secs))
+        return;
     Document* chosen = nullptr;
-    for (auto& d : documents)
+    for (auto& d : state_.documents)
         if (d.modified() && d.autosaved_revision != d.revision) {
             chosen = &d;
             break;
@@ -212,7 +260,8 @@ void RecoveryActions::write_recovery_snapshots_now() {
                 std::lock_guard lock(*autosave_->mutex);
                 if (*autosave_->outcome) {
                     if (!**autosave_->outcome)
-                        if (Document* doc = find(autosave_->recovery_id)) doc->autosaved_revision = autosave_->revision;
+                        if (Document* doc = state_.find(autosave_->recovery_id))
+                            doc->autosaved_revision = autosave_->revision;
                     break;
                 }
             }
@@ -220,7 +269,7 @@ void RecoveryActions::write_recovery_snapshots_now() {
         }
         autosave_.reset();
     }
-    for (const Document& doc : documents) {
+    for (const Document& doc : state_.documents) {
         if (!doc.modified() || doc.autosaved_revision == doc.revision) continue;
         const auto failed = write_recovery_snapshot(
             own_pid(), doc.recovery_id,

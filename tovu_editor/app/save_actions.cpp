@@ -26,19 +26,28 @@ const std::vector<FileFilter>& chooser_filters() {
 
 }  // namespace
 
+SaveActions::SaveActions(EditorState& state, DocumentSession& session)
+    : state_(state),
+      window_(state.window()),
+      pool_(state.pool()),
+      config_(state.config),
+      job_(state.running_job()),
+      session_(session) {}
+
 bool SaveActions::start_save(std::uint64_t recovery_id, const fs::path& target) {
-    Document* doc = find(recovery_id);
+    Document* doc = state_.find(recovery_id);
     if (doc && doc->loading) {
         window_.status_text.set(still_loading_text(*doc));
         return false;
     }
     if (!doc || job_) return false;
     if (doc->recovery_damage && !doc->recovery_damage_accepted && doc->path && same_path(*doc->path, target)) {
-        pending_prompt = PendingPrompt{PendingPrompt::Kind::SaveDamaged, recovery_id, {}, target};
-        show_message_box(fmt::format("„{}“ ist aus einer beschädigten Sicherung wiederhergestellt ({}). Die "
-                                     "Originaldatei kann mehr enthalten. Trotzdem die Originaldatei damit ersetzen?",
-                                     file_name_text(target), *doc->recovery_damage),
-                         "Ersetzen", "Abbrechen", "");
+        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::SaveDamaged, recovery_id, {}, target};
+        state_.show_message_box(
+            fmt::format("„{}“ ist aus einer beschädigten Sicherung wiederhergestellt ({}). Die "
+                        "Originaldatei kann mehr enthalten. Trotzdem die Originaldatei damit ersetzen?",
+                        file_name_text(target), *doc->recovery_damage),
+            "Ersetzen", "Abbrechen", "");
         return false;
     }
     SaveJob job;
@@ -48,17 +57,17 @@ bool SaveActions::start_save(std::uint64_t recovery_id, const fs::path& target) 
     job.source_format = doc->source_format;
     job.sample_rate = doc->sample_rate;
     job.channels = static_cast<std::uint16_t>(doc->ch());
-    job.save_rate = config.save_rate;
-    job.save_format = static_cast<SaveFormat>(config.save_format);
-    job.dither_16bit = config.dither_16bit;
+    job.save_rate = config_.save_rate;
+    job.save_format = static_cast<SaveFormat>(config_.save_format);
+    job.dither_16bit = config_.dither_16bit;
     job.backup = doc->path && same_path(*doc->path, target);
     // A save through the encoder can be cancelled: an encoder that hangs
     // would otherwise hold the editor for good. A WAV save always ends.
     const bool encoded = audio::needs_ffmpeg_decode(target);
-    show_progress(fmt::format("Speichere {} …", target.string()), encoded);
+    state_.show_progress(fmt::format("Speichere {} …", target.string()), encoded);
     saving_log_ = doc->history.held_log_entries();
-    job_ =
-        RunningJob::of(RunningJob::Kind::Save, editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded);
+    job_ = EditorState::RunningJob::of(EditorState::RunningJob::Kind::Save,
+                                       editor::start_save(pool_, std::move(job), identity_of(*doc)), encoded);
     return true;
 }
 
@@ -68,14 +77,14 @@ void SaveActions::continue_save_chain() {
             const SaveChain done = *save_chain_;
             save_chain_.reset();
             if (done.quit)
-                shut_down();
+                session_.shut_down();
             else
-                close_document(done.close_document);
+                session_.close_document(done.close_document);
             return;
         }
         const std::uint64_t id = save_chain_->remaining.front();
         save_chain_->remaining.pop_front();
-        Document* doc = find(id);
+        Document* doc = state_.find(id);
         if (!doc || !doc->modified()) continue;  // closed or saved meanwhile
         if (!doc->path) {
             window_.status_text.set("Kein Dateipfad – „Speichern unter“ nutzen");
@@ -84,6 +93,30 @@ void SaveActions::continue_save_chain() {
         }
         if (!start_save(id, *doc->path)) save_chain_.reset();
         return;
+    }
+}
+
+void SaveActions::save_then_close(std::uint64_t recovery_id) {
+    save_chain_ = SaveChain{{recovery_id}, false, recovery_id};
+    continue_save_chain();
+}
+
+void SaveActions::save_all_then_quit() {
+    SaveChain chain{{}, true, 0};
+    for (const auto& d : state_.documents)
+        if (d.modified()) chain.remaining.push_back(d.recovery_id);
+    save_chain_ = std::move(chain);
+    continue_save_chain();
+}
+
+void SaveActions::on_exported(ExportResult result) {
+    if (result.outcome) {
+        window_.status_text.set(result.outcome->message);
+        pool_.post([target = result.target, detail = result.outcome->log_detail](std::stop_token) {
+            append_file_log(target, "Export", detail);
+        });
+    } else {
+        window_.status_text.set("MP3-Export fehlgeschlagen: " + result.outcome.error().message());
     }
 }
 
@@ -98,7 +131,7 @@ void SaveActions::on_saved(SaveResult result) {
     // The log says what the saved file holds: the processing steps it has
     // gained since the log last spoke of it, and those undone since.
     std::vector<StepLogEntry> held = std::exchange(saving_log_, {});
-    Document* doc = find(result.document.recovery_id);
+    Document* doc = state_.find(result.document.recovery_id);
     std::vector<StepLogEntry> undone, added = held;
     if (doc && doc->logged_path && same_path(*doc->logged_path, result.target)) {
         auto in = [](const std::vector<StepLogEntry>& list, const StepLogEntry& e) {
@@ -155,7 +188,7 @@ void SaveActions::on_saved(SaveResult result) {
 }
 
 void SaveActions::save_action() {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     if (job_) return;
     if (!doc) return;
     if (!doc->path) {
@@ -166,7 +199,7 @@ void SaveActions::save_action() {
 }
 
 void SaveActions::save_as_dialog() {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     if (!doc || job_ || !chooser_) return;
     FileChooserRequest request{true, chooser_filters(), std::nullopt, {}, "Speichern unter"};
     if (doc->path) {
@@ -177,7 +210,7 @@ void SaveActions::save_as_dialog() {
     // meanwhile. The action stays with the document it was asked for.
     const std::uint64_t id = doc->recovery_id;
     const auto chosen = ask_chooser(request, "Speichern");
-    if (!chosen || job_ || !find(id)) return;
+    if (!chosen || job_ || !state_.find(id)) return;
     start_save(id, *chosen);
 }
 
@@ -194,7 +227,7 @@ std::optional<fs::path> SaveActions::ask_chooser(const FileChooserRequest& reque
 }
 
 void SaveActions::export_dialog() {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     if (!doc || job_ || !chooser_) return;
     FileChooserRequest request{
         true, {chooser_filters().begin() + 1, chooser_filters().end()}, std::nullopt, {}, "Exportieren"};
@@ -208,7 +241,7 @@ void SaveActions::export_dialog() {
     const std::uint64_t id = doc->recovery_id;
     auto chosen = ask_chooser(request, "Export");
     if (!chosen || job_) return;
-    doc = find(id);
+    doc = state_.find(id);
     if (!doc) return;
     if (!audio::is_export_format_supported(*chosen)) {
         chosen->replace_extension("mp3");
@@ -217,8 +250,9 @@ void SaveActions::export_dialog() {
         // operator says so.
         std::error_code ec;
         if (fs::exists(*chosen, ec) || ec) {
-            pending_prompt = PendingPrompt{PendingPrompt::Kind::ExportOverwrite, id, {}, *chosen};
-            show_message_box(fmt::format("{} gibt es schon. Ersetzen?", chosen->string()), "Ersetzen", "Abbrechen", "");
+            state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::ExportOverwrite, id, {}, *chosen};
+            state_.show_message_box(fmt::format("{} gibt es schon. Ersetzen?", chosen->string()), "Ersetzen",
+                                    "Abbrechen", "");
             return;
         }
     }
@@ -234,11 +268,12 @@ void SaveActions::start_export_job(const Document& doc, const fs::path& target) 
     job.channels = static_cast<std::uint16_t>(doc.ch());
     job.copy_tags = doc.source_compressed;
     job.bits = kept_bits(doc.source_format);
-    job.dither_16bit = config.dither_16bit;
+    job.dither_16bit = config_.dither_16bit;
     // An encoder that hangs would otherwise hold the editor for good: the
     // export is cancelled like a save (the target stays as it was).
-    show_progress(fmt::format("Exportiere: {} …", target.string()), true);
-    job_ = RunningJob::of(RunningJob::Kind::Export, start_export(pool_, std::move(job)), true);
+    state_.show_progress(fmt::format("Exportiere: {} …", target.string()), true);
+    job_ =
+        EditorState::RunningJob::of(EditorState::RunningJob::Kind::Export, start_export(pool_, std::move(job)), true);
 }
 
 void SaveActions::open_file_action() {
@@ -250,7 +285,7 @@ void SaveActions::open_file_action() {
         {"WAV-Dateien", {"wav", "wave"}},
         {"MP3-Dateien", {"mp3"}}};
     const auto chosen = ask_chooser(request, "Öffnen");
-    if (chosen && handler_may_run()) open_path(*chosen);
+    if (chosen && state_.handler_may_run()) session_.open_path(*chosen);
 }
 
 }  // namespace tovu::editor

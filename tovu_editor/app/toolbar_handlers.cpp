@@ -18,67 +18,73 @@ constexpr std::string_view kTarget = "tovu_editor::app";
 
 }  // namespace
 
+ToolbarHandlers::ToolbarHandlers(EditorState& state, ProcessingActions& processing, SaveActions& saving,
+                                 DialogHandlers& dialogs)
+    : state_(state),
+      window_(state.window()),
+      config_(state.config),
+      processing_(processing),
+      saving_(saving),
+      dialogs_(dialogs) {}
+
 void ToolbarHandlers::install() {
     EditorWindow& w = window_;
     // Each changed setting is saved whole at once.
     w.save_rate_selected.install([this](std::string text) {
-        config.save_rate = save_rate_from_text(text);
-        save_config_reporting();
+        config_.save_rate = save_rate_from_text(text);
+        state_.save_config_reporting();
     });
     w.save_format_selected.install([this](std::string text) {
-        config.save_format = save_format_from_text(text);
-        save_config_reporting();
+        config_.save_format = save_format_from_text(text);
+        state_.save_config_reporting();
     });
     w.dither_toggled.install([this](bool on) {
-        config.dither_16bit = on;
-        save_config_reporting();
+        config_.dither_16bit = on;
+        state_.save_config_reporting();
     });
     w.follow_cursor_toggled.install([this](bool on) {
-        config.follow_cursor = on;
-        save_config_reporting();
+        config_.follow_cursor = on;
+        state_.save_config_reporting();
     });
     // The next playback uses the chosen device; a playing stream stays.
     w.output_device_selected.install([this](std::string name) {
         if (name == "Standard")
-            config.output_device.reset();
+            config_.output_device.reset();
         else
-            config.output_device = std::move(name);
-        save_config_reporting();
-        player.output_device = config.output_device;
+            config_.output_device = std::move(name);
+        state_.save_config_reporting();
+        processing_.set_output_device(config_.output_device);
     });
-    w.channel_target_selected.install([this](std::string text) { channel_target = channel_target_from_text(text); });
+    w.channel_target_selected.install(
+        [this](std::string text) { processing_.set_channel_target(channel_target_from_text(text)); });
     // The playing stream takes the gain at its next block.
-    w.monitor_volume_moved.install([this](float db) {
-        monitor_gain = monitor_gain_from_db(db);
-        player.state->set_volume(monitor_gain);
-    });
+    w.monitor_volume_moved.install([this](float db) { processing_.set_monitor_gain(monitor_gain_from_db(db)); });
     w.monitor_volume_changed.install([this](float db) {
-        monitor_gain = monitor_gain_from_db(db);
-        player.state->set_volume(monitor_gain);
-        config.monitor_volume_db = db;
-        save_config_reporting();
+        processing_.set_monitor_gain(monitor_gain_from_db(db));
+        config_.monitor_volume_db = db;
+        state_.save_config_reporting();
     });
 
     // Every button's press runs the action of its row in the button table.
     w.button_pressed.install([this](std::string name, std::int32_t preset) { run_button(*this, name, preset); });
-    w.stop_clicked.install([this] { stop_playback(); });
+    w.stop_clicked.install([this] { processing_.stop_playback(); });
 }
 
 template <class F>
 void ToolbarHandlers::on_view(F f) {
-    Document* doc = active_doc();
+    Document* doc = state_.active_doc();
     if (!doc) return;
     const auto before = std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor);
     f(*doc);
-    if (std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor) != before) redraw = true;
+    if (std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor) != before) state_.redraw = true;
 }
 
 template <class F>
 void ToolbarHandlers::on_edit(F f) {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     if (!doc) return;
     if (std::optional<std::string> text = f(*doc)) {
-        redraw = true;
+        state_.redraw = true;
         window_.status_text.set(*text);
     }
 }
@@ -118,24 +124,24 @@ void ToolbarHandlers::trim_to_selection() {
 }
 
 void ToolbarHandlers::insert_silence() {
-    on_edit([this](Document& d) { return editor::insert_silence(d, config.pad_target_ms); });
+    on_edit([this](Document& d) { return editor::insert_silence(d, config_.pad_target_ms); });
 }
 
 void ToolbarHandlers::fit_start_to_target() {
-    on_edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, true); });
+    on_edit([this](Document& d) { return pad_trim_to_target_time(d, config_.pad_target_ms, true); });
 }
 
 void ToolbarHandlers::fit_end_to_target() {
-    on_edit([this](Document& d) { return pad_trim_to_target_time(d, config.pad_target_ms, false); });
+    on_edit([this](Document& d) { return pad_trim_to_target_time(d, config_.pad_target_ms, false); });
 }
 
 void ToolbarHandlers::detect_blocks() {
     on_edit([this](Document& d) {
         BlockDetectParams params;
-        params.quiet_threshold_db = config.silence_detect_threshold_db;
-        params.block_seconds = config.block_seconds;
-        params.merge_lu = config.block_merge_lu;
-        params.boundary_search_s = config.block_boundary_search_s;
+        params.quiet_threshold_db = config_.silence_detect_threshold_db;
+        params.block_seconds = config_.block_seconds;
+        params.merge_lu = config_.block_merge_lu;
+        params.boundary_search_s = config_.block_boundary_search_s;
         return detect_loudness_blocks(d, params);
     });
 }
@@ -143,22 +149,22 @@ void ToolbarHandlers::detect_blocks() {
 // The question names the document by identity; only that one loses its
 // markers when the answer comes.
 void ToolbarHandlers::delete_all_markers() {
-    const Document* doc = active_doc();
+    const Document* doc = state_.active_doc();
     if (!doc) return;
     if (doc->markers.empty()) {
         window_.status_text.set("Keine Marker vorhanden");
         return;
     }
-    pending_prompt = PendingPrompt{PendingPrompt::Kind::DeleteAllMarkers, doc->recovery_id, {}, {}};
-    show_message_box(fmt::format("Alle {} Marker löschen?", doc->markers.size()), "Löschen", "Abbrechen", "");
+    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::DeleteAllMarkers, doc->recovery_id, {}, {}};
+    state_.show_message_box(fmt::format("Alle {} Marker löschen?", doc->markers.size()), "Löschen", "Abbrechen", "");
 }
 
 void ToolbarHandlers::gain() {
-    on_edit([this](Document& d) { return apply_gain_action(d, window_.gain_db.get(), channel_target); });
+    on_edit([this](Document& d) { return apply_gain_action(d, window_.gain_db.get(), processing_.channel_target()); });
 }
 
 void ToolbarHandlers::remove_dc_offset() {
-    on_edit([this](Document& d) { return editor::remove_dc_offset(d, channel_target); });
+    on_edit([this](Document& d) { return editor::remove_dc_offset(d, processing_.channel_target()); });
 }
 
 void ToolbarHandlers::swap_channels() {
@@ -170,11 +176,12 @@ void ToolbarHandlers::mix_to_mono() {
 }
 
 void ToolbarHandlers::normalize_loudness(std::int32_t preset) {
-    start_lufs_normalize(static_cast<std::size_t>(std::max(preset, 0)));
+    processing_.start_lufs_normalize(static_cast<std::size_t>(std::max(preset, 0)));
 }
 
 void ToolbarHandlers::show_statistics() {
-    if (const Document* doc = active_doc()) show_message_box(loudness_statistics_text(*doc), "Schließen", "", "");
+    if (const Document* doc = state_.active_doc())
+        state_.show_message_box(loudness_statistics_text(*doc), "Schließen", "", "");
 }
 
 }  // namespace tovu::editor

@@ -65,6 +65,9 @@ Frame distance(Frame a, Frame b) {
 
 }  // namespace
 
+WaveformInput::WaveformInput(EditorState& state, ProcessingActions& processing, SaveActions& saving)
+    : state_(state), window_(state.window()), processing_(processing), saving_(saving) {}
+
 void WaveformInput::install() {
     auto& w = window_;
     w.key_pressed.install([this](std::string text, bool ctrl, bool shift) { return key_pressed(text, ctrl, shift); });
@@ -76,7 +79,7 @@ void WaveformInput::install() {
     w.select_between_markers.install([this](float x) { select_between_markers(x); });
     w.waveform_wheel.install([this](float d, bool ctrl) { waveform_wheel(d, ctrl); });
     w.scrollbar_moved.install([this](float p) { scrollbar_moved(p); });
-    w.play_stop_clicked_2.install([this] { play_toggle(); });
+    w.play_stop_clicked_2.install([this] { processing_.play_toggle(); });
 }
 
 bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) {
@@ -88,28 +91,28 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
         if (c >= U'A' && c <= U'Z') c += 32;
         switch (c) {
             case U'c':
-                copy_action();
+                processing_.copy_action();
                 return true;
             case U's':
-                save_action();
+                saving_.save_action();
                 return true;
             case U'v':
-                paste_action();
+                processing_.paste_action();
                 return true;
             case U'x':
-                cut_action();
+                processing_.cut_action();
                 return true;
             case U'y':
-                redo_action();
+                processing_.redo_action();
                 return true;
             case U'z':
-                undo_action();
+                processing_.undo_action();
                 return true;
             case kKeyLeft:
-                cursor_to_signal(true);
+                processing_.cursor_to_signal(true);
                 return true;
             case kKeyRight:
-                cursor_to_signal(false);
+                processing_.cursor_to_signal(false);
                 return true;
             default:
                 return false;
@@ -117,22 +120,22 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
     }
     switch (c) {
         case U' ':
-            play_toggle();
+            processing_.play_toggle();
             return true;
         case U'+':
-            zoom_step(1);
+            processing_.zoom_step(1);
             return true;
         case U'-':
-            zoom_step(-1);
+            processing_.zoom_step(-1);
             return true;
         case U',':
-            jump_to_marker(false);
+            processing_.jump_to_marker(false);
             return true;
         case U'.':
-            jump_to_marker(true);
+            processing_.jump_to_marker(true);
             return true;
         case U'0':
-            silence_action();
+            processing_.silence_action();
             return true;
         case U'g':
             window_.show_spectrogram.set(!window_.show_spectrogram.get());
@@ -141,13 +144,13 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
             window_.loop_enabled.set(!window_.loop_enabled.get());
             return true;
         case U'm':
-            toggle_marker();
+            processing_.toggle_marker();
             return true;
         case kKeyDelete:
-            delete_action();
+            processing_.delete_action();
             return true;
         case kKeyEscape:
-            if (Document* doc = active_doc()) doc->selection.reset();
+            if (Document* doc = state_.active_doc()) doc->selection.reset();
             return true;
         case U'f':
         case kKeyLeft:
@@ -160,7 +163,7 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
         default:
             return false;
     }
-    Document* doc = active_doc();
+    Document* doc = state_.active_doc();
     if (!doc) return true;
     const float width = window_.waveform_width.get();
     const ViewMetrics m = view_metrics(*doc, width);
@@ -202,15 +205,15 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
 // A press starts a gesture afresh: a drag let go outside the area ends with
 // no click, and its mark must not swallow the next one.
 void WaveformInput::waveform_pressed() {
-    drag_active = false;
+    drag_active_ = false;
 }
 
 void WaveformInput::waveform_clicked(float x) {
-    if (drag_active) {  // the click that ends a drag changes nothing
-        drag_active = false;
+    if (drag_active_) {  // the click that ends a drag changes nothing
+        drag_active_ = false;
         return;
     }
-    Document* doc = active_doc();
+    Document* doc = state_.active_doc();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     doc->cursor = std::min(frame_under(*doc, m, x), m.frames);
@@ -219,25 +222,25 @@ void WaveformInput::waveform_clicked(float x) {
 
 void WaveformInput::waveform_dragged(float press_x, float current_x) {
     const bool near = std::fabs(current_x - press_x) < 4.0f;
-    if (near && !drag_active) return;
-    const bool running = drag_active;
-    drag_active = true;
-    Document* doc = active_doc();
+    if (near && !drag_active_) return;
+    const bool running = drag_active_;
+    drag_active_ = true;
+    Document* doc = state_.active_doc();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame p = frame_under(*doc, m, current_x);
     const Frame pc = std::min(p, m.frames);
     auto show_marker = [&] { window_.status_text.set("Marker → " + position_text(pc, doc->sample_rate)); };
     auto update_selection = [&] {
-        const Frame anchor = std::min(drag_anchor.value_or(frame_under(*doc, m, press_x)), m.frames);
+        const Frame anchor = std::min(drag_anchor_.value_or(frame_under(*doc, m, press_x)), m.frames);
         doc->selection = p < anchor ? FrameRange{pc, anchor} : FrameRange{anchor, pc};
         doc->cursor = anchor;
-        dragged_marker.reset();
-        drag_anchor = anchor;
+        dragged_marker_.reset();
+        drag_anchor_ = anchor;
     };
     if (running) {
-        if (dragged_marker) {
-            if (*dragged_marker < doc->markers.size()) doc->markers[*dragged_marker] = pc;
+        if (dragged_marker_) {
+            if (*dragged_marker_ < doc->markers.size()) doc->markers[*dragged_marker_] = pc;
             show_marker();
         } else {
             update_selection();
@@ -249,7 +252,7 @@ void WaveformInput::waveform_dragged(float press_x, float current_x) {
     for (std::size_t i = 0; i < doc->markers.size(); ++i) {
         if (distance(doc->markers[i], press) <= reach) {
             doc->markers[i] = pc;
-            dragged_marker = i;
+            dragged_marker_ = i;
             show_marker();
             return;
         }
@@ -258,13 +261,13 @@ void WaveformInput::waveform_dragged(float press_x, float current_x) {
 }
 
 void WaveformInput::waveform_released() {
-    drag_anchor.reset();
-    const auto marker = dragged_marker;
-    dragged_marker.reset();
-    Document* doc = marker ? editable_doc() : active_doc();
+    drag_anchor_.reset();
+    const auto marker = dragged_marker_;
+    dragged_marker_.reset();
+    Document* doc = marker ? state_.editable_doc() : state_.active_doc();
     if (!doc) return;
     const Frame reach = doc->sample_rate / 100;
-    const bool snap = config.snap_zero_crossing;
+    const bool snap = state_.config.snap_zero_crossing;
     if (marker) {
         if (snap && *marker < doc->markers.size())
             doc->markers[*marker] = nearest_zero_crossing(doc->samples, doc->ch(), doc->markers[*marker], reach);
@@ -286,7 +289,7 @@ void WaveformInput::waveform_released() {
 }
 
 void WaveformInput::marker_right_clicked(float x) {
-    Document* doc = editable_doc();
+    Document* doc = state_.editable_doc();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame f = std::min(frame_under(*doc, m, x), m.frames);
@@ -303,7 +306,7 @@ void WaveformInput::marker_right_clicked(float x) {
 }
 
 void WaveformInput::select_between_markers(float x) {
-    Document* doc = active_doc();
+    Document* doc = state_.active_doc();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame f = std::min(frame_under(*doc, m, x), m.frames);
@@ -323,10 +326,10 @@ void WaveformInput::select_between_markers(float x) {
 
 void WaveformInput::waveform_wheel(float delta, bool ctrl) {
     if (ctrl) {
-        zoom_step(delta > 0.0f ? 1 : -1);
+        processing_.zoom_step(delta > 0.0f ? 1 : -1);
         return;
     }
-    Document* doc = active_doc();
+    Document* doc = state_.active_doc();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame shift = saturating_frames(double(m.visible) * 0.15);
@@ -338,7 +341,7 @@ void WaveformInput::waveform_wheel(float delta, bool ctrl) {
 }
 
 void WaveformInput::scrollbar_moved(float position) {
-    Document* doc = active_doc();
+    Document* doc = state_.active_doc();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const double t = position > 0.0f ? std::min(double(position), 1.0) : 0.0;

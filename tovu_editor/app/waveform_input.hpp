@@ -3,15 +3,19 @@
 // there.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
-#include "app/recovery_actions.hpp"
+#include "app/processing_actions.hpp"
+#include "app/save_actions.hpp"
 
 namespace tovu::editor {
 
-class WaveformInput : public RecoveryActions {
+class WaveformInput {
 public:
-    using RecoveryActions::RecoveryActions;
+    // The keys reach the processing actions and the save.
+    WaveformInput(EditorState& state, ProcessingActions& processing, SaveActions& saving);
 
     // The waveform's pointer, wheel, scroll bar and key callbacks.
     void install();
@@ -25,6 +29,18 @@ public:
     void select_between_markers(float x);
     void waveform_wheel(float delta, bool ctrl);
     void scrollbar_moved(float position);
+
+    // A drag over the waveform is under way (its last click changes nothing).
+    bool dragging() const { return drag_active_; }
+
+private:
+    EditorState& state_;
+    EditorWindow& window_;
+    ProcessingActions& processing_;
+    SaveActions& saving_;
+    bool drag_active_ = false;
+    std::optional<Frame> drag_anchor_;
+    std::optional<std::size_t> dragged_marker_;
 };
 
 }  // namespace tovu::editor

@@ -57,42 +57,44 @@ int main(int argc, char** argv) {
     app.wire();
 
     if (mode == "edit" && argc == 4) {
-        app.open_path(argv[2]);
-        if (!tick_until(app, [&] { return !app.documents.empty() && !app.documents.front().loading; })) return 3;
-        Document& doc = app.documents.front();
+        app.session().open_path(argv[2]);
+        if (!tick_until(app, [&] { return !app.state().documents.empty() && !app.state().documents.front().loading; }))
+            return 3;
+        Document& doc = app.state().documents.front();
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
         apply_processing_step(doc, "Löschen", delete_range(doc.samples, doc.ch(), 10, 20, 0));
         write_samples(doc, argv[3]);
-        if (!tick_until(app,
-                        [&] { return app.documents.front().autosaved_revision == app.documents.front().revision; }))
+        if (!tick_until(app, [&] {
+                return app.state().documents.front().autosaved_revision == app.state().documents.front().revision;
+            }))
             return 4;
         std::printf("autosaved\n");
         std::fflush(stdout);
         for (;;) pause();
     }
     if (mode == "restore" || mode == "restore-save") {
-        app.offer_recovery(scan_recovery_folder());
+        app.recovery().offer_recovery(scan_recovery_folder());
         if (!tick_until(app, [&] { return window.dialogs().message_box_visible.get(); })) return 6;
         std::printf("question %s\n", window.dialogs().message_box_text.get().c_str());
         std::fflush(stdout);
         window.dialogs().message_box_answered.raise(0);
-        if (!tick_until(app, [&] { return !app.documents.empty(); })) return 5;
+        if (!tick_until(app, [&] { return !app.state().documents.empty(); })) return 5;
         app.tick();
-        const Document& doc = app.documents.front();
+        const Document& doc = app.state().documents.front();
         write_samples(doc, argv[2]);
-        std::printf("restored %zu %d %s\n", app.documents.size(), int(doc.modified()),
+        std::printf("restored %zu %d %s\n", app.state().documents.size(), int(doc.modified()),
                     doc.path ? doc.path->c_str() : "-");
         std::printf("status %s\n", window.status_text.get().c_str());
         if (mode == "restore-save") {
-            app.save_action();
+            app.saving().save_action();
             if (window.dialogs().message_box_visible.get()) {
                 std::printf("question %s\n", window.dialogs().message_box_text.get().c_str());
                 window.dialogs().message_box_answered.raise(1);
             } else {
                 std::printf("no question\n");
             }
-            std::printf("saving %d\n", int(app.job_running()));
-            tick_until(app, [&] { return !app.job_running(); });
+            std::printf("saving %d\n", int(app.state().job_running()));
+            tick_until(app, [&] { return !app.state().job_running(); });
         }
         return 0;
     }

@@ -85,17 +85,17 @@ TEST_F(DialogScreens, EveryDialogAtTwoWidths) {
         shot("silence_" + w, "SilenceDialogOverlay");
         d.silence_dialog_visible.set(false);
 
-        ASSERT_TRUE(program->app().show_message_box("„aufnahme.wav“ hat ungespeicherte Änderungen.", "Speichern",
-                                                    "Verwerfen", "Abbrechen"));
+        ASSERT_TRUE(program->app().state().show_message_box("„aufnahme.wav“ hat ungespeicherte Änderungen.",
+                                                            "Speichern", "Verwerfen", "Abbrechen"));
         shot("message_" + w, "MessageBoxOverlay");
 
         // Progress over the question.
-        program->app().show_progress("Normalisiere „−16 LUFS“: −16.0 LUFS, True Peak ≤ −1.0 dBTP …", true);
+        program->app().state().show_progress("Normalisiere „−16 LUFS“: −16.0 LUFS, True Peak ≤ −1.0 dBTP …", true);
         d.progress_log_text.set("Messe Integrated LUFS …\nPrüfe True Peak …");
         shot("progress_over_message_" + w, "ProgressOverlay");
         d.progress_visible.set(false);
         d.progress_log_text.set("");
-        program->app().show_progress("Speichere /tmp/aufnahme.wav …", false);
+        program->app().state().show_progress("Speichere /tmp/aufnahme.wav …", false);
         shot("progress_save_" + w, "ProgressOverlay");
         d.progress_visible.set(false);
         d.message_box_visible.set(false);

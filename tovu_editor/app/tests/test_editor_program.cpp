@@ -71,7 +71,7 @@ protected:
         return p;
     }
     void modify(std::size_t index) {
-        Document& doc = program->app().documents.at(index);
+        Document& doc = program->app().state().documents.at(index);
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
     }
     // Clicks the progress box's cancel button once it shows.
@@ -175,11 +175,11 @@ TEST_F(Program, InputsThatNeverEndAreRefusedAndLaterFilesStillOpen) {
     start();
     for (const char* name : {"fifo.wav", "fifo.mp3", "zero.mp3"}) {
         SCOPED_TRACE(name);
-        program->app().open_path(home.path() / name);
-        program->app().open_path(good);
+        program->app().session().open_path(home.path() / name);
+        program->app().session().open_path(good);
         wait_for_documents(1);
-        EXPECT_EQ(program->app().documents[0].path, std::optional<fs::path>(good));
-        program->app().close_document(program->app().documents[0].recovery_id);
+        EXPECT_EQ(program->app().state().documents[0].path, std::optional<fs::path>(good));
+        program->app().session().close_document(program->app().state().documents[0].recovery_id);
     }
     program->window().close();
     EXPECT_EQ(ends, 1);
@@ -222,17 +222,17 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
             const fs::path target = home.path() / "saved.mp3";
             EditorApp& app = program->app();
             if (kind == Job::Save)
-                ASSERT_TRUE(app.start_save(app.documents[0].recovery_id, target));
+                ASSERT_TRUE(app.saving().start_save(app.state().documents[0].recovery_id, target));
             else if (kind == Job::Export)
-                app.start_export_job(app.documents[0], target);
+                app.saving().start_export_job(app.state().documents[0], target);
             else
-                app.open_path(compressed);
+                app.session().open_path(compressed);
             ASSERT_TRUE(process_until([&] { return ffmpeg_pid().has_value(); }));
             const pid_t child = forking ? test::wait_for_pid_file(folder / "child.pid") : 0;
             ASSERT_TRUE(process_until([&] { return dialogs().progress_visible.get(); }));
             press_progress_cancel();
             if (HasFatalFailure()) return;
-            EXPECT_FALSE(app.job_running());
+            EXPECT_FALSE(app.state().job_running());
             EXPECT_EQ(port().status_text.get(), "Abgebrochen");
             EXPECT_TRUE(process_until([&] { return test::process_gone(*ffmpeg_pid()); }))
                 << "ffmpeg runs on or was not reaped";
@@ -270,17 +270,17 @@ TEST_F(Program, ClosingDuringASaveOrAnExportSaysWhyTheWindowStays) {
     };
     const Case cases[] = {
         {"save through the encoder",
-         [&] { ASSERT_TRUE(app.start_save(app.documents[0].recovery_id, home.path() / "a.mp3")); },
+         [&] { ASSERT_TRUE(app.saving().start_save(app.state().documents[0].recovery_id, home.path() / "a.mp3")); },
          "Das Fenster bleibt offen, bis das Speichern fertig ist. „Abbrechen“ beendet es; die Datei bleibt dann, "
          "wie sie war."},
-        {"export", [&] { app.start_export_job(app.documents[0], home.path() / "b.mp3"); },
+        {"export", [&] { app.saving().start_export_job(app.state().documents[0], home.path() / "b.mp3"); },
          "Das Fenster bleibt offen, bis der Export fertig ist. „Abbrechen“ beendet ihn; die Zieldatei bleibt dann, "
          "wie sie war."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.begin();
-        ASSERT_TRUE(app.job_running());
+        ASSERT_TRUE(app.state().job_running());
         program->window().close();
         EXPECT_TRUE(program->window().isVisible());
         EXPECT_EQ(ends, 0);
@@ -291,7 +291,7 @@ TEST_F(Program, ClosingDuringASaveOrAnExportSaysWhyTheWindowStays) {
         EXPECT_EQ(dialogs().progress_log_text.get(), c.note);
         press_progress_cancel();
         if (HasFatalFailure()) return;
-        EXPECT_FALSE(app.job_running());
+        EXPECT_FALSE(app.state().job_running());
     }
 }
 
@@ -317,11 +317,11 @@ TEST_F(Program, EveryRefusalOfOneOpenIsShownTogether) {
     EXPECT_NE(text.find("\n„fehlt.wav“: "), std::string::npos) << text;
     EXPECT_EQ(port().status_text.get(), "17 Dateien nicht geöffnet – die Liste steht im Hinweis");
     wait_for_documents(1);
-    EXPECT_EQ(program->app().documents[0].path, std::optional<fs::path>(home.path() / "gut.wav"));
+    EXPECT_EQ(program->app().state().documents[0].path, std::optional<fs::path>(home.path() / "gut.wav"));
     dialogs().message_box_answered.raise(0);
     EXPECT_FALSE(dialogs().message_box_visible.get());
 
-    program->app().open_path(home.path() / "kaputt0.wav");
+    program->app().session().open_path(home.path() / "kaputt0.wav");
     ASSERT_TRUE(process_until([&] { return port().status_text.get().starts_with("Öffnen fehlgeschlagen: "); }));
     ASSERT_TRUE(process_until([&] { return dialogs().message_box_visible.get(); }));
     const std::string alone = dialogs().message_box_text.get();
@@ -383,11 +383,11 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
         start();
         HangingFfmpeg ffmpeg(folder, stream);
         EditorApp& app = program->app();
-        app.open_path(file);
-        ASSERT_TRUE(
-            process_until([&] { return !app.documents.empty() && !port().first_channel_image.get().pixels.empty(); }));
-        ASSERT_TRUE(app.job_running());
-        Document& doc = app.documents[0];
+        app.session().open_path(file);
+        ASSERT_TRUE(process_until(
+            [&] { return !app.state().documents.empty() && !port().first_channel_image.get().pixels.empty(); }));
+        ASSERT_TRUE(app.state().job_running());
+        Document& doc = app.state().documents[0];
         EXPECT_TRUE(doc.loading);
         EXPECT_GT(doc.frames(), 0u);
         EXPECT_EQ(display_name(doc), "take.mp3");
@@ -419,37 +419,37 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
             const std::uint64_t revision = doc.revision;
             doc.selection = FrameRange{100, 20000};
             doc.cursor = 100;
-            app.copy_action();
-            ASSERT_TRUE(app.clipboard);
+            app.processing().copy_action();
+            ASSERT_TRUE(app.processing().clipboard());
             const std::string refused =
                 "„take.mp3“ wird noch geladen – Bearbeiten, Speichern und Wiedergabe erst nach dem Laden";
             const std::pair<const char*, std::function<void()>> attempts[] = {
-                {"delete", [&] { app.delete_action(); }},
-                {"cut", [&] { app.cut_action(); }},
-                {"paste", [&] { app.paste_action(); }},
-                {"silence", [&] { app.silence_action(); }},
-                {"normalize", [&] { app.normalize_peak(); }},
-                {"fade", [&] { app.fade_action(FadeCurve::Linear, true); }},
+                {"delete", [&] { app.processing().delete_action(); }},
+                {"cut", [&] { app.processing().cut_action(); }},
+                {"paste", [&] { app.processing().paste_action(); }},
+                {"silence", [&] { app.processing().silence_action(); }},
+                {"normalize", [&] { app.processing().normalize_peak(); }},
+                {"fade", [&] { app.processing().fade_action(FadeCurve::Linear, true); }},
                 {"gain button", [&] { port().button_pressed.raise("gain", 0); }},
-                {"loudness", [&] { app.start_lufs_normalize(0); }},
+                {"loudness", [&] { app.processing().start_lufs_normalize(0); }},
                 {"silence search", [&] { dialogs().silence_detect_run.raise(); }},
-                {"marker", [&] { app.toggle_marker(); }},
-                {"undo", [&] { app.undo_action(); }},
-                {"save", [&] { app.save_action(); }},
+                {"marker", [&] { app.processing().toggle_marker(); }},
+                {"undo", [&] { app.processing().undo_action(); }},
+                {"save", [&] { app.saving().save_action(); }},
                 {"save through the chain",
-                 [&] { EXPECT_FALSE(app.start_save(doc.recovery_id, home.path() / "x.wav")); }},
-                {"play", [&] { app.play_toggle(); }},
+                 [&] { EXPECT_FALSE(app.saving().start_save(doc.recovery_id, home.path() / "x.wav")); }},
+                {"play", [&] { app.processing().play_toggle(); }},
             };
             for (const auto& [name, attempt] : attempts) {
                 SCOPED_TRACE(name);
                 port().status_text.set("");
                 attempt();
                 EXPECT_EQ(port().status_text.get(), refused);
-                EXPECT_TRUE(app.documents[0].samples.same_bits(shown));
-                EXPECT_EQ(app.documents[0].revision, revision);
-                EXPECT_TRUE(app.documents[0].markers.empty());
-                EXPECT_FALSE(app.playing);
-                EXPECT_TRUE(app.job_running());
+                EXPECT_TRUE(app.state().documents[0].samples.same_bits(shown));
+                EXPECT_EQ(app.state().documents[0].revision, revision);
+                EXPECT_TRUE(app.state().documents[0].markers.empty());
+                EXPECT_FALSE(app.processing().playback().playing);
+                EXPECT_TRUE(app.state().job_running());
             }
             EXPECT_FALSE(fs::exists(home.path() / "x.wav"));
 
@@ -458,8 +458,8 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
         } else {
             port().document_close_requested.raise(0);
         }
-        EXPECT_FALSE(app.job_running());
-        EXPECT_TRUE(app.documents.empty());
+        EXPECT_FALSE(app.state().job_running());
+        EXPECT_TRUE(app.state().documents.empty());
         EXPECT_EQ(port().status_text.get(), "Abgebrochen");
         EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
         program.reset();
@@ -475,16 +475,16 @@ TEST_F(Program, SpellingsOfOneFileAreOneDocument) {
     start({"take.wav"});
     wait_for_documents(1);
     for (const fs::path& spelling : {take, home.path() / "." / "take.wav", fs::path("./take.wav")})
-        program->app().open_path(spelling);
+        program->app().session().open_path(spelling);
     // Files open in the order asked: once this one is there, the spellings
     // above have been dealt with.
-    program->app().open_path(other);
+    program->app().session().open_path(other);
     wait_for_documents(2);
     fs::current_path(before);
-    const auto& docs = program->app().documents;
+    const auto& docs = program->app().state().documents;
     EXPECT_EQ(docs[0].path, std::optional<fs::path>(take));
     EXPECT_EQ(docs[1].path, std::optional<fs::path>(other));
-    program->app().close_document(docs[0].recovery_id);
+    program->app().session().close_document(docs[0].recovery_id);
     EXPECT_FALSE(fs::exists(take.string() + ".lock"));
 }
 
@@ -507,15 +507,15 @@ TEST_F(Program, ClosingThePlayingDocumentStopsThePlayback) {
         port().loop_enabled.set(true);
         port().document_tab_selected.raise(0);
         ASSERT_TRUE(port().key_pressed.raise(" ", false, false));
-        ASSERT_TRUE(program->app().playing);
+        ASSERT_TRUE(program->app().processing().playback().playing);
         ASSERT_TRUE(process_until([&] { return starts() >= 2; })) << "the loop never started again";
         port().document_close_requested.raise(close_playing ? 0 : 1);
-        ASSERT_EQ(program->app().documents.size(), 1u);
+        ASSERT_EQ(program->app().state().documents.size(), 1u);
         const std::size_t at_close = starts();
         settle(qw(), 2);
-        EXPECT_EQ(program->app().playing, !close_playing);
+        EXPECT_EQ(program->app().processing().playback().playing, !close_playing);
         if (close_playing) {
-            EXPECT_FALSE(program->app().player.playing->load());
+            EXPECT_FALSE(program->app().processing().playback().player.playing->load());
             EXPECT_EQ(starts(), at_close) << "the closed document's loop started again";
         } else {
             EXPECT_TRUE(process_until([&] { return starts() > at_close; })) << "the other document's loop stopped";
@@ -534,7 +534,7 @@ TEST_F(Program, StoredGeometryAndSettingsAreApplied) {
     EXPECT_EQ(program->window().size(), QSize(1200, 720));  // width 0: only the position
     EXPECT_EQ(program->window().position(), QPoint(25, 35));
     EXPECT_EQ(program->host().port().save_rate_text.get(), "22050 Hz");
-    EXPECT_EQ(program->app().monitor_gain, 0.0f);
+    EXPECT_EQ(program->app().processing().playback().monitor_gain, 0.0f);
     program.reset();
 
     record.window_state = settings::EditorWindowState{0, 0, 800, 500, true};
@@ -542,7 +542,7 @@ TEST_F(Program, StoredGeometryAndSettingsAreApplied) {
     ASSERT_TRUE(settings::save_editor_config(record));
     start();
     EXPECT_TRUE(program->window().windowStates().testFlag(Qt::WindowMaximized));
-    EXPECT_EQ(program->app().monitor_gain, 1.0f);
+    EXPECT_EQ(program->app().processing().playback().monitor_gain, 1.0f);
 }
 
 TEST_F(Program, AWindowUnder50PixelsIsNotStored) {
@@ -565,12 +565,12 @@ TEST_F(Program, ClosingDuringASaveKeepsTheWindowUntilTheFileIsComplete) {
     start({path.string()});
     wait_for_documents(1);
     modify(0);
-    ASSERT_TRUE(program->app().start_save(program->app().documents[0].recovery_id, path));
+    ASSERT_TRUE(program->app().saving().start_save(program->app().state().documents[0].recovery_id, path));
     program->window().close();
     EXPECT_TRUE(program->window().isVisible());
     EXPECT_EQ(ends, 0);
     EXPECT_FALSE(dialogs().message_box_visible.get());
-    ASSERT_TRUE(process_until([&] { return !program->app().job_running(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(process_until([&] { return !program->app().state().job_running(); }, std::chrono::seconds(60)));
     auto saved = audio::read_wav_file(path);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->samples.size(), 48000u * 60);
@@ -584,10 +584,10 @@ TEST_F(Program, ClosingDuringALoadCancelsItThenAsks) {
     start({first.string()});
     wait_for_documents(1);
     modify(0);
-    program->app().open_path(big);
-    ASSERT_TRUE(process_until([&] { return program->app().job_running(); }));
+    program->app().session().open_path(big);
+    ASSERT_TRUE(process_until([&] { return program->app().state().job_running(); }));
     program->window().close();
-    EXPECT_FALSE(program->app().job_running());
+    EXPECT_FALSE(program->app().state().job_running());
     EXPECT_EQ(dialogs().message_box_text.get(), "1 Datei(en) mit ungespeicherten Änderungen.");
     EXPECT_EQ(ends, 0);
 }

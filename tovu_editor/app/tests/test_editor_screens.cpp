@@ -50,7 +50,7 @@ protected:
             settle(&program->window(), 1);
         }
     }
-    Document& doc() { return program->app().documents.at(program->app().active); }
+    Document& doc() { return program->app().state().documents.at(program->app().state().active); }
     QPoint wave(double x, double y = 80) {
         QQuickItem* area = find_item(qw(), "WaveformArea");
         return area ? area->mapToScene(QPointF(x, y)).toPoint() : QPoint();
@@ -91,10 +91,10 @@ TEST_F(Screens, ANewUserSelectsDeletesUndoesPlaysAndSaves) {
     // The null device plays faster than real time: the playback has
     // handed its samples over by the next look.
     send_key(qw(), Qt::Key_Space, " ");
-    EXPECT_GT(program->app().player.state->total.load(), 0u);
+    EXPECT_GT(program->app().processing().playback().player.state->total.load(), 0u);
     frames(3);
     shot("user_5_played");
-    if (program->app().playing) send_key(qw(), Qt::Key_Space, " ");
+    if (program->app().processing().playback().playing) send_key(qw(), Qt::Key_Space, " ");
 
     // Delete again so there is something to save, then Ctrl+S.
     QTest::mousePress(qw(), Qt::LeftButton, {}, wave(100));
@@ -103,7 +103,7 @@ TEST_F(Screens, ANewUserSelectsDeletesUndoesPlaysAndSaves) {
     send_key(qw(), Qt::Key_Delete);
     const std::size_t frames_saved = doc().frames();
     send_key(qw(), Qt::Key_S, QString(QChar(0x13)), Qt::ControlModifier);
-    ASSERT_TRUE(process_until([&] { return !program->app().job_running() && !port().can_save.get(); }));
+    ASSERT_TRUE(process_until([&] { return !program->app().state().job_running() && !port().can_save.get(); }));
     frames(2);
     shot("user_6_saved");
     auto saved = audio::read_wav_file(file);

@@ -24,21 +24,21 @@ protected:
     // after its crash snapshot began to be written; then no snapshot is left.
     void discard_while_the_snapshot_is_written(bool quit) {
         auto now = std::chrono::steady_clock::now();
-        app_->set_clock([&] { return now; });
-        app_->config.autosave_secs = 1;
+        app_->recovery().set_clock([&] { return now; });
+        app_->state().config.autosave_secs = 1;
         const fs::path minute = home_.path() / "minute.wav";
         ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
         const auto ids = open({minute});
         edit(ids[0], 0.5f);
         now += std::chrono::seconds(2);
-        while (app_->tick_counter % 20 != 19) app_->tick();
+        while (app_->ticks() % 20 != 19) app_->tick();
         app_->tick();  // the snapshot is being written
         if (quit)
-            EXPECT_FALSE(app_->close_requested());
+            EXPECT_FALSE(app_->session().close_requested());
         else
             window_.document_close_requested.raise(0);
         window_.dialogs().message_box_answered.raise(1);  // "Verwerfen"
-        EXPECT_EQ(app_->quit_requested(), quit);
+        EXPECT_EQ(app_->state().quit_requested(), quit);
         ASSERT_TRUE(pool_.stop_and_join(std::chrono::minutes(2)));  // the writer and the removals have ended
         const fs::path folder = home_.work_dir() / "editor_recovery";
         ASSERT_TRUE(fs::exists(folder));  // a snapshot was being written
@@ -56,10 +56,10 @@ protected:
 TEST_F(Lifecycle, AlleSpeichernSavesEveryModifiedDocumentThenEnds) {
     const fs::path a = make_wav("a.wav", 0.5f), b = make_wav("b.wav", 0.25f);
     open_edited({a, b});
-    EXPECT_FALSE(app_->close_requested());
+    EXPECT_FALSE(app_->session().close_requested());
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "2 Datei(en) mit ungespeicherten Änderungen.");
     app_->message_box_answered(0);
-    tick_until([&] { return app_->quit_requested(); });
+    tick_until([&] { return app_->state().quit_requested(); });
     EXPECT_EQ(first_sample_on_disk(a), 0.25f);
     EXPECT_EQ(first_sample_on_disk(b), 0.125f);
 }
@@ -67,69 +67,72 @@ TEST_F(Lifecycle, AlleSpeichernSavesEveryModifiedDocumentThenEnds) {
 TEST_F(Lifecycle, AlleSpeichernStopsAtADocumentWithoutAPath) {
     const fs::path a = make_wav("a.wav", 0.5f), n = make_wav("n.wav", 0.5f), c = make_wav("c.wav", 0.5f);
     open_edited({a, n, c});
-    app_->documents[1].path.reset();
-    EXPECT_FALSE(app_->close_requested());
+    app_->state().documents[1].path.reset();
+    EXPECT_FALSE(app_->session().close_requested());
     app_->message_box_answered(0);
-    tick_until([&] { return !app_->job_running() && app_->find(app_->documents[0].recovery_id)->history.at_saved(); });
+    tick_until([&] {
+        return !app_->state().job_running() &&
+               app_->state().find(app_->state().documents[0].recovery_id)->history.at_saved();
+    });
     for (int i = 0; i < 20; ++i) app_->tick();
     EXPECT_EQ(window_.status_text.get(), "Kein Dateipfad – „Speichern unter“ nutzen");
-    EXPECT_FALSE(app_->quit_requested());
+    EXPECT_FALSE(app_->state().quit_requested());
     EXPECT_EQ(first_sample_on_disk(a), 0.25f);
     EXPECT_EQ(first_sample_on_disk(c), 0.5f);
 }
 
 TEST_F(Lifecycle, CloseRequests) {
-    EXPECT_TRUE(app_->close_requested());  // nothing modified
-    EXPECT_TRUE(app_->quit_requested());
+    EXPECT_TRUE(app_->session().close_requested());  // nothing modified
+    EXPECT_TRUE(app_->state().quit_requested());
 
     start();
     const fs::path a = make_wav("a.wav", 0.5f);
     const auto ids = open_edited({a});
-    ASSERT_TRUE(app_->start_save(ids[0], a));
+    ASSERT_TRUE(app_->saving().start_save(ids[0], a));
     window_.dialogs().message_box_visible.set(false);
-    EXPECT_FALSE(app_->close_requested());  // a save runs: the window stays, no question
+    EXPECT_FALSE(app_->session().close_requested());  // a save runs: the window stays, no question
     EXPECT_FALSE(window_.dialogs().message_box_visible.get());
-    tick_until([&] { return !app_->job_running(); });
-    EXPECT_TRUE(app_->close_requested());
+    tick_until([&] { return !app_->state().job_running(); });
+    EXPECT_TRUE(app_->session().close_requested());
 }
 
 TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
     const fs::path a = make_wav("a.wav", 0.5f);
     const auto ids = open_edited({a});
     make_wav("a.wav", 0.75f);
-    app_->ask_file_changed(ids[0]);
+    app_->session().ask_file_changed(ids[0]);
     // The edit is unsaved: the question says it goes, and the reload keeps
     // it one undo step away.
     EXPECT_EQ(window_.dialogs().message_box_text.get(),
               "„a.wav“ wurde außerhalb des Editors geändert. Neu laden? Die ungespeicherten Änderungen werden "
               "dabei verworfen; „Rückgängig“ holt sie zurück.");
     app_->message_box_answered(0);
-    tick_until([&] { return !app_->job_running(); });
-    const Document& doc = *app_->find(ids[0]);
+    tick_until([&] { return !app_->state().job_running(); });
+    const Document& doc = *app_->state().find(ids[0]);
     EXPECT_EQ(doc.samples.at(0), 0.75f);
     EXPECT_FALSE(doc.modified());
     EXPECT_TRUE(fs::exists(home_.path() / "a.wav.lock"));
-    app_->undo_action();
+    app_->processing().undo_action();
     EXPECT_EQ(doc.samples.at(0), 0.25f) << "the discarded edit is lost";
     EXPECT_TRUE(doc.modified());
-    app_->redo_action();
+    app_->processing().redo_action();
     EXPECT_EQ(doc.samples.at(0), 0.75f);
     EXPECT_FALSE(doc.modified());
 
     // Unmodified, the file's new state just comes in.
     make_wav("a.wav", 0.625f);
-    app_->ask_file_changed(ids[0]);
+    app_->session().ask_file_changed(ids[0]);
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "„a.wav“ wurde außerhalb des Editors geändert. Neu laden?");
     app_->message_box_answered(0);
-    tick_until([&] { return !app_->job_running(); });
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(doc.samples.at(0), 0.625f);
     EXPECT_FALSE(doc.modified());
 
     // "Ignorieren" takes the file's present state as known.
     make_wav("a.wav", 0.875f);
-    app_->ask_file_changed(ids[0]);
+    app_->session().ask_file_changed(ids[0]);
     app_->message_box_answered(1);
-    EXPECT_EQ(app_->find(ids[0])->disk_state, read_disk_state(a));
+    EXPECT_EQ(app_->state().find(ids[0])->disk_state, read_disk_state(a));
 }
 
 // A file that came back with other channels or another rate: the reload
@@ -148,15 +151,15 @@ TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
         const fs::path a = make_wav("a.wav", 0.5f);
         const auto ids = open_edited({a});
         // Smaller than the reload's step: it goes to a spill file at once.
-        if (c.spilled) app_->find(ids[0])->history.set_budget_bytes(4096);
+        if (c.spilled) app_->state().find(ids[0])->history.set_budget_bytes(4096);
         ASSERT_TRUE(audio::write_wav_f32(a, std::vector<float>(3000 * c.channels, 0.75f), c.channels, c.rate));
-        app_->ask_file_changed(ids[0]);
+        app_->session().ask_file_changed(ids[0]);
         EXPECT_EQ(window_.dialogs().message_box_text.get(),
                   "„a.wav“ wurde außerhalb des Editors geändert. Neu laden? Die ungespeicherten Änderungen werden "
                   "dabei verworfen; „Rückgängig“ holt sie zurück.");
         app_->message_box_answered(0);
-        tick_until([&] { return !app_->job_running(); });
-        const Document& doc = *app_->find(ids[0]);
+        tick_until([&] { return !app_->state().job_running(); });
+        const Document& doc = *app_->state().find(ids[0]);
         EXPECT_EQ(doc.channels, c.channels);
         EXPECT_EQ(doc.sample_rate, c.rate);
         EXPECT_EQ(doc.frames(), 3000u);
@@ -165,7 +168,7 @@ TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
         if (c.spilled) {
             EXPECT_EQ(doc.history.spilled_flags().back(), true);
         }
-        app_->undo_action();
+        app_->processing().undo_action();
         tick_until([&] { return doc.history.redo_depth() == 1; });
         EXPECT_EQ(doc.channels, 1u);
         EXPECT_EQ(doc.sample_rate, 48000u);
@@ -175,15 +178,15 @@ TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
         ASSERT_FALSE(doc.peaks.levels.empty());
         EXPECT_EQ(doc.peaks.levels[0].size(), 1u) << "peaks of the other channel count";
         EXPECT_TRUE(doc.modified());
-        ASSERT_TRUE(app_->start_save(ids[0], a));
-        tick_until([&] { return !app_->job_running(); });
+        ASSERT_TRUE(app_->saving().start_save(ids[0], a));
+        tick_until([&] { return !app_->state().job_running(); });
         const auto saved = audio::read_wav_file(a);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->channels, 1u);
         EXPECT_EQ(saved->sample_rate, 48000u);
         EXPECT_EQ(saved->samples.size(), 4800u);
 
-        app_->redo_action();
+        app_->processing().redo_action();
         tick_until([&] { return doc.history.redo_depth() == 0; });
         EXPECT_EQ(doc.channels, c.channels);
         EXPECT_EQ(doc.sample_rate, c.rate);
@@ -202,12 +205,12 @@ TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
     const fs::path lock = home_.path() / "a.wav.lock";
     ASSERT_TRUE(fs::exists(lock));
     std::shared_ptr<JobChannel> reload;
-    app_->load_job_starter = [&](ui::WorkerPool& pool, fs::path path) {
+    app_->session().load_job_starter = [&](ui::WorkerPool& pool, fs::path path) {
         reload = start_load(pool, std::move(path));
         return reload;
     };
     make_wav("a.wav", 0.75f);
-    app_->ask_file_changed(ids[0]);
+    app_->session().ask_file_changed(ids[0]);
     window_.dialogs().message_box_answered.raise(0);
     ASSERT_TRUE(reload);
     // Read, not yet taken by a tick.
@@ -216,7 +219,7 @@ TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
     window_.dialogs().job_cancel_clicked.raise();
     reload.reset();  // the reload's result goes, its lock with it
     EXPECT_TRUE(fs::exists(lock));
-    EXPECT_EQ(app_->find(ids[0])->samples.at(0), 0.25f);
+    EXPECT_EQ(app_->state().find(ids[0])->samples.at(0), 0.25f);
 }
 
 // A tab discarded, or the program quit without saving, while the crash
@@ -236,7 +239,7 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
     const fs::path a = make_wav("a.wav", 0.5f);
     const auto ids = open_edited({a});
     auto next_check = [&] {
-        while (app_->tick_counter % 20 != 19) app_->tick();
+        while (app_->ticks() % 20 != 19) app_->tick();
         app_->tick();       // the look at the file is asked for
         pool_.wait_idle();  // and answered
     };
@@ -245,8 +248,8 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
         edit(ids[0], 0.5f);
         next_check();
         window_.button_pressed.raise("save", 0);
-        tick_until([&] { return !app_->job_running(); });
-        ASSERT_FALSE(app_->find(ids[0])->modified());
+        tick_until([&] { return !app_->state().job_running(); });
+        ASSERT_FALSE(app_->state().find(ids[0])->modified());
         next_check();
         next_check();
         EXPECT_FALSE(window_.dialogs().message_box_visible.get()) << window_.dialogs().message_box_text.get();
@@ -268,7 +271,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
     for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged, Spill::DiskFull, Spill::Overwritten}) {
         SCOPED_TRACE(static_cast<int>(spill));
         const auto ids = open({make_wav("s" + std::to_string(static_cast<int>(spill)) + ".wav", 0.5f)});
-        Document& doc = *app_->find(ids[0]);
+        Document& doc = *app_->state().find(ids[0]);
         const fs::path spill_dir = home_.path() / "spill" / std::to_string(static_cast<int>(spill));
         doc.history.set_spill_dir(spill_dir);
         doc.history.set_budget_bytes(1);
@@ -316,7 +319,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
 // (the click leaves the samples alone), and every state comes back.
 TEST_F(Lifecycle, RedoStepsSpillUnderTheUndoBudgetAndReadOnAWorker) {
     const auto ids = open({make_wav("r.wav", 0.5f)});
-    Document& doc = *app_->find(ids[0]);
+    Document& doc = *app_->state().find(ids[0]);
     ASSERT_TRUE(doc.history.spill_dir());
     const std::uint64_t step_bytes = 2 * 4800 * sizeof(float);  // a whole-file gain
     doc.history.set_budget_bytes(step_bytes + step_bytes / 2);
@@ -325,7 +328,7 @@ TEST_F(Lifecycle, RedoStepsSpillUnderTheUndoBudgetAndReadOnAWorker) {
     auto click = [&](const char* button, const std::string& said) {
         window_.status_text.set("");
         window_.button_pressed.raise(button, 0);
-        tick_until([&] { return !window_.status_text.get().empty() && !app_->job_running(); });
+        tick_until([&] { return !window_.status_text.get().empty() && !app_->state().job_running(); });
         EXPECT_EQ(window_.status_text.get(), said);
         EXPECT_LE(doc.history.charged_bytes(), doc.history.budget_bytes());
     };
@@ -424,7 +427,7 @@ TEST_F(Lifecycle, FilesShorterThanTheirHeaderLoadWhatTheyHoldWithANote) {
         if (!c.bytes.empty()) test::write_file(path, c.bytes);
         const auto ids = open({path});
         ASSERT_EQ(ids.size(), 1u);
-        const Document& doc = *app_->find(ids[0]);
+        const Document& doc = *app_->state().find(ids[0]);
         if (c.frames != 0)
             EXPECT_EQ(doc.frames(), c.frames);
         else
@@ -441,10 +444,10 @@ TEST_F(Lifecycle, FilesShorterThanTheirHeaderLoadWhatTheyHoldWithANote) {
 TEST_F(Lifecycle, SettingsGoThroughTheStoreLatestWinsAndFailuresAreShown) {
     auto store = std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
     start(store);
-    app_->config.crossfade_ms = 1.0f;
-    app_->save_config_reporting();
-    app_->config.crossfade_ms = 2.0f;
-    app_->save_config_reporting();
+    app_->state().config.crossfade_ms = 1.0f;
+    app_->state().save_config_reporting();
+    app_->state().config.crossfade_ms = 2.0f;
+    app_->state().save_config_reporting();
     ASSERT_TRUE(store->flush());
     EXPECT_EQ(settings::load_editor_config()->crossfade_ms, 2.0f);
 
@@ -452,13 +455,13 @@ TEST_F(Lifecycle, SettingsGoThroughTheStoreLatestWinsAndFailuresAreShown) {
     // failure reaches the status line.
     fs::remove_all(home_.work_dir());
     test::write_file(home_.work_dir(), "a file in the way");
-    app_->config.crossfade_ms = 3.0f;
-    app_->save_config_reporting();
+    app_->state().config.crossfade_ms = 3.0f;
+    app_->state().save_config_reporting();
     EXPECT_FALSE(store->flush());
     app_->tick();
     EXPECT_TRUE(window_.status_text.get().starts_with("Konfiguration speichern fehlgeschlagen: "))
         << window_.status_text.get();
-    EXPECT_EQ(app_->config.crossfade_ms, 3.0f);
+    EXPECT_EQ(app_->state().config.crossfade_ms, 3.0f);
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST_F(OptionHandlers, ControlsStoreTheirSettingsAndWriteTheFile) {
     window_.follow_cursor_toggled.raise(false);
     window_.output_device_selected.raise("USB Audio");
     window_.monitor_volume_changed.raise(6.0f);
-    EXPECT_EQ(app_->config.save_rate, 96000u);
-    EXPECT_EQ(app_->monitor_gain, 1.0f);
+    EXPECT_EQ(app_->state().config.save_rate, 96000u);
+    EXPECT_EQ(app_->processing().playback().monitor_gain, 1.0f);
     Json j = saved();
     EXPECT_EQ(j["save_rate"], 96000);
     EXPECT_EQ(j["save_format"], "pcm24");
@@ -90,7 +90,7 @@ TEST_F(OptionHandlers, ControlsStoreTheirSettingsAndWriteTheFile) {
     window_.output_device_selected.raise("Standard");
     window_.save_rate_selected.raise("Original");
     window_.monitor_volume_moved.raise(-39.5f);  // live only
-    EXPECT_EQ(app_->monitor_gain, 0.0f);
+    EXPECT_EQ(app_->processing().playback().monitor_gain, 0.0f);
     j = saved();
     EXPECT_TRUE(j["output_device"].is_null());
     EXPECT_EQ(j["save_rate"], 0);
@@ -103,7 +103,7 @@ TEST_F(OptionHandlers, ViewAndCursorButtonsMoveTheActiveDocument) {
     window_.button_pressed.raise("cursor_to_end", 0);
 
     open({make_wav("a.wav", 0.1f)});  // 4800 frames
-    Document& doc = app_->documents[app_->active];
+    Document& doc = app_->state().documents[app_->state().active];
     window_.waveform_width.set(1000.0f);
     doc.cursor = 3000;
     window_.button_pressed.raise("zoom_one_to_one", 0);
@@ -128,32 +128,32 @@ TEST_F(OptionHandlers, ViewAndCursorButtonsMoveTheActiveDocument) {
     for (int i = 0; i < 13; ++i) window_.button_pressed.raise("vertical_zoom_in", 0);
     EXPECT_EQ(doc.vertical_zoom, 64.0f);
     // A press at the limit changes nothing and draws nothing anew.
-    app_->redraw = false;
+    app_->state().redraw = false;
     window_.button_pressed.raise("vertical_zoom_in", 0);
-    EXPECT_FALSE(app_->redraw);
+    EXPECT_FALSE(app_->state().redraw);
     window_.button_pressed.raise("vertical_zoom_out", 0);
     EXPECT_LT(doc.vertical_zoom, 64.0f);
 }
 
 TEST_F(OptionHandlers, DeleteAllMarkersAsksAndClearsOnlyTheDocumentAskedAbout) {
     auto ids = open({make_wav("a.wav", 0.1f), make_wav("b.wav", 0.2f)});
-    app_->document_tab_selected(1);
+    app_->session().document_tab_selected(1);
     window_.button_pressed.raise("delete_all_markers", 0);
     EXPECT_EQ(window_.status_text.get(), "Keine Marker vorhanden");
     EXPECT_FALSE(window_.dialogs().message_box_visible.get());
 
-    app_->find(ids[1])->markers = {100, 200, 300};
-    app_->find(ids[0])->markers = {50};
+    app_->state().find(ids[1])->markers = {100, 200, 300};
+    app_->state().find(ids[0])->markers = {50};
     window_.button_pressed.raise("delete_all_markers", 0);
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "Alle 3 Marker löschen?");
     EXPECT_EQ(window_.dialogs().message_box_button_1_text.get(), "Löschen");
     EXPECT_EQ(window_.dialogs().message_box_button_2_text.get(), "Abbrechen");
     EXPECT_EQ(window_.dialogs().message_box_button_3_text.get(), "");
     // The other tab becomes active before the answer arrives.
-    app_->document_tab_selected(0);
+    app_->session().document_tab_selected(0);
     window_.dialogs().message_box_answered.raise(0);
-    EXPECT_TRUE(app_->find(ids[1])->markers.empty());
-    EXPECT_EQ(app_->find(ids[0])->markers.size(), 1u);
+    EXPECT_TRUE(app_->state().find(ids[1])->markers.empty());
+    EXPECT_EQ(app_->state().find(ids[0])->markers.size(), 1u);
 }
 
 }  // namespace

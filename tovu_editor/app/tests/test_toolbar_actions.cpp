@@ -25,7 +25,7 @@ protected:
         std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
     ToolbarActions() { start(store_); }
 
-    Document& doc() { return app_->documents[app_->active]; }
+    Document& doc() { return app_->state().documents[app_->state().active]; }
     // A click on the button as the window makes it, after the tick
     // has published the document's state.
     bool click(const char* button, std::int32_t preset = 0) {
@@ -120,7 +120,7 @@ TEST_F(ToolbarActions, PaddingToTheLongestTargetCountsFramesIn64Bits) {
     const fs::path p = home_.path() / "hi.wav";
     ASSERT_TRUE(audio::write_wav_f32(p, std::vector<float>(960, 0.5f), 1, 96000));
     open({p});
-    app_->config.pad_target_ms = 600000;
+    app_->state().config.pad_target_ms = 600000;
     doc().cursor = 0;
     ASSERT_TRUE(click("fit_start_to_target"));
     // 600000 ms × 96000 / 1000 = 57 600 000 frames of silence before the cursor.
@@ -146,22 +146,22 @@ TEST_F(ToolbarActions, ExportAsksBeforeReplacingTheFileOfTheRewrittenName) {
     open({make_wav("a.wav", 0.25f)});
     const fs::path mp3 = home_.path() / "Aufnahme.mp3";
     test::write_file(mp3, "old contents");
-    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(home_.path() / "Aufnahme.aac"));
+    app_->saving().set_file_chooser(std::make_shared<OneAnswerChooser>(home_.path() / "Aufnahme.aac"));
     ASSERT_TRUE(click("export"));
-    EXPECT_FALSE(app_->job_running());
+    EXPECT_FALSE(app_->state().job_running());
     EXPECT_TRUE(window_.dialogs().message_box_visible.get());
     EXPECT_EQ(window_.dialogs().message_box_text.get(), mp3.string() + " gibt es schon. Ersetzen?");
     EXPECT_EQ(window_.dialogs().message_box_button_1_text.get(), "Ersetzen");
     EXPECT_EQ(window_.dialogs().message_box_button_2_text.get(), "Abbrechen");
     window_.dialogs().message_box_answered.raise(1);
-    EXPECT_FALSE(app_->job_running());
+    EXPECT_FALSE(app_->state().job_running());
     EXPECT_EQ(*read_regular_file(mp3, 1 << 10), "old contents");
 
     // Asked again and answered "Ersetzen": the export runs.
     ASSERT_TRUE(click("export"));
     window_.dialogs().message_box_answered.raise(0);
-    EXPECT_TRUE(app_->job_running());
-    tick_until([&] { return !app_->job_running(); });
+    EXPECT_TRUE(app_->state().job_running());
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_TRUE(window_.status_text.get().starts_with("Exportiert")) << window_.status_text.get();
     EXPECT_GT(fs::file_size(mp3), 100u);
 }
@@ -178,9 +178,9 @@ TEST_F(ToolbarActions, ASaveSaysTheFormatItWroteAndTheInfoLineShowsIt) {
     EXPECT_EQ(window_.file_info_text.get(), "48000 Hz · 1 Kanal · 32 bit float · 0:00.100");
     window_.save_format_selected.raise("16-bit PCM");
     const fs::path saved = home_.path() / "b.wav";
-    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
+    app_->saving().set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
     ASSERT_TRUE(click("save_as"));
-    tick_until([&] { return !app_->job_running(); });
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string() + " (WAV 16 bit, 48000 Hz, TPDF-Dither)");
     tick_until([&] { return window_.file_info_text.get() != "48000 Hz · 1 Kanal · 32 bit float · 0:00.100"; });
     EXPECT_EQ(window_.file_info_text.get(), "48000 Hz · 1 Kanal · 16 bit · 0:00.100");
@@ -203,33 +203,33 @@ TEST_F(ToolbarActions, TheFileLogListsWhatTheSavedFileHoldsWithTheFilesMode) {
         return n;
     };
     auto save = [&](std::size_t saves) {
-        app_->save_action();
-        tick_until([&] { return !app_->job_running(); });
+        app_->saving().save_action();
+        tick_until([&] { return !app_->state().job_running(); });
         tick_until([&] { return count("Gespeichert ===") == saves; });
     };
-    app_->normalize_peak();
-    app_->normalize_true_peak();
+    app_->processing().normalize_peak();
+    app_->processing().normalize_true_peak();
     EXPECT_EQ(test::read_file(log), "alt\n");  // nothing on disk holds the steps yet
-    app_->undo_action();
+    app_->processing().undo_action();
     save(1);
     EXPECT_EQ(count("– Peak-Normalisierung (im Editor) ===\nZiel -1.0 dBFS, Gain +11.0 dB\n"), 1u);
     EXPECT_EQ(count("True-Peak"), 0u);
     EXPECT_LT(test::read_file(log).find("Peak-Normalisierung"), test::read_file(log).find("Gespeichert"));
     EXPECT_EQ(fs::status(log).permissions(), fs::perms(0600));
 
-    app_->undo_action();
+    app_->processing().undo_action();
     save(2);
     EXPECT_EQ(count("– Rückgängig gemacht: Peak-Normalisierung (im Editor) ===\n"), 1u);
-    app_->redo_action();
+    app_->processing().redo_action();
     save(3);
     EXPECT_EQ(count("– Peak-Normalisierung (im Editor) ===\n"), 2u);
     EXPECT_EQ(count("Rückgängig gemacht"), 1u);
 
     // Saved under another name, the new file's log lists the step it holds.
     const fs::path other = home_.path() / "b.wav";
-    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(other));
+    app_->saving().set_file_chooser(std::make_shared<OneAnswerChooser>(other));
     ASSERT_TRUE(click("save_as"));
-    tick_until([&] { return !app_->job_running(); });
+    tick_until([&] { return !app_->state().job_running(); });
     const fs::path other_log = other.string() + ".log";
     tick_until([&] { return test::read_file(other_log).find("Gespeichert") != std::string::npos; });
     EXPECT_NE(test::read_file(other_log).find("– Peak-Normalisierung (im Editor) ===\n"), std::string::npos);
@@ -245,9 +245,9 @@ TEST_F(ToolbarActions, AFlacExportOfA16BitDocumentIs16Bit) {
         0);
     open({wav});
     const fs::path flac = home_.path() / "a.flac";
-    app_->set_file_chooser(std::make_shared<OneAnswerChooser>(flac));
+    app_->saving().set_file_chooser(std::make_shared<OneAnswerChooser>(flac));
     ASSERT_TRUE(click("export"));
-    tick_until([&] { return !app_->job_running(); });
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(window_.status_text.get(), "Exportiert (FLAC 16 bit (verlustfrei)): " + flac.string());
     const auto probe = test::run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=bits_per_raw_sample", "-of",
                                        "default=nw=1", flac.string()});
@@ -270,15 +270,15 @@ TEST_F(ToolbarActions, CompressedExportAndSaveUseTheSharedBitrate) {
         ASSERT_TRUE(settings::save_main_to_all(shared));
         const std::string kbps = std::to_string(c.used);
         const fs::path exported = home_.path() / ("export" + kbps + ".mp3");
-        app_->set_file_chooser(std::make_shared<OneAnswerChooser>(exported));
+        app_->saving().set_file_chooser(std::make_shared<OneAnswerChooser>(exported));
         ASSERT_TRUE(click("export"));
-        tick_until([&] { return !app_->job_running(); });
+        tick_until([&] { return !app_->state().job_running(); });
         EXPECT_EQ(window_.status_text.get(), "Exportiert (MP3, " + kbps + " kbit/s): " + exported.string());
 
         const fs::path saved = home_.path() / ("save" + kbps + ".mp3");
-        app_->set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
+        app_->saving().set_file_chooser(std::make_shared<OneAnswerChooser>(saved));
         ASSERT_TRUE(click("save_as"));
-        tick_until([&] { return !app_->job_running(); });
+        tick_until([&] { return !app_->state().job_running(); });
         EXPECT_EQ(window_.status_text.get(), "Gespeichert: " + saved.string() + " (MP3, " + kbps + " kbit/s)");
         for (const auto& file : {exported, saved}) {
             auto probe = test::run_tool({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
@@ -309,7 +309,7 @@ TEST_F(ToolbarActions, APresetButtonShowsProgressThenTheResult) {
     EXPECT_TRUE(window_.dialogs().progress_cancellable.get());
     EXPECT_NE(window_.dialogs().progress_text.get().find("−14 LUFS"), std::string::npos)
         << window_.dialogs().progress_text.get();
-    tick_until([&] { return !app_->job_running(); });
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_FALSE(window_.dialogs().progress_visible.get());
     EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("LUFS-Normalisierung auf -14.0 LUFS"))
         << window_.dialogs().message_box_text.get() << window_.status_text.get();
@@ -327,8 +327,8 @@ TEST_F(ToolbarActions, FadePreviewPlaysTheChosenChannelOnlyAndLeavesTheDocument)
     window_.channel_target_selected.raise("Links");
     ASSERT_TRUE(click("fade_in_linear"));
     EXPECT_EQ(window_.status_text.get(), "Vorschau Fade-in (Linear) – Stopp beendet");
-    EXPECT_TRUE(app_->playing);
-    EXPECT_TRUE(app_->play_loop_forced);
+    EXPECT_TRUE(app_->processing().playback().playing);
+    EXPECT_TRUE(app_->processing().playback().loop_forced);
     EXPECT_EQ(doc().history.depth(), 0u);
     // Stop once the file output holds the first pass.
     const fs::path out = cfg.dir() / "out-48000-2.raw";
@@ -337,7 +337,7 @@ TEST_F(ToolbarActions, FadePreviewPlaysTheChosenChannelOnlyAndLeavesTheDocument)
         return fs::file_size(out, ec) >= 2 * 4800 * sizeof(float);
     });
     window_.stop_clicked.raise();
-    EXPECT_FALSE(app_->playing);
+    EXPECT_FALSE(app_->processing().playback().playing);
     const auto data = test::raw_values(test::read_file(out));
     ASSERT_GE(data.size(), 2u * 4800u);
     float left_peak = 0.0f;
@@ -360,8 +360,8 @@ TEST_F(ToolbarActions, StatisticsOfADocumentWithoutARateDoNotDivideByZero) {
     std::vector<float> v(1000, 0.5f);
     Document d = make_document(SampleStore(std::move(v)), 1, 0, SourceFormat{});
     d.recovery_id = 9999;
-    app_->documents.push_back(std::move(d));
-    app_->active = 0;
+    app_->state().documents.push_back(std::move(d));
+    app_->state().active = 0;
     ASSERT_TRUE(click("statistics"));
     EXPECT_NE(window_.dialogs().message_box_text.get().find("(1000 Frames)"), std::string::npos)
         << window_.dialogs().message_box_text.get();

@@ -51,7 +51,7 @@ protected:
         window_.waveform_height.set(100.0f);
         window_.overview_width.set(480.0f);
         chooser_ = std::make_shared<FakeChooser>();
-        app_->set_file_chooser(chooser_);
+        app_->saving().set_file_chooser(chooser_);
     }
     // A mono 48 kHz file of `frames` frames of a 1 kHz sine at `amplitude`.
     fs::path make_sine(const std::string& name, std::size_t frames, float amplitude) {
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(ViewTick, ShowsTheDocumentAndAnIdleTickWritesNothing) {
     const auto id = open({make_wav("a.wav", 0.5f)})[0];
-    Document& doc = *app_->find(id);
+    Document& doc = *app_->state().find(id);
     doc.zoom = 2;  // 2 frames per pixel, 960 visible
     doc.view_start = 1000;
     doc.cursor = 1000;
@@ -122,10 +122,10 @@ TEST_F(ViewTick, ShowsTheDocumentAndAnIdleTickWritesNothing) {
 TEST_F(ViewTick, TheSpectrumFollowsTheDocumentThatTakesTheClosedOnesPlace) {
     const auto ids = open({make_sine("loud.wav", 9600, 0.5f), make_wav("flat.wav", 0.0f)});
     window_.show_spectrum.set(true);
-    app_->active = 0;
+    app_->state().active = 0;
     ticks(1);
     const auto loud = window_.spectrum_image.get().pixels;
-    app_->close_document(ids[0]);  // the silent one is now at index 0, cursor 0, unchanged
+    app_->session().close_document(ids[0]);  // the silent one is now at index 0, cursor 0, unchanged
     ticks(1);
     EXPECT_NE(window_.spectrum_image.get().pixels, loud);
 }
@@ -135,7 +135,7 @@ TEST_F(ViewTick, TheSpectrumFollowsTheDocumentThatTakesTheClosedOnesPlace) {
 // of them match what drawing everything anew gives.
 TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
     const auto ids = open({make_sine("loud.wav", 48000, 0.9f), make_sine("soft.wav", 48000, 0.2f)});
-    app_->active = 0;
+    app_->state().active = 0;
     ticks(1);
     using Names = std::vector<std::string>;
     const Names all = {"first_channel_image", "overview_image", "time_ruler_image"};
@@ -148,9 +148,9 @@ TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
         {"lanes higher", [&] { window_.waveform_height.set(160.0f); }, {"first_channel_image"}},
         {"lanes wider", [&] { window_.waveform_width.set(600.0f); }, {"first_channel_image", "time_ruler_image"}},
         {"overview narrower", [&] { window_.overview_width.set(300.0f); }, {"overview_image"}},
-        {"zoomed in", [&] { app_->find(ids[0])->zoom = 3; }, {"first_channel_image", "time_ruler_image"}},
+        {"zoomed in", [&] { app_->state().find(ids[0])->zoom = 3; }, {"first_channel_image", "time_ruler_image"}},
         {"scrolled", [&] { window_.scrollbar_moved.raise(0.5f); }, {"first_channel_image", "time_ruler_image"}},
-        {"other document", [&] { app_->active = 1; }, all},
+        {"other document", [&] { app_->state().active = 1; }, all},
         {"window smaller",
          [&] {
              window_.waveform_width.set(200.0f);
@@ -177,7 +177,7 @@ TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
         EXPECT_EQ(lane.width, std::uint32_t(window_.waveform_width.get()));
         EXPECT_EQ(lane.height, std::uint32_t(window_.waveform_height.get()));
         EXPECT_EQ(overview.width, std::uint32_t(window_.overview_width.get()));
-        app_->redraw = true;
+        app_->state().redraw = true;
         ticks(1);
         EXPECT_TRUE(same(lane, window_.first_channel_image.get()));
         EXPECT_TRUE(same(ruler, window_.time_ruler_image.get()));
@@ -188,7 +188,7 @@ TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
 TEST_F(ViewTick, NoDocumentResetsOnce) {
     const auto id = open({make_wav("a.wav", 0.5f)})[0];
     ticks(1);
-    app_->close_document(id);
+    app_->session().close_document(id);
     ticks(1);
     EXPECT_EQ(window_.window_title.get(), "tovu_editor");
     EXPECT_EQ(window_.file_info_text.get(), "Keine Datei geöffnet");
@@ -207,15 +207,15 @@ TEST_F(ViewTick, LoadZoomsToAbout120PixelsASecond) {
     const fs::path a = make_sine("a.wav", 480000, 0.1f);
     window_.waveform_width.set(49.0f);  // too narrow: the level the document came with
     auto ids = open({a});
-    EXPECT_EQ(app_->find(ids[0])->zoom, 0);
-    app_->close_document(ids[0]);
+    EXPECT_EQ(app_->state().find(ids[0])->zoom, 0);
+    app_->session().close_document(ids[0]);
     window_.waveform_width.set(100.0f);
     ids = open({a});
-    EXPECT_EQ(app_->find(ids[0])->zoom, 4);
-    app_->close_document(ids[0]);
+    EXPECT_EQ(app_->state().find(ids[0])->zoom, 4);
+    app_->session().close_document(ids[0]);
     window_.waveform_width.set(1000.0f);
     ids = open({a});
-    EXPECT_EQ(app_->find(ids[0])->zoom, 0);
+    EXPECT_EQ(app_->state().find(ids[0])->zoom, 0);
 }
 
 TEST_F(ViewTick, NoticesOfALoadAreJoinedInTheStatus) {
@@ -249,16 +249,16 @@ TEST_F(ViewTick, NoticesOfALoadAreJoinedInTheStatus) {
 }
 
 TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
-    app_->config.loudness_presets = settings::default_loudness_presets();
+    app_->state().config.loudness_presets = settings::default_loudness_presets();
     const auto ids = open({make_sine("a.wav", 96000, 0.05f), make_sine("b.wav", 96000, 0.05f)});
-    const float before = app_->find(ids[0])->samples.at(12);
+    const float before = app_->state().find(ids[0])->samples.at(12);
 
     // Applied: one undo step, the report in the message box.
-    app_->active = 0;
-    app_->start_lufs_normalize(0);
+    app_->state().active = 0;
+    app_->processing().start_lufs_normalize(0);
     EXPECT_TRUE(window_.dialogs().progress_visible.get());
-    tick_until([&] { return !app_->job_running(); });
-    Document* a = app_->find(ids[0]);
+    tick_until([&] { return !app_->state().job_running(); });
+    Document* a = app_->state().find(ids[0]);
     EXPECT_NE(a->samples.at(12), before);
     EXPECT_EQ(a->history.depth(), 1u);
     EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("LUFS-Normalisierung auf -16.0 LUFS:\n\n"))
@@ -268,34 +268,34 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     EXPECT_EQ(a->samples.at(12), before);
 
     // Edited meanwhile: refused, the edit stays.
-    app_->start_lufs_normalize(0);
+    app_->processing().start_lufs_normalize(0);
     edit(ids[0], 0.5f);
-    const float edited = app_->find(ids[0])->samples.at(12);
-    tick_until([&] { return !app_->job_running(); });
+    const float edited = app_->state().find(ids[0])->samples.at(12);
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(window_.status_text.get(), "LUFS-Normalisierung verworfen (Datei geändert)");
-    EXPECT_EQ(app_->find(ids[0])->samples.at(12), edited);
+    EXPECT_EQ(app_->state().find(ids[0])->samples.at(12), edited);
 
     // Cancelled: "Abgebrochen", the overlay gone, the samples as they were
     // even when the worker ends later.
-    app_->start_lufs_normalize(0);
+    app_->processing().start_lufs_normalize(0);
     window_.dialogs().job_cancel_clicked.raise();
     EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
     EXPECT_FALSE(window_.dialogs().progress_visible.get());
     ticks(200);
-    EXPECT_EQ(app_->find(ids[0])->samples.at(12), edited);
+    EXPECT_EQ(app_->state().find(ids[0])->samples.at(12), edited);
 
     // Closed meanwhile: dropped, the other document untouched.
     window_.status_text.set("");
-    app_->start_lufs_normalize(0);
-    app_->close_document(ids[0]);
-    tick_until([&] { return !app_->job_running(); });
+    app_->processing().start_lufs_normalize(0);
+    app_->session().close_document(ids[0]);
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(window_.status_text.get(), "");
-    EXPECT_EQ(app_->find(ids[1])->history.depth(), 0u);
-    EXPECT_EQ(app_->find(ids[1])->samples.at(12), before);
+    EXPECT_EQ(app_->state().find(ids[1])->history.depth(), 0u);
+    EXPECT_EQ(app_->state().find(ids[1])->samples.at(12), before);
 
     // No such preset, or a job running: nothing starts.
-    app_->start_lufs_normalize(99);
-    EXPECT_FALSE(app_->job_running());
+    app_->processing().start_lufs_normalize(99);
+    EXPECT_FALSE(app_->state().job_running());
 }
 
 // Through a preset and a save. German speech with "−14 LUFS" (compressor
@@ -304,8 +304,8 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
 // nothing). A normalised selection is named in the heading and the result,
 // and only the selection is at the target in the saved file.
 TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASelection) {
-    app_->config.loudness_presets = settings::default_loudness_presets();
-    ASSERT_EQ(app_->config.loudness_presets[1].target_lufs, -14.0f);
+    app_->state().config.loudness_presets = settings::default_loudness_presets();
+    ASSERT_EQ(app_->state().config.loudness_presets[1].target_lufs, -14.0f);
     constexpr unsigned kRate = 48000;
     const fs::path raw = home_.path() / "speech_raw.wav", speech = home_.path() / "speech.wav";
     ASSERT_TRUE(test::run_quietly("espeak-ng -v de -w " + test::shell_quoted(raw) + " " +
@@ -314,15 +314,16 @@ TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASel
         test::run_quietly("sox " + test::shell_quoted(raw) + " -r 48000 -e float -b 32 " + test::shell_quoted(speech)));
     const auto saved_samples = [&](const fs::path& p) {
         window_.button_pressed.raise("save", 0);
-        tick_until([&] { return !app_->job_running() && !app_->documents[app_->active].modified(); });
+        tick_until(
+            [&] { return !app_->state().job_running() && !app_->state().documents[app_->state().active].modified(); });
         auto wav = audio::read_wav_file(p);
         EXPECT_TRUE(wav.has_value());
         return wav ? wav->samples : std::vector<float>{};
     };
 
     open({speech});
-    app_->start_lufs_normalize(1);
-    tick_until([&] { return !app_->job_running(); });
+    app_->processing().start_lufs_normalize(1);
+    tick_until([&] { return !app_->state().job_running(); });
     std::string message = window_.dialogs().message_box_text.get();
     EXPECT_TRUE(message.starts_with("LUFS-Normalisierung auf -14.0 LUFS:\n\n")) << message;
     EXPECT_NE(message.find("\nErgebnis: -14.0 LUFS"), std::string::npos) << message;
@@ -338,10 +339,10 @@ TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASel
     const fs::path halves = home_.path() / "halves.wav";
     ASSERT_TRUE(audio::write_wav_f32(halves, tone, 1, kRate));
     const auto id = open({halves})[0];
-    app_->find(id)->selection = FrameRange{0, 5 * kRate};
-    app_->start_lufs_normalize(0);
+    app_->state().find(id)->selection = FrameRange{0, 5 * kRate};
+    app_->processing().start_lufs_normalize(0);
     EXPECT_NE(window_.dialogs().progress_text.get().find("(Auswahl)"), std::string::npos);
-    tick_until([&] { return !app_->job_running(); });
+    tick_until([&] { return !app_->state().job_running(); });
     message = window_.dialogs().message_box_text.get();
     EXPECT_TRUE(message.starts_with("LUFS-Normalisierung der Auswahl auf -16.0 LUFS:\n\n")) << message;
     EXPECT_NE(message.find("\nErgebnis (Auswahl): -16.0 LUFS"), std::string::npos) << message;
@@ -358,10 +359,10 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     const auto id = open({a})[0];
     chooser_->answer = home_.path() / "c.wav";
     chooser_->during = [&] {
-        app_->open_path(b);
-        tick_until([&] { return app_->documents.size() == 2 && !app_->job_running(); });
+        app_->session().open_path(b);
+        tick_until([&] { return app_->state().documents.size() == 2 && !app_->state().job_running(); });
     };
-    app_->save_as_dialog();
+    app_->saving().save_as_dialog();
     ASSERT_EQ(chooser_->requests.size(), 1u);
     const auto& r = chooser_->requests[0];
     EXPECT_TRUE(r.save);
@@ -371,29 +372,29 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     ASSERT_EQ(r.filters.size(), 6u);
     EXPECT_EQ(r.filters[0].name, "WAV-Dateien");
     EXPECT_EQ(r.filters[0].extensions, (std::vector<std::string>{"wav", "wave"}));
-    tick_until([&] { return !app_->job_running(); });
+    tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(first_sample_on_disk(home_.path() / "c.wav"), 0.5f);
-    EXPECT_EQ(app_->find(id)->path, home_.path() / "c.wav");
+    EXPECT_EQ(app_->state().find(id)->path, home_.path() / "c.wav");
 
     // A load still running when the chooser answers: no save starts.
     chooser_->answer = home_.path() / "d.wav";
     chooser_->during = [&] {
-        app_->open_path(make_wav("e.wav", 0.1f));
-        tick_until([&] { return app_->job_running(); });
+        app_->session().open_path(make_wav("e.wav", 0.1f));
+        tick_until([&] { return app_->state().job_running(); });
     };
-    app_->active = *app_->index_of(id);
-    app_->save_as_dialog();
-    tick_until([&] { return app_->documents.size() == 3 && !app_->job_running(); });
+    app_->state().active = *app_->state().index_of(id);
+    app_->saving().save_as_dialog();
+    tick_until([&] { return app_->state().documents.size() == 3 && !app_->state().job_running(); });
     EXPECT_FALSE(fs::exists(home_.path() / "d.wav"));
 
     // Cancelled: nothing. Without a path: no folder and no name.
     chooser_->during = {};
     chooser_->answer.reset();
-    app_->save_as_dialog();
-    EXPECT_FALSE(app_->job_running());
-    app_->active = 0;
-    app_->find(id)->path.reset();
-    app_->save_as_dialog();
+    app_->saving().save_as_dialog();
+    EXPECT_FALSE(app_->state().job_running());
+    app_->state().active = 0;
+    app_->state().find(id)->path.reset();
+    app_->saving().save_as_dialog();
     EXPECT_FALSE(chooser_->requests.back().folder);
     EXPECT_EQ(chooser_->requests.back().proposed_name, "");
 }
@@ -401,18 +402,18 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
 TEST_F(ViewTick, ExportProposesMp3AndExportsTheWholeFile) {
     const fs::path a = make_wav("a.wav", 0.5f);
     const auto id = open({a})[0];
-    app_->find(id)->selection = FrameRange{0, 100};
+    app_->state().find(id)->selection = FrameRange{0, 100};
     struct Case {
         const char* chosen;
         const char* written;
     };
     for (const Case c : {Case{"x.xyz", "x.mp3"}, Case{"y", "y.mp3"}, Case{"z.flac", "z.flac"}}) {
         chooser_->answer = home_.path() / c.chosen;
-        app_->export_dialog();
+        app_->saving().export_dialog();
         EXPECT_EQ(chooser_->requests.back().proposed_name, "a.mp3");
         EXPECT_EQ(chooser_->requests.back().title, "Exportieren");
         EXPECT_EQ(chooser_->requests.back().filters.size(), 5u);
-        tick_until([&] { return !app_->job_running(); });
+        tick_until([&] { return !app_->state().job_running(); });
         EXPECT_TRUE(window_.status_text.get().starts_with("Exportiert (")) << window_.status_text.get();
         auto back = read_audio_for_document(home_.path() / c.written);
         ASSERT_TRUE(back) << c.written;
@@ -424,16 +425,16 @@ TEST_F(ViewTick, PlaybackFollowsThePlayerAndLoops) {
     AlsaTestConfig cfg;
     cfg.add_file_output("out", std::nullopt, cfg.dir() / "out-%r-%c.raw").set_default("out").apply();
     const auto id = open({make_wav("a.wav", 0.5f)})[0];
-    Document& doc = *app_->find(id);
+    Document& doc = *app_->state().find(id);
     doc.cursor = doc.frames();
     window_.key_pressed.raise(" ", false, false);
     EXPECT_EQ(window_.status_text.get(), "Nichts abzuspielen (Segment leer)");
-    EXPECT_FALSE(app_->playing);
+    EXPECT_FALSE(app_->processing().playback().playing);
 
     doc.cursor = 0;
     window_.loop_enabled.set(true);
     window_.key_pressed.raise(" ", false, false);
-    EXPECT_TRUE(app_->playing);
+    EXPECT_TRUE(app_->processing().playback().playing);
     // The file PCM plays faster than real time: the loop restarts from the
     // segment's start again and again.
     // Bounded by time, not by a count of ticks: a loaded machine may leave
@@ -441,16 +442,16 @@ TEST_F(ViewTick, PlaybackFollowsThePlayerAndLoops) {
     int restarts = 0;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (restarts < 2 && std::chrono::steady_clock::now() < give_up) {
-        const bool ended = !app_->player.playing->load();
+        const bool ended = !app_->processing().playback().player.playing->load();
         app_->tick();
         if (ended && window_.is_playing.get() && window_.playhead_x.get() == 0.0f) ++restarts;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_EQ(restarts, 2);
-    EXPECT_TRUE(app_->playing);
+    EXPECT_TRUE(app_->processing().playback().playing);
     // Without the loop the playback ends.
     window_.loop_enabled.set(false);
-    tick_until([&] { return !app_->playing; });
+    tick_until([&] { return !app_->processing().playback().playing; });
     EXPECT_FALSE(window_.is_playing.get());
     EXPECT_EQ(window_.playhead_x.get(), -1.0f);
 }
@@ -458,13 +459,13 @@ TEST_F(ViewTick, PlaybackFollowsThePlayerAndLoops) {
 TEST_F(ViewTick, AutoSaveTakesModifiedDocumentsOneAfterTheOtherEachInterval) {
     using namespace std::chrono_literals;
     auto now = std::chrono::steady_clock::time_point{} + 1000s;
-    app_->set_clock([&] { return now; });
-    app_->config.autosave_secs = 60;
+    app_->recovery().set_clock([&] { return now; });
+    app_->state().config.autosave_secs = 60;
     const auto ids = open({make_wav("a.wav", 0.5f), make_wav("b.wav", 0.5f)});
     edit(ids[0], 0.5f);
     edit(ids[1], 0.5f);
     auto saved = [&](std::size_t i) {
-        const Document* d = app_->find(ids[i]);
+        const Document* d = app_->state().find(ids[i]);
         return d->autosaved_revision == d->revision;
     };
     ticks(60);
@@ -547,11 +548,11 @@ TEST_F(ViewTick, TheReadoutIsTheLoudnessOfTheLast400Ms) {
         const fs::path p = home_.path() / fmt::format("tone{}_{}.wav", c.freq, c.channels);
         ASSERT_TRUE(audio::write_wav_f32(p, v, c.channels, kRate));
         const auto id = open({p})[0];
-        app_->active = *app_->index_of(id);
-        app_->playing = true;
-        app_->playback = PlayingSegment{{}, 0, 2 * kRate, kRate, kRate, c.channels};
-        app_->player.playing->store(true);
-        app_->player.state->position.store(kAt * c.channels);
+        app_->state().active = *app_->state().index_of(id);
+        app_->processing().playback().playing = true;
+        app_->processing().playback().segment = PlayingSegment{{}, 0, 2 * kRate, kRate, kRate, c.channels};
+        app_->processing().playback().player.playing->store(true);
+        app_->processing().playback().player.state->position.store(kAt * c.channels);
         app_->tick();
         const std::string readout = window_.loudness_readout_text.get();
         EXPECT_EQ(readout, c.readout);
@@ -572,14 +573,14 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     ASSERT_TRUE(audio::write_wav_f32(p, v, 2, 48000));
     const auto mono = open({make_wav("m.wav", 0.5f)})[0];
     const auto stereo = open({p})[0];
-    Document& doc = *app_->find(stereo);
+    Document& doc = *app_->state().find(stereo);
     doc.zoom = 3;  // 25 frames per pixel: 12,000 frames in view, a quarter 3,000
-    app_->config.follow_cursor = true;
-    app_->playing = true;
-    app_->playback = PlayingSegment{{}, 0, 96000, 48000, 48000, 2};
-    app_->player.playing->store(true);
+    app_->state().config.follow_cursor = true;
+    app_->processing().playback().playing = true;
+    app_->processing().playback().segment = PlayingSegment{{}, 0, 96000, 48000, 48000, 2};
+    app_->processing().playback().player.playing->store(true);
     auto at = [&](Frame frame) {
-        app_->player.state->position.store(frame * 2);
+        app_->processing().playback().player.state->position.store(frame * 2);
         app_->tick();
     };
     struct Case {
@@ -602,15 +603,15 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     EXPECT_FLOAT_EQ(window_.overview_playhead_x.get(), 240.0f);
 
     // Without following the view stays.
-    app_->config.follow_cursor = false;
+    app_->state().config.follow_cursor = false;
     doc.view_start = 0;
     at(11000);
     EXPECT_EQ(doc.view_start, 0u);
 
     // Mono: both meters alike, one readout.
-    app_->active = *app_->index_of(mono);
-    app_->playback = PlayingSegment{{}, 0, 4800, 48000, 48000, 1};
-    app_->player.state->position.store(4000);
+    app_->state().active = *app_->state().index_of(mono);
+    app_->processing().playback().segment = PlayingSegment{{}, 0, 4800, 48000, 48000, 1};
+    app_->processing().playback().player.state->position.store(4000);
     app_->tick();
     EXPECT_EQ(window_.playback_level_left.get(), 0.5f);
     EXPECT_EQ(window_.playback_level_right.get(), 0.5f);
@@ -624,16 +625,16 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     // audible, still playing (tried again), nothing shown.
     window_.status_text.set("");
     window_.loop_enabled.set(true);
-    app_->player.playing->store(false);
+    app_->processing().playback().player.playing->store(false);
     app_->tick();
-    EXPECT_TRUE(app_->playing);
+    EXPECT_TRUE(app_->processing().playback().playing);
     EXPECT_FALSE(window_.is_playing.get());
     EXPECT_EQ(window_.status_text.get(), "");
 
     // No loop: the playback is over.
     window_.loop_enabled.set(false);
     app_->tick();
-    EXPECT_FALSE(app_->playing);
+    EXPECT_FALSE(app_->processing().playback().playing);
     EXPECT_FALSE(window_.is_playing.get());
     EXPECT_EQ(window_.playhead_x.get(), -1.0f);
     EXPECT_EQ(window_.overview_playhead_x.get(), -1.0f);

@@ -32,7 +32,7 @@ protected:
         EXPECT_TRUE(audio::write_wav_f32(path_, v, 1, 48000));
         id_ = open({path_})[0];
     }
-    Document& doc() { return *app_->find(id_); }
+    Document& doc() { return *app_->state().find(id_); }
     void drag(float press, std::vector<float> moves) {
         for (float x : moves) window_.waveform_dragged.raise(press, x);
     }
@@ -42,10 +42,10 @@ protected:
 };
 
 TEST_F(Wiring, DragTable) {
-    app_->config.snap_zero_crossing = false;
+    app_->state().config.snap_zero_crossing = false;
     // Within 4 px: no drag; the click then places the cursor.
     drag(100.0f, {101.0f, 103.9f, 96.1f});
-    EXPECT_FALSE(app_->drag_active);
+    EXPECT_FALSE(app_->waveform().dragging());
     EXPECT_FALSE(doc().selection);
     window_.waveform_released.raise();
     window_.waveform_clicked.raise(100.0f);
@@ -64,7 +64,7 @@ TEST_F(Wiring, DragTable) {
     window_.waveform_clicked.raise(300.0f);
     EXPECT_EQ(doc().cursor, 1000u);
     EXPECT_TRUE(doc().selection);
-    EXPECT_FALSE(app_->drag_active);
+    EXPECT_FALSE(app_->waveform().dragging());
     window_.waveform_clicked.raise(300.0f);
     EXPECT_EQ(doc().cursor, 3000u);
     EXPECT_FALSE(doc().selection);
@@ -96,7 +96,7 @@ TEST_F(Wiring, DragTable) {
 }
 
 TEST_F(Wiring, ReleaseSnapsToZeroCrossings) {
-    app_->config.snap_zero_crossing = true;
+    app_->state().config.snap_zero_crossing = true;
     doc().markers = {1000, 2000};
     drag(100.0f, {113.0f});  // marker to 1130
     window_.waveform_released.raise();
@@ -126,7 +126,7 @@ TEST_F(Wiring, ReleaseSnapsToZeroCrossings) {
     window_.waveform_released.raise();
     EXPECT_EQ(doc().selection, (FrameRange{1110, 1150}));
 
-    app_->config.snap_zero_crossing = false;
+    app_->state().config.snap_zero_crossing = false;
     window_.waveform_clicked.raise(0.0f);
     doc().markers = {1000, 2000};
     drag(100.0f, {113.0f});
@@ -268,7 +268,7 @@ TEST_F(Wiring, KeyTable) {
     doc().selection = FrameRange{0, 1000};
     EXPECT_TRUE(key("x", true));
     EXPECT_EQ(doc().frames(), 3800u);
-    EXPECT_TRUE(app_->clipboard);
+    EXPECT_TRUE(app_->processing().clipboard());
     EXPECT_TRUE(key("Z", true, true));
     EXPECT_EQ(doc().frames(), 4800u);
     EXPECT_TRUE(key("y", true));
@@ -299,7 +299,7 @@ TEST_F(Wiring, KeyTable) {
 }
 
 TEST_F(Wiring, KeysWithoutADocumentAnswerTrueAndChangeNothing) {
-    app_->close_document(id_);
+    app_->session().close_document(id_);
     for (auto text : {key_text::home, key_text::end, key_text::left, key_text::page_down})
         EXPECT_TRUE(window_.key_pressed.raise(std::string(text), false, false));
     EXPECT_TRUE(window_.key_pressed.raise("f", false, false));
@@ -343,18 +343,18 @@ TEST_F(Wiring, NothingFromAnotherThreadOrAfterTheWindowIsGone) {
     window_.clear_changes();
     auto unchanged = [&] {
         EXPECT_EQ(window_.changes(), std::vector<std::string>{});
-        ASSERT_EQ(app_->documents.size(), 1u);
+        ASSERT_EQ(app_->state().documents.size(), 1u);
         EXPECT_EQ(doc().cursor, 4800u);
         EXPECT_EQ(doc().markers, (std::vector<Frame>{10, 20}));
         EXPECT_EQ(doc().selection, (FrameRange{100, 200}));
         EXPECT_EQ(doc().history.depth(), 0u);
-        EXPECT_FALSE(app_->job_running());
-        EXPECT_FALSE(app_->pending_prompt);
+        EXPECT_FALSE(app_->state().job_running());
+        EXPECT_FALSE(app_->state().pending_prompt);
     };
     std::thread([&] { answer = raise_all(window_); }).join();
     EXPECT_FALSE(answer);
     unchanged();
-    app_->window_closed();
+    app_->state().window_closed();
     EXPECT_FALSE(raise_all(window_));
     unchanged();
 }
