@@ -977,10 +977,22 @@ constexpr float kRefineMargin = 0.88f;
 // thousandths of a dB on full-band noise).
 constexpr float kRaiseFactor = 1.00115f;
 
-// How far the outline on the fourfold grid may read an irregular crest low:
-// the fourfold filter passes content above 0.44 of the rate weaker than the
-// fine one (full-band noise, the ringing of an abrupt start or end), as far
-// as the fourfold values may lie below the fine peak anyway.
+// How far the outline on the fourfold grid may read an irregular crest low
+// on any material: the fourfold filter passes content above 0.44 of the rate
+// weaker than the fine one (full-band noise, the ringing of an abrupt start
+// or end), as far as the fourfold values may lie below the fine peak anyway.
+// A crest that would not raise the fine value even so is taken as read; one
+// that might is estimated from the grid (GridEstimate), with a bound far
+// closer where the content near Nyquist is small, and measured finely only
+// when the estimate cannot rule it out.
+//
+// What the result may lose against the fine interpolation over every
+// interval: a crest taken as read, regular or estimated, lies at most the
+// raise factor (0.01 dB) above the largest value measured finely (an
+// estimate counts with its whole error bound, so that error adds nothing);
+// and the fine interpolation itself lies within 0.031 dB of the 16-fold
+// peak on full-band noise, within a few thousandths on tones. Together
+// 0.041 dB at most, inside kTruePeakToleranceDb (0.05 dB).
 constexpr float kOutlineDoubt = 1.0f / kRefineMargin;
 
 // The height of the crest outlined by the equally spaced grid values a, b, c
