@@ -154,62 +154,6 @@ std::vector<float> step(std::size_t at, float level) {
 
 }  // namespace
 
-// Two tone bursts near Nyquist (0.44 of the rate under a 128-sample Hann
-// window): the first with its crest on a sample, the second 1 % higher with
-// its crest an eighth of a sample from one, where the fourfold grid reads it
-// lowest (at 0.94 of its height, below the first).
-std::vector<float> burst_between_the_grid_points() {
-    std::vector<float> x(20000, 0.0f);
-    const auto burst = [&](std::size_t frame, double offset, double amplitude) {
-        for (std::size_t n = frame - 64; n <= frame + 64; ++n) {
-            const double t = static_cast<double>(n) - static_cast<double>(frame) - offset;
-            const double hann = std::fabs(t) < 64.0 ? 0.5 + 0.5 * std::cos(std::numbers::pi * t / 64.0) : 0.0;
-            x[n] += static_cast<float>(amplitude * hann * std::cos(2.0 * std::numbers::pi * 0.44 * t));
-        }
-    };
-    burst(3000, 0.0, 0.6 * 0.99);
-    burst(9000, 0.125, 0.6);
-    return x;
-}
-
-// Only the places whose fourfold values come near the largest value are
-// measured finely; the value is still that of the fine interpolation over
-// every interval: on white noise (where the fourfold values read the fine
-// peaks lowest) and where the fourfold grid misses the top of the largest
-// peak by the most a signal within the band allows. Whole and on threads.
-TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a numeric check, too slow under the sanitizers";
-#endif
-    const struct {
-        const char* name;
-        unsigned channels;
-        std::vector<float> x;
-    } cases[] = {
-        {"white noise", 2, white_noise(48000 * 3 / 2, 2, 11)},
-        {"white noise, another seed", 2, white_noise(48000 * 3 / 2, 2, 12)},
-        {"a burst between the grid points", 1, burst_between_the_grid_points()},
-        // The samples stay the tone's up to the last; the values between
-        // them ring above it.
-        {"a quarter of the rate stopping abruptly", 1, tone_stopping_abruptly(12000, 0.0, 0.5, 48000)},
-    };
-    for (const auto& c : cases) {
-        const double everywhere = fine_peak_everywhere(c.x, c.channels);
-        // A crest whose fourfold outline cannot raise the largest value by
-        // more than 0.01 dB is taken as read: at most that much below. The
-        // top of a crest between two of the 33 points may lie a little above
-        // them.
-        const double low = everywhere * std::pow(10.0, -0.011 / 20.0);
-        const double high = everywhere * std::pow(10.0, 0.005 / 20.0);
-        const float ours = tovu::dsp::exact_true_peak(c.x, c.channels, 1);
-        EXPECT_LE(ours, high) << c.name;
-        EXPECT_GE(ours, low) << c.name;
-        const float threaded = tovu::dsp::exact_true_peak(c.x, c.channels, 8);
-        EXPECT_LE(threaded, high) << c.name;
-        EXPECT_GE(threaded, low) << c.name;
-    }
-}
-
 namespace {
 
 // Two or one steady sines, every channel its own phase, `seconds` long; the
@@ -258,6 +202,67 @@ std::vector<float> sweep(double seconds, unsigned channels, unsigned rate) {
 }
 
 }  // namespace
+
+// Two tone bursts near Nyquist (0.44 of the rate under a 128-sample Hann
+// window): the first with its crest on a sample, the second 1 % higher with
+// its crest an eighth of a sample from one, where the fourfold grid reads it
+// lowest (at 0.94 of its height, below the first).
+std::vector<float> burst_between_the_grid_points() {
+    std::vector<float> x(20000, 0.0f);
+    const auto burst = [&](std::size_t frame, double offset, double amplitude) {
+        for (std::size_t n = frame - 64; n <= frame + 64; ++n) {
+            const double t = static_cast<double>(n) - static_cast<double>(frame) - offset;
+            const double hann = std::fabs(t) < 64.0 ? 0.5 + 0.5 * std::cos(std::numbers::pi * t / 64.0) : 0.0;
+            x[n] += static_cast<float>(amplitude * hann * std::cos(2.0 * std::numbers::pi * 0.44 * t));
+        }
+    };
+    burst(3000, 0.0, 0.6 * 0.99);
+    burst(9000, 0.125, 0.6);
+    return x;
+}
+
+// Only the places whose fourfold values come near the largest value are
+// measured finely; the value is still that of the fine interpolation over
+// every interval: on white noise (where the fourfold values read the fine
+// peaks lowest) and where the fourfold grid misses the top of the largest
+// peak by the most a signal within the band allows. Whole and on threads.
+TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a numeric check, too slow under the sanitizers";
+#endif
+    const struct {
+        const char* name;
+        unsigned channels;
+        std::vector<float> x;
+    } cases[] = {
+        {"white noise", 2, white_noise(48000 * 3 / 2, 2, 11)},
+        {"white noise, another seed", 2, white_noise(48000 * 3 / 2, 2, 12)},
+        {"a burst between the grid points", 1, burst_between_the_grid_points()},
+        // The samples stay the tone's up to the last; the values between
+        // them ring above it.
+        {"a quarter of the rate stopping abruptly", 1, tone_stopping_abruptly(12000, 0.0, 0.5, 48000)},
+        // Crests estimated from the fourfold grid: two high tones, and a
+        // sweep through the band up to beyond its edge.
+        {"9 kHz and 15 kHz", 2, steady_tones(9000, 15000, 0.9, 1.5, 2, 48000)},
+        {"a sweep from 20 Hz to 23 kHz", 1, sweep(1.5, 1, 48000)},
+    };
+    for (const auto& c : cases) {
+        const double everywhere = fine_peak_everywhere(c.x, c.channels);
+        // A crest whose fourfold outline cannot raise the largest value by
+        // more than 0.01 dB is taken as read: at most that much below. The
+        // top of a crest between two of the 33 points may lie a little above
+        // them.
+        const double low = everywhere * std::pow(10.0, -0.011 / 20.0);
+        const double high = everywhere * std::pow(10.0, 0.005 / 20.0);
+        const float ours = tovu::dsp::exact_true_peak(c.x, c.channels, 1);
+        EXPECT_LE(ours, high) << c.name;
+        EXPECT_GE(ours, low) << c.name;
+        const float threaded = tovu::dsp::exact_true_peak(c.x, c.channels, 8);
+        EXPECT_LE(threaded, high) << c.name;
+        EXPECT_GE(threaded, low) << c.name;
+    }
+}
+
 
 // Steady tones, where nearly every crest comes near the largest value, and
 // dense noise: within 0.05 dB of the sixteenfold peak, whole, on threads and
