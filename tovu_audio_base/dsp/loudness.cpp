@@ -1531,7 +1531,10 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
     const Interpolator& ip = interpolator();
     const Refiner& rf = refiner();
     constexpr std::size_t kLead = kRefineHalf - 1;
-    const std::size_t stride = kLead + kChunkFrames + kRefineHalf;
+    // One frame more than the measurement reads after a chunk, kept silent:
+    // the fine points beyond the chunk's last interval (an eighth of a sample
+    // past its end) weigh it with the window's last tap.
+    const std::size_t stride = kLead + kChunkFrames + kRefineHalf + 1;
     std::vector<float> buffer(c * stride);
     const std::uint64_t x_end = x_first + x_frames;
     float peak = 0.0f;
@@ -1545,7 +1548,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         const std::uint64_t want_to = t0 + len + kRefineHalf;
         const std::uint64_t have_from = std::max(want_from, x_first), have_to = std::min(want_to, x_end);
         const std::size_t front = static_cast<std::size_t>(kLead - (t0 - have_from));
-        const std::size_t used = static_cast<std::size_t>(kLead + len + kRefineHalf);
+        const std::size_t used = static_cast<std::size_t>(kLead + len + kRefineHalf + 1);
         std::size_t got = 0;
         if (have_to > have_from) {
             got = static_cast<std::size_t>(have_to - have_from);
