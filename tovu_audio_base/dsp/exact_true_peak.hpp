@@ -26,11 +26,14 @@ inline void raise_floor(std::atomic<float>& floor, float v) {
 }
 
 // What the measurement of stretches did: fourfold outputs computed in full,
-// crests outlined from them, and crests measured finely. Tests read it to
+// crests outlined from them, crests estimated from the fourfold grid (not
+// outlined as a steady tone, yet near the largest value), and crests
+// measured finely. Tests read it to
 // keep the work per second of audio bounded on any material.
 struct TruePeakWork {
     std::uint64_t full_outputs = 0;
     std::uint64_t outlined = 0;
+    std::uint64_t estimated = 0;
     std::uint64_t refined = 0;
 };
 

@@ -280,6 +280,10 @@ struct Interpolator {
     std::array<float, kHalfTaps> diff{};  // g1[j] − g1[47 − j]
     // The same in every lane, ready for the vector loop.
     std::array<Lanes, kHalfTaps> mid_lanes{}, sum_lanes{}, diff_lanes{};
+    // The folded taps in runs of eight for one output at a time: the first
+    // three runs weigh x[n − 23 … n] (the taps 23 … 0), the last three
+    // x[n − 47 … n − 24] (the taps 0 … 23).
+    std::array<Lanes, 6> sum_runs{}, diff_runs{}, mid_runs{};
     float gain_bound = 1.0f;  // largest Σ|g| over the phases, at least 1
     // Largest Σ|g| over a phase's taps outside its central 24 (the folded
     // taps below kCoreFrom): how far an output can lie from its core sum,
@@ -353,6 +357,13 @@ Interpolator make_interpolator() {
             ip.sum_lanes[j][l] = ip.sum[j];
             ip.diff_lanes[j][l] = ip.diff[j];
         }
+        const std::size_t near = (kHalfTaps - 1 - j) / kLanes, near_lane = (kHalfTaps - 1 - j) % kLanes;
+        ip.sum_runs[near][near_lane] = ip.sum[j];
+        ip.diff_runs[near][near_lane] = ip.diff[j];
+        ip.mid_runs[near][near_lane] = ip.mid[j];
+        ip.sum_runs[3 + j / kLanes][j % kLanes] = ip.sum[j];
+        ip.diff_runs[3 + j / kLanes][j % kLanes] = -ip.diff[j];
+        ip.mid_runs[3 + j / kLanes][j % kLanes] = ip.mid[j];
     }
     // A folded sum over the taps c_j (j = 0 … 23) of u_j = x[n − j] +
     // x[n − 47 + j] (or the difference): summed by parts twice over its
@@ -427,6 +438,26 @@ template <std::size_t From>
 [[gnu::always_inline]] inline Folded16 folded_sums16(const Interpolator& ip, const float* block, std::size_t i) {
     const Folded8 a = folded_sums8<From>(ip, block, i), b = folded_sums8<From>(ip, block, i + kLanes);
     return {a.s, a.d, a.m, b.s, b.d, b.m};
+}
+
+// The three interpolated values between output i − 1 and i, in time order,
+// by the taps in runs of eight (as scalar_phases, but for the rounding).
+[[gnu::always_inline]] inline std::array<float, 3> lane_phases(const Interpolator& ip, const float* block,
+                                                               std::size_t i) {
+    Lanes s{}, d{}, m{};
+#pragma GCC unroll 6
+    for (std::size_t r = 0; r < 6; ++r) {
+        const float* from = r < 3 ? block + i - (kHalfTaps - 1) + r * kLanes : block + i - kHistory + (r - 3) * kLanes;
+        const Lanes x = load_lanes(from);
+        s += ip.sum_runs[r] * x;
+        d += ip.diff_runs[r] * x;
+        m += ip.mid_runs[r] * x;
+    }
+    const auto total = [](Lanes v) __attribute__((always_inline)) {
+        return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+    };
+    const float ss = total(s), dd = total(d);
+    return {(ss + dd) * 0.5f, total(m), (ss - dd) * 0.5f};
 }
 
 // Per output of the two runs, the larger magnitude of its phases.
@@ -648,6 +679,23 @@ struct SmoothRise {
     float bend_d2 = 0.0f, bend_plain = 0.0f;
 };
 
+// The fine kernel at the point τ (0 … 1 from the first sample) as
+// make_refiner defines it, in double precision: out[j] weighs the sample
+// j − 127 frames from the first.
+void fine_kernel(double tau, std::span<double, kRefineTaps> out) {
+    const double i0_beta = bessel_i0(17.4);
+    double sum = 0.0;
+    for (std::size_t j = 0; j < kRefineTaps; ++j) {
+        const double t = tau + static_cast<double>(kRefineHalf - 1) - static_cast<double>(j);
+        const double s = 0.9565 * t;
+        const double sinc = std::fabs(s) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
+        const double q = t / static_cast<double>(kRefineHalf);
+        out[j] = sinc * bessel_i0(17.4 * std::sqrt(std::max(0.0, 1.0 - q * q))) / i0_beta;
+        sum += out[j];
+    }
+    for (double& v : out) v /= sum;
+}
+
 // The bound of Σ k_o·x_o over a kernel of taps from offset −127 on: per D
 // (first) and per the samples' peak (second).
 std::pair<double, double> summed_by_parts(std::span<const double> k) {
@@ -693,21 +741,8 @@ SmoothRise make_smooth_rise() {
         grid_p = std::max(grid_p, p);
     }
     // The fine kernel as a function of the point τ (0 … 1 from the first
-    // sample), as make_refiner defines it, and its second derivative by
-    // central differences.
-    const auto kernel = [](double tau, std::array<double, kWindow>& out) {
-        const double i0_beta = bessel_i0(17.4);
-        double sum = 0.0;
-        for (std::size_t j = 0; j < kWindow; ++j) {
-            const double t = tau + static_cast<double>(kRefineHalf - 1) - static_cast<double>(j);
-            const double s = 0.9565 * t;
-            const double sinc = std::fabs(s) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
-            const double q = t / static_cast<double>(kRefineHalf);
-            out[j] = sinc * bessel_i0(17.4 * std::sqrt(std::max(0.0, 1.0 - q * q))) / i0_beta;
-            sum += out[j];
-        }
-        for (double& v : out) v /= sum;
-    };
+    // sample), and its second derivative by central differences.
+    const auto kernel = [](double tau, std::array<double, kWindow>& out) { fine_kernel(tau, out); };
     double bend_d = 0.0, bend_p = 0.0;
     constexpr double kStep = 1e-3;
     for (int m = 0; m <= 64; ++m) {
@@ -735,6 +770,145 @@ const SmoothRise& smooth_rise() {
     return r;
 }
 
+// An estimate of the fine interpolation from the fourfold grid alone, for a
+// crest the grid does not outline as a steady tone: the fine values at the
+// eleven points an eighth of a sample apart from −1/8 to 9/8 of the interval
+// (where the fine measurement would look) are read as the grid values at the
+// grid's points, and halfway between two as the eight-point Lagrange
+// interpolation of the grid around them. The grid runs four times the rate
+// and the content lies below its eighth: the interpolation's own error is
+// some 10⁻⁵ of the peak. The filters differ near Nyquist, though, where the
+// fourfold band ends sooner: there an estimate may lie far from the fine
+// value (by up to 0.7 dB). How far is bounded by the content of that band:
+// with l a low pass (49 taps, the band's edge at 0.8 of Nyquist) and
+// h = δ − l its complement, the difference e between the fine kernel and the
+// estimate's (both linear in the samples) gives
+//   Σ e_o·x_o = Σ e_o·(h∗x)_o + Σ (e∗l)_o·x_o,
+// at most per_high·max|h∗x| + per_plain·max|x| over the window. Both filters
+// pass the band below 0.8 of Nyquist unchanged, so e∗l is nearly nought
+// (per_plain about 3·10⁻⁴), and a signal without content near Nyquist (tones
+// up to 19 kHz at 48 kHz, chords, most music) has h∗x nearly nought as well.
+constexpr std::size_t kLowHalf = 24;
+
+struct GridEstimate {
+    std::array<Lanes, kLowHalf + 1> low_lanes{};  // l_0 … l_24, the same in every lane
+    float per_high = 0.0f, per_plain = 0.0f;
+};
+
+// The eight-point Lagrange weights of the value halfway between the fourth
+// and fifth of eight equally spaced values, over 2048.
+constexpr std::array<float, 8> kHalfway = {-5.0f, 49.0f, -245.0f, 1225.0f, 1225.0f, -245.0f, 49.0f, -5.0f};
+
+GridEstimate make_grid_estimate() {
+    const Interpolator& ip = interpolator();
+    GridEstimate ge;
+    // The low pass: a Kaiser-windowed (β = 8) sinc with its cut-off at 0.8
+    // of Nyquist, unit gain at 0 Hz; it passes up to 0.7 of Nyquist within
+    // 2·10⁻⁴ and is gone (within 10⁻⁴) from 0.9 on.
+    std::array<double, 2 * kLowHalf + 1> low{};
+    double low_sum = 0.0;
+    for (int k = -static_cast<int>(kLowHalf); k <= static_cast<int>(kLowHalf); ++k) {
+        const double s = 0.8 * k;
+        const double sinc = k == 0 ? 1.0 : std::sin(std::numbers::pi * s) / (std::numbers::pi * s);
+        const double r = static_cast<double>(k) / (kLowHalf + 1);
+        low[static_cast<std::size_t>(k + static_cast<int>(kLowHalf))] =
+            sinc * bessel_i0(8.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / bessel_i0(8.0);
+        low_sum += low[static_cast<std::size_t>(k + static_cast<int>(kLowHalf))];
+    }
+    for (double& v : low) v /= low_sum;
+    for (std::size_t k = 0; k <= kLowHalf; ++k) ge.low_lanes[k] = broadcast(static_cast<float>(low[kLowHalf + k]));
+    // Kernels over the offsets −160 … 160 from the interval's first sample.
+    constexpr int kOrigin = 160;
+    constexpr std::size_t kSpan = 2 * kOrigin + 1;
+    using Kernel = std::array<double, kSpan>;
+    std::array<std::array<double, kTaps>, 3> four{};
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        four[0][j] = 0.5 * (static_cast<double>(ip.sum[j]) + ip.diff[j]);
+        four[0][kHistory - j] = 0.5 * (static_cast<double>(ip.sum[j]) - ip.diff[j]);
+        four[1][j] = four[1][kHistory - j] = ip.mid[j];
+    }
+    for (std::size_t k = 0; k < kTaps; ++k) four[2][k] = four[0][kHistory - k];
+    // Grid point i (a quarter of a sample each, 0 the interval's first
+    // sample): a sample, or a fourfold value, Σ g[k]·x[q + 24 − k].
+    const auto add_grid = [&](int i, double weight, Kernel& out) {
+        const int q = i >= 0 ? i / 4 : -((3 - i) / 4), r = i - 4 * q;
+        if (r == 0) {
+            out[static_cast<std::size_t>(kOrigin + q)] += weight;
+            return;
+        }
+        for (std::size_t k = 0; k < kTaps; ++k)
+            out[static_cast<std::size_t>(kOrigin + q + 24 - static_cast<int>(k))] +=
+                weight * four[static_cast<std::size_t>(r - 1)][k];
+    };
+    double per_high = 0.0, per_plain = 0.0;
+    for (int n = -1; n <= 9; ++n) {
+        // The fine value as refined_value takes it: from the sample before
+        // or after for the points beyond the interval.
+        const int shift = n < 0 ? -1 : n > 8 ? 1 : 0;
+        std::array<double, kRefineTaps> fine{};
+        fine_kernel(n / 8.0 - shift, fine);
+        Kernel e{};
+        for (std::size_t j = 0; j < kRefineTaps; ++j)
+            e[static_cast<std::size_t>(kOrigin + shift + static_cast<int>(j) - static_cast<int>(kRefineHalf - 1))] =
+                fine[j];
+        if (n % 2 == 0) {
+            add_grid(n / 2, -1.0, e);
+        } else {
+            const int before = (n - 1) / 2;  // the grid point before (n − 1 is even)
+            for (int i = 0; i < 8; ++i) add_grid(before - 3 + i, -kHalfway[static_cast<std::size_t>(i)] / 2048.0, e);
+        }
+        double high = 0.0, plain = 0.0;
+        for (std::size_t o = 0; o < kSpan; ++o) {
+            high += std::fabs(e[o]);
+            double v = 0.0;
+            for (std::size_t k = 0; k < low.size(); ++k) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(o + kLowHalf) - static_cast<std::ptrdiff_t>(k);
+                if (at >= 0 && at < static_cast<std::ptrdiff_t>(kSpan)) v += low[k] * e[static_cast<std::size_t>(at)];
+            }
+            plain += std::fabs(v);
+        }
+        per_high = std::max(per_high, high);
+        per_plain = std::max(per_plain, plain);
+    }
+    // Room for the float sums: of the fine filter (256 products in sixteen
+    // sums), of the fourfold values and the interpolation between them, and
+    // of the low pass, each far below 10⁻⁵ of the samples' peak.
+    ge.per_high = static_cast<float>(per_high * 1.01);
+    ge.per_plain = static_cast<float>(per_plain * 1.01 + 2e-5);
+    return ge;
+}
+
+const GridEstimate& grid_estimate() {
+    static const GridEstimate ge = make_grid_estimate();
+    return ge;
+}
+
+// The largest |x[i] − (l∗x)[i]| for i in 0 … n − 1, reading x[−24 … n + 23];
+// infinite when a value is not a number or infinite.
+TOVU_WIDE_CLONES float high_band_peak(const GridEstimate& ge, const float* x, std::size_t n) {
+    Lanes m{}, all{};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        const Lanes c = load_lanes(x + i);
+        Lanes acc = ge.low_lanes[0] * c;
+#pragma GCC unroll 24
+        for (std::size_t k = 1; k <= kLowHalf; ++k) acc += ge.low_lanes[k] * (load_lanes(x + i - k) + load_lanes(x + i + k));
+        const Lanes h = c - acc;
+        m = max_lanes(abs_lanes(h), m);
+        all += h;
+    }
+    float peak = max_of_lanes(m, 0.0f), sum = 0.0f;
+    for (std::size_t l = 0; l < kLanes; ++l) sum += all[l];
+    for (; i < n; ++i) {
+        float acc = ge.low_lanes[0][0] * x[i];
+        for (std::size_t k = 1; k <= kLowHalf; ++k) acc += ge.low_lanes[k][0] * (x[i - k] + x[i + k]);
+        const float h = x[i] - acc;
+        peak = std::fabs(h) > peak ? std::fabs(h) : peak;
+        sum += h;
+    }
+    return std::isfinite(sum) ? peak : std::numeric_limits<float>::infinity();
+}
+
 // The fine interpolation's value m / kRefinePhases of the way from at[0] to
 // at[1] (m from −kRefinePhases to 2·kRefinePhases), from at[−127 … 128]
 // (at[−128 …] for m below 0, at[… 129] for m above kRefinePhases).
@@ -754,28 +928,32 @@ const SmoothRise& smooth_rise() {
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
 }
 
-// The top of a crest from the fine interpolation at `count` points an eighth
-// of a sample apart, the first `first` / kRefinePhases of the way from at[0]
-// to at[1]: the vertex of the parabola through the largest of them and its
+// The top of a crest from values v[0 … count − 1] an eighth of a sample
+// apart: the vertex of the parabola through the largest of them and its
 // neighbours (over that spacing the parabola reads a crest of the band's
 // highest tone at most 0.004 dB low), at least the largest.
-[[gnu::always_inline]] inline float refined_crest(const Refiner& rf, const float* at, int first, int count) {
-    constexpr int kEighth = static_cast<int>(kRefinePhases) / 8;
-    std::array<float, 11> v{};
+[[gnu::always_inline]] inline float crest_of_points(const float* v, int count) {
     int best = 0;
-    for (int i = 0; i < count; ++i) {
-        v[static_cast<std::size_t>(i)] = refined_value(rf, at, first + i * kEighth);
-        if (std::fabs(v[static_cast<std::size_t>(i)]) > std::fabs(v[static_cast<std::size_t>(best)])) best = i;
-    }
+    for (int i = 1; i < count; ++i)
+        if (std::fabs(v[i]) > std::fabs(v[best])) best = i;
     const int mid = std::clamp(best, 1, count - 2);
-    float a = v[static_cast<std::size_t>(mid - 1)], b = v[static_cast<std::size_t>(mid)],
-          c = v[static_cast<std::size_t>(mid + 1)];
-    const float top = std::fabs(v[static_cast<std::size_t>(best)]);
+    float a = v[mid - 1], b = v[mid], c = v[mid + 1];
+    const float top = std::fabs(v[best]);
     if (b < 0.0f) a = -a, b = -b, c = -c;
     const float bend = 2.0f * b - a - c;
     if (!(bend > 0.0f) || a > b || c > b) return top;
     const float slope = c - a;
     return std::max(top, b + slope * slope / (8.0f * bend));
+}
+
+// The top of a crest from the fine interpolation at `count` points an eighth
+// of a sample apart, the first `first` / kRefinePhases of the way from at[0]
+// to at[1].
+TOVU_WIDE_CLONES float refined_crest(const Refiner& rf, const float* at, int first, int count) {
+    constexpr int kEighth = static_cast<int>(kRefinePhases) / 8;
+    std::array<float, 11> v{};
+    for (int i = 0; i < count; ++i) v[static_cast<std::size_t>(i)] = refined_value(rf, at, first + i * kEighth);
+    return crest_of_points(v.data(), count);
 }
 
 // Where the fourfold value comes within this factor of the largest value, the
@@ -799,10 +977,22 @@ constexpr float kRefineMargin = 0.88f;
 // thousandths of a dB on full-band noise).
 constexpr float kRaiseFactor = 1.00115f;
 
-// How far the outline on the fourfold grid may read an irregular crest low:
-// the fourfold filter passes content above 0.44 of the rate weaker than the
-// fine one (full-band noise, the ringing of an abrupt start or end), as far
-// as the fourfold values may lie below the fine peak anyway.
+// How far the outline on the fourfold grid may read an irregular crest low
+// on any material: the fourfold filter passes content above 0.44 of the rate
+// weaker than the fine one (full-band noise, the ringing of an abrupt start
+// or end), as far as the fourfold values may lie below the fine peak anyway.
+// A crest that would not raise the fine value even so is taken as read; one
+// that might is estimated from the grid (GridEstimate), with a bound far
+// closer where the content near Nyquist is small, and measured finely only
+// when the estimate cannot rule it out.
+//
+// What the result may lose against the fine interpolation over every
+// interval: a crest taken as read, regular or estimated, lies at most the
+// raise factor (0.01 dB) above the largest value measured finely (an
+// estimate counts with its whole error bound, so that error adds nothing);
+// and the fine interpolation itself lies within 0.031 dB of the 16-fold
+// peak on full-band noise, within a few thousandths on tones. Together
+// 0.041 dB at most, inside kTruePeakToleranceDb (0.05 dB).
 constexpr float kOutlineDoubt = 1.0f / kRefineMargin;
 
 // The height of the crest outlined by the equally spaced grid values a, b, c
@@ -901,6 +1091,59 @@ struct IntervalCrest {
     return {k, o.height, o.regular};
 }
 
+// The most the fine measurement of an interval's crest (refined_crest over
+// the eleven points from −1/8 to 9/8) can read, but for the estimate's error,
+// for eight intervals side by side: g[0 … 12] the grid from the sample before
+// each interval to the sample after it (the interval's first sample g[4]).
+// That measurement reads the largest of its values or the vertex of the
+// parabola through the largest and its neighbours, which lies within half a
+// spacing of the largest; the largest magnitude of the parabola through the
+// estimates of any three neighbours within half a spacing of the middle one
+// bounds either, once it is raised by 1.25 times the estimates' error (on
+// that stretch a parabola weighs its three values by at most 1.25 in sum).
+// Infinite where a value is not a number or infinite.
+[[gnu::always_inline]] inline Lanes estimated_crest_top(const std::array<Lanes, 13>& g) {
+    std::array<Lanes, 11> v;
+#pragma GCC unroll 11
+    for (std::size_t n = 0; n < v.size(); ++n) {
+        if (n % 2 == 1) {
+            v[n] = g[n / 2 + 4];  // a grid point
+        } else {
+            Lanes acc = kHalfway[0] * g[n / 2];
+#pragma GCC unroll 7
+            for (std::size_t k = 1; k < 8; ++k) acc += kHalfway[k] * g[n / 2 + k];
+            v[n] = acc * (1.0f / 2048.0f);
+        }
+    }
+    Lanes top{}, all{};
+#pragma GCC unroll 11
+    for (std::size_t n = 0; n < v.size(); ++n) {
+        top = max_lanes(abs_lanes(v[n]), top);
+        all += v[n];
+    }
+#pragma GCC unroll 9
+    for (std::size_t n = 1; n + 1 < v.size(); ++n) {
+        // P(u) = b + slope·u + curve·u² through (−1, a), (0, b), (1, c).
+        const Lanes a = v[n - 1], b = v[n], c = v[n + 1];
+        const Lanes slope = 0.5f * (c - a), curve = 0.5f * (a + c) - b;
+        top = max_lanes(abs_lanes(b - 0.5f * slope + 0.25f * curve), top);
+        top = max_lanes(abs_lanes(b + 0.5f * slope + 0.25f * curve), top);
+        const Lanes vertex = abs_lanes(b - slope * slope / (4.0f * curve));
+        top = abs_lanes(slope) < abs_lanes(curve) ? max_lanes(vertex, top) : top;
+    }
+    const Lanes inf = broadcast(std::numeric_limits<float>::infinity());
+    return abs_lanes(all) < inf ? top : inf;
+}
+
+// The content near Nyquist is measured at the chunk's frames from
+// kHighBandLead before its first to kHighBandLead after its last (the low
+// pass reads 24 further, the frames held); the estimate's error reads it from
+// 128 frames before an interval's first sample to 129 after, so the crests of
+// the intervals from kEstimateMargin to len − kEstimateMargin − 1 may be
+// estimated.
+constexpr std::size_t kHighBandLead = kRefineHalf - 1 - kLowHalf;
+constexpr std::size_t kEstimateMargin = kRefineHalf - kHighBandLead;
+
 // The magnitudes of the fourfold sums over the central 10 taps of each
 // phase, of the first n outputs (n a multiple of eight) from block, the
 // largest of the three phases per output; with Samples, at least the
@@ -995,17 +1238,36 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     const SmoothRise& sr = smooth_rise();
     const float smooth = (sr.grid_d2 + sr.bend_d2 / 128.0f) * bends + (sr.grid_plain + sr.bend_plain / 128.0f) * plain;
     const auto threshold_of = [&](float value) { return std::max(kRefineMargin * value, value - smooth); };
-    const auto take = [&](std::size_t t, float p1, float p2, float p3) {
+    const GridEstimate& ge = grid_estimate();
+    float high = -1.0f;  // the content near Nyquist, once measured
+    // With `estimate` kAskEstimate, an irregular crest that could be read
+    // from its estimate is left for the caller, which returns with the
+    // estimate (true returned); infinite, it is measured finely.
+    constexpr float kAskEstimate = -1.0f;
+    const auto take = [&](std::size_t t, float p1, float p2, float p3, float estimate) {
         const float near =
             std::max({std::fabs(p1), std::fabs(p2), std::fabs(p3), std::fabs(base[t]), std::fabs(base[t + 1])});
-        if (!(near >= threshold_of(running))) return;
+        if (!(near >= threshold_of(running))) return false;
         // A crest that cannot raise the largest value measured finely by
         // more than the factor is taken as read. (Not the largest sample:
         // the samples may lie well below every crest, as they do for a
         // steady tone at a quarter of the rate.)
-        ++work.outlined;
+        if (estimate == kAskEstimate) ++work.outlined;
         const IntervalCrest crest = interval_crest(base + t, p1, p2, p3);
-        if (crest.height * (crest.regular ? 1.0f : kOutlineDoubt) <= kRaiseFactor * fine) return;
+        if (crest.height * (crest.regular ? 1.0f : kOutlineDoubt) <= kRaiseFactor * fine) return false;
+        // An irregular crest is read from its estimate on the fourfold grid
+        // when that, with its error, cannot raise the fine value by more than
+        // the factor either; the content near Nyquist that bounds the error
+        // is measured once per chunk, when first needed.
+        if (!crest.regular && t >= kEstimateMargin && t + kEstimateMargin + 1 <= len) {
+            if (estimate == kAskEstimate) return true;
+            const float raise = kRaiseFactor * fine;
+            if (estimate + 1.25f * ge.per_plain * plain <= raise) {
+                if (high < 0.0f) high = high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
+                ++work.estimated;
+                if (estimate + 1.25f * (ge.per_high * high + ge.per_plain * plain) <= raise) return false;
+            }
+        }
         ++work.refined;
         // At the chunk's first frame the points lie after it: the frame
         // before is not held (the chunk before measures that side).
@@ -1025,9 +1287,17 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             detail::raise_floor(floor, v);
         }
         running = std::max(running, floor.load(std::memory_order_relaxed));
+        return false;
     };
     // The threshold only rises: samples below it now never count.
     const bool samples_may_count = plain >= kRefineMargin * running;
+    // The lanes of a run of eight from i whose crests may be estimated.
+    const auto inside = [&](std::size_t i) __attribute__((always_inline)) {
+        IntLanes r;
+        for (std::size_t l = 0; l < kLanes; ++l)
+            r[l] = i + l >= kEstimateMargin && i + l + kEstimateMargin + 1 <= len ? -1 : 0;
+        return r;
+    };
     // A run of eight from i, screened by its central 10 taps: all of its
     // taps. (Narrower sums between the two would pass over few runs the
     // screen lets through, on steady and on dense material alike.)
@@ -1050,8 +1320,57 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         const IntLanes edge4 = (a1 > inner) & (a1 > a0) & ((x0 * x1 > x1 * x1) | (x2 * x1 > x1 * x1)) & (a1 <= raise);
         const IntLanes passed = (near >= broadcast(threshold)) & ~(edge0 | edge4);
         if (!any_lane(passed)) return;
+        // The estimates of the eight intervals at once: the grid beyond them
+        // from their neighbours' lanes, and beyond the run from the
+        // intervals before and after it.
+        const auto estimates = [&]() __attribute__((always_inline)) {
+            const auto before = lane_phases(ip, block, i - 1), after = lane_phases(ip, block, i + kLanes);
+            // The lanes moved one on, the value of the run's neighbour coming in.
+            const auto earlier = [](Lanes v, float first) __attribute__((always_inline)) {
+                return __builtin_shufflevector(v, broadcast(first), 8, 0, 1, 2, 3, 4, 5, 6);
+            };
+            const auto later = [](Lanes v, float last) __attribute__((always_inline)) {
+                return __builtin_shufflevector(v, broadcast(last), 1, 2, 3, 4, 5, 6, 7, 8);
+            };
+            const std::array<Lanes, 13> g = {xm,
+                                             earlier(p1, before[0]),
+                                             earlier(f.m, before[1]),
+                                             earlier(p3, before[2]),
+                                             x0,
+                                             p1,
+                                             f.m,
+                                             p3,
+                                             x1,
+                                             later(p1, after[0]),
+                                             later(f.m, after[1]),
+                                             later(p3, after[2]),
+                                             x2};
+            return estimated_crest_top(g);
+        };
+        IntLanes todo = passed;
+        Lanes top = broadcast(std::numeric_limits<float>::infinity());
+        bool estimated = false;
+        // Once the chunk's content near Nyquist is known to be small, every
+        // crest of the run its estimate shows cannot raise the fine value by
+        // more than the factor is read so, without outlining it.
+        if (high >= 0.0f) {
+            const float reach = 1.25f * (ge.per_high * high + ge.per_plain * plain), raised = kRaiseFactor * fine;
+            if (reach < raised - fine) {
+                top = estimates();
+                estimated = true;
+                const IntLanes read = inside(i) & (top + reach <= broadcast(raised));
+                for (std::size_t l = 0; l < kLanes; ++l) work.estimated += (passed[l] & read[l]) != 0 ? 1 : 0;
+                todo = passed & ~read;
+                if (!any_lane(todo)) return;
+            }
+        }
+        IntLanes asked{};
         for (std::size_t l = 0; l < kLanes; ++l)
-            if (passed[l] != 0) take(i + l, p1[l], f.m[l], p3[l]);
+            if (todo[l] != 0 && take(i + l, p1[l], f.m[l], p3[l], kAskEstimate)) asked[l] = -1;
+        if (!any_lane(asked)) return;
+        if (!estimated) top = estimates();
+        for (std::size_t l = 0; l < kLanes; ++l)
+            if (asked[l] != 0) take(i + l, p1[l], f.m[l], p3[l], top[l]);
     };
     // The groups of the chunk screened first: by their central 10 taps, or
     // where the samples' second differences bound the rest more closely
@@ -1098,7 +1417,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     for (; i + kLanes <= len; i += kLanes) run(i, threshold_of(running));
     for (; i < len; ++i) {
         const auto [p1, p2, p3] = scalar_phases(ip, block, i);
-        take(i, p1, p2, p3);
+        take(i, p1, p2, p3, std::numeric_limits<float>::infinity());
     }
     return peak;
 }
@@ -1212,7 +1531,10 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
     const Interpolator& ip = interpolator();
     const Refiner& rf = refiner();
     constexpr std::size_t kLead = kRefineHalf - 1;
-    const std::size_t stride = kLead + kChunkFrames + kRefineHalf;
+    // One frame more than the measurement reads after a chunk, kept silent:
+    // the fine points beyond the chunk's last interval (an eighth of a sample
+    // past its end) weigh it with the window's last tap.
+    const std::size_t stride = kLead + kChunkFrames + kRefineHalf + 1;
     std::vector<float> buffer(c * stride);
     const std::uint64_t x_end = x_first + x_frames;
     float peak = 0.0f;
@@ -1226,7 +1548,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         const std::uint64_t want_to = t0 + len + kRefineHalf;
         const std::uint64_t have_from = std::max(want_from, x_first), have_to = std::min(want_to, x_end);
         const std::size_t front = static_cast<std::size_t>(kLead - (t0 - have_from));
-        const std::size_t used = static_cast<std::size_t>(kLead + len + kRefineHalf);
+        const std::size_t used = static_cast<std::size_t>(kLead + len + kRefineHalf + 1);
         std::size_t got = 0;
         if (have_to > have_from) {
             got = static_cast<std::size_t>(have_to - have_from);
@@ -1252,6 +1574,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         work->full_outputs += done.full_outputs;
         work->outlined += done.outlined;
         work->refined += done.refined;
+        work->estimated += done.estimated;
     }
     return peak;
 }

@@ -154,6 +154,55 @@ std::vector<float> step(std::size_t at, float level) {
 
 }  // namespace
 
+namespace {
+
+// Two or one steady sines, every channel its own phase, `seconds` long; the
+// first 10 ms fade in and the last 10 ms fade out (an abrupt start or end
+// rings above the tone's own crest).
+std::vector<float> steady_tones(double f1, double f2, double amplitude, double seconds, unsigned channels,
+                                unsigned rate) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> x(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double fade = std::min({1.0, t / 0.01, (seconds - t) / 0.01});
+        for (unsigned c = 0; c < channels; ++c) {
+            double v = std::sin(2 * std::numbers::pi * f1 * t + 0.7 * c);
+            if (f2 > 0.0) v = 0.5 * (v + std::sin(2 * std::numbers::pi * f2 * t + 1.3 * c));
+            x[i * channels + c] = static_cast<float>(fade * amplitude * v);
+        }
+    }
+    return x;
+}
+
+// The first `seconds` of x (c channels at 48 kHz), then silence as long
+// again: an abrupt stop in the middle of the material.
+std::vector<float> cut_short(std::vector<float> x, unsigned c, double seconds) {
+    const auto kept = static_cast<std::size_t>(seconds * 48000) * c;
+    std::fill(x.begin() + static_cast<std::ptrdiff_t>(kept), x.end(), 0.0f);
+    return x;
+}
+
+// A sine sweeping from 20 Hz to 23 kHz over `seconds` (exponentially),
+// every channel its own phase, faded in and out over 10 ms: every tone of
+// the band in turn, up to where the fourfold band ends.
+std::vector<float> sweep(double seconds, unsigned channels, unsigned rate) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    const double rise = std::log(23000.0 / 20.0);
+    std::vector<float> x(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double fade = std::min({1.0, t / 0.01, (seconds - t) / 0.01});
+        // The phase: the integral of 20·e^(rise·t/seconds) Hz.
+        const double phase = 2 * std::numbers::pi * 20.0 * seconds / rise * (std::exp(rise * t / seconds) - 1.0);
+        for (unsigned c = 0; c < channels; ++c)
+            x[i * channels + c] = static_cast<float>(0.9 * fade * std::sin(phase + 0.7 * c));
+    }
+    return x;
+}
+
+}  // namespace
+
 // Two tone bursts near Nyquist (0.44 of the rate under a 128-sample Hann
 // window): the first with its crest on a sample, the second 1 % higher with
 // its crest an eighth of a sample from one, where the fourfold grid reads it
@@ -192,6 +241,10 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
         // The samples stay the tone's up to the last; the values between
         // them ring above it.
         {"a quarter of the rate stopping abruptly", 1, tone_stopping_abruptly(12000, 0.0, 0.5, 48000)},
+        // Crests estimated from the fourfold grid: two high tones, and a
+        // sweep through the band up to beyond its edge.
+        {"9 kHz and 15 kHz", 2, steady_tones(9000, 15000, 0.9, 1.5, 2, 48000)},
+        {"a sweep from 20 Hz to 23 kHz", 1, sweep(1.5, 1, 48000)},
     };
     for (const auto& c : cases) {
         const double everywhere = fine_peak_everywhere(c.x, c.channels);
@@ -210,28 +263,6 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
     }
 }
 
-namespace {
-
-// Two or one steady sines, every channel its own phase, `seconds` long; the
-// first 10 ms fade in and the last 10 ms fade out (an abrupt start or end
-// rings above the tone's own crest).
-std::vector<float> steady_tones(double f1, double f2, double amplitude, double seconds, unsigned channels,
-                                unsigned rate) {
-    const auto frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<float> x(frames * channels);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double fade = std::min({1.0, t / 0.01, (seconds - t) / 0.01});
-        for (unsigned c = 0; c < channels; ++c) {
-            double v = std::sin(2 * std::numbers::pi * f1 * t + 0.7 * c);
-            if (f2 > 0.0) v = 0.5 * (v + std::sin(2 * std::numbers::pi * f2 * t + 1.3 * c));
-            x[i * channels + c] = static_cast<float>(fade * amplitude * v);
-        }
-    }
-    return x;
-}
-
-}  // namespace
 
 // Steady tones, where nearly every crest comes near the largest value, and
 // dense noise: within 0.05 dB of the sixteenfold peak, whole, on threads and
@@ -249,6 +280,9 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
     } cases[] = {
         {"1 kHz and 1.5 kHz", 2, steady_tones(1000, 1500, 0.9, 10, 2, kRate)},
         {"9 kHz and 15 kHz", 2, steady_tones(9000, 15000, 0.9, 10, 2, kRate)},
+        {"9 kHz and 15 kHz stopping abruptly", 2, cut_short(steady_tones(9000, 15000, 0.9, 10, 2, kRate), 2, 4.5)},
+        {"5 kHz and 17 kHz", 1, steady_tones(5000, 17000, 0.9, 10, 1, kRate)},
+        {"a sweep from 20 Hz to 23 kHz", 2, sweep(10, 2, kRate)},
         {"19,997 Hz", 1, steady_tones(19997, 0, 0.9, 10, 1, kRate)},
         {"11,999 Hz, a quarter of the rate", 2, steady_tones(11999, 0, 0.5, 10, 2, kRate)},
         {"dense white noise", 2, white_noise(kRate * 10, 2, 21)},
@@ -299,18 +333,25 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // value; smooth material is screened by its second differences, so only the
 // runs at the crests' tops are computed in full (by the central taps alone
 // the screen let through more than half the outputs of two tones and nearly
-// all of one).
+// all of one). The crests of two high tones are no single tone's on the
+// fourfold grid: they are estimated from the grid, and measured finely only
+// near a chunk's ends, where the estimate's window is not held (when every
+// such crest was measured finely: 30,000 a second); so are those of a sweep
+// but where it passes the fourfold band's edge (before: 8,000 a second).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     constexpr unsigned kRate = 48000;
     const struct {
         const char* name;
         std::vector<float> x;
         double full_share;  // the most outputs computed in full, of all
+        double outlined, estimated, refined;  // the most per second
     } cases[] = {
-        {"1 kHz and 1.5 kHz", steady_tones(1000, 1500, 0.9, 10, 2, kRate), 0.25},
-        {"997 Hz", steady_tones(997, 0, 0.9, 10, 2, kRate), 0.5},
-        {"dense white noise", white_noise(kRate * 10, 2, 21), 0.10},
-        {"sawtooth chord", sawtooth_chord(kRate * 10, 2, kRate), 0.15},
+        {"1 kHz and 1.5 kHz", steady_tones(1000, 1500, 0.9, 10, 2, kRate), 0.25, 10'000, 0, 50},
+        {"997 Hz", steady_tones(997, 0, 0.9, 10, 2, kRate), 0.5, 10'000, 0, 50},
+        {"9 kHz and 15 kHz", steady_tones(9000, 15000, 0.9, 10, 2, kRate), 1.0, 10'000, 50'000, 600},
+        {"a sweep from 20 Hz to 23 kHz", sweep(10, 2, kRate), 0.5, 25'000, 50'000, 1'500},
+        {"dense white noise", white_noise(kRate * 10, 2, 21), 0.10, 10'000, 100, 50},
+        {"sawtooth chord", sawtooth_chord(kRate * 10, 2, kRate), 0.15, 10'000, 100, 50},
     };
     for (const auto& c : cases) {
         const std::size_t frames = c.x.size() / 2;
@@ -321,7 +362,8 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         EXPECT_EQ(peak, tovu::dsp::exact_true_peak(c.x, 2, 1)) << c.name;
         const double seconds = static_cast<double>(frames) / kRate;
         EXPECT_LE(static_cast<double>(work.full_outputs), c.full_share * 2.0 * static_cast<double>(frames)) << c.name;
-        EXPECT_LE(static_cast<double>(work.outlined) / seconds, 10'000.0) << c.name;
-        EXPECT_LE(static_cast<double>(work.refined) / seconds, 50.0) << c.name;
+        EXPECT_LE(static_cast<double>(work.outlined) / seconds, c.outlined) << c.name;
+        EXPECT_LE(static_cast<double>(work.estimated) / seconds, c.estimated) << c.name;
+        EXPECT_LE(static_cast<double>(work.refined) / seconds, c.refined) << c.name;
     }
 }

@@ -16,8 +16,9 @@ namespace loud = tovu::dsp;
 
 namespace {
 
+// The true peak as a user reads it, in dBTP.
 float tp_db(const std::vector<float>& v, unsigned ch) {
-    return 20.0f * std::log10(loud::measure_true_peak(v, ch, true));
+    return 20.0f * std::log10(loud::exact_true_peak(v, ch));
 }
 
 // The true peak by its sixteenfold truth, in dBTP.

@@ -132,9 +132,10 @@ float measure_true_peak(std::span<const float> samples, unsigned channels, bool 
 // largest of the samples and of the values between them, measured finely
 // (32 points per sample of a long interpolator) at a crest whose outline on
 // the meter's fourfold grid would raise the largest value so far by more
-// than 0.01 dB; a crest that would not is taken as read, so steady material,
-// where nearly every crest comes near the largest value, costs no more than
-// noise. Within kTruePeakToleranceDb of 16-fold very-high-quality upsampling
+// than 0.01 dB; a crest that would not is taken as read (a crest that is not
+// a steady tone's on that grid by an estimate from it, bounded by the
+// content near Nyquist), so steady material, where nearly every crest comes
+// near the largest value, costs no more than noise. Within kTruePeakToleranceDb of 16-fold very-high-quality upsampling
 // (the fourfold grid alone can miss the top of a peak near Nyquist by
 // 0.7 dB); silence is taken before the first frame and after the last. A
 // buffer shorter than 32 frames gives its sample peak. Stretches of the
