@@ -27,9 +27,9 @@ namespace {
 constexpr const char* kTarget = "tovu_rec_main::overview_peak_file";
 // Raw bytes read at a time while a chunk is computed (the chunk itself may
 // cover far more: 512 overview peaks are 20 MB of stereo audio). A slice this
-// small stays in the cores' caches between the kernel's copy into it and its
-// summary; a long catch-up has the next slices read on another thread while
-// this one is summarised.
+// small stays in the core's own cache between the kernel's copy into it and
+// its summary; a long catch-up has its chunks read and summarised this way on
+// two threads at once (ReadAhead).
 constexpr std::uint64_t kReadSliceBytes = 1 << 18;
 
 std::uint64_t raw_frames_by_path(const fs::path& raw, std::uint32_t channels) {
