@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -23,11 +27,9 @@ namespace {
 constexpr const char* kTarget = "tovu_rec_main::overview_peak_file";
 // Raw bytes read at a time while a chunk is computed (the chunk itself may
 // cover far more: 512 overview peaks are 20 MB of stereo audio). A slice this
-// small stays in the core's own cache: the kernel copies into it there, and
-// it is summarised before it leaves, so one thread keeps up with reading
-// (more threads per slice would cost more in wake-ups than they save); the
-// buffer is sized once per cycle and let go again when it is larger than a
-// slice.
+// small stays in the core's own cache between the kernel's copy into it and
+// its summary; a long catch-up has its chunks read and summarised this way on
+// two threads at once (ReadAhead).
 constexpr std::uint64_t kReadSliceBytes = 1 << 18;
 
 std::uint64_t raw_frames_by_path(const fs::path& raw, std::uint32_t channels) {
@@ -64,6 +66,156 @@ public:
 
 private:
     int fd_;
+};
+
+// Reads `want` bytes at `offset` into `out` as far as the file holds them
+// now; what could not be read counts as silence.
+void read_slice(const RawFile& raw, float* out, std::size_t want, std::uint64_t offset) {
+    const std::uint64_t size = raw.size();
+    const std::uint64_t beyond = size > offset ? size - offset : 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(want, beyond));
+    const std::size_t got = n >= 4 ? raw.read_at(out, n, offset) : 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    std::fill(bytes + got, bytes + want, 0);
+}
+
+// Folds k peaks of spp frames of ch channels at x into out as the file's
+// frames (min, max per channel and peak); returns the end of what it wrote.
+float* fold_slice(const float* x, std::uint64_t k, std::uint64_t spp, std::uint64_t ch, float* out) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    std::array<float, 8> lo_small{}, hi_small{};
+    std::vector<float> lo_large, hi_large;
+    if (ch > lo_small.size()) {
+        lo_large.resize(static_cast<std::size_t>(ch));
+        hi_large.resize(static_cast<std::size_t>(ch));
+    }
+    float* lo = ch > lo_small.size() ? lo_large.data() : lo_small.data();
+    float* hi = ch > hi_small.size() ? hi_large.data() : hi_small.data();
+    for (std::uint64_t i = 0; i < k; ++i, x += spp * ch) {
+        std::fill(lo, lo + ch, kInf);
+        std::fill(hi, hi + ch, -kInf);
+        dsp::fold_min_max(x, static_cast<std::size_t>(ch), static_cast<std::size_t>(spp), lo, hi);
+        for (std::uint64_t cn = 0; cn < ch; ++cn) {
+            // A peak of samples that are all not numbers counts as (0, 0).
+            const bool none = lo[cn] == kInf;
+            *out++ = none ? 0.0f : lo[cn];
+            *out++ = none ? 0.0f : hi[cn];
+        }
+    }
+    return out;
+}
+
+// The chunks of one long catch-up, read and folded ahead on threads of their
+// own: each worker reads its chunks slice by slice into a buffer of its own
+// (the kernel's copy and the fold stay in that core's caches) and leaves the
+// chunk's frames in a result buffer; the builder takes them in order, writes
+// them and fills the store. Chunk j is worker j mod kWorkers's, in result
+// buffer j mod kSlots once the builder has let go of chunk j − kSlots. The
+// buffers are allocated once per catch-up; every wait ends when the other
+// side moves on or the catch-up is given up, and a worker asked to stop ends
+// after the slice it is at.
+class ReadAhead {
+public:
+    static constexpr unsigned kWorkers = 2;
+    static constexpr std::size_t kSlots = 2 * kWorkers;
+
+    ReadAhead(const RawFile& raw, std::uint64_t first_peak, std::uint64_t target, std::uint64_t spp,
+              std::uint64_t ch, std::uint64_t slice_peaks)
+        : raw_(raw),
+          first_(first_peak),
+          target_(target),
+          spp_(spp),
+          ch_(ch),
+          slice_peaks_(slice_peaks),
+          slot_floats_(static_cast<std::size_t>(kPeaksPerChunk * ch * 2)),
+          results_(std::make_unique_for_overwrite<float[]>(slot_floats_ * kSlots)) {
+        ready_.fill(kNone);
+        try {
+            for (unsigned w = 0; w < kWorkers; ++w) workers_.emplace_back([this, w] { work(w); });
+        } catch (const std::system_error&) {
+            stop_workers();  // no thread to be had: the builder reads on its own thread
+        }
+    }
+    ~ReadAhead() { stop_workers(); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // False when the workers could not be started.
+    bool ok() const { return workers_.size() == kWorkers; }
+
+    // The frames of chunk j (the j-th chunk of kPeaksPerChunk peaks from the
+    // first peak) once they are made, or nullptr when `stop` tells to give
+    // up while its worker is still at it (a slow disk).
+    template <class Stop>
+    const float* acquire(std::uint64_t j, Stop stop) {
+        std::unique_lock lock(mutex_);
+        while (!made_.wait_for(lock, std::chrono::milliseconds(20), [&] { return ready_[j % kSlots] == j; }))
+            if (stop()) return nullptr;
+        return result(j);
+    }
+    // The builder is done with chunk j: its buffer takes chunk j + kSlots.
+    void release(std::uint64_t j) {
+        {
+            std::lock_guard lock(mutex_);
+            ready_[j % kSlots] = kNone;
+            released_ = j + 1;
+        }
+        freed_.notify_all();
+    }
+
+private:
+    static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+    void stop_workers() {
+        {
+            std::lock_guard lock(mutex_);
+            cancel_.store(true, std::memory_order_relaxed);
+        }
+        freed_.notify_all();
+        for (auto& t : workers_) t.join();
+        if (!ok()) workers_.clear();
+    }
+
+    float* result(std::uint64_t j) const { return results_.get() + (j % kSlots) * slot_floats_; }
+
+    void work(unsigned w) {
+        const std::uint64_t peak_bytes = spp_ * ch_ * 4;
+        std::vector<float> buffer(static_cast<std::size_t>(slice_peaks_ * peak_bytes / 4));
+        for (std::uint64_t j = w;; j += kWorkers) {
+            const std::uint64_t start = first_ + j * kPeaksPerChunk;
+            if (start >= target_) return;
+            const std::uint64_t y = std::min(target_ - start, kPeaksPerChunk);
+            {
+                std::unique_lock lock(mutex_);
+                freed_.wait(lock, [&] { return cancel_.load(std::memory_order_relaxed) || j < released_ + kSlots; });
+                if (cancel_.load(std::memory_order_relaxed)) return;
+            }
+            float* out = result(j);
+            for (std::uint64_t done = 0; done < y;) {
+                if (cancel_.load(std::memory_order_relaxed)) return;
+                const std::uint64_t k = std::min(slice_peaks_, y - done);
+                read_slice(raw_, buffer.data(), static_cast<std::size_t>(k * peak_bytes), (start + done) * peak_bytes);
+                out = fold_slice(buffer.data(), k, spp_, ch_, out);
+                done += k;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                ready_[j % kSlots] = j;
+            }
+            made_.notify_one();
+        }
+    }
+
+    const RawFile& raw_;
+    const std::uint64_t first_, target_, spp_, ch_, slice_peaks_;
+    const std::size_t slot_floats_;
+    const std::unique_ptr<float[]> results_;
+    std::mutex mutex_;
+    std::condition_variable made_, freed_;
+    std::array<std::uint64_t, kSlots> ready_{};  // the chunk each result buffer holds, kNone while it is free
+    std::uint64_t released_ = 0;                 // chunks the builder is done with
+    std::atomic<bool> cancel_{false};
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace
@@ -185,49 +337,49 @@ void PeakBuilder::cycle() {
     }
     const std::uint64_t peak_bytes = spp * ch * 4;
     const std::uint64_t slice_peaks = std::max<std::uint64_t>(kReadSliceBytes / peak_bytes, 1);
+    // A long catch-up is read and folded ahead on other threads; the few
+    // peaks of a live cycle are read here, where starting threads would cost
+    // more than they save.
+    std::optional<ReadAhead> ahead;
+    if ((target - written_) * peak_bytes >= kReadAheadBytes) {
+        ahead.emplace(raw, written_, target, spp, ch, slice_peaks);
+        if (!ahead->ok()) ahead.reset();
+    }
     // Sized once for the largest slice: resizing between slices of different
     // lengths would fill the buffer with zeros again and again.
-    if (buffer_.size() * 4 < slice_peaks * peak_bytes)
+    if (!ahead && buffer_.size() * 4 < slice_peaks * peak_bytes)
         buffer_.resize(static_cast<std::size_t>(slice_peaks * peak_bytes / 4));
-    std::vector<float> frames;
-    std::vector<float> lo(static_cast<std::size_t>(ch)), hi(static_cast<std::size_t>(ch));
+    std::vector<float> own_frames;
+    std::vector<std::vector<dsp::PeakPair>> pairs(c.store ? ch : 0);
+    const auto stopped = [&c] { return c.running && !c.running->load(std::memory_order_relaxed); };
 
-    while (written_ < target) {
+    for (std::uint64_t chunk = 0; written_ < target; ++chunk) {
         const std::uint64_t y = std::min(target - written_, kPeaksPerChunk);
-        std::vector<std::vector<dsp::PeakPair>> pairs(c.store ? ch : 0);
-        for (auto& p : pairs) p.reserve(static_cast<std::size_t>(y));
-        // The file's frames (min, max per channel and peak) are made as the
-        // slices are summarised, without lists in between.
-        frames.resize(static_cast<std::size_t>(y * ch * 2));
-        float* out = frames.data();
-
-        for (std::uint64_t done = 0; done < y;) {
-            const std::uint64_t k = std::min(slice_peaks, y - done);
-            const std::size_t want = static_cast<std::size_t>(k * peak_bytes);
-            const std::uint64_t offset = (written_ + done) * peak_bytes;
-            const std::uint64_t size = raw.size();
-            const std::uint64_t beyond = size > offset ? size - offset : 0;
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(want, beyond));
-            const std::size_t got = n >= 4 ? raw.read_at(buffer_.data(), n, offset) : 0;
-            // What could not be read counts as silence.
-            auto* bytes = reinterpret_cast<unsigned char*>(buffer_.data());
-            std::fill(bytes + got, bytes + want, 0);
-            const float* x = buffer_.data();
-            for (std::uint64_t i = 0; i < k; ++i, x += spp * ch) {
-                std::fill(lo.begin(), lo.end(), std::numeric_limits<float>::infinity());
-                std::fill(hi.begin(), hi.end(), -std::numeric_limits<float>::infinity());
-                dsp::fold_min_max(x, static_cast<std::size_t>(ch), static_cast<std::size_t>(spp), lo.data(), hi.data());
-                for (std::uint64_t cn = 0; cn < ch; ++cn) {
-                    // A peak of samples that are all not numbers counts as (0, 0).
-                    const dsp::PeakPair p = lo[cn] == std::numeric_limits<float>::infinity()
-                                                ? dsp::PeakPair{}
-                                                : dsp::PeakPair{lo[cn], hi[cn]};
-                    *out++ = p.min;
-                    *out++ = p.max;
-                    if (!pairs.empty()) pairs[cn].push_back(p);
-                }
+        // The file's frames (min, max per channel and peak), made as the
+        // slices are summarised.
+        std::span<const float> frames;
+        if (ahead) {
+            const float* made = ahead->acquire(chunk, stopped);
+            if (made == nullptr) break;
+            frames = std::span(made, static_cast<std::size_t>(y * ch * 2));
+        } else {
+            own_frames.resize(static_cast<std::size_t>(y * ch * 2));
+            float* out = own_frames.data();
+            for (std::uint64_t done = 0; done < y;) {
+                const std::uint64_t k = std::min(slice_peaks, y - done);
+                read_slice(raw, buffer_.data(), static_cast<std::size_t>(k * peak_bytes),
+                           (written_ + done) * peak_bytes);
+                out = fold_slice(buffer_.data(), k, spp, ch, out);
+                done += k;
             }
-            done += k;
+            frames = own_frames;
+        }
+        for (std::uint64_t cn = 0; cn < pairs.size(); ++cn) {
+            pairs[cn].clear();
+            for (std::uint64_t i = 0; i < y; ++i) {
+                const float* f = frames.data() + (i * ch + cn) * 2;
+                pairs[cn].push_back({f[0], f[1]});
+            }
         }
 
         if (!file_.is_open()) {
@@ -238,7 +390,9 @@ void PeakBuilder::cycle() {
             }
             file_ = std::move(*created);
         }
-        if (auto w = write_all_fd(file_.fd(), std::as_bytes(std::span(frames))); !w) {
+        const auto w = write_all_fd(file_.fd(), std::as_bytes(frames));
+        if (ahead) ahead->release(chunk);
+        if (!w) {
             log::error(kTarget, "[peak-builder] append fehlgeschlagen: {}", w.error().message());
             // A partly written chunk would shift every later peak: cut the
             // file back to its whole frames before the chunk is tried again.
@@ -260,7 +414,11 @@ void PeakBuilder::cycle() {
                 s.channels[cn].insert(s.channels[cn].end(), pairs[cn].begin(), pairs[cn].end());
             trim_store_locked();
         }
+        // A builder asked to stop leaves the rest to a later run: what it
+        // wrote are whole peaks.
+        if (stopped()) break;
     }
+    ahead.reset();
 
     if (buffer_.capacity() * 4 > (1u << 20)) std::vector<float>().swap(buffer_);
 

@@ -58,6 +58,11 @@ inline constexpr std::uint64_t kOverviewPeakCacheBytes = std::uint64_t{1} << 16;
 // At most this many peaks are computed and appended at a time.
 inline constexpr std::uint64_t kPeaksPerChunk = 512;
 
+// A cycle with at least this many raw bytes to catch up on has them read
+// ahead on threads of its own while it computes the peaks; a smaller one (a
+// live cycle's few peaks) reads them itself.
+inline constexpr std::uint64_t kReadAheadBytes = std::uint64_t{4} << 20;
+
 class PeakBuilder {
 public:
     // The start of a builder: creates the peak file's folder, resumes a file
@@ -67,7 +72,9 @@ public:
     static Result<PeakBuilder> start(PeakBuilderConfig config);
 
     // One cycle without the sleep: cleanup reset, regression check and the
-    // appending of every whole peak the raw file holds.
+    // appending of every whole peak the raw file holds. Once `running` is
+    // cleared it ends after the chunk it is at (whole peaks written), and the
+    // next builder of the file resumes there.
     void cycle();
 
     std::uint64_t written() const { return written_; }

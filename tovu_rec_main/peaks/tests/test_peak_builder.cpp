@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <thread>
@@ -259,6 +260,77 @@ TEST(PeakBuilder, AFailedAppendIsCutBackToWholeFramesAndRetried) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(file_pairs(rig.peaks), reference(rig.raw, 2, 10));
+}
+
+// A backlog read ahead on other threads: stereo, 200 frames a peak, several
+// chunks and slices long and ending in a part of a peak.
+constexpr std::uint64_t kLongPeaks = (kReadAheadBytes / (200 * 2 * 4)) * 3 / 2 + 7;
+std::vector<float> long_backlog() {
+    return noise(kLongPeaks * 200 + 137, 2, 40);
+}
+
+TEST(PeakBuilder, ALongCatchUpWritesTheBytesOfOneBuiltStepByStep) {
+    Rig rig;
+    const auto audio = long_backlog();
+    append_raw(rig.raw, audio);
+    auto b = PeakBuilder::start(rig.config(2, 200));
+    b->cycle();
+    EXPECT_EQ(b->written(), kLongPeaks);
+    EXPECT_EQ(file_pairs(rig.peaks), reference(rig.raw, 2, 200));
+
+    // The same audio arriving in live steps, each read on the builder's thread.
+    Rig steps;
+    auto s = PeakBuilder::start(steps.config(2, 200));
+    const std::size_t step = 9600 * 2 + 31;  // 0.2 s and a part of a frame
+    for (std::size_t at = 0; at < audio.size(); at += step) {
+        const std::size_t n = std::min(step, audio.size() - at);
+        std::ofstream(steps.raw, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(audio.data() + at), static_cast<std::streamsize>(n * 4));
+        s->cycle();
+    }
+    EXPECT_EQ(s->written(), kLongPeaks);
+    EXPECT_EQ(test::read_file(rig.peaks), test::read_file(steps.peaks));
+    EXPECT_EQ(rig.store_pairs(), steps.store_pairs());
+}
+
+TEST(PeakBuilder, AStopInALongCatchUpKeepsWholePeaksAndTheNextBuilderResumes) {
+    Rig rig;
+    append_raw(rig.raw, long_backlog());
+    const auto ref = reference(rig.raw, 2, 200);
+    std::uint64_t written = 0;
+    {
+        auto b = PeakBuilder::start(rig.config(2, 200));
+        rig.running->store(false);  // the program ends while the builder catches up
+        b->cycle();
+        written = b->written();
+    }
+    // Its first chunk at most (none when the reader is slow), and whole.
+    EXPECT_LE(written, kPeaksPerChunk);
+    EXPECT_EQ(fs::file_size(rig.peaks), 20 + written * 16);
+    auto first = file_pairs(rig.peaks);
+    ASSERT_EQ(first.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c)
+        EXPECT_TRUE(std::equal(first[c].begin(), first[c].end(), ref[c].begin())) << "channel " << c;
+
+    rig.running->store(true);
+    auto b = PeakBuilder::start(rig.config(2, 200));
+    b->cycle();
+    EXPECT_EQ(file_pairs(rig.peaks), ref);
+}
+
+TEST(PeakBuilder, ARawFileCutShortDuringALongCatchUpIsBuiltAnew) {
+    Rig rig;
+    append_raw(rig.raw, long_backlog());
+    auto b = PeakBuilder::start(rig.config(2, 200));
+    // Cut while the catch-up reads, or just before or after it: what could
+    // not be read counts as silence, and the next cycle sees the shorter file.
+    std::thread cut([&] { fs::resize_file(rig.raw, 450 * 2 * 4); });
+    b->cycle();
+    cut.join();
+    b->cycle();
+    EXPECT_EQ(b->written(), 2u);
+    EXPECT_EQ(file_pairs(rig.peaks), reference(rig.raw, 2, 200));
+    EXPECT_EQ(rig.store_pairs(), reference(rig.raw, 2, 200));
 }
 
 TEST(PeakBuilder, ThreadRunsUntilRunningIsCleared) {
