@@ -4,8 +4,8 @@
 
 namespace tovu::rec::window {
 
-QStringList ExportSettingsModel::wav_format_choices() {
-    QStringList out;
+QList<QString> ExportSettingsModel::wav_format_choices() {
+    QList<QString> out;
     for (auto f :
          {settings::WavExportFormat::Pcm16, settings::WavExportFormat::Pcm24, settings::WavExportFormat::Float32})
         out.push_back(QString::fromUtf8(settings::wav_export_format_label(f)));

@@ -122,7 +122,7 @@ class ExportSettingsModel : public QObject {
                    values_changed FINAL)
     Q_PROPERTY(QString externalEditor READ external_editor WRITE set_external_editor NOTIFY values_changed FINAL)
     // The choices of the title WAV format: the library's labels, in its order.
-    Q_PROPERTY(QStringList wavFormatChoices READ wav_format_choices CONSTANT FINAL)
+    Q_PROPERTY(QList<QString> wavFormatChoices READ wav_format_choices CONSTANT FINAL)
 
 public:
     ExportSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
@@ -149,7 +149,7 @@ public:
     void set_external_export_full_dir(const QString& value) { put(v_.external_export_full_dir, value); }
     QString external_editor() const { return settings_values::text(v_.external_editor); }
     void set_external_editor(const QString& value) { put(v_.external_editor, value); }
-    static QStringList wav_format_choices();
+    static QList<QString> wav_format_choices();
 
 signals:
     void values_changed();
