@@ -119,6 +119,9 @@ struct App::Impl {
     }
     VoidResult create_window();
     session::StartPort start_port() const { return {window->capture_model(), window->window()}; }
+    settings_ui::SettingsPort settings_port() const {
+        return {window->settings(), window->daytime_model(), window->window()};
+    }
     std::unique_ptr<review_ui::OpenSessionDialogs> install_session_opening();
     void register_handlers();
     void install_close_and_timers();
@@ -282,14 +285,8 @@ void App::Impl::request_quit(bool discard) {
 void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
     open_session = install_session_opening();
-    settings_pages = settings_ui::install(
-        settings_ui::SettingsPort(window->settings(), window->daytime_model(), window->window()),
-        {model, chooser(), serial, &workers,
-         [this](const std::string& export_dir) {
-             info.paths.export_dir = expand_tilde(export_dir);
-             log::info(kTarget, "Export-Ordner der laufenden Sitzung: {}", info.paths.export_dir.string());
-         }},
-        workers, network);
+    settings_pages = settings_ui::install(settings_port(), {model, chooser(), serial, &workers, &info.paths.export_dir},
+                                          workers, network);
     capture::install_capture_handlers(
         capture_side, capture_port(), state,
         [this](const std::string& title, const std::string& question, const std::string& yes_label,
@@ -300,10 +297,8 @@ void App::Impl::register_handlers() {
     // The markers and the model's news in the window, through the window's
     // two views of the marker and title code.
     title_view = std::make_unique<WindowTitleView>(*window);
-    marker_view = std::make_shared<WindowMarkerView>(*window, *confirm, [this] {
-        refresh_title_times(*title_view, *titles, info.sample_rate, *shown_titles);
-        title_view->sync_title_editor();
-    });
+    marker_view = std::make_shared<WindowMarkerView>(
+        *window, *confirm, title_times_refresher(*title_view, titles, info.sample_rate, shown_titles));
     show_session_model_events({SessionModelPort(window->title_model(), window->capture_model()), model, titles,
                                title_view.get(), info.sample_rate, shown_titles, session::work_folder_problem});
     marker_actions = install_marker_handlers({&window->marker_model(), markers, marker_view, state->view,
@@ -312,12 +307,11 @@ void App::Impl::register_handlers() {
                                               [this] { return window && window->capture_model().recording(); }});
     markers->publish();
     register_title_handlers();
-    lists::install(lists::ListsPort(window->lists_model(), window->settings(), window->window()), lists_strand, model,
-                   *confirm);
-    // What a killed run left of its title files goes, away from the UI thread.
-    workers.spawn("tovu-stale-files", [session = export_session(), list = titles->copy().tracks] {
-        title_export::remove_stale_title_files(session, list);
-    });
+    lists::install(
+        lists::ListsPort(window->lists_model(), *window->settings().title_scheme_settings(), window->window()),
+        lists_strand, model, *confirm);
+    // What a killed run left of its title files goes.
+    title_export::start_stale_title_file_removal(workers, export_session(), titles->copy().tracks);
     marker_port = scans::install(
         {&window->capture_model(), &window->marker_model(), markers, state,
          std::make_shared<live_view::WindowScanStatus>(live_view_port()), info.paths.raw, session_format(),
@@ -350,11 +344,7 @@ void App::Impl::register_title_handlers() {
     in.choose_full_dir = [this](std::function<void(Result<fs::path>)> chosen) {
         chooser()->choose_folder(window->window(), "Komplettexport-Zielordner wählen", {}, std::move(chosen));
     };
-    in.show_full_dir = [w = window.get()](const std::string& folder) {
-        window::SettingsForm form = w->settings_data();
-        form.external_export_full_dir = QString::fromStdString(folder);
-        w->set_settings_data(form);
-    };
+    in.show_full_dir = settings_ui::full_export_dir_shower(settings_port());
     in.ask_replace = [this](const std::string& text, std::function<void()> replace, std::function<void()> keep) {
         confirm->open_with_cancel("Fremde Datei ersetzen?", text, "Ersetzen", "Behalten", std::move(replace),
                                   std::move(keep), session::DefaultAnswer::cancel);

@@ -23,6 +23,7 @@
 #include "tovu/core/process.hpp"
 #include "tovu/dsp/file_slices.hpp"
 #include "tovu/dsp/loudness.hpp"
+#include "tovu/ui/worker_pool.hpp"
 
 namespace tovu::rec::title_export {
 
@@ -311,6 +312,13 @@ void remove_stale_title_files(const ExportSession& session, const std::vector<se
     }
     for (const fs::path& folder : folders) remove_unheld_files(folder, is_mp3_work_file);
     remove_unheld_files(temp_dir(), is_mp3_intermediate);
+}
+
+void start_stale_title_file_removal(tovu::ui::WorkerPool& workers, ExportSession session,
+                                    std::vector<settings::TrackEntry> titles) {
+    workers.spawn("tovu-stale-files", [session = std::move(session), titles = std::move(titles)] {
+        remove_stale_title_files(session, titles);
+    });
 }
 
 }  // namespace tovu::rec::title_export

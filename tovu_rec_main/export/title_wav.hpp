@@ -17,6 +17,10 @@
 #include "tovu/settings/shared.hpp"
 #include "tovu/settings/tracklist.hpp"
 
+namespace tovu::ui {
+class WorkerPool;
+}
+
 namespace tovu::rec::title_export {
 
 // What a title job ends with: its value, or the German text to show.
@@ -74,5 +78,9 @@ bool is_mp3_work_file(std::string_view name);
 // that a killed program left in the session's WAV folder, the titles' export
 // folders and the temporary folder; those of jobs running now stay.
 void remove_stale_title_files(const ExportSession& session, const std::vector<settings::TrackEntry>& titles);
+// The same on a thread of its own ("tovu-stale-files") among `workers`, away
+// from the UI thread.
+void start_stale_title_file_removal(tovu::ui::WorkerPool& workers, ExportSession session,
+                                    std::vector<settings::TrackEntry> titles);
 
 }  // namespace tovu::rec::title_export

@@ -278,7 +278,7 @@ void apply_lists_update(const ListsPort& w, const ListsUpdate& u) {
         // The title schema's list choice offers the same lists.
         QStringList choices{QStringLiteral("(keine)")};
         choices.append(to_qt(*u.names));
-        w.settings().set_list_names_model(choices);
+        w.title_scheme().set_list_names(choices);
     }
     if (u.selected_index) w.lists_model().set_selected_list_index(*u.selected_index);
     if (u.editor_name) w.lists_model().set_list_editor_name(QString::fromStdString(*u.editor_name));

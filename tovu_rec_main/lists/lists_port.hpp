@@ -1,5 +1,5 @@
 // What the list manager reaches of the window: the lists page's view model,
-// the settings pages' model (the title schema's list choices), the window
+// the title schema page's model (its list choices), the window
 // its file choosers open over, and a poster onto the UI thread.
 #pragma once
 
@@ -15,16 +15,16 @@ namespace tovu::rec::lists {
 class ListsPort : public window::WindowPort<ListsPort> {
 public:
     ListsPort() = default;
-    ListsPort(window::ListsModel& lists, window::SettingsGlobal& settings, QQuickWindow* window)
-        : WindowPort(&lists), lists_(&lists), settings_(&settings), window_(window) {}
+    ListsPort(window::ListsModel& lists, window::TitleSchemeSettingsModel& title_scheme, QQuickWindow* window)
+        : WindowPort(&lists), lists_(&lists), title_scheme_(&title_scheme), window_(window) {}
 
     window::ListsModel& lists_model() const { return *lists_; }
-    window::SettingsGlobal& settings() const { return *settings_; }
+    window::TitleSchemeSettingsModel& title_scheme() const { return *title_scheme_; }
     QQuickWindow* window() const { return window_.data(); }
 
 private:
     window::ListsModel* lists_ = nullptr;
-    window::SettingsGlobal* settings_ = nullptr;
+    window::TitleSchemeSettingsModel* title_scheme_ = nullptr;
     QPointer<QQuickWindow> window_;
 };
 

@@ -1,8 +1,8 @@
 // The values of the settings pages and their way into and out of the four
 // settings records of the work folder (main_config.json, main_to_all.json,
-// verazed_config.json, verazed_to_all.json). No Qt here: the window's
-// settings callbacks convert the window's form to and from this record and
-// call these functions.
+// verazed_config.json, verazed_to_all.json). No Qt here: the window's page
+// models hold the record (SettingsForm) itself; the settings callbacks hand
+// it to these functions.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings_form/settings_values.hpp"
 #include "tovu/core/error.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
@@ -32,32 +33,7 @@ inline constexpr std::string_view kLogTarget = "tovu_rec_main::settings_panel";
 inline constexpr std::string_view kSavedUnchangedText = "Einstellungen gespeichert – nichts geändert";
 inline constexpr std::string_view kSaveFailedText = "Fehler beim Speichern – siehe Log";
 
-// The 21 editable values of the settings pages; member for member the
-// window's SettingsForm.
-struct SettingsForm {
-    std::string target_dir;
-    std::string export_dir;
-    std::string path_template;
-    std::string export_path_template;
-    std::string default_album_template;
-    std::string external_editor;
-    std::string external_export_format = "JSON-Playlist";
-    std::string external_export_filename = "{daytime}";
-    std::string external_export_full_dir;
-    std::string wav_export_format = "32-bit Float";
-    std::string marker_export_format_recording = "XML";
-    std::string marker_export_format_export = "Aus";
-    int mp3_bitrate = 192;
-    bool normalize_on_export = false;
-    double normalize_peak_db = 0.0;
-    bool skip_silence_on_export = true;
-    double silence_threshold_db = -60.0;
-    double block_seconds = 20.0;
-    double block_merge_lu = 4.0;
-    double block_boundary_search_s = 10.0;
-    double title_pad_secs = 1.0;
-    bool operator==(const SettingsForm&) const = default;
-};
+// The 21 editable values of the pages: settings_values.hpp.
 
 // ---- labels ---------------------------------------------------------------
 

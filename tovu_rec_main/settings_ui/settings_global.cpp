@@ -1,62 +1,33 @@
 #include "settings_ui/settings_global.hpp"
 
+#include "tovu/settings/shared.hpp"
+
 namespace tovu::rec::window {
 
-SettingsForm SettingsFormModel::form() const {
-    SettingsForm form;
-    form.target_dir = target_dir();
-    form.export_dir = export_dir();
-    form.path_template = path_template();
-    form.export_path_template = export_path_template();
-    form.default_album_template = default_album_template();
-    form.external_editor = external_editor();
-    form.external_export_format = external_export_format();
-    form.external_export_filename = external_export_filename();
-    form.external_export_full_dir = external_export_full_dir();
-    form.wav_export_format = wav_export_format();
-    form.marker_export_format_recording = marker_export_format_recording();
-    form.marker_export_format_export = marker_export_format_export();
-    form.mp3_bitrate = mp3_bitrate();
-    form.normalize_on_export = normalize_on_export();
-    form.normalize_peak_db = normalize_peak_db();
-    form.skip_silence_on_export = skip_silence_on_export();
-    form.silence_threshold_db = silence_threshold_db();
-    form.block_seconds = block_seconds();
-    form.block_merge_lu = block_merge_lu();
-    form.block_boundary_search_s = block_boundary_search_s();
-    form.title_pad_secs = title_pad_secs();
-    return form;
-}
-
-void SettingsFormModel::set_form(const SettingsForm& form) {
-    set_target_dir(form.target_dir);
-    set_export_dir(form.export_dir);
-    set_path_template(form.path_template);
-    set_export_path_template(form.export_path_template);
-    set_default_album_template(form.default_album_template);
-    set_external_editor(form.external_editor);
-    set_external_export_format(form.external_export_format);
-    set_external_export_filename(form.external_export_filename);
-    set_external_export_full_dir(form.external_export_full_dir);
-    set_wav_export_format(form.wav_export_format);
-    set_marker_export_format_recording(form.marker_export_format_recording);
-    set_marker_export_format_export(form.marker_export_format_export);
-    set_mp3_bitrate(form.mp3_bitrate);
-    set_normalize_on_export(form.normalize_on_export);
-    set_normalize_peak_db(form.normalize_peak_db);
-    set_skip_silence_on_export(form.skip_silence_on_export);
-    set_silence_threshold_db(form.silence_threshold_db);
-    set_block_seconds(form.block_seconds);
-    set_block_merge_lu(form.block_merge_lu);
-    set_block_boundary_search_s(form.block_boundary_search_s);
-    set_title_pad_secs(form.title_pad_secs);
+QList<QString> ExportSettingsModel::wav_format_choices() {
+    QList<QString> out;
+    for (auto f :
+         {settings::WavExportFormat::Pcm16, settings::WavExportFormat::Pcm24, settings::WavExportFormat::Float32})
+        out.push_back(QString::fromUtf8(settings::wav_export_format_label(f)));
+    return out;
 }
 
 SettingsGlobal::SettingsGlobal(QObject* parent)
     : QObject(parent),
-      form_(new SettingsFormModel(this)),
-      daytime_segments_(new DaytimeSegmentListModel(this)),
-      title_parts_(new TitlePartListModel(this)) {}
+      playback_(new PlaybackSettingsModel(this)),
+      paths_(new PathSettingsModel(values_, this)),
+      export_(new ExportSettingsModel(values_, this)),
+      marker_creation_(new MarkerCreationSettingsModel(values_, this)),
+      title_scheme_(new TitleSchemeSettingsModel(this)),
+      daytime_(new DaytimeSettingsModel(this)) {}
+
+void SettingsGlobal::set_settings_data(const SettingsForm& form) {
+    if (form == values_) return;
+    values_ = form;
+    emit paths_->values_changed();
+    emit export_->values_changed();
+    emit marker_creation_->values_changed();
+}
 
 void SettingsGlobal::saveSettings() {
     if (pages_) pages_->save_settings();

@@ -4,6 +4,7 @@
 // reads it back when it saves the settings.
 #pragma once
 
+#include "settings_form/settings_values.hpp"
 #include "window/list_models.hpp"
 #include "window/model_support.hpp"
 
@@ -11,211 +12,304 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
 
 namespace tovu::rec::window {
 
-// The 21 editable values of the settings pages, replaced and read whole by the program.
-struct SettingsForm {
-    QString target_dir = QString();
-    QString export_dir = QString();
-    QString path_template = QString();
-    QString export_path_template = QString();
-    QString default_album_template = QString();
-    QString external_editor = QString();
-    QString external_export_format = QStringLiteral("JSON-Playlist");
-    QString external_export_filename = QStringLiteral("{daytime}");
-    QString external_export_full_dir = QString();
-    QString wav_export_format = QStringLiteral("32-bit Float");
-    QString marker_export_format_recording = QStringLiteral("XML");
-    QString marker_export_format_export = QStringLiteral("Aus");
-    int mp3_bitrate = 192;
-    bool normalize_on_export = false;
-    double normalize_peak_db = 0.0;
-    bool skip_silence_on_export = true;
-    double silence_threshold_db = -60.0;
-    double block_seconds = 20.0;
-    double block_merge_lu = 4.0;
-    double block_boundary_search_s = 10.0;
-    double title_pad_secs = 1.0;
-    bool operator==(const SettingsForm&) const = default;
-};
+// The 21 editable values of the settings pages: one record (the settings
+// logic's), held by SettingsGlobal and replaced and read whole by the program.
+using SettingsForm = settings_form::SettingsForm;
 
-// The same values as properties, for the page fields (each field two-way with one member).
-class SettingsFormModel : public QObject {
+namespace settings_values {
+inline QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+// Whether `field` changed.
+inline bool put(std::string& field, const QString& value) {
+    std::string v = value.toStdString();
+    if (field == v) return false;
+    field = std::move(v);
+    return true;
+}
+template <class T>
+bool put(T& field, T value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace settings_values
+
+// "Ordner & Pfade": the two folders and the three name templates, each field
+// two-way with one value of the record.
+class PathSettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QString target_dir READ target_dir WRITE set_target_dir NOTIFY target_dir_changed FINAL)
-    Q_PROPERTY(QString export_dir READ export_dir WRITE set_export_dir NOTIFY export_dir_changed FINAL)
-    Q_PROPERTY(QString path_template READ path_template WRITE set_path_template NOTIFY path_template_changed FINAL)
-    Q_PROPERTY(QString export_path_template READ export_path_template WRITE set_export_path_template NOTIFY
-                   export_path_template_changed FINAL)
-    Q_PROPERTY(QString default_album_template READ default_album_template WRITE set_default_album_template NOTIFY
-                   default_album_template_changed FINAL)
+    Q_PROPERTY(QString targetDir READ target_dir WRITE set_target_dir NOTIFY values_changed FINAL)
+    Q_PROPERTY(QString exportDir READ export_dir WRITE set_export_dir NOTIFY values_changed FINAL)
+    Q_PROPERTY(QString pathTemplate READ path_template WRITE set_path_template NOTIFY values_changed FINAL)
     Q_PROPERTY(
-        QString external_editor READ external_editor WRITE set_external_editor NOTIFY external_editor_changed FINAL)
-    Q_PROPERTY(QString external_export_format READ external_export_format WRITE set_external_export_format NOTIFY
-                   external_export_format_changed FINAL)
-    Q_PROPERTY(QString external_export_filename READ external_export_filename WRITE set_external_export_filename NOTIFY
-                   external_export_filename_changed FINAL)
-    Q_PROPERTY(QString external_export_full_dir READ external_export_full_dir WRITE set_external_export_full_dir NOTIFY
-                   external_export_full_dir_changed FINAL)
-    Q_PROPERTY(QString wav_export_format READ wav_export_format WRITE set_wav_export_format NOTIFY
-                   wav_export_format_changed FINAL)
-    Q_PROPERTY(QString marker_export_format_recording READ marker_export_format_recording WRITE
-                   set_marker_export_format_recording NOTIFY marker_export_format_recording_changed FINAL)
-    Q_PROPERTY(QString marker_export_format_export READ marker_export_format_export WRITE
-                   set_marker_export_format_export NOTIFY marker_export_format_export_changed FINAL)
-    Q_PROPERTY(int mp3_bitrate READ mp3_bitrate WRITE set_mp3_bitrate NOTIFY mp3_bitrate_changed FINAL)
-    Q_PROPERTY(bool normalize_on_export READ normalize_on_export WRITE set_normalize_on_export NOTIFY
-                   normalize_on_export_changed FINAL)
-    Q_PROPERTY(double normalize_peak_db READ normalize_peak_db WRITE set_normalize_peak_db NOTIFY
-                   normalize_peak_db_changed FINAL)
-    Q_PROPERTY(bool skip_silence_on_export READ skip_silence_on_export WRITE set_skip_silence_on_export NOTIFY
-                   skip_silence_on_export_changed FINAL)
-    Q_PROPERTY(double silence_threshold_db READ silence_threshold_db WRITE set_silence_threshold_db NOTIFY
-                   silence_threshold_db_changed FINAL)
-    Q_PROPERTY(double block_seconds READ block_seconds WRITE set_block_seconds NOTIFY block_seconds_changed FINAL)
-    Q_PROPERTY(double block_merge_lu READ block_merge_lu WRITE set_block_merge_lu NOTIFY block_merge_lu_changed FINAL)
-    Q_PROPERTY(double block_boundary_search_s READ block_boundary_search_s WRITE set_block_boundary_search_s NOTIFY
-                   block_boundary_search_s_changed FINAL)
-    Q_PROPERTY(double title_pad_secs READ title_pad_secs WRITE set_title_pad_secs NOTIFY title_pad_secs_changed FINAL)
+        QString exportPathTemplate READ export_path_template WRITE set_export_path_template NOTIFY values_changed FINAL)
+    Q_PROPERTY(QString defaultAlbumTemplate READ default_album_template WRITE set_default_album_template NOTIFY
+                   values_changed FINAL)
+    // What the templates make of the session now (the program fills them).
+    Q_PROPERTY(QString recordPathPreview READ record_path_preview NOTIFY previews_changed FINAL)
+    Q_PROPERTY(QString exportPathPreview READ export_path_preview NOTIFY previews_changed FINAL)
+    Q_PROPERTY(QString albumPreview READ album_preview NOTIFY previews_changed FINAL)
 
 public:
-    explicit SettingsFormModel(QObject* parent = nullptr) : QObject(parent) {}
-    SettingsForm form() const;
-    void set_form(const SettingsForm& form);
+    PathSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
 
-    const QString& target_dir() const { return target_dir_; }
-    void set_target_dir(QString value) {
-        if (assign(target_dir_, std::move(value))) emit target_dir_changed();
-    }
-    const QString& export_dir() const { return export_dir_; }
-    void set_export_dir(QString value) {
-        if (assign(export_dir_, std::move(value))) emit export_dir_changed();
-    }
-    const QString& path_template() const { return path_template_; }
-    void set_path_template(QString value) {
-        if (assign(path_template_, std::move(value))) emit path_template_changed();
-    }
-    const QString& export_path_template() const { return export_path_template_; }
-    void set_export_path_template(QString value) {
-        if (assign(export_path_template_, std::move(value))) emit export_path_template_changed();
-    }
-    const QString& default_album_template() const { return default_album_template_; }
-    void set_default_album_template(QString value) {
-        if (assign(default_album_template_, std::move(value))) emit default_album_template_changed();
-    }
-    const QString& external_editor() const { return external_editor_; }
-    void set_external_editor(QString value) {
-        if (assign(external_editor_, std::move(value))) emit external_editor_changed();
-    }
-    const QString& external_export_format() const { return external_export_format_; }
-    void set_external_export_format(QString value) {
-        if (assign(external_export_format_, std::move(value))) emit external_export_format_changed();
-    }
-    const QString& external_export_filename() const { return external_export_filename_; }
-    void set_external_export_filename(QString value) {
-        if (assign(external_export_filename_, std::move(value))) emit external_export_filename_changed();
-    }
-    const QString& external_export_full_dir() const { return external_export_full_dir_; }
-    void set_external_export_full_dir(QString value) {
-        if (assign(external_export_full_dir_, std::move(value))) emit external_export_full_dir_changed();
-    }
-    const QString& wav_export_format() const { return wav_export_format_; }
-    void set_wav_export_format(QString value) {
-        if (assign(wav_export_format_, std::move(value))) emit wav_export_format_changed();
-    }
-    const QString& marker_export_format_recording() const { return marker_export_format_recording_; }
-    void set_marker_export_format_recording(QString value) {
-        if (assign(marker_export_format_recording_, std::move(value))) emit marker_export_format_recording_changed();
-    }
-    const QString& marker_export_format_export() const { return marker_export_format_export_; }
-    void set_marker_export_format_export(QString value) {
-        if (assign(marker_export_format_export_, std::move(value))) emit marker_export_format_export_changed();
-    }
-    int mp3_bitrate() const { return mp3_bitrate_; }
-    void set_mp3_bitrate(int value) {
-        if (assign(mp3_bitrate_, value)) emit mp3_bitrate_changed();
-    }
-    bool normalize_on_export() const { return normalize_on_export_; }
-    void set_normalize_on_export(bool value) {
-        if (assign(normalize_on_export_, value)) emit normalize_on_export_changed();
-    }
-    double normalize_peak_db() const { return normalize_peak_db_; }
-    void set_normalize_peak_db(double value) {
-        if (assign(normalize_peak_db_, value)) emit normalize_peak_db_changed();
-    }
-    bool skip_silence_on_export() const { return skip_silence_on_export_; }
-    void set_skip_silence_on_export(bool value) {
-        if (assign(skip_silence_on_export_, value)) emit skip_silence_on_export_changed();
-    }
-    double silence_threshold_db() const { return silence_threshold_db_; }
-    void set_silence_threshold_db(double value) {
-        if (assign(silence_threshold_db_, value)) emit silence_threshold_db_changed();
-    }
-    double block_seconds() const { return block_seconds_; }
-    void set_block_seconds(double value) {
-        if (assign(block_seconds_, value)) emit block_seconds_changed();
-    }
-    double block_merge_lu() const { return block_merge_lu_; }
-    void set_block_merge_lu(double value) {
-        if (assign(block_merge_lu_, value)) emit block_merge_lu_changed();
-    }
-    double block_boundary_search_s() const { return block_boundary_search_s_; }
-    void set_block_boundary_search_s(double value) {
-        if (assign(block_boundary_search_s_, value)) emit block_boundary_search_s_changed();
-    }
-    double title_pad_secs() const { return title_pad_secs_; }
-    void set_title_pad_secs(double value) {
-        if (assign(title_pad_secs_, value)) emit title_pad_secs_changed();
+    QString target_dir() const { return settings_values::text(v_.target_dir); }
+    void set_target_dir(const QString& value) { put(v_.target_dir, value); }
+    QString export_dir() const { return settings_values::text(v_.export_dir); }
+    void set_export_dir(const QString& value) { put(v_.export_dir, value); }
+    QString path_template() const { return settings_values::text(v_.path_template); }
+    void set_path_template(const QString& value) { put(v_.path_template, value); }
+    QString export_path_template() const { return settings_values::text(v_.export_path_template); }
+    void set_export_path_template(const QString& value) { put(v_.export_path_template, value); }
+    QString default_album_template() const { return settings_values::text(v_.default_album_template); }
+    void set_default_album_template(const QString& value) { put(v_.default_album_template, value); }
+    const QString& record_path_preview() const { return record_path_preview_; }
+    const QString& export_path_preview() const { return export_path_preview_; }
+    const QString& album_preview() const { return album_preview_; }
+    void set_previews(QString record_path, QString export_path, QString album) {
+        if (record_path == record_path_preview_ && export_path == export_path_preview_ && album == album_preview_)
+            return;
+        record_path_preview_ = std::move(record_path);
+        export_path_preview_ = std::move(export_path);
+        album_preview_ = std::move(album);
+        emit previews_changed();
     }
 
 signals:
-    void target_dir_changed();
-    void export_dir_changed();
-    void path_template_changed();
-    void export_path_template_changed();
-    void default_album_template_changed();
-    void external_editor_changed();
-    void external_export_format_changed();
-    void external_export_filename_changed();
-    void external_export_full_dir_changed();
-    void wav_export_format_changed();
-    void marker_export_format_recording_changed();
-    void marker_export_format_export_changed();
-    void mp3_bitrate_changed();
-    void normalize_on_export_changed();
-    void normalize_peak_db_changed();
-    void skip_silence_on_export_changed();
-    void silence_threshold_db_changed();
-    void block_seconds_changed();
-    void block_merge_lu_changed();
-    void block_boundary_search_s_changed();
-    void title_pad_secs_changed();
+    void values_changed();
+    void previews_changed();
 
 private:
-    QString target_dir_ = QString();
-    QString export_dir_ = QString();
-    QString path_template_ = QString();
-    QString export_path_template_ = QString();
-    QString default_album_template_ = QString();
-    QString external_editor_ = QString();
-    QString external_export_format_ = QStringLiteral("JSON-Playlist");
-    QString external_export_filename_ = QStringLiteral("{daytime}");
-    QString external_export_full_dir_ = QString();
-    QString wav_export_format_ = QStringLiteral("32-bit Float");
-    QString marker_export_format_recording_ = QStringLiteral("XML");
-    QString marker_export_format_export_ = QStringLiteral("Aus");
-    int mp3_bitrate_ = 192;
-    bool normalize_on_export_ = false;
-    double normalize_peak_db_ = 0.0;
-    bool skip_silence_on_export_ = true;
-    double silence_threshold_db_ = -60.0;
-    double block_seconds_ = 20.0;
-    double block_merge_lu_ = 4.0;
-    double block_boundary_search_s_ = 10.0;
-    double title_pad_secs_ = 1.0;
+    template <class T, class V>
+    void put(T& field, const V& value) {
+        if (settings_values::put(field, value)) emit values_changed();
+    }
+    SettingsForm& v_;
+    QString record_path_preview_;
+    QString export_path_preview_;
+    QString album_preview_;
+};
+
+// "Export": title WAV and MP3, marker sidecars, normalising, silence
+// skipping, the external export and the external editor.
+class ExportSettingsModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(QString wavExportFormat READ wav_export_format WRITE set_wav_export_format NOTIFY values_changed FINAL)
+    Q_PROPERTY(int mp3Bitrate READ mp3_bitrate WRITE set_mp3_bitrate NOTIFY values_changed FINAL)
+    Q_PROPERTY(QString markerExportFormatRecording READ marker_export_format_recording WRITE
+                   set_marker_export_format_recording NOTIFY values_changed FINAL)
+    Q_PROPERTY(QString markerExportFormatExport READ marker_export_format_export WRITE set_marker_export_format_export
+                   NOTIFY values_changed FINAL)
+    Q_PROPERTY(
+        bool normalizeOnExport READ normalize_on_export WRITE set_normalize_on_export NOTIFY values_changed FINAL)
+    Q_PROPERTY(double normalizePeakDb READ normalize_peak_db WRITE set_normalize_peak_db NOTIFY values_changed FINAL)
+    Q_PROPERTY(bool skipSilenceOnExport READ skip_silence_on_export WRITE set_skip_silence_on_export NOTIFY
+                   values_changed FINAL)
+    Q_PROPERTY(QString externalExportFormat READ external_export_format WRITE set_external_export_format NOTIFY
+                   values_changed FINAL)
+    Q_PROPERTY(QString externalExportFilename READ external_export_filename WRITE set_external_export_filename NOTIFY
+                   values_changed FINAL)
+    Q_PROPERTY(QString externalExportFullDir READ external_export_full_dir WRITE set_external_export_full_dir NOTIFY
+                   values_changed FINAL)
+    Q_PROPERTY(QString externalEditor READ external_editor WRITE set_external_editor NOTIFY values_changed FINAL)
+    // The choices of the title WAV format: the library's labels, in its order.
+    Q_PROPERTY(QList<QString> wavFormatChoices READ wav_format_choices CONSTANT FINAL)
+
+public:
+    ExportSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
+
+    QString wav_export_format() const { return settings_values::text(v_.wav_export_format); }
+    void set_wav_export_format(const QString& value) { put(v_.wav_export_format, value); }
+    int mp3_bitrate() const { return v_.mp3_bitrate; }
+    void set_mp3_bitrate(int value) { put(v_.mp3_bitrate, value); }
+    QString marker_export_format_recording() const { return settings_values::text(v_.marker_export_format_recording); }
+    void set_marker_export_format_recording(const QString& value) { put(v_.marker_export_format_recording, value); }
+    QString marker_export_format_export() const { return settings_values::text(v_.marker_export_format_export); }
+    void set_marker_export_format_export(const QString& value) { put(v_.marker_export_format_export, value); }
+    bool normalize_on_export() const { return v_.normalize_on_export; }
+    void set_normalize_on_export(bool value) { put(v_.normalize_on_export, value); }
+    double normalize_peak_db() const { return v_.normalize_peak_db; }
+    void set_normalize_peak_db(double value) { put(v_.normalize_peak_db, value); }
+    bool skip_silence_on_export() const { return v_.skip_silence_on_export; }
+    void set_skip_silence_on_export(bool value) { put(v_.skip_silence_on_export, value); }
+    QString external_export_format() const { return settings_values::text(v_.external_export_format); }
+    void set_external_export_format(const QString& value) { put(v_.external_export_format, value); }
+    QString external_export_filename() const { return settings_values::text(v_.external_export_filename); }
+    void set_external_export_filename(const QString& value) { put(v_.external_export_filename, value); }
+    QString external_export_full_dir() const { return settings_values::text(v_.external_export_full_dir); }
+    void set_external_export_full_dir(const QString& value) { put(v_.external_export_full_dir, value); }
+    QString external_editor() const { return settings_values::text(v_.external_editor); }
+    void set_external_editor(const QString& value) { put(v_.external_editor, value); }
+    static QList<QString> wav_format_choices();
+
+signals:
+    void values_changed();
+
+private:
+    template <class T, class V>
+    void put(T& field, const V& value) {
+        if (settings_values::put(field, value)) emit values_changed();
+    }
+    SettingsForm& v_;
+};
+
+// "Marker-Erstellung": silence threshold, loudness blocks and title padding.
+class MarkerCreationSettingsModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(
+        double silenceThresholdDb READ silence_threshold_db WRITE set_silence_threshold_db NOTIFY values_changed FINAL)
+    Q_PROPERTY(double blockSeconds READ block_seconds WRITE set_block_seconds NOTIFY values_changed FINAL)
+    Q_PROPERTY(double blockMergeLu READ block_merge_lu WRITE set_block_merge_lu NOTIFY values_changed FINAL)
+    Q_PROPERTY(double blockBoundarySearchS READ block_boundary_search_s WRITE set_block_boundary_search_s NOTIFY
+                   values_changed FINAL)
+    Q_PROPERTY(double titlePadSecs READ title_pad_secs WRITE set_title_pad_secs NOTIFY values_changed FINAL)
+
+public:
+    MarkerCreationSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
+
+    double silence_threshold_db() const { return v_.silence_threshold_db; }
+    void set_silence_threshold_db(double value) { put(v_.silence_threshold_db, value); }
+    double block_seconds() const { return v_.block_seconds; }
+    void set_block_seconds(double value) { put(v_.block_seconds, value); }
+    double block_merge_lu() const { return v_.block_merge_lu; }
+    void set_block_merge_lu(double value) { put(v_.block_merge_lu, value); }
+    double block_boundary_search_s() const { return v_.block_boundary_search_s; }
+    void set_block_boundary_search_s(double value) { put(v_.block_boundary_search_s, value); }
+    double title_pad_secs() const { return v_.title_pad_secs; }
+    void set_title_pad_secs(double value) { put(v_.title_pad_secs, value); }
+
+signals:
+    void values_changed();
+
+private:
+    template <class T, class V>
+    void put(T& field, const V& value) {
+        if (settings_values::put(field, value)) emit values_changed();
+    }
+    SettingsForm& v_;
+};
+
+// "Wiedergabe": the backend, the output device and the ASIO driver, and
+// the choices of each.
+class PlaybackSettingsModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(QStringList backendNames READ backend_names_model WRITE set_backend_names_model NOTIFY
+                   backend_names_model_changed FINAL)
+    Q_PROPERTY(QString playbackBackendName READ playback_backend_name WRITE set_playback_backend_name NOTIFY
+                   playback_backend_name_changed FINAL)
+    Q_PROPERTY(int playbackBackendIndex READ playback_backend_index WRITE set_playback_backend_index NOTIFY
+                   playback_backend_index_changed FINAL)
+    Q_PROPERTY(QStringList outputDevices READ output_devices_model WRITE set_output_devices_model NOTIFY
+                   output_devices_model_changed FINAL)
+    Q_PROPERTY(QString outputDeviceName READ output_device_name WRITE set_output_device_name NOTIFY
+                   output_device_name_changed FINAL)
+    Q_PROPERTY(QStringList asioDrivers READ asio_drivers_model WRITE set_asio_drivers_model NOTIFY
+                   asio_drivers_model_changed FINAL)
+    Q_PROPERTY(
+        QString asioDeviceName READ asio_device_name WRITE set_asio_device_name NOTIFY asio_device_name_changed FINAL)
+
+public:
+    explicit PlaybackSettingsModel(QObject* parent) : QObject(parent) {}
+
+    const QStringList& backend_names_model() const { return backend_names_model_; }
+    void set_backend_names_model(QStringList value) {
+        if (assign(backend_names_model_, std::move(value))) emit backend_names_model_changed();
+    }
+    const QString& playback_backend_name() const { return playback_backend_name_; }
+    void set_playback_backend_name(QString value) {
+        if (assign(playback_backend_name_, std::move(value))) emit playback_backend_name_changed();
+    }
+    int playback_backend_index() const { return playback_backend_index_; }
+    void set_playback_backend_index(int value) {
+        if (assign(playback_backend_index_, value)) emit playback_backend_index_changed();
+    }
+    const QStringList& output_devices_model() const { return output_devices_model_; }
+    void set_output_devices_model(QStringList value) {
+        if (assign(output_devices_model_, std::move(value))) emit output_devices_model_changed();
+    }
+    const QString& output_device_name() const { return output_device_name_; }
+    void set_output_device_name(QString value) {
+        if (assign(output_device_name_, std::move(value))) emit output_device_name_changed();
+    }
+    const QStringList& asio_drivers_model() const { return asio_drivers_model_; }
+    void set_asio_drivers_model(QStringList value) {
+        if (assign(asio_drivers_model_, std::move(value))) emit asio_drivers_model_changed();
+    }
+    const QString& asio_device_name() const { return asio_device_name_; }
+    void set_asio_device_name(QString value) {
+        if (assign(asio_device_name_, std::move(value))) emit asio_device_name_changed();
+    }
+
+signals:
+    void backend_names_model_changed();
+    void playback_backend_name_changed();
+    void playback_backend_index_changed();
+    void output_devices_model_changed();
+    void output_device_name_changed();
+    void asio_drivers_model_changed();
+    void asio_device_name_changed();
+
+private:
+    QStringList backend_names_model_ = QStringList();
+    QString playback_backend_name_ = QStringLiteral("Default");
+    int playback_backend_index_ = 0;
+    QStringList output_devices_model_ = QStringList();
+    QString output_device_name_ = QString();
+    QStringList asio_drivers_model_ = QStringList();
+    QString asio_device_name_ = QString();
+};
+
+// "Titel-Schema": the parts of a title and the lists a part may draw on.
+class TitleSchemeSettingsModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    // "(keine)", then the managed lists (the lists feature fills it).
+    Q_PROPERTY(QStringList listNames READ list_names WRITE set_list_names NOTIFY list_names_changed FINAL)
+    Q_PROPERTY(tovu::rec::window::RowListBase* titleParts READ title_parts CONSTANT)
+
+public:
+    explicit TitleSchemeSettingsModel(QObject* parent) : QObject(parent), title_parts_(new TitlePartListModel(this)) {}
+    const QStringList& list_names() const { return list_names_; }
+    void set_list_names(QStringList value) {
+        if (assign(list_names_, std::move(value))) emit list_names_changed();
+    }
+    TitlePartListModel* title_parts() const { return title_parts_; }
+
+signals:
+    void list_names_changed();
+
+private:
+    QStringList list_names_;
+    TitlePartListModel* title_parts_;
+};
+
+// "Tageszeit": the daytime segments.
+class DaytimeSettingsModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(tovu::rec::window::RowListBase* segments READ segments CONSTANT)
+
+public:
+    explicit DaytimeSettingsModel(QObject* parent) : QObject(parent), segments_(new DaytimeSegmentListModel(this)) {}
+    DaytimeSegmentListModel* segments() const { return segments_; }
+
+private:
+    DaytimeSegmentListModel* segments_;
 };
 
 // What the settings feature does for the settings pages; `partRow` is a row of the title schema's parts.
@@ -265,81 +359,67 @@ class SettingsGlobal : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QString about_version_text READ about_version_text WRITE set_about_version_text NOTIFY
+    Q_PROPERTY(QString aboutVersionText READ about_version_text WRITE set_about_version_text NOTIFY
                    about_version_text_changed FINAL)
-    Q_PROPERTY(QString about_text READ about_text WRITE set_about_text NOTIFY about_text_changed FINAL)
-    Q_PROPERTY(
-        QString asio_device_name READ asio_device_name WRITE set_asio_device_name NOTIFY asio_device_name_changed FINAL)
-    Q_PROPERTY(QString playback_backend_name READ playback_backend_name WRITE set_playback_backend_name NOTIFY
-                   playback_backend_name_changed FINAL)
-    Q_PROPERTY(int playback_backend_index READ playback_backend_index WRITE set_playback_backend_index NOTIFY
-                   playback_backend_index_changed FINAL)
-    Q_PROPERTY(QStringList list_names_model READ list_names_model WRITE set_list_names_model NOTIFY
-                   list_names_model_changed FINAL)
-    Q_PROPERTY(QStringList backend_names_model READ backend_names_model WRITE set_backend_names_model NOTIFY
-                   backend_names_model_changed FINAL)
-    Q_PROPERTY(QStringList output_devices_model READ output_devices_model WRITE set_output_devices_model NOTIFY
-                   output_devices_model_changed FINAL)
-    Q_PROPERTY(QString output_device_name READ output_device_name WRITE set_output_device_name NOTIFY
-                   output_device_name_changed FINAL)
-    Q_PROPERTY(bool ffmpeg_busy READ ffmpeg_busy WRITE set_ffmpeg_busy NOTIFY ffmpeg_busy_changed FINAL)
-    Q_PROPERTY(QString ffmpeg_status_text READ ffmpeg_status_text WRITE set_ffmpeg_status_text NOTIFY
+    Q_PROPERTY(QString aboutText READ about_text WRITE set_about_text NOTIFY about_text_changed FINAL)
+    Q_PROPERTY(bool ffmpegBusy READ ffmpeg_busy WRITE set_ffmpeg_busy NOTIFY ffmpeg_busy_changed FINAL)
+    Q_PROPERTY(QString ffmpegStatusText READ ffmpeg_status_text WRITE set_ffmpeg_status_text NOTIFY
                    ffmpeg_status_text_changed FINAL)
     Q_PROPERTY(
-        bool update_available READ update_available WRITE set_update_available NOTIFY update_available_changed FINAL)
-    Q_PROPERTY(bool update_busy READ update_busy WRITE set_update_busy NOTIFY update_busy_changed FINAL)
-    Q_PROPERTY(QString update_status_text READ update_status_text WRITE set_update_status_text NOTIFY
+        bool updateAvailable READ update_available WRITE set_update_available NOTIFY update_available_changed FINAL)
+    Q_PROPERTY(bool updateBusy READ update_busy WRITE set_update_busy NOTIFY update_busy_changed FINAL)
+    Q_PROPERTY(QString updateStatusText READ update_status_text WRITE set_update_status_text NOTIFY
                    update_status_text_changed FINAL)
-    Q_PROPERTY(QString settings_status_text READ settings_status_text WRITE set_settings_status_text NOTIFY
+    Q_PROPERTY(QString settingsStatusText READ settings_status_text WRITE set_settings_status_text NOTIFY
                    settings_status_text_changed FINAL)
-    Q_PROPERTY(QString record_path_preview READ record_path_preview WRITE set_record_path_preview NOTIFY
-                   record_path_preview_changed FINAL)
-    Q_PROPERTY(QString export_path_preview READ export_path_preview WRITE set_export_path_preview NOTIFY
-                   export_path_preview_changed FINAL)
-    Q_PROPERTY(QString album_preview READ album_preview WRITE set_album_preview NOTIFY album_preview_changed FINAL)
-    Q_PROPERTY(QStringList asio_drivers_model READ asio_drivers_model WRITE set_asio_drivers_model NOTIFY
-                   asio_drivers_model_changed FINAL)
-    Q_PROPERTY(QString update_latest_version READ update_latest_version WRITE set_update_latest_version NOTIFY
+    Q_PROPERTY(QString updateLatestVersion READ update_latest_version WRITE set_update_latest_version NOTIFY
                    update_latest_version_changed FINAL)
-    Q_PROPERTY(bool playback_collapsed READ playback_collapsed WRITE set_playback_collapsed NOTIFY
+    Q_PROPERTY(bool playbackCollapsed READ playback_collapsed WRITE set_playback_collapsed NOTIFY
                    playback_collapsed_changed FINAL)
-    Q_PROPERTY(bool paths_collapsed READ paths_collapsed WRITE set_paths_collapsed NOTIFY paths_collapsed_changed FINAL)
+    Q_PROPERTY(bool pathsCollapsed READ paths_collapsed WRITE set_paths_collapsed NOTIFY paths_collapsed_changed FINAL)
     Q_PROPERTY(
-        bool export_collapsed READ export_collapsed WRITE set_export_collapsed NOTIFY export_collapsed_changed FINAL)
-    Q_PROPERTY(bool marker_creation_collapsed READ marker_creation_collapsed WRITE set_marker_creation_collapsed NOTIFY
+        bool exportCollapsed READ export_collapsed WRITE set_export_collapsed NOTIFY export_collapsed_changed FINAL)
+    Q_PROPERTY(bool markerCreationCollapsed READ marker_creation_collapsed WRITE set_marker_creation_collapsed NOTIFY
                    marker_creation_collapsed_changed FINAL)
-    Q_PROPERTY(bool title_schema_collapsed READ title_schema_collapsed WRITE set_title_schema_collapsed NOTIFY
+    Q_PROPERTY(bool titleSchemaCollapsed READ title_schema_collapsed WRITE set_title_schema_collapsed NOTIFY
                    title_schema_collapsed_changed FINAL)
-    Q_PROPERTY(bool daytime_collapsed READ daytime_collapsed WRITE set_daytime_collapsed NOTIFY
-                   daytime_collapsed_changed FINAL)
-    Q_PROPERTY(bool about_bundle_collapsed READ about_bundle_collapsed WRITE set_about_bundle_collapsed NOTIFY
+    Q_PROPERTY(
+        bool daytimeCollapsed READ daytime_collapsed WRITE set_daytime_collapsed NOTIFY daytime_collapsed_changed FINAL)
+    Q_PROPERTY(bool aboutBundleCollapsed READ about_bundle_collapsed WRITE set_about_bundle_collapsed NOTIFY
                    about_bundle_collapsed_changed FINAL)
-    Q_PROPERTY(bool about_ffmpeg_collapsed READ about_ffmpeg_collapsed WRITE set_about_ffmpeg_collapsed NOTIFY
+    Q_PROPERTY(bool aboutFfmpegCollapsed READ about_ffmpeg_collapsed WRITE set_about_ffmpeg_collapsed NOTIFY
                    about_ffmpeg_collapsed_changed FINAL)
-    Q_PROPERTY(bool about_license_collapsed READ about_license_collapsed WRITE set_about_license_collapsed NOTIFY
+    Q_PROPERTY(bool aboutLicenseCollapsed READ about_license_collapsed WRITE set_about_license_collapsed NOTIFY
                    about_license_collapsed_changed FINAL)
-    Q_PROPERTY(bool license_visible READ license_visible WRITE set_license_visible NOTIFY license_visible_changed FINAL)
-    Q_PROPERTY(QString license_file_text READ license_file_text WRITE set_license_file_text NOTIFY
+    Q_PROPERTY(bool licenseVisible READ license_visible WRITE set_license_visible NOTIFY license_visible_changed FINAL)
+    Q_PROPERTY(QString licenseFileText READ license_file_text WRITE set_license_file_text NOTIFY
                    license_file_text_changed FINAL)
-    Q_PROPERTY(QString license_status_text READ license_status_text WRITE set_license_status_text NOTIFY
+    Q_PROPERTY(QString licenseStatusText READ license_status_text WRITE set_license_status_text NOTIFY
                    license_status_text_changed FINAL)
-    Q_PROPERTY(QStringList license_names_model READ license_names_model WRITE set_license_names_model NOTIFY
+    Q_PROPERTY(QStringList licenseNamesModel READ license_names_model WRITE set_license_names_model NOTIFY
                    license_names_model_changed FINAL)
-    Q_PROPERTY(QStringList license_texts_model READ license_texts_model WRITE set_license_texts_model NOTIFY
+    Q_PROPERTY(QStringList licenseTextsModel READ license_texts_model WRITE set_license_texts_model NOTIFY
                    license_texts_model_changed FINAL)
-    Q_PROPERTY(tovu::rec::window::SettingsFormModel* settings_form READ settings_form CONSTANT)
-    Q_PROPERTY(tovu::rec::window::RowListBase* daytime_segments READ daytime_segments_model_object CONSTANT)
-    Q_PROPERTY(tovu::rec::window::RowListBase* title_parts READ title_parts_model_object CONSTANT)
+    Q_PROPERTY(tovu::rec::window::PlaybackSettingsModel* playbackSettings READ playback_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::window::PathSettingsModel* pathSettings READ path_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::window::ExportSettingsModel* exportSettings READ export_settings CONSTANT)
+    Q_PROPERTY(
+        tovu::rec::window::MarkerCreationSettingsModel* markerCreationSettings READ marker_creation_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::window::TitleSchemeSettingsModel* titleSchemeSettings READ title_scheme_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::window::DaytimeSettingsModel* daytimeSettings READ daytime_settings CONSTANT)
 
 public:
     explicit SettingsGlobal(QObject* parent = nullptr);
 
     // All settings-page values at once.
-    SettingsForm settings_data() const { return form_->form(); }
-    void set_settings_data(const SettingsForm& form) { form_->set_form(form); }
-    SettingsFormModel* settings_form() const { return form_; }
-    DaytimeSegmentListModel* daytime_segments_model_object() const { return daytime_segments_; }
-    TitlePartListModel* title_parts_model_object() const { return title_parts_; }
+    const SettingsForm& settings_data() const { return values_; }
+    void set_settings_data(const SettingsForm& form);
+    PlaybackSettingsModel* playback_settings() const { return playback_; }
+    PathSettingsModel* path_settings() const { return paths_; }
+    ExportSettingsModel* export_settings() const { return export_; }
+    MarkerCreationSettingsModel* marker_creation_settings() const { return marker_creation_; }
+    TitleSchemeSettingsModel* title_scheme_settings() const { return title_scheme_; }
+    DaytimeSettingsModel* daytime_settings() const { return daytime_; }
 
     const QString& about_version_text() const { return about_version_text_; }
     void set_about_version_text(QString value) {
@@ -348,34 +428,6 @@ public:
     const QString& about_text() const { return about_text_; }
     void set_about_text(QString value) {
         if (assign(about_text_, std::move(value))) emit about_text_changed();
-    }
-    const QString& asio_device_name() const { return asio_device_name_; }
-    void set_asio_device_name(QString value) {
-        if (assign(asio_device_name_, std::move(value))) emit asio_device_name_changed();
-    }
-    const QString& playback_backend_name() const { return playback_backend_name_; }
-    void set_playback_backend_name(QString value) {
-        if (assign(playback_backend_name_, std::move(value))) emit playback_backend_name_changed();
-    }
-    int playback_backend_index() const { return playback_backend_index_; }
-    void set_playback_backend_index(int value) {
-        if (assign(playback_backend_index_, value)) emit playback_backend_index_changed();
-    }
-    const QStringList& list_names_model() const { return list_names_model_; }
-    void set_list_names_model(QStringList value) {
-        if (assign(list_names_model_, std::move(value))) emit list_names_model_changed();
-    }
-    const QStringList& backend_names_model() const { return backend_names_model_; }
-    void set_backend_names_model(QStringList value) {
-        if (assign(backend_names_model_, std::move(value))) emit backend_names_model_changed();
-    }
-    const QStringList& output_devices_model() const { return output_devices_model_; }
-    void set_output_devices_model(QStringList value) {
-        if (assign(output_devices_model_, std::move(value))) emit output_devices_model_changed();
-    }
-    const QString& output_device_name() const { return output_device_name_; }
-    void set_output_device_name(QString value) {
-        if (assign(output_device_name_, std::move(value))) emit output_device_name_changed();
     }
     bool ffmpeg_busy() const { return ffmpeg_busy_; }
     void set_ffmpeg_busy(bool value) {
@@ -400,22 +452,6 @@ public:
     const QString& settings_status_text() const { return settings_status_text_; }
     void set_settings_status_text(QString value) {
         if (assign(settings_status_text_, std::move(value))) emit settings_status_text_changed();
-    }
-    const QString& record_path_preview() const { return record_path_preview_; }
-    void set_record_path_preview(QString value) {
-        if (assign(record_path_preview_, std::move(value))) emit record_path_preview_changed();
-    }
-    const QString& export_path_preview() const { return export_path_preview_; }
-    void set_export_path_preview(QString value) {
-        if (assign(export_path_preview_, std::move(value))) emit export_path_preview_changed();
-    }
-    const QString& album_preview() const { return album_preview_; }
-    void set_album_preview(QString value) {
-        if (assign(album_preview_, std::move(value))) emit album_preview_changed();
-    }
-    const QStringList& asio_drivers_model() const { return asio_drivers_model_; }
-    void set_asio_drivers_model(QStringList value) {
-        if (assign(asio_drivers_model_, std::move(value))) emit asio_drivers_model_changed();
     }
     const QString& update_latest_version() const { return update_latest_version_; }
     void set_update_latest_version(QString value) {
@@ -477,16 +513,6 @@ public:
     void set_license_texts_model(QStringList value) {
         if (assign(license_texts_model_, std::move(value))) emit license_texts_model_changed();
     }
-    QList<::tovu::rec::window::DaytimeSegmentRowData> daytime_segments_model() const {
-        return daytime_segments_->rows();
-    }
-    void set_daytime_segments_model(QList<::tovu::rec::window::DaytimeSegmentRowData> value) {
-        daytime_segments_->set_rows(std::move(value));
-    }
-    QList<::tovu::rec::window::TitlePartRowData> title_parts_model() const { return title_parts_->rows(); }
-    void set_title_parts_model(QList<::tovu::rec::window::TitlePartRowData> value) {
-        title_parts_->set_rows(std::move(value));
-    }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<SettingsPagePort> port) { pages_ = std::move(port); }
     void set_port(std::shared_ptr<AboutPagePort> port) { about_ = std::move(port); }
@@ -527,23 +553,12 @@ public:
 signals:
     void about_version_text_changed();
     void about_text_changed();
-    void asio_device_name_changed();
-    void playback_backend_name_changed();
-    void playback_backend_index_changed();
-    void list_names_model_changed();
-    void backend_names_model_changed();
-    void output_devices_model_changed();
-    void output_device_name_changed();
     void ffmpeg_busy_changed();
     void ffmpeg_status_text_changed();
     void update_available_changed();
     void update_busy_changed();
     void update_status_text_changed();
     void settings_status_text_changed();
-    void record_path_preview_changed();
-    void export_path_preview_changed();
-    void album_preview_changed();
-    void asio_drivers_model_changed();
     void update_latest_version_changed();
     void playback_collapsed_changed();
     void paths_collapsed_changed();
@@ -561,28 +576,21 @@ signals:
     void license_texts_model_changed();
 
 private:
-    SettingsFormModel* form_;
-    DaytimeSegmentListModel* daytime_segments_;
-    TitlePartListModel* title_parts_;
+    PlaybackSettingsModel* playback_;
+    SettingsForm values_;
+    PathSettingsModel* paths_;
+    ExportSettingsModel* export_;
+    MarkerCreationSettingsModel* marker_creation_;
+    TitleSchemeSettingsModel* title_scheme_;
+    DaytimeSettingsModel* daytime_;
     QString about_version_text_ = QString();
     QString about_text_ = QString();
-    QString asio_device_name_ = QString();
-    QString playback_backend_name_ = QStringLiteral("Default");
-    int playback_backend_index_ = 0;
-    QStringList list_names_model_ = QStringList();
-    QStringList backend_names_model_ = QStringList();
-    QStringList output_devices_model_ = QStringList();
-    QString output_device_name_ = QString();
     bool ffmpeg_busy_ = false;
     QString ffmpeg_status_text_ = QString();
     bool update_available_ = false;
     bool update_busy_ = false;
     QString update_status_text_ = QString();
     QString settings_status_text_ = QString();
-    QString record_path_preview_ = QString();
-    QString export_path_preview_ = QString();
-    QString album_preview_ = QString();
-    QStringList asio_drivers_model_ = QStringList();
     QString update_latest_version_ = QString();
     bool playback_collapsed_ = true;
     bool paths_collapsed_ = true;

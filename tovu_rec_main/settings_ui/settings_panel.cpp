@@ -38,84 +38,6 @@ QStringList q_list(const std::vector<std::string>& items) {
     return out;
 }
 
-// The window's form and the logic's form hold the same 21 values.
-std::string from_q(const QString& v) {
-    return s(v);
-}
-int from_q(int v) {
-    return v;
-}
-bool from_q(bool v) {
-    return v;
-}
-double from_q(double v) {
-    return v;
-}
-QString to_q(const std::string& v) {
-    return q(v);
-}
-int to_q(int v) {
-    return v;
-}
-bool to_q(bool v) {
-    return v;
-}
-double to_q(double v) {
-    return v;
-}
-
-sf::SettingsForm logic_form(const window::SettingsForm& in) {
-    sf::SettingsForm out;
-    out.target_dir = from_q(in.target_dir);
-    out.export_dir = from_q(in.export_dir);
-    out.path_template = from_q(in.path_template);
-    out.export_path_template = from_q(in.export_path_template);
-    out.default_album_template = from_q(in.default_album_template);
-    out.external_editor = from_q(in.external_editor);
-    out.external_export_format = from_q(in.external_export_format);
-    out.external_export_filename = from_q(in.external_export_filename);
-    out.external_export_full_dir = from_q(in.external_export_full_dir);
-    out.wav_export_format = from_q(in.wav_export_format);
-    out.marker_export_format_recording = from_q(in.marker_export_format_recording);
-    out.marker_export_format_export = from_q(in.marker_export_format_export);
-    out.mp3_bitrate = from_q(in.mp3_bitrate);
-    out.normalize_on_export = from_q(in.normalize_on_export);
-    out.normalize_peak_db = from_q(in.normalize_peak_db);
-    out.skip_silence_on_export = from_q(in.skip_silence_on_export);
-    out.silence_threshold_db = from_q(in.silence_threshold_db);
-    out.block_seconds = from_q(in.block_seconds);
-    out.block_merge_lu = from_q(in.block_merge_lu);
-    out.block_boundary_search_s = from_q(in.block_boundary_search_s);
-    out.title_pad_secs = from_q(in.title_pad_secs);
-    return out;
-}
-
-window::SettingsForm window_form(const sf::SettingsForm& in) {
-    window::SettingsForm out;
-    out.target_dir = to_q(in.target_dir);
-    out.export_dir = to_q(in.export_dir);
-    out.path_template = to_q(in.path_template);
-    out.export_path_template = to_q(in.export_path_template);
-    out.default_album_template = to_q(in.default_album_template);
-    out.external_editor = to_q(in.external_editor);
-    out.external_export_format = to_q(in.external_export_format);
-    out.external_export_filename = to_q(in.external_export_filename);
-    out.external_export_full_dir = to_q(in.external_export_full_dir);
-    out.wav_export_format = to_q(in.wav_export_format);
-    out.marker_export_format_recording = to_q(in.marker_export_format_recording);
-    out.marker_export_format_export = to_q(in.marker_export_format_export);
-    out.mp3_bitrate = to_q(in.mp3_bitrate);
-    out.normalize_on_export = to_q(in.normalize_on_export);
-    out.normalize_peak_db = to_q(in.normalize_peak_db);
-    out.skip_silence_on_export = to_q(in.skip_silence_on_export);
-    out.silence_threshold_db = to_q(in.silence_threshold_db);
-    out.block_seconds = to_q(in.block_seconds);
-    out.block_merge_lu = to_q(in.block_merge_lu);
-    out.block_boundary_search_s = to_q(in.block_boundary_search_s);
-    out.title_pad_secs = to_q(in.title_pad_secs);
-    return out;
-}
-
 QList<window::DaytimeSegmentRowData> daytime_rows(const std::vector<settings::DaytimeSegment>& segments) {
     QList<window::DaytimeSegmentRowData> rows;
     for (const auto& seg : segments) rows.push_back({q(seg.name), q(seg.sort), q(seg.start)});
@@ -157,11 +79,11 @@ struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State>
     void fill();
     void show_previews(SettingsPort& w);
     void show_title_parts(SettingsPort& w) {
-        w.settings().title_parts_model_object()->set_rows(title_rows(schema->get()));
+        w.settings().title_scheme_settings()->title_parts()->set_rows(title_rows(schema->get()));
     }
     void publish_output_devices();
     void save(SettingsPort& w);
-    void choose(SettingsPort& w, bool folder, const char* title, QString window::SettingsForm::*member);
+    void choose(SettingsPort& w, bool folder, const char* title, std::string sf::SettingsForm::*member);
     void daytime_change(std::function<sf::DaytimeOutcome()> change);
 };
 
@@ -180,13 +102,14 @@ void SettingsPanel::State::fill() {
             self->session = session;
             self->filled = true;
             auto& g = w.settings();
-            w.set_settings_data(window_form(form));
-            g.set_backend_names_model(q_list(playback.backend_names_model));
-            g.set_playback_backend_name(q(playback.playback_backend_name));
-            g.set_playback_backend_index(playback.playback_backend_index);
-            if (!playback.asio_device_name.empty()) g.set_asio_device_name(q(playback.asio_device_name));
-            if (!playback.output_device_name.empty()) g.set_output_device_name(q(playback.output_device_name));
-            g.daytime_segments_model_object()->set_rows(daytime_rows(records.main_to_all.daytime_segments));
+            w.set_settings_data(form);
+            auto& p = *g.playback_settings();
+            p.set_backend_names_model(q_list(playback.backend_names_model));
+            p.set_playback_backend_name(q(playback.playback_backend_name));
+            p.set_playback_backend_index(playback.playback_backend_index);
+            if (!playback.asio_device_name.empty()) p.set_asio_device_name(q(playback.asio_device_name));
+            if (!playback.output_device_name.empty()) p.set_output_device_name(q(playback.output_device_name));
+            g.daytime_settings()->segments()->set_rows(daytime_rows(records.main_to_all.daytime_segments));
             w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(records.main_to_all.daytime_segments)));
             show_daytime_choice(w, choice);
             self->show_title_parts(w);
@@ -197,10 +120,8 @@ void SettingsPanel::State::fill() {
 }
 
 void SettingsPanel::State::show_previews(SettingsPort& w) {
-    const auto p = sf::path_previews(logic_form(w.settings_data()), session, stored_schema);
-    w.settings().set_record_path_preview(q(p.record_path_preview));
-    w.settings().set_export_path_preview(q(p.export_path_preview));
-    w.settings().set_album_preview(q(p.album_preview));
+    const auto p = sf::path_previews(w.settings_data(), session, stored_schema);
+    w.settings().path_settings()->set_previews(q(p.record_path_preview), q(p.export_path_preview), q(p.album_preview));
 }
 
 // Listed off the UI thread; the window shows the names when they come.
@@ -212,7 +133,9 @@ void SettingsPanel::State::publish_output_devices() {
         else
             log::info(sf::kLogTarget, "{} Ausgabegerät(e) gefunden", names.size());
         for (const auto& n : names) log::info(sf::kLogTarget, "  - {}", n);
-        poster.post([list = q_list(names)](SettingsPort& w) { w.settings().set_output_devices_model(list); });
+        poster.post([list = q_list(names)](SettingsPort& w) {
+            w.settings().playback_settings()->set_output_devices_model(list);
+        });
     };
     if (setup.workers == nullptr || !setup.workers->post(job)) job(std::stop_token{});
 }
@@ -224,10 +147,11 @@ void SettingsPanel::State::save(SettingsPort& w) {
         return;
     }
     sf::SaveRequest request;
-    request.form = logic_form(w.settings_data());
-    request.playback_backend_name = s(w.settings().playback_backend_name());
-    request.asio_device_name = s(w.settings().asio_device_name());
-    request.output_device_name = s(w.settings().output_device_name());
+    request.form = w.settings_data();
+    const auto& playback = *w.settings().playback_settings();
+    request.playback_backend_name = s(playback.playback_backend_name());
+    request.asio_device_name = s(playback.asio_device_name());
+    request.output_device_name = s(playback.output_device_name());
     request.title_schema = schema->get();
     const auto self = shared_from_this();
     setup.files->post([self, request, poster = poster, model = setup.model]() mutable {
@@ -240,8 +164,11 @@ void SettingsPanel::State::save(SettingsPort& w) {
             std::string text = outcome.status_text;
             for (const std::string& note : outcome.folder_notes) text += "\n" + note;
             w.settings().set_settings_status_text(q(text));
-            if (outcome.new_export_dir && self->setup.export_dir_changed)
-                self->setup.export_dir_changed(*outcome.new_export_dir);
+            if (outcome.new_export_dir && self->setup.session_export_dir) {
+                *self->setup.session_export_dir = expand_tilde(*outcome.new_export_dir);
+                log::info(sf::kLogTarget, "Export-Ordner der laufenden Sitzung: {}",
+                          self->setup.session_export_dir->string());
+            }
             self->show_previews(w);
         });
     });
@@ -250,7 +177,7 @@ void SettingsPanel::State::save(SettingsPort& w) {
 // The answer replaces only its own value: edits made meanwhile stay. A
 // chooser that fails says so in the status line.
 void SettingsPanel::State::choose(SettingsPort& w, bool folder, const char* title,
-                                  QString window::SettingsForm::*member) {
+                                  std::string sf::SettingsForm::*member) {
     if (!setup.chooser) return;
     auto picked = [poster = poster, member, title = std::string(title),
                    self = shared_from_this()](Result<fs::path> path) {
@@ -259,16 +186,15 @@ void SettingsPanel::State::choose(SettingsPort& w, bool folder, const char* titl
                             SettingsPort& w) { w.settings().set_settings_status_text(text); });
             return;
         }
-        poster.post([member, self, text = q(to_utf8_lossy(path->native()))](SettingsPort& w) {
-            window::SettingsForm form = w.settings_data();
+        poster.post([member, self, text = to_utf8_lossy(path->native())](SettingsPort& w) {
+            sf::SettingsForm form = w.settings_data();
             form.*member = text;
             w.set_settings_data(form);
             self->show_previews(w);
         });
     };
     if (folder)
-        setup.chooser->choose_folder(w.window(), title, expand_tilde((w.settings_data().*member).toStdString()),
-                                     picked);
+        setup.chooser->choose_folder(w.window(), title, expand_tilde(w.settings_data().*member), picked);
     else
         setup.chooser->choose_file(w.window(), title, {}, {}, picked);
 }
@@ -282,7 +208,7 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
         if (generation != self->daytime_generation.load()) return;
         poster.post([self, generation, outcome, session = settings::naming_context_for_session()](SettingsPort& w) {
             if (generation != self->daytime_generation.load()) return;
-            w.settings().daytime_segments_model_object()->set_rows(daytime_rows(outcome.segments));
+            w.settings().daytime_settings()->segments()->set_rows(daytime_rows(outcome.segments));
             w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(outcome.segments)));
             w.daytime_model().set_selected_daytime_index(outcome.selected_daytime_index);
             w.daytime_model().set_current_daytime_text(q(session.daytime));
@@ -290,6 +216,14 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
             self->show_previews(w);
         });
     });
+}
+
+std::function<void(const std::string& folder)> full_export_dir_shower(const SettingsPort& window) {
+    return [w = window](const std::string& folder) {
+        sf::SettingsForm form = w.settings_data();
+        form.external_export_full_dir = folder;
+        w.set_settings_data(form);
+    };
 }
 
 SettingsPanel::SettingsPanel(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -313,16 +247,16 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
 
         void save_settings() override { st->save(*w); }
         void pick_target_dir() override {
-            st->choose(*w, true, "Zielverzeichnis für Aufnahmen auswählen", &window::SettingsForm::target_dir);
+            st->choose(*w, true, "Zielverzeichnis für Aufnahmen auswählen", &sf::SettingsForm::target_dir);
         }
         void pick_export_dir() override {
-            st->choose(*w, true, "Export-Verzeichnis auswählen", &window::SettingsForm::export_dir);
+            st->choose(*w, true, "Export-Verzeichnis auswählen", &sf::SettingsForm::export_dir);
         }
         void pick_full_export_dir() override {
-            st->choose(*w, true, "Komplettexport-Zielordner wählen", &window::SettingsForm::external_export_full_dir);
+            st->choose(*w, true, "Komplettexport-Zielordner wählen", &sf::SettingsForm::external_export_full_dir);
         }
         void pick_external_editor() override {
-            st->choose(*w, false, "Externes Programm (WAV-Editor) wählen", &window::SettingsForm::external_editor);
+            st->choose(*w, false, "Externes Programm (WAV-Editor) wählen", &sf::SettingsForm::external_editor);
         }
         void update_filename_preview() override { st->show_previews(*w); }
         // The backend is stored at once, through the owner of main_config.json.
@@ -355,10 +289,10 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
         void update_daytime_segment(int segment_row, const QString& sort_key, const QString& segment_name,
                                     const QString& start_time) override {
             // The row changes at once in place; the stored list follows.
-            QList<window::DaytimeSegmentRowData> rows = w->settings().daytime_segments_model_object()->rows();
+            QList<window::DaytimeSegmentRowData> rows = w->settings().daytime_settings()->segments()->rows();
             if (segment_row >= 0 && segment_row < rows.size()) {
                 rows[segment_row] = {segment_name, sort_key, start_time};
-                w->settings().daytime_segments_model_object()->set_rows(rows);
+                w->settings().daytime_settings()->segments()->set_rows(rows);
             }
             st->daytime_change([segment_row, a = s(sort_key), b = s(segment_name), c = s(start_time)] {
                 return sf::update_daytime_segment(segment_row, a, b, c);

@@ -4,6 +4,7 @@
 // the UI thread only copies values in and out of the window.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,10 +33,15 @@ struct SettingsPanelSetup {
     std::shared_ptr<tovu::ui::SerialStrand> files;
     // The output devices are listed here.
     tovu::ui::WorkerPool* workers = nullptr;
-    // A save changed the export folder (its stored text): the running
-    // session exports there from now on. Called on the UI thread.
-    std::function<void(const std::string&)> export_dir_changed;
+    // The running session's export folder: a save that changes the stored
+    // one sets it (tilde expanded), so the session exports there from now
+    // on. Set on the UI thread; none: the session keeps its folder.
+    std::filesystem::path* session_export_dir = nullptr;
 };
+
+// What the title panel shows of a complete-export folder chosen there: the
+// export page's field, so that its "Speichern" keeps it (UI thread).
+std::function<void(const std::string& folder)> full_export_dir_shower(const SettingsPort& window);
 
 class SettingsPanel {
 public:

@@ -21,7 +21,7 @@ public:
     window::SettingsGlobal& settings() const { return *settings_; }
     window::DaytimeModel& daytime_model() const { return *daytime_; }
     // The 21 values of the pages, read and replaced whole.
-    window::SettingsForm settings_data() const { return settings_->settings_data(); }
+    const window::SettingsForm& settings_data() const { return settings_->settings_data(); }
     void set_settings_data(const window::SettingsForm& form) const { settings_->set_settings_data(form); }
     QQuickWindow* window() const { return window_.data(); }
 

@@ -117,4 +117,12 @@ void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sampl
     view.sync_title_editor();
 }
 
+std::function<void()> title_times_refresher(TitleView& view, std::shared_ptr<TitleList> titles,
+                                            std::uint32_t sample_rate,
+                                            std::shared_ptr<const settings::TrackList> shown) {
+    return [&view, titles = std::move(titles), sample_rate, shown = std::move(shown)] {
+        refresh_title_times(view, *titles, sample_rate, *shown);
+    };
+}
+
 }  // namespace tovu::rec

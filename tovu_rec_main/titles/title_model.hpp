@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,5 +70,9 @@ void refresh_title_model(TitleView& view, TitleList& titles, std::uint32_t sampl
 // its times until the rows are rebuilt).
 void refresh_title_times(TitleView& view, TitleList& titles, std::uint32_t sample_rate,
                          const settings::TrackList& shown);
+// refresh_title_times as the marker code calls it when markers moved (UI thread).
+std::function<void()> title_times_refresher(TitleView& view, std::shared_ptr<TitleList> titles,
+                                            std::uint32_t sample_rate,
+                                            std::shared_ptr<const settings::TrackList> shown);
 
 }  // namespace tovu::rec

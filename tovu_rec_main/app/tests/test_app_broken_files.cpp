@@ -150,7 +150,7 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
         EXPECT_EQ(w().capture_model().notice_text().toStdString(),
                   "main_config.json nicht lesbar – beiseitegelegt als " + (work_dir() / asides[i]).string());
         // Saved once the pages show what the files hold.
-        ASSERT_TRUE(process_until([&] { return !w().settings_data().target_dir.isEmpty(); }));
+        ASSERT_TRUE(process_until([&] { return !w().settings_data().target_dir.empty(); }));
         w().settings().saveSettings();
         EXPECT_TRUE(process_until([&] {
             return w().settings().settings_status_text() ==

@@ -60,7 +60,7 @@ TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
     const auto settings_text = [&] { return w().settings().settings_status_text(); };
     const auto list_text = [&] { return w().lists_model().list_status_text(); };
     const auto until = [&](std::function<bool()> done) { return process_until(std::move(done)); };
-    const auto target_before = w().settings().settings_form()->target_dir();
+    const auto target_before = w().settings().path_settings()->target_dir();
     const struct {
         const char* tab;
         const char* section;  // opened before the button shows; null: none
@@ -85,7 +85,7 @@ TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
         EXPECT_EQ(c.status().toStdString(), before.toStdString());
         if (c.section != nullptr) click(QString::fromLatin1(c.section));
     }
-    EXPECT_EQ(w().settings().settings_form()->target_dir(), target_before);
+    EXPECT_EQ(w().settings().path_settings()->target_dir(), target_before);
 
     for (const char* button : {"open_session_browse", "open_session_audio"}) {
         SCOPED_TRACE(button);

@@ -42,7 +42,7 @@ protected:
         w().view_model().set_right_panel_width_value(760);
         settle();
         click(QStringLiteral("tab_2"));
-        ASSERT_TRUE(process_until([&] { return !w().settings().settings_form()->target_dir().isEmpty(); }));
+        ASSERT_TRUE(process_until([&] { return !w().settings().path_settings()->target_dir().isEmpty(); }));
     }
     void open_section(const char* name) { click(QString::fromLatin1(name)); }
     bool shown(const char* name) {
@@ -183,7 +183,7 @@ TEST_F(SettingsPages, BackendAtOnceAndChoosersKeepEditsMadeMeanwhile) {
     ASSERT_TRUE(shown("OutputDeviceSection"));
     tovu::test::ui::press_on(w().window(), item(QStringLiteral("backend_combo")), Qt::Key_Down);
     settle();
-    EXPECT_EQ(w().settings().playback_backend_name(), QStringLiteral("tovu_verazed"));
+    EXPECT_EQ(w().settings().playback_settings()->playback_backend_name(), QStringLiteral("tovu_verazed"));
     EXPECT_TRUE(shown("VerazedPlaybackNote"));
     EXPECT_FALSE(shown("OutputDeviceSection"));
     EXPECT_TRUE(
@@ -196,8 +196,8 @@ TEST_F(SettingsPages, BackendAtOnceAndChoosersKeepEditsMadeMeanwhile) {
     type_into("target_dir_field", QStringLiteral("/getippt"));
     held->answer(home.path() / "Gewählt");
     settle();
-    EXPECT_EQ(w().settings().settings_form()->target_dir(), QStringLiteral("/getippt"));
-    EXPECT_EQ(w().settings().settings_form()->export_dir(), QString::fromStdString((home.path() / "Gewählt").string()));
+    EXPECT_EQ(w().settings().path_settings()->target_dir(), QStringLiteral("/getippt"));
+    EXPECT_EQ(w().settings().path_settings()->export_dir(), QString::fromStdString((home.path() / "Gewählt").string()));
     EXPECT_EQ(text_of(item(QStringLiteral("export_dir_field"))),
               QString::fromStdString((home.path() / "Gewählt").string()));
 
@@ -214,7 +214,7 @@ TEST_F(SettingsPages, DaytimeTypingKeepsTheFocusAndAddingStoresAtOnce) {
     start();
     open_settings();
     open_section("daytime_section");
-    ASSERT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 6; }));
+    ASSERT_TRUE(process_until([&] { return w().settings().daytime_settings()->segments()->rows().size() == 6; }));
     QQuickItem* name = find_item(item(QStringLiteral("daytime_row_1")), QStringLiteral("daytime_name"));
     ASSERT_NE(name, nullptr);
     type_into(name, QStringLiteral("Gottesdienst"));
@@ -227,7 +227,7 @@ TEST_F(SettingsPages, DaytimeTypingKeepsTheFocusAndAddingStoresAtOnce) {
 
     click(QStringLiteral("add_daytime_segment"));
     EXPECT_TRUE(process_until([] { return settings::load_main_to_all()->daytime_segments.size() == 7; }));
-    EXPECT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 7; }));
+    EXPECT_TRUE(process_until([&] { return w().settings().daytime_settings()->segments()->rows().size() == 7; }));
     EXPECT_EQ(settings::load_main_to_all()->daytime_segments[6].name, "Neu");
 }
 
@@ -238,16 +238,16 @@ TEST_F(SettingsPages, ChoosingADaytimeRefreshesThePathPreviews) {
     open_section("paths_section");
     const QStringList names = w().daytime_model().daytime_names_model();
     ASSERT_EQ(names.size(), 6);
-    ASSERT_TRUE(process_until([&] { return !w().settings().record_path_preview().isEmpty(); }));
+    ASSERT_TRUE(process_until([&] { return !w().settings().path_settings()->record_path_preview().isEmpty(); }));
     const int current = w().daytime_model().selected_daytime_index();
     const bool down = current < names.size() - 1;
     const QString chosen = names[down ? current + 1 : current - 1];
-    ASSERT_FALSE(w().settings().record_path_preview().endsWith(chosen));
+    ASSERT_FALSE(w().settings().path_settings()->record_path_preview().endsWith(chosen));
     tovu::test::ui::press_on(w().window(), item(QStringLiteral("daytime_combo")), down ? Qt::Key_Down : Qt::Key_Up);
     settle();
     EXPECT_TRUE(process_until([&] { return w().daytime_model().current_daytime_text() == chosen; }));
-    EXPECT_TRUE(process_until([&] { return w().settings().record_path_preview().endsWith(chosen); }))
-        << w().settings().record_path_preview().toStdString() << " / " << chosen.toStdString();
+    EXPECT_TRUE(process_until([&] { return w().settings().path_settings()->record_path_preview().endsWith(chosen); }))
+        << w().settings().path_settings()->record_path_preview().toStdString() << " / " << chosen.toStdString();
     EXPECT_TRUE(text_of(item(QStringLiteral("record_path_preview"))).endsWith(chosen));
 }
 
@@ -257,7 +257,7 @@ TEST_F(SettingsPages, TitlePartsAddMoveRemove) {
     start();
     open_settings();
     open_section("title_schema_section");
-    const auto rows = [&] { return w().settings().title_parts_model_object()->rows(); };
+    const auto rows = [&] { return w().settings().title_scheme_settings()->title_parts()->rows(); };
     ASSERT_TRUE(process_until([&] { return !rows().isEmpty(); }));
     const qsizetype n = rows().size();
     click(QStringLiteral("add_title_part"));
@@ -314,7 +314,7 @@ TEST_F(SettingsPages, OutputDevicesFromTheAlsaConfiguration) {
     start();
     open_settings();
     open_section("playback_section");
-    const auto devices = [&] { return w().settings().output_devices_model(); };
+    const auto devices = [&] { return w().settings().playback_settings()->output_devices_model(); };
     {
         using Io = tovu::test::AlsaTestConfig::Io;
         tovu::test::AlsaTestConfig alsa;
@@ -361,7 +361,7 @@ TEST_F(SettingsPages, OutputDevicesAreListedAfreshWhenTheListComesIntoView) {
     start();
     open_settings();
     open_section("playback_section");
-    const auto devices = [&] { return w().settings().output_devices_model(); };
+    const auto devices = [&] { return w().settings().playback_settings()->output_devices_model(); };
     ASSERT_TRUE(process_until([&] { return devices() == QStringList{QStringLiteral("Erster")}; }))
         << devices().join(", ").toStdString();
 
@@ -423,18 +423,19 @@ TEST_F(SettingsPages, ThePagesTellWhatIsInUseAndEverySavedPageIsNamed) {
         << note.toStdString();
 
     open_section("paths_section");
-    ASSERT_TRUE(process_until([&] { return !w().settings().album_preview().isEmpty(); }));
+    ASSERT_TRUE(process_until([&] { return !w().settings().path_settings()->album_preview().isEmpty(); }));
     const std::string album = w().title_model().album_text().toStdString();
-    EXPECT_EQ(w().settings().album_preview().toStdString(), album);
+    EXPECT_EQ(w().settings().path_settings()->album_preview().toStdString(), album);
     EXPECT_EQ(text_of(item(QStringLiteral("album_preview"))).toStdString(), "→ Album: " + album);
     type_into("default_album_field", QStringLiteral("{daytime} GD"));
     EXPECT_TRUE(process_until([&] {
-        return w().settings().album_preview() == w().daytime_model().current_daytime_text() + QStringLiteral(" GD");
-    })) << w().settings().album_preview().toStdString();
+        return w().settings().path_settings()->album_preview() ==
+               w().daytime_model().current_daytime_text() + QStringLiteral(" GD");
+    })) << w().settings().path_settings()->album_preview().toStdString();
     open_section("paths_section");
 
     open_section("daytime_section");
-    ASSERT_TRUE(process_until([&] { return w().settings().daytime_segments_model_object()->rows().size() == 6; }));
+    ASSERT_TRUE(process_until([&] { return w().settings().daytime_settings()->segments()->rows().size() == 6; }));
     type_into(find_item(item(QStringLiteral("daytime_row_1")), QStringLiteral("daytime_name")),
               QStringLiteral("Gottesdienst"));
     ASSERT_TRUE(process_until([] { return settings::load_main_to_all()->daytime_segments[1].name == "Gottesdienst"; }));

@@ -27,7 +27,7 @@ protected:
     std::shared_ptr<tovu::ui::SerialStrand> strand = std::make_shared<tovu::ui::SerialStrand>("t-lists");
     void SetUp() override {
         WindowFixture::SetUp();
-        const ListsPort port(w->lists_model(), w->settings(), w->window());
+        const ListsPort port(w->lists_model(), *w->settings().title_scheme_settings(), w->window());
         wire_list_management(
             port, strand, make_dialog_file_chooser(port), [](const std::string&, const std::string&) {},
             [this](const std::string&, const std::string& question, std::function<void()> yes,

@@ -23,18 +23,18 @@ Item {
         CollapsibleSection {
             objectName: "about_bundle_section"
             title: "tovuAudioRecord (Bundle)"
-            Binding on collapsed { value: page.settings.about_bundle_collapsed }
-            onToggled: page.settings.about_bundle_collapsed = collapsed
+            Binding on collapsed { value: page.settings.aboutBundleCollapsed }
+            onToggled: page.settings.aboutBundleCollapsed = collapsed
         }
         ColumnLayout {
             objectName: "AboutUpdatesBlock"
             Layout.fillWidth: true
-            visible: !page.settings.about_bundle_collapsed
+            visible: !page.settings.aboutBundleCollapsed
             spacing: 4
             Text {
                 objectName: "about_version_line"
                 Layout.fillWidth: true
-                text: "Version: " + page.settings.about_version_text + "  —  tovu_rec_main + tovu_verazed"
+                text: "Version: " + page.settings.aboutVersionText + "  —  tovu_rec_main + tovu_verazed"
                 textFormat: Text.PlainText
                 color: Theme.text
                 Accessible.role: Accessible.StaticText
@@ -49,7 +49,7 @@ Item {
                     Layout.fillWidth: true
                     text: "Nach Updates suchen"
                     iconName: "refresh"
-                    enabled: !page.settings.update_busy
+                    enabled: !page.settings.updateBusy
                     onClicked: page.settings.checkForUpdates()
                 }
                 PushButton {
@@ -57,17 +57,17 @@ Item {
                     Layout.fillHeight: false
                     Layout.fillWidth: true
                     text: "Update installieren"
-                    enabled: !page.settings.update_busy && page.settings.update_available
+                    enabled: !page.settings.updateBusy && page.settings.updateAvailable
                     onClicked: page.settings.installUpdate()
                 }
             }
             Text {
                 objectName: "update_status_line"
                 Layout.fillWidth: true
-                text: "tovuAudioRecord: " + page.settings.update_status_text
+                text: "tovuAudioRecord: " + page.settings.updateStatusText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: page.settings.update_available ? Theme.ok : Theme.secondary
+                color: page.settings.updateAvailable ? Theme.ok : Theme.secondary
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -75,13 +75,13 @@ Item {
         CollapsibleSection {
             objectName: "about_ffmpeg_section"
             title: "ffmpeg (MP3-Export)"
-            Binding on collapsed { value: page.settings.about_ffmpeg_collapsed }
-            onToggled: page.settings.about_ffmpeg_collapsed = collapsed
+            Binding on collapsed { value: page.settings.aboutFfmpegCollapsed }
+            onToggled: page.settings.aboutFfmpegCollapsed = collapsed
         }
         ColumnLayout {
             objectName: "AboutFfmpegBlock"
             Layout.fillWidth: true
-            visible: !page.settings.about_ffmpeg_collapsed
+            visible: !page.settings.aboutFfmpegCollapsed
             spacing: 4
             RowLayout {
                 spacing: 6
@@ -90,14 +90,14 @@ Item {
                     Layout.fillHeight: false
                     text: "ffmpeg herunterladen / aktualisieren"
                     iconName: "refresh"
-                    enabled: !page.settings.ffmpeg_busy
+                    enabled: !page.settings.ffmpegBusy
                     onClicked: page.settings.updateFfmpeg()
                 }
             }
             Text {
                 objectName: "ffmpeg_status_line"
                 Layout.fillWidth: true
-                text: "ffmpeg: " + page.settings.ffmpeg_status_text
+                text: "ffmpeg: " + page.settings.ffmpegStatusText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.secondary
@@ -113,18 +113,18 @@ Item {
         CollapsibleSection {
             objectName: "about_license_section"
             title: "Über / Lizenz"
-            Binding on collapsed { value: page.settings.about_license_collapsed }
-            onToggled: page.settings.about_license_collapsed = collapsed
+            Binding on collapsed { value: page.settings.aboutLicenseCollapsed }
+            onToggled: page.settings.aboutLicenseCollapsed = collapsed
         }
         ColumnLayout {
             objectName: "AboutLinksBlock"
             Layout.fillWidth: true
-            visible: !page.settings.about_license_collapsed
+            visible: !page.settings.aboutLicenseCollapsed
             spacing: 4
             Text {
                 objectName: "about_text"
                 Layout.fillWidth: true
-                text: page.settings.about_text
+                text: page.settings.aboutText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.secondary

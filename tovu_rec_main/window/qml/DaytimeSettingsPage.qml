@@ -30,7 +30,7 @@ ColumnLayout {
         Item { Layout.preferredWidth: 28 }
     }
     Repeater {
-        model: page.settings.daytime_segments
+        model: page.settings.daytimeSettings.segments
         // An edit changes its row in place: the field being typed in keeps
         // its focus and caret.
         delegate: RowLayout {

@@ -12,7 +12,7 @@ ColumnLayout {
     id: page
     objectName: "ExportSettingsPage"
     required property SettingsGlobal settings
-    readonly property SettingsFormModel form: settings.settings_form
+    readonly property ExportSettingsModel form: settings.exportSettings
     spacing: 6
 
     Flow {
@@ -28,11 +28,11 @@ ColumnLayout {
         ComboBox {
             objectName: "wav_format_combo"
             width: 180
-            readonly property list<string> choices: ["16-bit PCM", "24-bit PCM", "32-bit Float"]
+            readonly property list<string> choices: page.form.wavFormatChoices
             model: choices
-            displayText: page.form.wav_export_format
-            currentIndex: choices.indexOf(page.form.wav_export_format)
-            onActivated: page.form.wav_export_format = currentText
+            displayText: page.form.wavExportFormat
+            currentIndex: choices.indexOf(page.form.wavExportFormat)
+            onActivated: page.form.wavExportFormat = currentText
         }
     }
     Flow {
@@ -50,8 +50,8 @@ ColumnLayout {
             from: 32
             to: 320
             editable: true
-            value: page.form.mp3_bitrate
-            onValueModified: page.form.mp3_bitrate = value
+            value: page.form.mp3Bitrate
+            onValueModified: page.form.mp3Bitrate = value
         }
     }
     Flow {
@@ -67,7 +67,7 @@ ColumnLayout {
         PushButton {
             objectName: "ffmpeg_install_button"
             text: "ffmpeg installieren"
-            enabled: !page.settings.ffmpeg_busy
+            enabled: !page.settings.ffmpegBusy
             onClicked: page.settings.installFfmpeg()
         }
     }
@@ -75,7 +75,7 @@ ColumnLayout {
         objectName: "ffmpeg_status_line"
         Layout.fillWidth: true
         Layout.preferredWidth: 0
-        text: page.settings.ffmpeg_status_text
+        text: page.settings.ffmpegStatusText
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary
@@ -96,9 +96,9 @@ ColumnLayout {
             width: 180
             readonly property list<string> choices: ["Aus", "Audacity (.txt)", "JSON", "XML", "WaveLab (.mrk)"]
             model: choices
-            displayText: page.form.marker_export_format_recording
-            currentIndex: choices.indexOf(page.form.marker_export_format_recording)
-            onActivated: page.form.marker_export_format_recording = currentText
+            displayText: page.form.markerExportFormatRecording
+            currentIndex: choices.indexOf(page.form.markerExportFormatRecording)
+            onActivated: page.form.markerExportFormatRecording = currentText
         }
     }
     Flow {
@@ -116,9 +116,9 @@ ColumnLayout {
             width: 180
             readonly property list<string> choices: ["Aus", "Audacity (.txt)", "JSON", "XML", "WaveLab (.mrk)"]
             model: choices
-            displayText: page.form.marker_export_format_export
-            currentIndex: choices.indexOf(page.form.marker_export_format_export)
-            onActivated: page.form.marker_export_format_export = currentText
+            displayText: page.form.markerExportFormatExport
+            currentIndex: choices.indexOf(page.form.markerExportFormatExport)
+            onActivated: page.form.markerExportFormatExport = currentText
         }
     }
     Flow {
@@ -129,8 +129,8 @@ ColumnLayout {
             indicator: CheckIndicator { control: checkBox }
             objectName: "normalize_check"
             text: "Beim Export normalisieren"
-            checked: page.form.normalize_on_export
-            onToggled: page.form.normalize_on_export = checked
+            checked: page.form.normalizeOnExport
+            onToggled: page.form.normalizeOnExport = checked
         }
         RowLayout {
             spacing: 6
@@ -147,8 +147,8 @@ ColumnLayout {
                 step: 1
                 fine_step: 0.1
                 decimals: 1
-                formValue: page.form.normalize_peak_db
-                onEdited: (v) => page.form.normalize_peak_db = v
+                formValue: page.form.normalizePeakDb
+                onEdited: (v) => page.form.normalizePeakDb = v
             }
         }
     }
@@ -160,8 +160,8 @@ ColumnLayout {
             indicator: CheckIndicator { control: checkBox2 }
             objectName: "skip_silence_check"
             text: "Stille-Regionen beim Export überspringen"
-            checked: page.form.skip_silence_on_export
-            onToggled: page.form.skip_silence_on_export = checked
+            checked: page.form.skipSilenceOnExport
+            onToggled: page.form.skipSilenceOnExport = checked
         }
         Text {
             text: "(Schwelle unter „Marker-Erstellung“)"
@@ -191,9 +191,9 @@ ColumnLayout {
             width: 160
             readonly property list<string> choices: ["JSON-Playlist", "Textdatei"]
             model: choices
-            displayText: page.form.external_export_format
-            currentIndex: choices.indexOf(page.form.external_export_format)
-            onActivated: page.form.external_export_format = currentText
+            displayText: page.form.externalExportFormat
+            currentIndex: choices.indexOf(page.form.externalExportFormat)
+            onActivated: page.form.externalExportFormat = currentText
         }
     }
     RowLayout {
@@ -207,8 +207,8 @@ ColumnLayout {
             objectName: "external_filename_edit"
             Layout.fillWidth: true
             Layout.minimumWidth: 60
-            text: page.form.external_export_filename
-            onTextEdited: page.form.external_export_filename = text
+            text: page.form.externalExportFilename
+            onTextEdited: page.form.externalExportFilename = text
         }
     }
     Text {
@@ -221,8 +221,8 @@ ColumnLayout {
         TextField {
             objectName: "full_export_dir_edit"
             Layout.fillWidth: true
-            text: page.form.external_export_full_dir
-            onTextEdited: page.form.external_export_full_dir = text
+            text: page.form.externalExportFullDir
+            onTextEdited: page.form.externalExportFullDir = text
         }
         PushButton {
             objectName: "pick_full_export_dir"
@@ -243,8 +243,8 @@ ColumnLayout {
         TextField {
             objectName: "external_editor_edit"
             Layout.fillWidth: true
-            text: page.form.external_editor
-            onTextEdited: page.form.external_editor = text
+            text: page.form.externalEditor
+            onTextEdited: page.form.externalEditor = text
         }
         PushButton {
             objectName: "pick_external_editor"

@@ -14,7 +14,7 @@ ModalLayer {
     id: slot
     objectName: "license_dialog"
     required property SettingsGlobal settings
-    visible: settings.license_visible
+    visible: settings.licenseVisible
     z: 1000
     firstFocus: closeButton
     onCancelled: slot.settings.closeLicense()
@@ -60,7 +60,7 @@ ModalLayer {
             Text {
                 objectName: "license_file_text"
                 Layout.fillHeight: false
-                text: slot.settings.license_file_text
+                text: slot.settings.licenseFileText
                 color: Theme.secondary
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -81,7 +81,7 @@ ModalLayer {
                     anchors.margins: 1
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: slot.settings.license_names_model
+                    model: slot.settings.licenseNamesModel
                     ScrollBar.vertical: NeededScrollBar {}
                     delegate: ColumnLayout {
                         id: section
@@ -103,7 +103,7 @@ ModalLayer {
                         }
                         Text {
                             objectName: "license_section_text"
-                            text: slot.settings.license_texts_model[section.index] ?? ""
+                            text: slot.settings.licenseTextsModel[section.index] ?? ""
                             font.family: "monospace"
                             font.pixelSize: Theme.smallFontSize
                             color: Theme.text
@@ -118,7 +118,7 @@ ModalLayer {
             }
             Text {
                 objectName: "license_status"
-                text: slot.settings.license_status_text
+                text: slot.settings.licenseStatusText
                 color: Theme.failure
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

@@ -10,7 +10,7 @@ ColumnLayout {
     id: page
     objectName: "MarkerCreationSettingsPage"
     required property SettingsGlobal settings
-    readonly property SettingsFormModel form: settings.settings_form
+    readonly property MarkerCreationSettingsModel form: settings.markerCreationSettings
     spacing: 6
 
     component Note: Text {
@@ -29,8 +29,8 @@ ColumnLayout {
             id: silenceField
             objectName: "silence_threshold_field"
             minimum: -90; maximum: 0; step: 1; fine_step: 0.1; decimals: 1
-            formValue: page.form.silence_threshold_db
-            onEdited: (v) => page.form.silence_threshold_db = v
+            formValue: page.form.silenceThresholdDb
+            onEdited: (v) => page.form.silenceThresholdDb = v
         }
     }
     Note { text: "leiser gilt als Stille (Stille-Marker)" }
@@ -44,8 +44,8 @@ ColumnLayout {
             SettingsNumber {
                 objectName: "block_seconds_field"
                 minimum: 5; maximum: 120; step: 5; fine_step: 1; decimals: 0
-                formValue: page.form.block_seconds
-                onEdited: (v) => page.form.block_seconds = v
+                formValue: page.form.blockSeconds
+                onEdited: (v) => page.form.blockSeconds = v
             }
         }
         RowLayout {
@@ -54,8 +54,8 @@ ColumnLayout {
             SettingsNumber {
                 objectName: "block_merge_field"
                 minimum: 0.5; maximum: 12; step: 1; fine_step: 0.1; decimals: 1
-                formValue: page.form.block_merge_lu
-                onEdited: (v) => page.form.block_merge_lu = v
+                formValue: page.form.blockMergeLu
+                onEdited: (v) => page.form.blockMergeLu = v
             }
         }
         RowLayout {
@@ -64,8 +64,8 @@ ColumnLayout {
             SettingsNumber {
                 objectName: "block_search_field"
                 minimum: 1; maximum: 60; step: 5; fine_step: 1; decimals: 0
-                formValue: page.form.block_boundary_search_s
-                onEdited: (v) => page.form.block_boundary_search_s = v
+                formValue: page.form.blockBoundarySearchS
+                onEdited: (v) => page.form.blockBoundarySearchS = v
             }
         }
     }
@@ -80,8 +80,8 @@ ColumnLayout {
             id: padField
             objectName: "title_pad_field"
             minimum: 0; maximum: 10; step: 0.5; fine_step: 0.1; decimals: 1
-            formValue: page.form.title_pad_secs
-            onEdited: (v) => page.form.title_pad_secs = v
+            formValue: page.form.titlePadSecs
+            onEdited: (v) => page.form.titlePadSecs = v
         }
     }
     Note { text: "Stille vor dem ersten / nach dem letzten Signal eines Titels („→ Titelgrenze“)" }

@@ -10,7 +10,7 @@ ColumnLayout {
     id: page
     objectName: "PathSettingsPage"
     required property SettingsGlobal settings
-    readonly property SettingsFormModel form: settings.settings_form
+    readonly property PathSettingsModel form: settings.pathSettings
     spacing: 4
 
     Text {
@@ -26,8 +26,8 @@ ColumnLayout {
         TextField {
             objectName: "target_dir_field"
             Layout.fillWidth: true
-            text: page.form.target_dir
-            onTextEdited: page.form.target_dir = text
+            text: page.form.targetDir
+            onTextEdited: page.form.targetDir = text
         }
         PushButton {
             objectName: "pick_target_dir"
@@ -48,9 +48,9 @@ ColumnLayout {
         TextField {
             objectName: "export_dir_field"
             Layout.fillWidth: true
-            text: page.form.export_dir
+            text: page.form.exportDir
             onTextEdited: {
-                page.form.export_dir = text
+                page.form.exportDir = text
                 page.settings.updateFilenamePreview()
             }
         }
@@ -70,9 +70,9 @@ ColumnLayout {
     TextField {
         objectName: "path_template_field"
         Layout.fillWidth: true
-        text: page.form.path_template
+        text: page.form.pathTemplate
         onTextEdited: {
-            page.form.path_template = text
+            page.form.pathTemplate = text
             page.settings.updateFilenamePreview()
         }
     }
@@ -80,7 +80,7 @@ ColumnLayout {
         objectName: "record_path_preview"
         Layout.fillWidth: true
         Layout.preferredWidth: 0
-        text: "→ " + page.settings.record_path_preview
+        text: "→ " + page.form.recordPathPreview
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary
@@ -96,9 +96,9 @@ ColumnLayout {
     TextField {
         objectName: "export_path_template_field"
         Layout.fillWidth: true
-        text: page.form.export_path_template
+        text: page.form.exportPathTemplate
         onTextEdited: {
-            page.form.export_path_template = text
+            page.form.exportPathTemplate = text
             page.settings.updateFilenamePreview()
         }
     }
@@ -106,7 +106,7 @@ ColumnLayout {
         objectName: "export_path_preview"
         Layout.fillWidth: true
         Layout.preferredWidth: 0
-        text: "→ Beispieltitel: " + page.settings.export_path_preview
+        text: "→ Beispieltitel: " + page.form.exportPathPreview
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary
@@ -123,9 +123,9 @@ ColumnLayout {
         objectName: "default_album_field"
         Layout.fillWidth: true
         placeholderText: "z. B. {weekday} {date} {daytime} oder fester Text"
-        text: page.form.default_album_template
+        text: page.form.defaultAlbumTemplate
         onTextEdited: {
-            page.form.default_album_template = text
+            page.form.defaultAlbumTemplate = text
             page.settings.updateFilenamePreview()
         }
     }
@@ -133,7 +133,7 @@ ColumnLayout {
         objectName: "album_preview"
         Layout.fillWidth: true
         Layout.preferredWidth: 0
-        text: "→ Album: " + page.settings.album_preview
+        text: "→ Album: " + page.form.albumPreview
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary

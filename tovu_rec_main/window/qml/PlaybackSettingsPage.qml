@@ -12,6 +12,7 @@ ColumnLayout {
     id: page
     objectName: "PlaybackSettingsPage"
     required property SettingsGlobal settings
+    readonly property PlaybackSettingsModel playback: settings.playbackSettings
     spacing: 4
 
     Text {
@@ -26,19 +27,19 @@ ColumnLayout {
         objectName: "backend_combo"
         Layout.fillWidth: true
         Layout.minimumWidth: 160
-        model: page.settings.backend_names_model
+        model: page.playback.backendNames
         delegate: PlainChoiceDelegate { choice: backendBox }
-        currentIndex: page.settings.playback_backend_index
+        currentIndex: page.playback.playbackBackendIndex
         onActivated: (index) => {
-            page.settings.playback_backend_index = index
-            page.settings.playback_backend_name = currentText
+            page.playback.playbackBackendIndex = index
+            page.playback.playbackBackendName = currentText
             page.settings.setPlaybackBackend(currentText)
         }
     }
     ColumnLayout {
         objectName: "OutputDeviceSection"
         Layout.fillWidth: true
-        visible: page.settings.playback_backend_name === "Default"
+        visible: page.playback.playbackBackendName === "Default"
         spacing: 6
         // Listed afresh whenever the list comes into view: devices come and
         // go while the program runs (a card plugged in, a PCM of ~/.asoundrc).
@@ -60,11 +61,11 @@ ColumnLayout {
                 objectName: "output_device_combo"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
-                model: page.settings.output_devices_model
+                model: page.playback.outputDevices
                 delegate: PlainChoiceDelegate { choice: deviceBox }
                 // Shows the chosen device also when the list does not hold it.
-                displayText: page.settings.output_device_name
-                onActivated: page.settings.output_device_name = currentText
+                displayText: page.playback.outputDeviceName
+                onActivated: page.playback.outputDeviceName = currentText
             }
             PushButton {
                 objectName: "refresh_output_devices"
@@ -81,7 +82,7 @@ ColumnLayout {
         Text {
             objectName: "NoOutputDeviceNote"
             Layout.fillWidth: true
-            visible: page.settings.output_devices_model.length === 0
+            visible: page.playback.outputDevices.length === 0
             text: "Keine Ausgabegeräte gefunden – Systemstandard wird verwendet."
             font.pixelSize: 11
             color: Theme.secondary
@@ -96,7 +97,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "AsioOutputSection"
         Layout.fillWidth: true
-        visible: page.settings.playback_backend_name === "ASIO"
+        visible: page.playback.playbackBackendName === "ASIO"
         spacing: 6
 
         Text {
@@ -114,10 +115,10 @@ ColumnLayout {
                 objectName: "asio_driver_combo"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
-                model: page.settings.asio_drivers_model
+                model: page.playback.asioDrivers
                 delegate: PlainChoiceDelegate { choice: asioBox }
-                displayText: page.settings.asio_device_name
-                onActivated: page.settings.asio_device_name = currentText
+                displayText: page.playback.asioDeviceName
+                onActivated: page.playback.asioDeviceName = currentText
             }
             PushButton {
                 objectName: "refresh_asio_drivers"
@@ -140,7 +141,7 @@ ColumnLayout {
     Text {
         objectName: "VerazedPlaybackNote"
         Layout.fillWidth: true
-        visible: page.settings.playback_backend_name === "tovu_verazed"
+        visible: page.playback.playbackBackendName === "tovu_verazed"
         text: "Wiedergabe läuft über tovu_verazed (Output-SHM). Ausgabegerät/Backend werden in tovu_verazed konfiguriert."
         font.pixelSize: 11
         color: Theme.secondary

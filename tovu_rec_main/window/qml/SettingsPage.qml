@@ -116,96 +116,96 @@ Item {
                     id: playbackHeader
                     objectName: "playback_section"
                     title: "Wiedergabe"
-                    Binding on collapsed { value: page.settings.playback_collapsed }
+                    Binding on collapsed { value: page.settings.playbackCollapsed }
                     onToggled: {
-                        page.settings.playback_collapsed = collapsed
+                        page.settings.playbackCollapsed = collapsed
                         if (!collapsed) page.reveal(playbackHeader, playbackSlot)
                     }
                 }
                 SettingsPageSlot {
                     id: playbackSlot
                     settings: page.settings
-                    open: !page.settings.playback_collapsed
+                    open: !page.settings.playbackCollapsed
                     pageFile: "PlaybackSettingsPage.qml"
                 }
                 CollapsibleSection {
                     id: pathsHeader
                     objectName: "paths_section"
                     title: "Ordner & Pfade"
-                    Binding on collapsed { value: page.settings.paths_collapsed }
+                    Binding on collapsed { value: page.settings.pathsCollapsed }
                     onToggled: {
-                        page.settings.paths_collapsed = collapsed
+                        page.settings.pathsCollapsed = collapsed
                         if (!collapsed) page.reveal(pathsHeader, pathsSlot)
                     }
                 }
                 SettingsPageSlot {
                     id: pathsSlot
                     settings: page.settings
-                    open: !page.settings.paths_collapsed
+                    open: !page.settings.pathsCollapsed
                     pageFile: "PathSettingsPage.qml"
                 }
                 CollapsibleSection {
                     id: exportHeader
                     objectName: "export_section"
                     title: "Export"
-                    Binding on collapsed { value: page.settings.export_collapsed }
+                    Binding on collapsed { value: page.settings.exportCollapsed }
                     onToggled: {
-                        page.settings.export_collapsed = collapsed
+                        page.settings.exportCollapsed = collapsed
                         if (!collapsed) page.reveal(exportHeader, exportSlot)
                     }
                 }
                 SettingsPageSlot {
                     id: exportSlot
                     settings: page.settings
-                    open: !page.settings.export_collapsed
+                    open: !page.settings.exportCollapsed
                     pageFile: "ExportSettingsPage.qml"
                 }
                 CollapsibleSection {
                     id: markerCreationHeader
                     objectName: "marker_creation_section"
                     title: "Marker-Erstellung"
-                    Binding on collapsed { value: page.settings.marker_creation_collapsed }
+                    Binding on collapsed { value: page.settings.markerCreationCollapsed }
                     onToggled: {
-                        page.settings.marker_creation_collapsed = collapsed
+                        page.settings.markerCreationCollapsed = collapsed
                         if (!collapsed) page.reveal(markerCreationHeader, markerCreationSlot)
                     }
                 }
                 SettingsPageSlot {
                     id: markerCreationSlot
                     settings: page.settings
-                    open: !page.settings.marker_creation_collapsed
+                    open: !page.settings.markerCreationCollapsed
                     pageFile: "MarkerCreationSettingsPage.qml"
                 }
                 CollapsibleSection {
                     id: titleSchemaHeader
                     objectName: "title_schema_section"
                     title: "Titel-Schema"
-                    Binding on collapsed { value: page.settings.title_schema_collapsed }
+                    Binding on collapsed { value: page.settings.titleSchemaCollapsed }
                     onToggled: {
-                        page.settings.title_schema_collapsed = collapsed
+                        page.settings.titleSchemaCollapsed = collapsed
                         if (!collapsed) page.reveal(titleSchemaHeader, titleSchemaSlot)
                     }
                 }
                 SettingsPageSlot {
                     id: titleSchemaSlot
                     settings: page.settings
-                    open: !page.settings.title_schema_collapsed
+                    open: !page.settings.titleSchemaCollapsed
                     pageFile: "TitleSchemeSettingsPage.qml"
                 }
                 CollapsibleSection {
                     id: daytimeHeader
                     objectName: "daytime_section"
                     title: "Tageszeit"
-                    Binding on collapsed { value: page.settings.daytime_collapsed }
+                    Binding on collapsed { value: page.settings.daytimeCollapsed }
                     onToggled: {
-                        page.settings.daytime_collapsed = collapsed
+                        page.settings.daytimeCollapsed = collapsed
                         if (!collapsed) page.reveal(daytimeHeader, daytimeSlot)
                     }
                 }
                 SettingsPageSlot {
                     id: daytimeSlot
                     settings: page.settings
-                    open: !page.settings.daytime_collapsed
+                    open: !page.settings.daytimeCollapsed
                     pageFile: "DaytimeSettingsPage.qml"
                 }
             }
@@ -261,7 +261,7 @@ Item {
                     // Room for the scroll bar kept free.
                     width: Math.max(0, statusScroll.width - 10)
                     height: Math.max(least, Math.ceil(contentHeight))
-                    text: page.settings.settings_status_text
+                    text: page.settings.settingsStatusText
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: Theme.secondary

@@ -38,7 +38,7 @@ ColumnLayout {
     spacing: 8
 
     Repeater {
-        model: page.settings.title_parts
+        model: page.settings.titleSchemeSettings.titleParts
         delegate: ColumnLayout {
             id: row
             required property int index
@@ -120,7 +120,7 @@ ColumnLayout {
                         id: listBox
                         objectName: "title_part_list"
                         Layout.preferredWidth: 130
-                        model: page.settings.list_names_model
+                        model: page.settings.titleSchemeSettings.listNames
                         delegate: PlainChoiceDelegate { choice: listBox }
                         displayText: row.list_name === "" ? "(keine)" : row.list_name
                         onActivated: page.settings.setTitlePartList(row.index, currentText === "(keine)" ? "" : currentText)

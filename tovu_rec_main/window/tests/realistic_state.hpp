@@ -207,34 +207,35 @@ inline void fill_recording(MainWindow& w, double lane_width = 900.0) {
 inline void fill_settings(MainWindow& w) {
     auto& g = w.settings();
     SettingsForm f;
-    f.target_dir = QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal");
-    f.export_dir = QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026");
-    f.path_template = QStringLiteral("{date} {sorthelper} {daytime}");
-    f.export_path_template = QStringLiteral("{year}/{date} {daytime}");
-    f.external_editor = QStringLiteral("/usr/bin/audacity");
-    f.external_export_format = QStringLiteral("JSON-Playlist");
-    f.external_export_filename = QStringLiteral("playlist_{date}_{daytime}_komplett.json");
-    f.external_export_full_dir = QStringLiteral("/media/gemeinde/Archiv/Komplettexporte der Gottesdienste");
+    f.target_dir = "/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal";
+    f.export_dir = "/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026";
+    f.path_template = "{date} {sorthelper} {daytime}";
+    f.export_path_template = "{year}/{date} {daytime}";
+    f.external_editor = "/usr/bin/audacity";
+    f.external_export_format = "JSON-Playlist";
+    f.external_export_filename = "playlist_{date}_{daytime}_komplett.json";
+    f.external_export_full_dir = "/media/gemeinde/Archiv/Komplettexporte der Gottesdienste";
     w.set_settings_data(f);
-    g.set_backend_names_model({QStringLiteral("Default"), QStringLiteral("tovu_verazed")});
-    g.set_output_devices_model({QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer (hw:1)"),
-                                QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne")});
-    g.set_output_device_name(QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne"));
-    g.set_record_path_preview(
-        QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal/2026-12-18 3 Abend"));
-    g.set_export_path_preview(
-        QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/2026/2026-12-18 Abend"));
-    g.set_album_preview(QStringLiteral("So 2026-03-01 Gottesdienst"));
-    g.set_list_names_model(
+    g.playback_settings()->set_backend_names_model({QStringLiteral("Default"), QStringLiteral("tovu_verazed")});
+    g.playback_settings()->set_output_devices_model(
+        {QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer (hw:1)"),
+         QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne")});
+    g.playback_settings()->set_output_device_name(
+        QStringLiteral("HDA Intel PCH: ALC3246 Analog (hw:0,0) – Kopfhörerausgang vorne"));
+    g.path_settings()->set_previews(
+        QStringLiteral("/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal/2026-12-18 3 Abend"),
+        QStringLiteral("/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026/2026/2026-12-18 Abend"),
+        QStringLiteral("So 2026-03-01 Gottesdienst"));
+    g.title_scheme_settings()->set_list_names(
         {QStringLiteral("(keine)"), QStringLiteral("Prediger"), QStringLiteral("Liederliste Gemeindegesang")});
-    g.daytime_segments_model_object()->set_rows(
+    g.daytime_settings()->segments()->set_rows(
         {{QStringLiteral("Nacht"), QStringLiteral("0"), QStringLiteral("0:00")},
          {QStringLiteral("Früh"), QStringLiteral("1"), QStringLiteral("5:00")},
          {QStringLiteral("Morgen"), QStringLiteral("2"), QStringLiteral("8:00")},
          {QStringLiteral("Mittag"), QStringLiteral("3"), QStringLiteral("11:00")},
          {QStringLiteral("Nachmittag"), QStringLiteral("4"), QStringLiteral("14:00")},
          {QStringLiteral("Abend"), QStringLiteral("5"), QStringLiteral("17:00")}});
-    g.title_parts_model_object()->set_rows(
+    g.title_scheme_settings()->title_parts()->set_rows(
         {{QStringLiteral("Beitragsart"), QString(), QString(), false, true},
          {QStringLiteral("Stelle"), QStringLiteral("Kommentar"), QString(), true, false},
          {QStringLiteral("Prediger"), QStringLiteral("Interpret"), QStringLiteral("Prediger"), false, false},

@@ -537,9 +537,10 @@ namespace {
 TEST_F(WindowLayout, ChoiceListEntriesFromDataArePlainText) {
     qw()->resize(1400, 900);
     auto& g = w->settings();
-    g.set_backend_names_model({QStringLiteral("Default")});
-    g.set_playback_backend_name(QStringLiteral("Default"));
-    g.set_output_devices_model({QStringLiteral("<b>Fett</b>"), QStringLiteral("Lautsprecher\nvorne")});
+    g.playback_settings()->set_backend_names_model({QStringLiteral("Default")});
+    g.playback_settings()->set_playback_backend_name(QStringLiteral("Default"));
+    g.playback_settings()->set_output_devices_model(
+        {QStringLiteral("<b>Fett</b>"), QStringLiteral("Lautsprecher\nvorne")});
     g.set_playback_collapsed(false);
     click(item(QStringLiteral("tab_2")));
     click(item(QStringLiteral("output_device_combo")));
