@@ -28,7 +28,7 @@ ColumnLayout {
         SettingsNumber {
             id: silenceField
             objectName: "silence_threshold_field"
-            minimum: -90; maximum: 0; step: 1; fine_step: 0.1; decimals: 1
+            minimum: -90; maximum: 0; step: 1; fineStep: 0.1; decimals: 1
             formValue: page.form.silence_threshold_db
             onEdited: (v) => page.form.silence_threshold_db = v
         }
@@ -43,7 +43,7 @@ ColumnLayout {
             PlainText { text: "Blocklänge (s)" }
             SettingsNumber {
                 objectName: "block_seconds_field"
-                minimum: 5; maximum: 120; step: 5; fine_step: 1; decimals: 0
+                minimum: 5; maximum: 120; step: 5; fineStep: 1; decimals: 0
                 formValue: page.form.block_seconds
                 onEdited: (v) => page.form.block_seconds = v
             }
@@ -53,7 +53,7 @@ ColumnLayout {
             PlainText { text: "verschmelzen unter (LU)" }
             SettingsNumber {
                 objectName: "block_merge_field"
-                minimum: 0.5; maximum: 12; step: 1; fine_step: 0.1; decimals: 1
+                minimum: 0.5; maximum: 12; step: 1; fineStep: 0.1; decimals: 1
                 formValue: page.form.block_merge_lu
                 onEdited: (v) => page.form.block_merge_lu = v
             }
@@ -63,7 +63,7 @@ ColumnLayout {
             PlainText { text: "Suchfenster (± s)" }
             SettingsNumber {
                 objectName: "block_search_field"
-                minimum: 1; maximum: 60; step: 5; fine_step: 1; decimals: 0
+                minimum: 1; maximum: 60; step: 5; fineStep: 1; decimals: 0
                 formValue: page.form.block_boundary_search_s
                 onEdited: (v) => page.form.block_boundary_search_s = v
             }
@@ -79,7 +79,7 @@ ColumnLayout {
         SettingsNumber {
             id: padField
             objectName: "title_pad_field"
-            minimum: 0; maximum: 10; step: 0.5; fine_step: 0.1; decimals: 1
+            minimum: 0; maximum: 10; step: 0.5; fineStep: 0.1; decimals: 1
             formValue: page.form.title_pad_secs
             onEdited: (v) => page.form.title_pad_secs = v
         }

@@ -49,7 +49,7 @@ protected:
 
     int below_presses() const { return root->property("below_presses").toInt(); }
 
-    std::unique_ptr<QStandardItemModel> markers = make_model({"marker_x", "marker_id"});
+    std::unique_ptr<QStandardItemModel> markers = make_model({"markerX", "markerId"});
     std::unique_ptr<Scene> scene;
     std::unique_ptr<QQuickItem> root;
     QQuickItem* hits = nullptr;
