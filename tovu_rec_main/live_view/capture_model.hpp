@@ -55,26 +55,26 @@ class CaptureModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(bool verazedConnected READ verazed_connected WRITE set_verazed_connected NOTIFY
-                   verazedConnectedChanged FINAL)
+    Q_PROPERTY(
+        bool verazedConnected READ verazed_connected WRITE set_verazed_connected NOTIFY verazedConnectedChanged FINAL)
     Q_PROPERTY(bool recording READ recording WRITE set_recording NOTIFY recordingChanged FINAL)
-    Q_PROPERTY(bool recordingStalled READ recording_stalled WRITE set_recording_stalled NOTIFY
-                   recordingStalledChanged FINAL)
+    Q_PROPERTY(
+        bool recordingStalled READ recording_stalled WRITE set_recording_stalled NOTIFY recordingStalledChanged FINAL)
     Q_PROPERTY(bool recordingWriteFailing READ recording_write_failing WRITE set_recording_write_failing NOTIFY
                    recordingWriteFailingChanged FINAL)
     Q_PROPERTY(QString verazedStatusText READ verazed_status_text WRITE set_verazed_status_text NOTIFY
                    verazedStatusTextChanged FINAL)
     Q_PROPERTY(QString healthText READ health_text WRITE set_health_text NOTIFY healthTextChanged FINAL)
-    Q_PROPERTY(QString saveProblemText READ save_problem_text WRITE set_save_problem_text NOTIFY
-                   saveProblemTextChanged FINAL)
+    Q_PROPERTY(
+        QString saveProblemText READ save_problem_text WRITE set_save_problem_text NOTIFY saveProblemTextChanged FINAL)
     Q_PROPERTY(QString noticeText READ notice_text WRITE set_notice_text NOTIFY noticeTextChanged FINAL)
     Q_PROPERTY(QString positionText READ position_text WRITE set_position_text NOTIFY positionTextChanged FINAL)
     Q_PROPERTY(double recordingLengthFrames READ recording_length_frames_value WRITE set_recording_length_frames_value
                    NOTIFY recordingLengthFramesChanged FINAL)
     Q_PROPERTY(int sampleRate READ sample_rate WRITE set_sample_rate NOTIFY sampleRateChanged FINAL)
     Q_PROPERTY(bool blockScanBusy READ block_scan_busy WRITE set_block_scan_busy NOTIFY blockScanBusyChanged FINAL)
-    Q_PROPERTY(bool silenceScanBusy READ silence_scan_busy WRITE set_silence_scan_busy NOTIFY
-                   silenceScanBusyChanged FINAL)
+    Q_PROPERTY(
+        bool silenceScanBusy READ silence_scan_busy WRITE set_silence_scan_busy NOTIFY silenceScanBusyChanged FINAL)
     Q_PROPERTY(QString silenceScanStatusText READ silence_scan_status_text WRITE set_silence_scan_status_text NOTIFY
                    silenceScanStatusTextChanged FINAL)
     Q_PROPERTY(bool liveBlockScanEnabled READ live_block_scan_enabled WRITE set_live_block_scan_enabled NOTIFY

@@ -38,22 +38,21 @@ class ViewModel : public QObject {
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(double totalSamples READ total_samples WRITE set_total_samples NOTIFY totalSamplesChanged FINAL)
     Q_PROPERTY(double viewStart READ view_start WRITE set_view_start NOTIFY viewStartChanged FINAL)
-    Q_PROPERTY(int waveChannelCount READ wave_channel_count WRITE set_wave_channel_count NOTIFY
-                   waveChannelCountChanged FINAL)
     Q_PROPERTY(
-        double cursorPosition READ cursor_position WRITE set_cursor_position NOTIFY cursorPositionChanged FINAL)
+        int waveChannelCount READ wave_channel_count WRITE set_wave_channel_count NOTIFY waveChannelCountChanged FINAL)
+    Q_PROPERTY(double cursorPosition READ cursor_position WRITE set_cursor_position NOTIFY cursorPositionChanged FINAL)
     Q_PROPERTY(double rightPanelWidthValue READ right_panel_width_value WRITE set_right_panel_width_value NOTIFY
                    rightPanelWidthValueChanged FINAL)
-    Q_PROPERTY(bool waveViewBShown READ wave_view_b_shown WRITE set_wave_view_b_shown NOTIFY
-                   waveViewBShownChanged FINAL)
+    Q_PROPERTY(
+        bool waveViewBShown READ wave_view_b_shown WRITE set_wave_view_b_shown NOTIFY waveViewBShownChanged FINAL)
     Q_PROPERTY(bool waveScaleDb READ wave_scale_db WRITE set_wave_scale_db NOTIFY waveScaleDbChanged FINAL)
 
     // Window width, written by the window (it drives the widths handed to the renderer).
     Q_PROPERTY(double windowWidth READ window_width WRITE set_window_width NOTIFY windowWidthChanged)
     // Width the left column and the splitter need at least, written by the window:
     // the splitter never gives the right panel more than the window leaves beside it.
-    Q_PROPERTY(double leftSideMinWidth READ left_side_min_width WRITE set_left_side_min_width NOTIFY
-                   leftSideMinWidthChanged)
+    Q_PROPERTY(
+        double leftSideMinWidth READ left_side_min_width WRITE set_left_side_min_width NOTIFY leftSideMinWidthChanged)
     // Width handed to the renderer of views A and B: window width − right panel width − 30.
     Q_PROPERTY(double waveAWidth READ wave_a_width NOTIFY waveWidthChanged)
     Q_PROPERTY(double waveBWidth READ wave_b_width NOTIFY waveWidthChanged)

@@ -61,10 +61,9 @@ class WaveBModel : public tovu::rec::window::LaneModel {
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(QVariant waveBExtra READ wave_b_extra_variant NOTIFY waveBExtraChanged FINAL)
-    Q_PROPERTY(double waveBPixelWidth READ wave_b_pixel_width WRITE set_wave_b_pixel_width NOTIFY
-                   waveBPixelWidthChanged FINAL)
     Q_PROPERTY(
-        double waveBWindowX READ wave_b_window_x WRITE set_wave_b_window_x NOTIFY waveBWindowXChanged FINAL)
+        double waveBPixelWidth READ wave_b_pixel_width WRITE set_wave_b_pixel_width NOTIFY waveBPixelWidthChanged FINAL)
+    Q_PROPERTY(double waveBWindowX READ wave_b_window_x WRITE set_wave_b_window_x NOTIFY waveBWindowXChanged FINAL)
     Q_PROPERTY(double waveBWindowWidth READ wave_b_window_width WRITE set_wave_b_window_width NOTIFY
                    waveBWindowWidthChanged FINAL)
     Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT FINAL)
@@ -124,8 +123,8 @@ class WaveCModel : public tovu::rec::window::LaneModel {
     // Width of the lane box (the left column's inner width), written by the window.
     Q_PROPERTY(double laneWidth READ lane_width WRITE set_lane_width NOTIFY laneWidthChanged)
     // Height the layout gives the first lane; the program renders view C at it (out).
-    Q_PROPERTY(double waveCLaneHeight READ wave_c_lane_height WRITE set_wave_c_lane_height NOTIFY
-                   waveCLaneHeightChanged)
+    Q_PROPERTY(
+        double waveCLaneHeight READ wave_c_lane_height WRITE set_wave_c_lane_height NOTIFY waveCLaneHeightChanged)
     // max(range end − range start, 1), saturated to the int range.
     Q_PROPERTY(int waveCRangeSpan READ wave_c_range_span NOTIFY rangeChanged)
     Q_PROPERTY(bool cursorLineShown READ cursor_line_shown NOTIFY linesChanged)

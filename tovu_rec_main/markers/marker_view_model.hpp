@@ -67,12 +67,12 @@ class MarkerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(int selectedMarkerId READ selected_marker_id WRITE set_selected_marker_id NOTIFY
-                   selectedMarkerIdChanged FINAL)
+    Q_PROPERTY(
+        int selectedMarkerId READ selected_marker_id WRITE set_selected_marker_id NOTIFY selectedMarkerIdChanged FINAL)
     Q_PROPERTY(QString markerStatusText READ marker_status_text WRITE set_marker_status_text NOTIFY
                    markerStatusTextChanged FINAL)
-    Q_PROPERTY(bool markerPanelShown READ marker_panel_shown WRITE set_marker_panel_shown NOTIFY
-                   markerPanelShownChanged FINAL)
+    Q_PROPERTY(
+        bool markerPanelShown READ marker_panel_shown WRITE set_marker_panel_shown NOTIFY markerPanelShownChanged FINAL)
     Q_PROPERTY(int undeterminedMarkerId READ undetermined_marker_id WRITE set_undetermined_marker_id NOTIFY
                    undeterminedMarkerIdChanged FINAL)
     Q_PROPERTY(QString undeterminedMarkerTimeText READ undetermined_marker_time_text WRITE

@@ -30,12 +30,11 @@ class PlaybackModel : public QObject {
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(
         bool playbackRunning READ playback_running WRITE set_playback_running NOTIFY playbackRunningChanged FINAL)
-    Q_PROPERTY(double playbackPosition READ playback_position WRITE set_playback_position NOTIFY
-                   playbackPositionChanged FINAL)
+    Q_PROPERTY(
+        double playbackPosition READ playback_position WRITE set_playback_position NOTIFY playbackPositionChanged FINAL)
     Q_PROPERTY(QString playbackStatusText READ playback_status_text WRITE set_playback_status_text NOTIFY
                    playbackStatusTextChanged FINAL)
-    Q_PROPERTY(
-        double playbackVolume READ playback_volume WRITE set_playback_volume NOTIFY playbackVolumeChanged FINAL)
+    Q_PROPERTY(double playbackVolume READ playback_volume WRITE set_playback_volume NOTIFY playbackVolumeChanged FINAL)
     // The volume rounded half away from zero, with " dB".
     Q_PROPERTY(QString volumeText READ volume_text NOTIFY playbackVolumeChanged)
 

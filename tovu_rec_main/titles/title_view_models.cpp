@@ -92,9 +92,8 @@ void TitleModel::albumFocusChanged(bool focused, double x, double bottom, double
 // ---- SuggestionModel ------------------------------------------------------------------------------------
 
 SuggestionModel::SuggestionModel(QObject* parent) : QObject(parent) {
-    for (auto signal :
-         {&SuggestionModel::partSuggestionsIndexChanged, &SuggestionModel::suggestionFieldIndexChanged,
-          &SuggestionModel::spellingFieldIndexChanged, &SuggestionModel::popupStateChanged}) {
+    for (auto signal : {&SuggestionModel::partSuggestionsIndexChanged, &SuggestionModel::suggestionFieldIndexChanged,
+                        &SuggestionModel::spellingFieldIndexChanged, &SuggestionModel::popupStateChanged}) {
         connect(this, signal, this, &SuggestionModel::recheck_popup);
     }
 }

@@ -72,13 +72,13 @@ class TitleModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QString titleStatusText READ title_status_text WRITE set_title_status_text NOTIFY
-                   titleStatusTextChanged FINAL)
-    Q_PROPERTY(bool externalExportOk READ external_export_ok WRITE set_external_export_ok NOTIFY
-                   externalExportOkChanged FINAL)
+    Q_PROPERTY(
+        QString titleStatusText READ title_status_text WRITE set_title_status_text NOTIFY titleStatusTextChanged FINAL)
+    Q_PROPERTY(
+        bool externalExportOk READ external_export_ok WRITE set_external_export_ok NOTIFY externalExportOkChanged FINAL)
     Q_PROPERTY(bool titleStatusOk READ title_status_ok WRITE set_title_status_ok NOTIFY titleStatusOkChanged FINAL)
-    Q_PROPERTY(int titleEditorIndex READ title_editor_index WRITE set_title_editor_index NOTIFY
-                   titleEditorIndexChanged FINAL)
+    Q_PROPERTY(
+        int titleEditorIndex READ title_editor_index WRITE set_title_editor_index NOTIFY titleEditorIndexChanged FINAL)
     Q_PROPERTY(QString albumText READ album_text WRITE set_album_text NOTIFY albumTextChanged FINAL)
     Q_PROPERTY(QStringList albumSpellingErrorsModel READ album_spelling_errors_model WRITE
                    set_album_spelling_errors_model NOTIFY albumSpellingErrorsModelChanged FINAL)
@@ -191,8 +191,7 @@ public:
     }
     const QStringList& editor_title_spelling_errors_model() const { return editor_title_spelling_errors_model_; }
     void set_editor_title_spelling_errors_model(QStringList value) {
-        if (assign(editor_title_spelling_errors_model_, std::move(value)))
-            emit editorTitleSpellingErrorsModelChanged();
+        if (assign(editor_title_spelling_errors_model_, std::move(value))) emit editorTitleSpellingErrorsModelChanged();
     }
     QList<::tovu::rec::window::TitleRowData> title_rows() const { return rows_->rows(); }
     void set_title_rows(QList<::tovu::rec::window::TitleRowData> value) { rows_->set_rows(std::move(value)); }
@@ -305,15 +304,15 @@ class SuggestionModel : public QObject {
     Q_PROPERTY(int spellingFieldIndex READ spelling_field_index WRITE set_spelling_field_index NOTIFY
                    spellingFieldIndexChanged FINAL)
     Q_PROPERTY(QString spellingWord READ spelling_word WRITE set_spelling_word NOTIFY spellingWordChanged FINAL)
-    Q_PROPERTY(QStringList spellingSuggestionsModel READ spelling_suggestions_model WRITE
-                   set_spelling_suggestions_model NOTIFY spellingSuggestionsModelChanged FINAL)
+    Q_PROPERTY(QStringList spellingSuggestionsModel READ spelling_suggestions_model WRITE set_spelling_suggestions_model
+                   NOTIFY spellingSuggestionsModelChanged FINAL)
     // Window-internal state of the suggestion popup.
-    Q_PROPERTY(int suggestionHighlightIndex READ suggestion_highlight_index WRITE set_suggestion_highlight_index
-                   NOTIFY popupStateChanged)
-    Q_PROPERTY(int suggestionPopupField READ suggestion_popup_field WRITE set_suggestion_popup_field NOTIFY
+    Q_PROPERTY(int suggestionHighlightIndex READ suggestion_highlight_index WRITE set_suggestion_highlight_index NOTIFY
                    popupStateChanged)
-    Q_PROPERTY(bool suggestionPopupOpen READ suggestion_popup_open WRITE set_suggestion_popup_open NOTIFY
-                   popupStateChanged)
+    Q_PROPERTY(
+        int suggestionPopupField READ suggestion_popup_field WRITE set_suggestion_popup_field NOTIFY popupStateChanged)
+    Q_PROPERTY(
+        bool suggestionPopupOpen READ suggestion_popup_open WRITE set_suggestion_popup_open NOTIFY popupStateChanged)
     Q_PROPERTY(double suggestionPopupX READ suggestion_popup_x NOTIFY popupStateChanged)
     Q_PROPERTY(double suggestionPopupY READ suggestion_popup_y NOTIFY popupStateChanged)
     Q_PROPERTY(double suggestionPopupWidth READ suggestion_popup_width NOTIFY popupStateChanged)

@@ -195,7 +195,7 @@ WizardEnd run_setup_wizard(const WizardSetup& setup) {
     QObject::connect(signals_from, SIGNAL(wizardBrowseExportDir()), &handlers, SLOT(browse_export_dir()));
     QObject::connect(signals_from, SIGNAL(wizardRefreshDevices()), &handlers, SLOT(refresh_devices()));
     QObject::connect(signals_from, SIGNAL(wizardDeviceSelected(QString)), &handlers, SLOT(device_selected(QString)));
-    QObject::connect(window, SIGNAL(wizard_target_dirChanged()), &handlers, SLOT(target_dir_changed()));
+    QObject::connect(window, SIGNAL(wizardTargetDirChanged()), &handlers, SLOT(target_dir_changed()));
     QObject::connect(window, &QWindow::visibleChanged, &handlers, &WizardHandlers::closed);
 
     log::info(kWizardLogTarget, "Assistent-Fenster wird geöffnet");

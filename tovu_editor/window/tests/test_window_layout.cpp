@@ -102,7 +102,7 @@ TEST_F(Layout, PicturesReportTheirNaturalSizeButNeverSizeTheLanes) {
     settle();
     EXPECT_EQ(picture->property("naturalWidth").toDouble(), 2376);
     EXPECT_EQ(picture->property("naturalHeight").toDouble(), 50);  // half its pixel height
-    EXPECT_EQ(height_of("FirstChannelLane"), 444);                  // the lane keeps its cell
+    EXPECT_EQ(height_of("FirstChannelLane"), 444);                 // the lane keeps its cell
     Image empty;
     empty.width = 0;
     empty.height = 100;

@@ -49,8 +49,7 @@ TitleBox title_box(double start, double end, double range_start, double range_en
     return box;
 }
 
-QVariantMap WaveGeometry::titleBox(double start, double end, double range_start, double range_end,
-                                    double width) const {
+QVariantMap WaveGeometry::titleBox(double start, double end, double range_start, double range_end, double width) const {
     const TitleBox box = components::title_box(start, end, range_start, range_end, width);
     return {
         {QStringLiteral("visible"), box.visible}, {QStringLiteral("x"), box.x}, {QStringLiteral("width"), box.width}};

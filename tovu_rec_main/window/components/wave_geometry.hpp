@@ -50,7 +50,7 @@ public:
     using QObject::QObject;
     // {visible, x, width} of a title box.
     Q_INVOKABLE QVariantMap titleBox(double start, double end, double range_start, double range_end,
-                                      double width) const;
+                                     double width) const;
     // Whether a title has a box: cheaper than the box, for the many titles
     // out of the range.
     Q_INVOKABLE bool titleBoxShown(double start, double end, double range_start, double range_end) const;

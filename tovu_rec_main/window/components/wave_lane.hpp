@@ -46,8 +46,7 @@ class WaveLane : public QQuickItem {
     Q_PROPERTY(bool flagsShown READ flags_shown WRITE set_flags_shown NOTIFY marksChanged)
     Q_PROPERTY(bool bandsOverMarks READ bands_over_marks WRITE set_bands_over_marks NOTIFY layoutChanged)
 
-    Q_PROPERTY(
-        bool positionLinesShown READ position_lines_shown WRITE set_position_lines_shown NOTIFY positionsChanged)
+    Q_PROPERTY(bool positionLinesShown READ position_lines_shown WRITE set_position_lines_shown NOTIFY positionsChanged)
     Q_PROPERTY(double viewStart READ view_start WRITE set_view_start NOTIFY positionsChanged)
     Q_PROPERTY(double viewSpan READ view_span WRITE set_view_span NOTIFY positionsChanged)
     Q_PROPERTY(double cursorPosition READ cursor_position WRITE set_cursor_position NOTIFY positionsChanged)

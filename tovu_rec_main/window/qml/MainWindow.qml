@@ -34,12 +34,12 @@ ApplicationWindow {
 
     Binding {
         target: root.view
-        property: "window_width"
+        property: "windowWidth"
         value: root.width
     }
     Binding {
         target: root.view
-        property: "left_side_min_width"
+        property: "leftSideMinWidth"
         value: leftColumn.Layout.minimumWidth + 6
     }
 

@@ -108,13 +108,13 @@ Item {
 
     Binding {
         target: viewC.waveC
-        property: "lane_width"
+        property: "laneWidth"
         value: lane0.width
     }
     // Only a changed lane height reaches the program, once per event-loop pass.
     Binding {
         target: viewC.waveC
-        property: "wave_c_lane_height"
+        property: "waveCLaneHeight"
         value: lane0.height
         when: lane0.height > 0
         delayed: true

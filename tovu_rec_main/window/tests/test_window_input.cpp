@@ -299,8 +299,8 @@ TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedS
     settle();
     QQuickItem* album = item(QStringLiteral("album_field"));
     type(album, QStringLiteral("ab"));
-    EXPECT_EQ(take(), (Raises{R("applyAlbumText", {"a"}), R("spellcheckRequest", {"a"}),
-                              R("applyAlbumText", {"ab"}), R("spellcheckRequest", {"ab"})}));
+    EXPECT_EQ(take(), (Raises{R("applyAlbumText", {"a"}), R("spellcheckRequest", {"a"}), R("applyAlbumText", {"ab"}),
+                              R("spellcheckRequest", {"ab"})}));
     // Focus anchored the suggestion popup below the album field.
     EXPECT_EQ(w->suggestion_model().suggestion_popup_field(), kAlbumField);
     EXPECT_TRUE(w->suggestion_model().suggestion_popup_open());

@@ -70,9 +70,7 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
 TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
     qw()->resize(1300, 1100);
     settle();
-    auto content_min = [&] {
-        return item(QStringLiteral("main_column"))->property("contentMinimumHeight").toDouble();
-    };
+    auto content_min = [&] { return item(QStringLiteral("main_column"))->property("contentMinimumHeight").toDouble(); };
     const double min_before = content_min();
     const double bar_before = y_of("marker_type_bar");
     const double end_before = y_of("marker_end_button");

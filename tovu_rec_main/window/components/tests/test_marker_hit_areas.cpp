@@ -24,7 +24,7 @@ Item {
         onPressed: parent.below_presses += 1
         onWheel: wheel => parent.below_wheels += 1
     }
-    MarkerHitAreas { objectName: 'hits'; anchors.fill: parent; markers: test_markers; view_start: 1000; view_span: 4000 }
+    MarkerHitAreas { objectName: 'hits'; anchors.fill: parent; markers: test_markers; viewStart: 1000; viewSpan: 4000 }
 })";
 
 class MarkerHitAreasTest : public ::testing::Test {

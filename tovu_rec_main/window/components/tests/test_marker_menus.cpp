@@ -15,7 +15,7 @@ namespace {
 const char* const menu_qml = R"(
 Item {
     width: 600; height: 500
-    MarkerMenuPopup { objectName: 'menu'; marker_found: true; marker_id: 4711; sample_position: 96000.5 }
+    MarkerMenuPopup { objectName: 'menu'; markerFound: true; markerId: 4711; samplePosition: 96000.5 }
 })";
 
 class MarkerMenuTest : public ::testing::Test {
@@ -129,10 +129,10 @@ TEST_F(MarkerMenuTest, OpensAt190PxAndClosesOnAPressOutsideWithoutRaising) {
 const char* const row_qml = R"(
 Column {
     width: 700
-    MarkerEditor { objectName: 'row0'; width: 700; row_index: 0; marker_id: 17; marker_type: 2;
-                   time_text: '00:03.250'; label_text: 'Chor'; selected_marker_id: -1 }
-    MarkerEditor { objectName: 'row1'; width: 700; row_index: 1; marker_id: 9; marker_type: 6;
-                   time_text: '00:07.000'; label_text: ''; selected_marker_id: -1 }
+    MarkerEditor { objectName: 'row0'; width: 700; rowIndex: 0; markerId: 17; markerType: 2;
+                   timeText: '00:03.250'; labelText: 'Chor'; selectedMarkerId: -1 }
+    MarkerEditor { objectName: 'row1'; width: 700; rowIndex: 1; markerId: 9; markerType: 6;
+                   timeText: '00:07.000'; labelText: ''; selectedMarkerId: -1 }
 })";
 
 class MarkerEditorTest : public ::testing::Test {

@@ -13,9 +13,9 @@ namespace {
 // text, beside a second field that takes the focus away.
 const char* const field_qml = R"(
 Row {
-    NumberField { objectName: 'field'; value: -60; minimum: -90; maximum: 0; step: 1; fine_step: 0.1;
-                  decimals: 1; input_width: 50; locale_separator: true; nan_is_number: false;
-                  negative_zero: false; checks_typing: false }
+    NumberField { objectName: 'field'; value: -60; minimum: -90; maximum: 0; step: 1; fineStep: 0.1;
+                  decimals: 1; inputWidth: 50; localeSeparator: true; nanIsNumber: false;
+                  negativeZero: false; checksTyping: false }
     TextInput { objectName: 'other'; width: 50; height: 20 }
 })";
 

@@ -142,7 +142,7 @@ TEST(RowIcon, DrawsItsIconAtItsSizeAndNothingForAnUnknownName) {
 TEST(RowBox, DrawsFrameFillIconAndLabelCentredTogether) {
     Scene scene(QStringLiteral(R"(RowBox {
         objectName: 'box'; x: 10; y: 10; width: 44; height: 20
-        color: '#c0392b'; label: 'WAV'; label_color: '#ffffff'; icon: 'disk'; icon_size: 11; lead: 14
+        color: '#c0392b'; label: 'WAV'; labelColor: '#ffffff'; icon: 'disk'; iconSize: 11; lead: 14
     })"));
     QQuickItem* box = scene.find("box");
     const double lead_x = box->property("leadX").toDouble();

@@ -62,8 +62,8 @@ import TovuRecMain
 WaveLane {
     objectName: 'lane'; width: 400; height: 100
     tiles: test_tiles; bands: test_bands; marks: test_marks
-    bands_over_marks: true; flags_shown: true; position_lines_shown: true
-    view_start: 1000; view_span: 4000
+    bandsOverMarks: true; flagsShown: true; positionLinesShown: true
+    viewStart: 1000; viewSpan: 4000
 })",
                           QUrl("qrc:/test/Lane.qml"));
         lane.reset(qobject_cast<QQuickItem*>(component.create(scene->engine().rootContext())));
@@ -120,8 +120,8 @@ Flickable {
     WaveLane {
         objectName: 'lane'; y: 250; width: 400; height: 100
         tiles: test_tiles; bands: test_bands; marks: test_marks
-        bands_over_marks: true; flags_shown: true; position_lines_shown: true
-        view_start: 1000; view_span: 4000
+        bandsOverMarks: true; flagsShown: true; positionLinesShown: true
+        viewStart: 1000; viewSpan: 4000
     }
 })",
                       QUrl("qrc:/test/ClippedLane.qml"));
@@ -293,7 +293,7 @@ TEST(WAVE_SUITE(WaveViewB), LaneHeightsFollowTheChannelCount) {
     component.setData(R"(
 import QtQuick
 import TovuRecMain
-WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_tiles: test_tiles; bands: test_bands })",
+WaveViewB { objectName: 'overview'; width: 500; lane0Tiles: test_tiles; lane1Tiles: test_tiles; bands: test_bands })",
                       QUrl("qrc:/test/B.qml"));
     std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create(s->engine().rootContext())));
     ASSERT_TRUE(view) << component.errorString().toStdString();
@@ -367,7 +367,7 @@ TEST(WAVE_SUITE(TitleStrip), BoxesCoverTheVisiblePartAndReachTheRightEdgeWithout
     component.setData(R"(
 import QtQuick
 import TovuRecMain
-TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; range_end: 5000 })",
+TitleStrip { width: 400; height: 22; titles: test_titles; rangeStart: 1000; rangeEnd: 5000 })",
                       QUrl("qrc:/test/T.qml"));
     std::unique_ptr<QQuickItem> strip(qobject_cast<QQuickItem*>(component.create(scene.engine().rootContext())));
     ASSERT_TRUE(strip) << component.errorString().toStdString();
