@@ -15,7 +15,7 @@ void PlaybackModel::stopPlayback() {
     if (port_) port_->stop_playback();
 }
 void PlaybackModel::applyPlaybackGain(double gain) {
-    if (port_) port_->playback_volume_changed(gain);
+    if (port_) port_->apply_playback_gain(gain);
 }
 void PlaybackModel::savePlaybackVolume(double volumeDb) {
     if (port_) port_->save_playback_volume(volumeDb);

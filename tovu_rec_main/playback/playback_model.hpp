@@ -20,7 +20,7 @@ public:
     virtual ~PlaybackPort() = default;
     virtual void play_from_cursor() = 0;
     virtual void stop_playback() = 0;
-    virtual void playback_volume_changed(double gain) = 0;
+    virtual void apply_playback_gain(double gain) = 0;
     virtual void save_playback_volume(double volume_db) = 0;
 };
 

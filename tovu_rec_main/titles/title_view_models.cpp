@@ -35,7 +35,7 @@ void TitleModel::titleEditorEndMarker(int titleIndex, int choiceRow) {
     if (edit_) edit_->title_editor_end_marker(titleIndex, choiceRow);
 }
 void TitleModel::applyAlbumText(const QString& albumText) {
-    if (edit_) edit_->album_text_changed(albumText);
+    if (edit_) edit_->apply_album_text(albumText);
 }
 void TitleModel::openFolder() {
     if (folders_) folders_->open_folder();

@@ -32,7 +32,7 @@ public:
     virtual void apply_title_editor(int title_index) = 0;
     virtual void title_editor_start_marker(int title_index, int choice_row) = 0;
     virtual void title_editor_end_marker(int title_index, int choice_row) = 0;
-    virtual void album_text_changed(const QString& album_text) = 0;
+    virtual void apply_album_text(const QString& album_text) = 0;
 };
 
 // What the title panel opens in the file manager.

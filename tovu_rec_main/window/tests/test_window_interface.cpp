@@ -313,7 +313,7 @@ TEST(WindowInterface, EveryActionIsAnInvokableThatReachesItsPortUnderItsName) {
     names.push_back({"view_toggle", "viewToggle", &w.view_model()});
     names.push_back({"play_from_cursor", "playFromCursor", &w.playback_model()});
     names.push_back({"stop_playback", "stopPlayback", &w.playback_model()});
-    names.push_back({"playback_volume_changed", "applyPlaybackGain", &w.playback_model()});
+    names.push_back({"apply_playback_gain", "applyPlaybackGain", &w.playback_model()});
     names.push_back({"save_playback_volume", "savePlaybackVolume", &w.playback_model()});
     names.push_back({"add_start_marker", "addStartMarker", &w.marker_model()});
     names.push_back({"add_end_marker", "addEndMarker", &w.marker_model()});
@@ -356,7 +356,7 @@ TEST(WindowInterface, EveryActionIsAnInvokableThatReachesItsPortUnderItsName) {
     names.push_back({"refresh_titles", "refreshTitles", &w.title_model()});
     names.push_back({"title_editor_start_marker", "titleEditorStartMarker", &w.title_model()});
     names.push_back({"title_editor_end_marker", "titleEditorEndMarker", &w.title_model()});
-    names.push_back({"album_text_changed", "applyAlbumText", &w.title_model()});
+    names.push_back({"apply_album_text", "applyAlbumText", &w.title_model()});
     names.push_back({"apply_spelling_suggestion", "applySpellingSuggestion", &w.title_model()});
     names.push_back({"take_bible_completion", "takeBibleCompletion", &w.suggestion_model()});
     names.push_back({"take_list_entry", "takeListEntry", &w.suggestion_model()});
