@@ -26,44 +26,44 @@ class ConfirmModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(bool confirm_visible READ confirm_visible WRITE set_confirm_visible NOTIFY confirm_visible_changed FINAL)
-    Q_PROPERTY(QString confirm_title READ confirm_title WRITE set_confirm_title NOTIFY confirm_title_changed FINAL)
-    Q_PROPERTY(QString confirm_text READ confirm_text WRITE set_confirm_text NOTIFY confirm_text_changed FINAL)
-    Q_PROPERTY(QString confirm_accept_text READ confirm_accept_text WRITE set_confirm_accept_text NOTIFY
-                   confirm_accept_text_changed FINAL)
-    Q_PROPERTY(QString confirm_cancel_text READ confirm_cancel_text WRITE set_confirm_cancel_text NOTIFY
-                   confirm_cancel_text_changed FINAL)
+    Q_PROPERTY(bool confirmVisible READ confirm_visible WRITE set_confirm_visible NOTIFY confirmVisibleChanged FINAL)
+    Q_PROPERTY(QString confirmTitle READ confirm_title WRITE set_confirm_title NOTIFY confirmTitleChanged FINAL)
+    Q_PROPERTY(QString confirmText READ confirm_text WRITE set_confirm_text NOTIFY confirmTextChanged FINAL)
+    Q_PROPERTY(QString confirmAcceptText READ confirm_accept_text WRITE set_confirm_accept_text NOTIFY
+                   confirmAcceptTextChanged FINAL)
+    Q_PROPERTY(QString confirmCancelText READ confirm_cancel_text WRITE set_confirm_cancel_text NOTIFY
+                   confirmCancelTextChanged FINAL)
     // The cancel button is the default: it has the focus when the question
     // opens, and Return answers with it.
-    Q_PROPERTY(bool confirm_cancel_default READ confirm_cancel_default WRITE set_confirm_cancel_default NOTIFY
-                   confirm_cancel_default_changed FINAL)
+    Q_PROPERTY(bool confirmCancelDefault READ confirm_cancel_default WRITE set_confirm_cancel_default NOTIFY
+                   confirmCancelDefaultChanged FINAL)
 
 public:
     explicit ConfirmModel(QObject* parent = nullptr);
 
     bool confirm_visible() const { return confirm_visible_; }
     void set_confirm_visible(bool value) {
-        if (assign(confirm_visible_, value)) emit confirm_visible_changed();
+        if (assign(confirm_visible_, value)) emit confirmVisibleChanged();
     }
     const QString& confirm_title() const { return confirm_title_; }
     void set_confirm_title(QString value) {
-        if (assign(confirm_title_, std::move(value))) emit confirm_title_changed();
+        if (assign(confirm_title_, std::move(value))) emit confirmTitleChanged();
     }
     const QString& confirm_text() const { return confirm_text_; }
     void set_confirm_text(QString value) {
-        if (assign(confirm_text_, std::move(value))) emit confirm_text_changed();
+        if (assign(confirm_text_, std::move(value))) emit confirmTextChanged();
     }
     const QString& confirm_accept_text() const { return confirm_accept_text_; }
     void set_confirm_accept_text(QString value) {
-        if (assign(confirm_accept_text_, std::move(value))) emit confirm_accept_text_changed();
+        if (assign(confirm_accept_text_, std::move(value))) emit confirmAcceptTextChanged();
     }
     const QString& confirm_cancel_text() const { return confirm_cancel_text_; }
     void set_confirm_cancel_text(QString value) {
-        if (assign(confirm_cancel_text_, std::move(value))) emit confirm_cancel_text_changed();
+        if (assign(confirm_cancel_text_, std::move(value))) emit confirmCancelTextChanged();
     }
     bool confirm_cancel_default() const { return confirm_cancel_default_; }
     void set_confirm_cancel_default(bool value) {
-        if (assign(confirm_cancel_default_, value)) emit confirm_cancel_default_changed();
+        if (assign(confirm_cancel_default_, value)) emit confirmCancelDefaultChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<ConfirmPort> port) { port_ = std::move(port); }
@@ -72,12 +72,12 @@ public:
     Q_INVOKABLE void confirmCancel();
 
 signals:
-    void confirm_visible_changed();
-    void confirm_title_changed();
-    void confirm_text_changed();
-    void confirm_accept_text_changed();
-    void confirm_cancel_text_changed();
-    void confirm_cancel_default_changed();
+    void confirmVisibleChanged();
+    void confirmTitleChanged();
+    void confirmTextChanged();
+    void confirmAcceptTextChanged();
+    void confirmCancelTextChanged();
+    void confirmCancelDefaultChanged();
 
 private:
     bool confirm_visible_ = false;

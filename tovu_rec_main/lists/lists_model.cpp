@@ -34,7 +34,7 @@ void ListsModel::backupLists() {
     if (port_) port_->backup_lists();
 }
 
-void ListsModel::select_row(int row) {
+void ListsModel::selectRow(int row) {
     set_selected_list_index(row);
     selectList(row);
 }

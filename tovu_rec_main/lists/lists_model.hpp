@@ -34,17 +34,17 @@ class ListsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(int selected_list_index READ selected_list_index WRITE set_selected_list_index NOTIFY
-                   selected_list_index_changed FINAL)
+    Q_PROPERTY(int selectedListIndex READ selected_list_index WRITE set_selected_list_index NOTIFY
+                   selectedListIndexChanged FINAL)
     Q_PROPERTY(
-        QString list_editor_name READ list_editor_name WRITE set_list_editor_name NOTIFY list_editor_name_changed FINAL)
+        QString listEditorName READ list_editor_name WRITE set_list_editor_name NOTIFY listEditorNameChanged FINAL)
     Q_PROPERTY(
-        QString list_editor_text READ list_editor_text WRITE set_list_editor_text NOTIFY list_editor_text_changed FINAL)
+        QString listEditorText READ list_editor_text WRITE set_list_editor_text NOTIFY listEditorTextChanged FINAL)
     Q_PROPERTY(
-        QString list_status_text READ list_status_text WRITE set_list_status_text NOTIFY list_status_text_changed FINAL)
+        QString listStatusText READ list_status_text WRITE set_list_status_text NOTIFY listStatusTextChanged FINAL)
     Q_PROPERTY(tovu::rec::window::RowListBase* names READ names_model CONSTANT FINAL)
     // A list is selected (the actions on it are enabled).
-    Q_PROPERTY(bool list_selected READ list_selected NOTIFY selected_list_index_changed)
+    Q_PROPERTY(bool listSelected READ list_selected NOTIFY selectedListIndexChanged)
 
 public:
     explicit ListsModel(QObject* parent = nullptr);
@@ -52,23 +52,23 @@ public:
     bool list_selected() const { return selected_list_index() >= 0; }
 
     // A click on a row: selects it, then raises on_select_list.
-    Q_INVOKABLE void select_row(int row);
+    Q_INVOKABLE void selectRow(int row);
 
     int selected_list_index() const { return selected_list_index_; }
     void set_selected_list_index(int value) {
-        if (assign(selected_list_index_, value)) emit selected_list_index_changed();
+        if (assign(selected_list_index_, value)) emit selectedListIndexChanged();
     }
     const QString& list_editor_name() const { return list_editor_name_; }
     void set_list_editor_name(QString value) {
-        if (assign(list_editor_name_, std::move(value))) emit list_editor_name_changed();
+        if (assign(list_editor_name_, std::move(value))) emit listEditorNameChanged();
     }
     const QString& list_editor_text() const { return list_editor_text_; }
     void set_list_editor_text(QString value) {
-        if (assign(list_editor_text_, std::move(value))) emit list_editor_text_changed();
+        if (assign(list_editor_text_, std::move(value))) emit listEditorTextChanged();
     }
     const QString& list_status_text() const { return list_status_text_; }
     void set_list_status_text(QString value) {
-        if (assign(list_status_text_, std::move(value))) emit list_status_text_changed();
+        if (assign(list_status_text_, std::move(value))) emit listStatusTextChanged();
     }
     QStringList managed_lists_model() const { return names_->strings(); }
     void set_managed_lists_model(QStringList value) { names_->set_strings(std::move(value)); }
@@ -87,10 +87,10 @@ public:
     Q_INVOKABLE void backupLists();
 
 signals:
-    void selected_list_index_changed();
-    void list_editor_name_changed();
-    void list_editor_text_changed();
-    void list_status_text_changed();
+    void selectedListIndexChanged();
+    void listEditorNameChanged();
+    void listEditorTextChanged();
+    void listStatusTextChanged();
 
 private:
     StringListModel* names_;

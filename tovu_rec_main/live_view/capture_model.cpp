@@ -44,7 +44,7 @@ void CaptureModel::openPastSession() {
     if (past_session_) past_session_->open_past_session();
 }
 
-bool CaptureModel::handle_key(const QString& text) {
+bool CaptureModel::handleKey(const QString& text) {
     if (review_mode_ || text.size() != 1) return false;
     const QChar key = text[0].toLower();
     if (key == QLatin1Char('r')) {

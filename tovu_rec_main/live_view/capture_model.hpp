@@ -55,74 +55,74 @@ class CaptureModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(bool verazed_connected READ verazed_connected WRITE set_verazed_connected NOTIFY
-                   verazed_connected_changed FINAL)
-    Q_PROPERTY(bool recording READ recording WRITE set_recording NOTIFY recording_changed FINAL)
-    Q_PROPERTY(bool recording_stalled READ recording_stalled WRITE set_recording_stalled NOTIFY
-                   recording_stalled_changed FINAL)
-    Q_PROPERTY(bool recording_write_failing READ recording_write_failing WRITE set_recording_write_failing NOTIFY
-                   recording_write_failing_changed FINAL)
-    Q_PROPERTY(QString verazed_status_text READ verazed_status_text WRITE set_verazed_status_text NOTIFY
-                   verazed_status_text_changed FINAL)
-    Q_PROPERTY(QString health_text READ health_text WRITE set_health_text NOTIFY health_text_changed FINAL)
-    Q_PROPERTY(QString save_problem_text READ save_problem_text WRITE set_save_problem_text NOTIFY
-                   save_problem_text_changed FINAL)
-    Q_PROPERTY(QString notice_text READ notice_text WRITE set_notice_text NOTIFY notice_text_changed FINAL)
-    Q_PROPERTY(QString position_text READ position_text WRITE set_position_text NOTIFY position_text_changed FINAL)
-    Q_PROPERTY(double recording_length_frames READ recording_length_frames_value WRITE set_recording_length_frames_value
-                   NOTIFY recording_length_frames_changed FINAL)
-    Q_PROPERTY(int sample_rate READ sample_rate WRITE set_sample_rate NOTIFY sample_rate_changed FINAL)
-    Q_PROPERTY(bool block_scan_busy READ block_scan_busy WRITE set_block_scan_busy NOTIFY block_scan_busy_changed FINAL)
-    Q_PROPERTY(bool silence_scan_busy READ silence_scan_busy WRITE set_silence_scan_busy NOTIFY
-                   silence_scan_busy_changed FINAL)
-    Q_PROPERTY(QString silence_scan_status_text READ silence_scan_status_text WRITE set_silence_scan_status_text NOTIFY
-                   silence_scan_status_text_changed FINAL)
-    Q_PROPERTY(bool live_block_scan_enabled READ live_block_scan_enabled WRITE set_live_block_scan_enabled NOTIFY
-                   live_block_scan_enabled_changed FINAL)
-    Q_PROPERTY(bool review_mode READ review_mode WRITE set_review_mode NOTIFY review_mode_changed FINAL)
+    Q_PROPERTY(
+        bool verazedConnected READ verazed_connected WRITE set_verazed_connected NOTIFY verazedConnectedChanged FINAL)
+    Q_PROPERTY(bool recording READ recording WRITE set_recording NOTIFY recordingChanged FINAL)
+    Q_PROPERTY(
+        bool recordingStalled READ recording_stalled WRITE set_recording_stalled NOTIFY recordingStalledChanged FINAL)
+    Q_PROPERTY(bool recordingWriteFailing READ recording_write_failing WRITE set_recording_write_failing NOTIFY
+                   recordingWriteFailingChanged FINAL)
+    Q_PROPERTY(QString verazedStatusText READ verazed_status_text WRITE set_verazed_status_text NOTIFY
+                   verazedStatusTextChanged FINAL)
+    Q_PROPERTY(QString healthText READ health_text WRITE set_health_text NOTIFY healthTextChanged FINAL)
+    Q_PROPERTY(
+        QString saveProblemText READ save_problem_text WRITE set_save_problem_text NOTIFY saveProblemTextChanged FINAL)
+    Q_PROPERTY(QString noticeText READ notice_text WRITE set_notice_text NOTIFY noticeTextChanged FINAL)
+    Q_PROPERTY(QString positionText READ position_text WRITE set_position_text NOTIFY positionTextChanged FINAL)
+    Q_PROPERTY(double recordingLengthFrames READ recording_length_frames_value WRITE set_recording_length_frames_value
+                   NOTIFY recordingLengthFramesChanged FINAL)
+    Q_PROPERTY(int sampleRate READ sample_rate WRITE set_sample_rate NOTIFY sampleRateChanged FINAL)
+    Q_PROPERTY(bool blockScanBusy READ block_scan_busy WRITE set_block_scan_busy NOTIFY blockScanBusyChanged FINAL)
+    Q_PROPERTY(
+        bool silenceScanBusy READ silence_scan_busy WRITE set_silence_scan_busy NOTIFY silenceScanBusyChanged FINAL)
+    Q_PROPERTY(QString silenceScanStatusText READ silence_scan_status_text WRITE set_silence_scan_status_text NOTIFY
+                   silenceScanStatusTextChanged FINAL)
+    Q_PROPERTY(bool liveBlockScanEnabled READ live_block_scan_enabled WRITE set_live_block_scan_enabled NOTIFY
+                   liveBlockScanEnabledChanged FINAL)
+    Q_PROPERTY(bool reviewMode READ review_mode WRITE set_review_mode NOTIFY reviewModeChanged FINAL)
 
 public:
     explicit CaptureModel(QObject* parent = nullptr);
 
     bool verazed_connected() const { return verazed_connected_; }
     void set_verazed_connected(bool value) {
-        if (assign(verazed_connected_, value)) emit verazed_connected_changed();
+        if (assign(verazed_connected_, value)) emit verazedConnectedChanged();
     }
     bool recording() const { return recording_; }
     void set_recording(bool value) {
-        if (assign(recording_, value)) emit recording_changed();
+        if (assign(recording_, value)) emit recordingChanged();
     }
     // Recording, but nothing reaches the capture's file (no input device, a
     // faulty one, or one that delivers nothing): the record button does not
     // say "Aufnahme läuft" then.
     bool recording_stalled() const { return recording_stalled_; }
     void set_recording_stalled(bool value) {
-        if (assign(recording_stalled_, value)) emit recording_stalled_changed();
+        if (assign(recording_stalled_, value)) emit recordingStalledChanged();
     }
     // Stalled because the capture's writes of the recording fail.
     bool recording_write_failing() const { return recording_write_failing_; }
     void set_recording_write_failing(bool value) {
-        if (assign(recording_write_failing_, value)) emit recording_write_failing_changed();
+        if (assign(recording_write_failing_, value)) emit recordingWriteFailingChanged();
     }
     const QString& verazed_status_text() const { return verazed_status_text_; }
     void set_verazed_status_text(QString value) {
-        if (assign(verazed_status_text_, std::move(value))) emit verazed_status_text_changed();
+        if (assign(verazed_status_text_, std::move(value))) emit verazedStatusTextChanged();
     }
     const QString& health_text() const { return health_text_; }
     void set_health_text(QString value) {
-        if (assign(health_text_, std::move(value))) emit health_text_changed();
+        if (assign(health_text_, std::move(value))) emit healthTextChanged();
     }
     const QString& save_problem_text() const { return save_problem_text_; }
     void set_save_problem_text(QString value) {
-        if (assign(save_problem_text_, std::move(value))) emit save_problem_text_changed();
+        if (assign(save_problem_text_, std::move(value))) emit saveProblemTextChanged();
     }
     const QString& notice_text() const { return notice_text_; }
     void set_notice_text(QString value) {
-        if (assign(notice_text_, std::move(value))) emit notice_text_changed();
+        if (assign(notice_text_, std::move(value))) emit noticeTextChanged();
     }
     const QString& position_text() const { return position_text_; }
     void set_position_text(QString value) {
-        if (assign(position_text_, std::move(value))) emit position_text_changed();
+        if (assign(position_text_, std::move(value))) emit positionTextChanged();
     }
     // Whole samples in C++; a real number in QML.
     std::int64_t recording_length_frames() const { return to_sample_count(recording_length_frames_); }
@@ -131,27 +131,27 @@ public:
     }
     double recording_length_frames_value() const { return recording_length_frames_; }
     void set_recording_length_frames_value(double value) {
-        if (assign(recording_length_frames_, value)) emit recording_length_frames_changed();
+        if (assign(recording_length_frames_, value)) emit recordingLengthFramesChanged();
     }
     int sample_rate() const { return sample_rate_; }
     void set_sample_rate(int value) {
-        if (assign(sample_rate_, value)) emit sample_rate_changed();
+        if (assign(sample_rate_, value)) emit sampleRateChanged();
     }
     bool block_scan_busy() const { return block_scan_busy_; }
     void set_block_scan_busy(bool value) {
-        if (assign(block_scan_busy_, value)) emit block_scan_busy_changed();
+        if (assign(block_scan_busy_, value)) emit blockScanBusyChanged();
     }
     bool silence_scan_busy() const { return silence_scan_busy_; }
     void set_silence_scan_busy(bool value) {
-        if (assign(silence_scan_busy_, value)) emit silence_scan_busy_changed();
+        if (assign(silence_scan_busy_, value)) emit silenceScanBusyChanged();
     }
     const QString& silence_scan_status_text() const { return silence_scan_status_text_; }
     void set_silence_scan_status_text(QString value) {
-        if (assign(silence_scan_status_text_, std::move(value))) emit silence_scan_status_text_changed();
+        if (assign(silence_scan_status_text_, std::move(value))) emit silenceScanStatusTextChanged();
     }
     bool live_block_scan_enabled() const { return live_block_scan_enabled_; }
     void set_live_block_scan_enabled(bool value) {
-        if (assign(live_block_scan_enabled_, value)) emit live_block_scan_enabled_changed();
+        if (assign(live_block_scan_enabled_, value)) emit liveBlockScanEnabledChanged();
     }
     // The window shows a file for review (or none): nothing records into it
     // and it is not deleted, so starting, arming and stopping a recording, the
@@ -159,12 +159,12 @@ public:
     // do nothing. Ending a running background program stays possible.
     bool review_mode() const { return review_mode_; }
     void set_review_mode(bool value) {
-        if (assign(review_mode_, value)) emit review_mode_changed();
+        if (assign(review_mode_, value)) emit reviewModeChanged();
     }
     // A key that no focused element took (so none typed into a field): "r"
     // starts the recording, "s" stops it. True when it acted. A start by key
     // raises startedByKey() first: the keys stay with this window.
-    Q_INVOKABLE bool handle_key(const QString& text);
+    Q_INVOKABLE bool handleKey(const QString& text);
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<CaptureCommandPort> port) { capture_ = std::move(port); }
     void set_port(std::shared_ptr<ScanCommandPort> port) { scans_ = std::move(port); }
@@ -186,22 +186,22 @@ public:
 
 signals:
     void startedByKey();
-    void verazed_connected_changed();
-    void recording_changed();
-    void recording_stalled_changed();
-    void recording_write_failing_changed();
-    void verazed_status_text_changed();
-    void health_text_changed();
-    void save_problem_text_changed();
-    void notice_text_changed();
-    void position_text_changed();
-    void recording_length_frames_changed();
-    void sample_rate_changed();
-    void block_scan_busy_changed();
-    void silence_scan_busy_changed();
-    void silence_scan_status_text_changed();
-    void live_block_scan_enabled_changed();
-    void review_mode_changed();
+    void verazedConnectedChanged();
+    void recordingChanged();
+    void recordingStalledChanged();
+    void recordingWriteFailingChanged();
+    void verazedStatusTextChanged();
+    void healthTextChanged();
+    void saveProblemTextChanged();
+    void noticeTextChanged();
+    void positionTextChanged();
+    void recordingLengthFramesChanged();
+    void sampleRateChanged();
+    void blockScanBusyChanged();
+    void silenceScanBusyChanged();
+    void silenceScanStatusTextChanged();
+    void liveBlockScanEnabledChanged();
+    void reviewModeChanged();
 
 private:
     bool verazed_connected_ = false;

@@ -17,8 +17,8 @@ constexpr double kMaxPanelWidth = 100000.0;
 }  // namespace
 
 ViewModel::ViewModel(QObject* parent) : QObject(parent) {
-    connect(this, &ViewModel::right_panel_width_value_changed, this, &ViewModel::wave_width_changed);
-    connect(this, &ViewModel::window_width_changed, this, &ViewModel::wave_width_changed);
+    connect(this, &ViewModel::rightPanelWidthValueChanged, this, &ViewModel::waveWidthChanged);
+    connect(this, &ViewModel::windowWidthChanged, this, &ViewModel::waveWidthChanged);
 }
 
 void ViewModel::waveScroll(double delta) {
@@ -43,13 +43,13 @@ void ViewModel::viewToggle() {
 void ViewModel::set_window_width(double width) {
     if (width == window_width_) return;
     window_width_ = width;
-    emit window_width_changed();
+    emit windowWidthChanged();
 }
 
 void ViewModel::set_left_side_min_width(double width) {
     if (width == left_side_min_width_) return;
     left_side_min_width_ = width;
-    emit left_side_min_width_changed();
+    emit leftSideMinWidthChanged();
 }
 
 double ViewModel::right_panel_width() const {
@@ -66,7 +66,7 @@ double ViewModel::lane_height_a() const {
     return 100.0 / std::max(static_cast<double>(wave_channel_count()), 1.0) - 1.0;
 }
 
-void ViewModel::drag_splitter(double press_x, double pointer_x) {
+void ViewModel::dragSplitter(double press_x, double pointer_x) {
     const double moved = finite_or(pointer_x, 0.0) - finite_or(press_x, 0.0);
     const double candidate = right_panel_width() - moved;
     // The left side keeps at least 760 px, and never less than its rows need.
@@ -75,12 +75,12 @@ void ViewModel::drag_splitter(double press_x, double pointer_x) {
     set_right_panel_width_value(std::max(kMinPanelWidth, std::min(candidate, upper)));
 }
 
-void ViewModel::toggle_scale() {
+void ViewModel::toggleScale() {
     set_wave_scale_db(!wave_scale_db());
     viewToggle();
 }
 
-int ViewModel::tab_after_wheel(int current_tab, double delta) const {
+int ViewModel::tabAfterWheel(int current_tab, double delta) const {
     if (delta < -2.0) return std::min(current_tab + 1, 4);
     if (delta > 2.0) return std::max(current_tab - 1, 0);
     return -1;

@@ -36,33 +36,32 @@ class ViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(double total_samples READ total_samples WRITE set_total_samples NOTIFY total_samples_changed FINAL)
-    Q_PROPERTY(double view_start READ view_start WRITE set_view_start NOTIFY view_start_changed FINAL)
-    Q_PROPERTY(int wave_channel_count READ wave_channel_count WRITE set_wave_channel_count NOTIFY
-                   wave_channel_count_changed FINAL)
+    Q_PROPERTY(double totalSamples READ total_samples WRITE set_total_samples NOTIFY totalSamplesChanged FINAL)
+    Q_PROPERTY(double viewStart READ view_start WRITE set_view_start NOTIFY viewStartChanged FINAL)
     Q_PROPERTY(
-        double cursor_position READ cursor_position WRITE set_cursor_position NOTIFY cursor_position_changed FINAL)
-    Q_PROPERTY(double right_panel_width_value READ right_panel_width_value WRITE set_right_panel_width_value NOTIFY
-                   right_panel_width_value_changed FINAL)
-    Q_PROPERTY(bool wave_view_b_shown READ wave_view_b_shown WRITE set_wave_view_b_shown NOTIFY
-                   wave_view_b_shown_changed FINAL)
-    Q_PROPERTY(bool wave_scale_db READ wave_scale_db WRITE set_wave_scale_db NOTIFY wave_scale_db_changed FINAL)
+        int waveChannelCount READ wave_channel_count WRITE set_wave_channel_count NOTIFY waveChannelCountChanged FINAL)
+    Q_PROPERTY(double cursorPosition READ cursor_position WRITE set_cursor_position NOTIFY cursorPositionChanged FINAL)
+    Q_PROPERTY(double rightPanelWidthValue READ right_panel_width_value WRITE set_right_panel_width_value NOTIFY
+                   rightPanelWidthValueChanged FINAL)
+    Q_PROPERTY(
+        bool waveViewBShown READ wave_view_b_shown WRITE set_wave_view_b_shown NOTIFY waveViewBShownChanged FINAL)
+    Q_PROPERTY(bool waveScaleDb READ wave_scale_db WRITE set_wave_scale_db NOTIFY waveScaleDbChanged FINAL)
 
     // Window width, written by the window (it drives the widths handed to the renderer).
-    Q_PROPERTY(double window_width READ window_width WRITE set_window_width NOTIFY window_width_changed)
+    Q_PROPERTY(double windowWidth READ window_width WRITE set_window_width NOTIFY windowWidthChanged)
     // Width the left column and the splitter need at least, written by the window:
     // the splitter never gives the right panel more than the window leaves beside it.
-    Q_PROPERTY(double left_side_min_width READ left_side_min_width WRITE set_left_side_min_width NOTIFY
-                   left_side_min_width_changed)
+    Q_PROPERTY(
+        double leftSideMinWidth READ left_side_min_width WRITE set_left_side_min_width NOTIFY leftSideMinWidthChanged)
     // Width handed to the renderer of views A and B: window width − right panel width − 30.
-    Q_PROPERTY(double wave_a_width READ wave_a_width NOTIFY wave_width_changed)
-    Q_PROPERTY(double wave_b_width READ wave_b_width NOTIFY wave_width_changed)
+    Q_PROPERTY(double waveAWidth READ wave_a_width NOTIFY waveWidthChanged)
+    Q_PROPERTY(double waveBWidth READ wave_b_width NOTIFY waveWidthChanged)
     // The right panel's width as the layout uses it: not a number counts as 0.
-    Q_PROPERTY(double right_panel_width READ right_panel_width NOTIFY right_panel_width_value_changed)
+    Q_PROPERTY(double rightPanelWidth READ right_panel_width NOTIFY rightPanelWidthValueChanged)
     // Height of each lane of wave view A: 100 / max(channels, 1) − 1.
-    Q_PROPERTY(double lane_height_a READ lane_height_a NOTIFY wave_channel_count_changed)
+    Q_PROPERTY(double laneHeightA READ lane_height_a NOTIFY waveChannelCountChanged)
     // The second lanes of views A and C are shown (two or more channels).
-    Q_PROPERTY(bool second_lane_shown READ second_lane_shown NOTIFY wave_channel_count_changed)
+    Q_PROPERTY(bool secondLaneShown READ second_lane_shown NOTIFY waveChannelCountChanged)
 
 public:
     explicit ViewModel(QObject* parent = nullptr);
@@ -78,39 +77,39 @@ public:
     bool second_lane_shown() const { return wave_channel_count() >= 2; }
 
     // The panel splitter was dragged: `press_x` and `pointer_x` relative to the splitter.
-    Q_INVOKABLE void drag_splitter(double press_x, double pointer_x);
+    Q_INVOKABLE void dragSplitter(double press_x, double pointer_x);
     // The scale button: flips wave_scale_db, then calls viewToggle.
-    Q_INVOKABLE void toggle_scale();
+    Q_INVOKABLE void toggleScale();
     // Tab after a wheel turn over the tab bar, or -1 when the wheel is not taken.
-    Q_INVOKABLE int tab_after_wheel(int current_tab, double delta) const;
+    Q_INVOKABLE int tabAfterWheel(int current_tab, double delta) const;
 
     double total_samples() const { return total_samples_; }
     void set_total_samples(double value) {
-        if (assign(total_samples_, value)) emit total_samples_changed();
+        if (assign(total_samples_, value)) emit totalSamplesChanged();
     }
     double view_start() const { return view_start_; }
     void set_view_start(double value) {
-        if (assign(view_start_, value)) emit view_start_changed();
+        if (assign(view_start_, value)) emit viewStartChanged();
     }
     int wave_channel_count() const { return wave_channel_count_; }
     void set_wave_channel_count(int value) {
-        if (assign(wave_channel_count_, value)) emit wave_channel_count_changed();
+        if (assign(wave_channel_count_, value)) emit waveChannelCountChanged();
     }
     double cursor_position() const { return cursor_position_; }
     void set_cursor_position(double value) {
-        if (assign(cursor_position_, value)) emit cursor_position_changed();
+        if (assign(cursor_position_, value)) emit cursorPositionChanged();
     }
     double right_panel_width_value() const { return right_panel_width_value_; }
     void set_right_panel_width_value(double value) {
-        if (assign(right_panel_width_value_, value)) emit right_panel_width_value_changed();
+        if (assign(right_panel_width_value_, value)) emit rightPanelWidthValueChanged();
     }
     bool wave_view_b_shown() const { return wave_view_b_shown_; }
     void set_wave_view_b_shown(bool value) {
-        if (assign(wave_view_b_shown_, value)) emit wave_view_b_shown_changed();
+        if (assign(wave_view_b_shown_, value)) emit waveViewBShownChanged();
     }
     bool wave_scale_db() const { return wave_scale_db_; }
     void set_wave_scale_db(bool value) {
-        if (assign(wave_scale_db_, value)) emit wave_scale_db_changed();
+        if (assign(wave_scale_db_, value)) emit waveScaleDbChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<ViewNavigationPort> port) { navigation_ = std::move(port); }
@@ -129,16 +128,16 @@ public:
     Q_INVOKABLE void viewToggle();
 
 signals:
-    void total_samples_changed();
-    void view_start_changed();
-    void wave_channel_count_changed();
-    void cursor_position_changed();
-    void right_panel_width_value_changed();
-    void wave_view_b_shown_changed();
-    void wave_scale_db_changed();
-    void window_width_changed();
-    void left_side_min_width_changed();
-    void wave_width_changed();
+    void totalSamplesChanged();
+    void viewStartChanged();
+    void waveChannelCountChanged();
+    void cursorPositionChanged();
+    void rightPanelWidthValueChanged();
+    void waveViewBShownChanged();
+    void waveScaleDbChanged();
+    void windowWidthChanged();
+    void leftSideMinWidthChanged();
+    void waveWidthChanged();
 
 private:
     double window_width_ = 0.0;

@@ -24,20 +24,20 @@ WaveCModel::WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* ma
       marker_model_(markers),
       markers_(new WaveMarkerListModel(this)) {
     for (auto signal :
-         {&ViewModel::view_start_changed, &ViewModel::total_samples_changed, &ViewModel::cursor_position_changed}) {
-        connect(view_, signal, this, &WaveCModel::lines_changed);
+         {&ViewModel::viewStartChanged, &ViewModel::totalSamplesChanged, &ViewModel::cursorPositionChanged}) {
+        connect(view_, signal, this, &WaveCModel::linesChanged);
     }
-    connect(playback_, &PlaybackModel::playback_running_changed, this, &WaveCModel::lines_changed);
-    connect(playback_, &PlaybackModel::playback_position_changed, this, &WaveCModel::lines_changed);
-    connect(this, &WaveCModel::lane_width_changed, this, &WaveCModel::lines_changed);
-    connect(this, &WaveCModel::wave_c_range_start_changed, this, &WaveCModel::range_changed);
-    connect(this, &WaveCModel::wave_c_range_end_changed, this, &WaveCModel::range_changed);
+    connect(playback_, &PlaybackModel::playbackRunningChanged, this, &WaveCModel::linesChanged);
+    connect(playback_, &PlaybackModel::playbackPositionChanged, this, &WaveCModel::linesChanged);
+    connect(this, &WaveCModel::laneWidthChanged, this, &WaveCModel::linesChanged);
+    connect(this, &WaveCModel::waveCRangeStartChanged, this, &WaveCModel::rangeChanged);
+    connect(this, &WaveCModel::waveCRangeEndChanged, this, &WaveCModel::rangeChanged);
 }
 
 void WaveCModel::set_lane_width(double width) {
     if (width == lane_width_) return;
     lane_width_ = width;
-    emit lane_width_changed();
+    emit laneWidthChanged();
 }
 
 void WaveCModel::set_wave_c_lane_height(double height) {
@@ -45,7 +45,7 @@ void WaveCModel::set_wave_c_lane_height(double height) {
     // height) keeps the last one.
     if (height == lane_height_ || !(height > 0.0)) return;
     lane_height_ = height;
-    emit wave_c_lane_height_changed();
+    emit waveCLaneHeightChanged();
 }
 
 int WaveCModel::wave_c_range_span() const {
@@ -79,21 +79,21 @@ double WaveCModel::ratio_at(double x) const {
     return x / lane_width_;
 }
 
-double WaveCModel::sample_at(double x) const {
+double WaveCModel::sampleAt(double x) const {
     const double span = view_->total_samples();
     return view_->view_start() + ratio_at(x) * (std::isfinite(span) ? span : 0.0);
 }
 
 void WaveCModel::click(double x) {
     if (marker_model_->marker_move_by_click() && marker_model_->undetermined_marker_id() >= 0) {
-        marker_model_->placeMarkerAt(marker_model_->undetermined_marker_id(), sample_at(x));
+        marker_model_->placeMarkerAt(marker_model_->undetermined_marker_id(), sampleAt(x));
         marker_model_->set_marker_move_by_click(false);
         return;
     }
-    view_->set_cursor_position(sample_at(x));
+    view_->set_cursor_position(sampleAt(x));
 }
 
-void WaveCModel::double_click() {
+void WaveCModel::doubleClick() {
     if (playback_->playback_running()) {
         playback_->stopPlayback();
     } else {
@@ -101,9 +101,9 @@ void WaveCModel::double_click() {
     }
 }
 
-void WaveCModel::right_press(double x, double y) {
+void WaveCModel::rightPress(double x, double y) {
     marker_model_->markerMenuProbe(ratio_at(x));
-    marker_model_->open_context_at(x, y, sample_at(x));
+    marker_model_->openContextAt(x, y, sampleAt(x));
 }
 
 void WaveCModel::wheel(double delta, bool ctrl) {
@@ -115,7 +115,7 @@ void WaveCModel::wheel(double delta, bool ctrl) {
 }
 
 void WaveCModel::hover(double x) {
-    if (marker_model_->marker_move_by_click()) view_->set_cursor_position(sample_at(x));
+    if (marker_model_->marker_move_by_click()) view_->set_cursor_position(sampleAt(x));
 }
 
 }  // namespace tovu::rec::window

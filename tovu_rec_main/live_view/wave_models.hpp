@@ -24,9 +24,9 @@ class WaveAModel : public tovu::rec::window::LaneModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(double wave_a_content_width READ wave_a_content_width WRITE set_wave_a_content_width NOTIFY
-                   wave_a_content_width_changed FINAL)
-    Q_PROPERTY(QVariant wave_a_extra READ wave_a_extra_variant NOTIFY wave_a_extra_changed FINAL)
+    Q_PROPERTY(double waveAContentWidth READ wave_a_content_width WRITE set_wave_a_content_width NOTIFY
+                   waveAContentWidthChanged FINAL)
+    Q_PROPERTY(QVariant waveAExtra READ wave_a_extra_variant NOTIFY waveAExtraChanged FINAL)
     Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT FINAL)
 
 public:
@@ -37,17 +37,17 @@ public:
 
     double wave_a_content_width() const { return wave_a_content_width_; }
     void set_wave_a_content_width(double value) {
-        if (assign(wave_a_content_width_, value)) emit wave_a_content_width_changed();
+        if (assign(wave_a_content_width_, value)) emit waveAContentWidthChanged();
     }
     const QImage& wave_a_extra() const { return wave_a_extra_; }
     void set_wave_a_extra(QImage value) {
-        if (assign(wave_a_extra_, std::move(value))) emit wave_a_extra_changed();
+        if (assign(wave_a_extra_, std::move(value))) emit waveAExtraChanged();
     }
     QVariant wave_a_extra_variant() const { return QVariant::fromValue(wave_a_extra_); }
 
 signals:
-    void wave_a_content_width_changed();
-    void wave_a_extra_changed();
+    void waveAContentWidthChanged();
+    void waveAExtraChanged();
 
 private:
     MarkLineListModel* marks_;
@@ -60,13 +60,12 @@ class WaveBModel : public tovu::rec::window::LaneModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QVariant wave_b_extra READ wave_b_extra_variant NOTIFY wave_b_extra_changed FINAL)
-    Q_PROPERTY(double wave_b_pixel_width READ wave_b_pixel_width WRITE set_wave_b_pixel_width NOTIFY
-                   wave_b_pixel_width_changed FINAL)
+    Q_PROPERTY(QVariant waveBExtra READ wave_b_extra_variant NOTIFY waveBExtraChanged FINAL)
     Q_PROPERTY(
-        double wave_b_window_x READ wave_b_window_x WRITE set_wave_b_window_x NOTIFY wave_b_window_x_changed FINAL)
-    Q_PROPERTY(double wave_b_window_width READ wave_b_window_width WRITE set_wave_b_window_width NOTIFY
-                   wave_b_window_width_changed FINAL)
+        double waveBPixelWidth READ wave_b_pixel_width WRITE set_wave_b_pixel_width NOTIFY waveBPixelWidthChanged FINAL)
+    Q_PROPERTY(double waveBWindowX READ wave_b_window_x WRITE set_wave_b_window_x NOTIFY waveBWindowXChanged FINAL)
+    Q_PROPERTY(double waveBWindowWidth READ wave_b_window_width WRITE set_wave_b_window_width NOTIFY
+                   waveBWindowWidthChanged FINAL)
     Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT FINAL)
 
 public:
@@ -77,27 +76,27 @@ public:
 
     const QImage& wave_b_extra() const { return wave_b_extra_; }
     void set_wave_b_extra(QImage value) {
-        if (assign(wave_b_extra_, std::move(value))) emit wave_b_extra_changed();
+        if (assign(wave_b_extra_, std::move(value))) emit waveBExtraChanged();
     }
     QVariant wave_b_extra_variant() const { return QVariant::fromValue(wave_b_extra_); }
     double wave_b_pixel_width() const { return wave_b_pixel_width_; }
     void set_wave_b_pixel_width(double value) {
-        if (assign(wave_b_pixel_width_, value)) emit wave_b_pixel_width_changed();
+        if (assign(wave_b_pixel_width_, value)) emit waveBPixelWidthChanged();
     }
     double wave_b_window_x() const { return wave_b_window_x_; }
     void set_wave_b_window_x(double value) {
-        if (assign(wave_b_window_x_, value)) emit wave_b_window_x_changed();
+        if (assign(wave_b_window_x_, value)) emit waveBWindowXChanged();
     }
     double wave_b_window_width() const { return wave_b_window_width_; }
     void set_wave_b_window_width(double value) {
-        if (assign(wave_b_window_width_, value)) emit wave_b_window_width_changed();
+        if (assign(wave_b_window_width_, value)) emit waveBWindowWidthChanged();
     }
 
 signals:
-    void wave_b_extra_changed();
-    void wave_b_pixel_width_changed();
-    void wave_b_window_x_changed();
-    void wave_b_window_width_changed();
+    void waveBExtraChanged();
+    void waveBPixelWidthChanged();
+    void waveBWindowXChanged();
+    void waveBWindowWidthChanged();
 
 private:
     MarkLineListModel* marks_;
@@ -112,26 +111,26 @@ class WaveCModel : public tovu::rec::window::LaneModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(double wave_c_range_start READ wave_c_range_start_value WRITE set_wave_c_range_start_value NOTIFY
-                   wave_c_range_start_changed FINAL)
-    Q_PROPERTY(double wave_c_range_end READ wave_c_range_end_value WRITE set_wave_c_range_end_value NOTIFY
-                   wave_c_range_end_changed FINAL)
-    Q_PROPERTY(double wave_c_update_value READ wave_c_update_value WRITE set_wave_c_update_value NOTIFY
-                   wave_c_update_value_changed FINAL)
-    Q_PROPERTY(QVariant wave_c_extra READ wave_c_extra_variant NOTIFY wave_c_extra_changed FINAL)
+    Q_PROPERTY(double waveCRangeStart READ wave_c_range_start_value WRITE set_wave_c_range_start_value NOTIFY
+                   waveCRangeStartChanged FINAL)
+    Q_PROPERTY(double waveCRangeEnd READ wave_c_range_end_value WRITE set_wave_c_range_end_value NOTIFY
+                   waveCRangeEndChanged FINAL)
+    Q_PROPERTY(double waveCUpdateValue READ wave_c_update_value WRITE set_wave_c_update_value NOTIFY
+                   waveCUpdateValueChanged FINAL)
+    Q_PROPERTY(QVariant waveCExtra READ wave_c_extra_variant NOTIFY waveCExtraChanged FINAL)
     Q_PROPERTY(tovu::rec::window::CountedListModel* markers READ markers_model CONSTANT FINAL)
 
     // Width of the lane box (the left column's inner width), written by the window.
-    Q_PROPERTY(double lane_width READ lane_width WRITE set_lane_width NOTIFY lane_width_changed)
+    Q_PROPERTY(double laneWidth READ lane_width WRITE set_lane_width NOTIFY laneWidthChanged)
     // Height the layout gives the first lane; the program renders view C at it (out).
-    Q_PROPERTY(double wave_c_lane_height READ wave_c_lane_height WRITE set_wave_c_lane_height NOTIFY
-                   wave_c_lane_height_changed)
+    Q_PROPERTY(
+        double waveCLaneHeight READ wave_c_lane_height WRITE set_wave_c_lane_height NOTIFY waveCLaneHeightChanged)
     // max(range end − range start, 1), saturated to the int range.
-    Q_PROPERTY(int wave_c_range_span READ wave_c_range_span NOTIFY range_changed)
-    Q_PROPERTY(bool cursor_line_shown READ cursor_line_shown NOTIFY lines_changed)
-    Q_PROPERTY(double cursor_line_x READ cursor_line_x NOTIFY lines_changed)
-    Q_PROPERTY(bool playhead_line_shown READ playhead_line_shown NOTIFY lines_changed)
-    Q_PROPERTY(double playhead_line_x READ playhead_line_x NOTIFY lines_changed)
+    Q_PROPERTY(int waveCRangeSpan READ wave_c_range_span NOTIFY rangeChanged)
+    Q_PROPERTY(bool cursorLineShown READ cursor_line_shown NOTIFY linesChanged)
+    Q_PROPERTY(double cursorLineX READ cursor_line_x NOTIFY linesChanged)
+    Q_PROPERTY(bool playheadLineShown READ playhead_line_shown NOTIFY linesChanged)
+    Q_PROPERTY(double playheadLineX READ playhead_line_x NOTIFY linesChanged)
 
 public:
     WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* markers, QObject* parent = nullptr);
@@ -148,13 +147,13 @@ public:
     double playhead_line_x() const;
 
     // Sample under a pointer x in the view: view_start + x / lane width × total_samples.
-    Q_INVOKABLE double sample_at(double x) const;
+    Q_INVOKABLE double sampleAt(double x) const;
     // Left click: moves the undetermined marker while a move is armed, else sets the cursor.
     Q_INVOKABLE void click(double x);
     // Double click: stops playback while it runs, else plays from the cursor.
-    Q_INVOKABLE void double_click();
+    Q_INVOKABLE void doubleClick();
     // Right press: probes for a marker, stores the menu position and sample.
-    Q_INVOKABLE void right_press(double x, double y);
+    Q_INVOKABLE void rightPress(double x, double y);
     // Wheel: zooms with Ctrl held, else scrolls.
     Q_INVOKABLE void wheel(double delta, bool ctrl);
     // Pointer moved over the view: the cursor follows it while a marker move is armed.
@@ -165,34 +164,34 @@ public:
     void set_wave_c_range_start(std::int64_t value) { set_wave_c_range_start_value(static_cast<double>(value)); }
     double wave_c_range_start_value() const { return wave_c_range_start_; }
     void set_wave_c_range_start_value(double value) {
-        if (assign(wave_c_range_start_, value)) emit wave_c_range_start_changed();
+        if (assign(wave_c_range_start_, value)) emit waveCRangeStartChanged();
     }
     // Whole samples in C++; a real number in QML.
     std::int64_t wave_c_range_end() const { return to_sample_count(wave_c_range_end_); }
     void set_wave_c_range_end(std::int64_t value) { set_wave_c_range_end_value(static_cast<double>(value)); }
     double wave_c_range_end_value() const { return wave_c_range_end_; }
     void set_wave_c_range_end_value(double value) {
-        if (assign(wave_c_range_end_, value)) emit wave_c_range_end_changed();
+        if (assign(wave_c_range_end_, value)) emit waveCRangeEndChanged();
     }
     double wave_c_update_value() const { return wave_c_update_value_; }
     void set_wave_c_update_value(double value) {
-        if (assign(wave_c_update_value_, value)) emit wave_c_update_value_changed();
+        if (assign(wave_c_update_value_, value)) emit waveCUpdateValueChanged();
     }
     const QImage& wave_c_extra() const { return wave_c_extra_; }
     void set_wave_c_extra(QImage value) {
-        if (assign(wave_c_extra_, std::move(value))) emit wave_c_extra_changed();
+        if (assign(wave_c_extra_, std::move(value))) emit waveCExtraChanged();
     }
     QVariant wave_c_extra_variant() const { return QVariant::fromValue(wave_c_extra_); }
 
 signals:
-    void wave_c_range_start_changed();
-    void wave_c_range_end_changed();
-    void wave_c_update_value_changed();
-    void wave_c_extra_changed();
-    void lane_width_changed();
-    void wave_c_lane_height_changed();
-    void range_changed();
-    void lines_changed();
+    void waveCRangeStartChanged();
+    void waveCRangeEndChanged();
+    void waveCUpdateValueChanged();
+    void waveCExtraChanged();
+    void laneWidthChanged();
+    void waveCLaneHeightChanged();
+    void rangeChanged();
+    void linesChanged();
 
 private:
     components::PositionLine line_at(double position) const;

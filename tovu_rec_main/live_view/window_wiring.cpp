@@ -277,7 +277,7 @@ void wire_playback_callbacks(const LiveViewPort& w, std::shared_ptr<playback::Pl
             win_.playback_model().set_playback_running(false);
             win_.playback_model().set_playback_status_text(QStringLiteral("Gestoppt"));
         }
-        void playback_volume_changed(double gain) override { playback_->volume_changed(gain); }
+        void apply_playback_gain(double gain) override { playback_->volume_changed(gain); }
         void save_playback_volume(double volume_db) override {
             worker_->post([playback = playback_, volume_db] { playback->save_volume(volume_db); });
         }

@@ -77,7 +77,7 @@ void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState
                                 std::shared_ptr<MarkerStore> store);
 
 // Sets playback_volume from the settings and the playback model's port
-// (playFromCursor, stopPlayback, playbackVolumeChanged, savePlaybackVolume).
+// (playFromCursor, stopPlayback, applyPlaybackGain, savePlaybackVolume).
 // Reading the audio and opening the device run on `worker`; the outcome is
 // posted back.
 void wire_playback_callbacks(const LiveViewPort& w, std::shared_ptr<playback::Playback> playback,

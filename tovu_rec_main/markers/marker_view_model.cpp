@@ -90,15 +90,15 @@ void MarkerModel::removeMarkerAtRow(int row) {
     if (edit_) edit_->remove_marker_at_row(row);
 }
 
-void MarkerModel::open_context_at(double x, double y, double sample) {
+void MarkerModel::openContextAt(double x, double y, double sample) {
     context_menu_x_ = x;
     context_menu_y_ = y;
     context_sample_position_ = sample;
-    emit context_changed();
+    emit contextChanged();
     emit contextMenuRequested();
 }
 
-bool MarkerModel::handle_key(int key, const QString& text, double length_frames) {
+bool MarkerModel::handleKey(int key, const QString& text, double length_frames) {
     if (text == QLatin1String("m") || text == QLatin1String("M")) {
         addMarkerAtClick(1.0);
         return true;
@@ -136,12 +136,12 @@ bool MarkerModel::handle_key(int key, const QString& text, double length_frames)
     return false;
 }
 
-void MarkerModel::click_wave_a(double x, double width) {
+void MarkerModel::clickWaveA(double x, double width) {
     const double ratio = width > 0.0 && std::isfinite(x) ? x / width : 0.0;
     addMarkerAtClick(ratio);
 }
 
-QString MarkerModel::marker_type_icon(int type) const {
+QString MarkerModel::markerTypeIcon(int type) const {
     static const char* const names[] = {"marker_undetermined", "marker_start",  "marker_end",     "marker_pause_start",
                                         "marker_pause_end",    "marker_custom", "marker_silence", "marker_block"};
     const char* name = type >= 1 && type <= 7 ? names[type] : names[0];

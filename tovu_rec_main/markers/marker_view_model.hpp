@@ -67,31 +67,31 @@ class MarkerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(int selected_marker_id READ selected_marker_id WRITE set_selected_marker_id NOTIFY
-                   selected_marker_id_changed FINAL)
-    Q_PROPERTY(QString marker_status_text READ marker_status_text WRITE set_marker_status_text NOTIFY
-                   marker_status_text_changed FINAL)
-    Q_PROPERTY(bool marker_panel_shown READ marker_panel_shown WRITE set_marker_panel_shown NOTIFY
-                   marker_panel_shown_changed FINAL)
-    Q_PROPERTY(int undetermined_marker_id READ undetermined_marker_id WRITE set_undetermined_marker_id NOTIFY
-                   undetermined_marker_id_changed FINAL)
-    Q_PROPERTY(QString undetermined_marker_time_text READ undetermined_marker_time_text WRITE
-                   set_undetermined_marker_time_text NOTIFY undetermined_marker_time_text_changed FINAL)
-    Q_PROPERTY(bool marker_move_by_click READ marker_move_by_click WRITE set_marker_move_by_click NOTIFY
-                   marker_move_by_click_changed FINAL)
-    Q_PROPERTY(bool marker_jump_immediately READ marker_jump_immediately WRITE set_marker_jump_immediately NOTIFY
-                   marker_jump_immediately_changed FINAL)
     Q_PROPERTY(
-        int context_marker_id READ context_marker_id WRITE set_context_marker_id NOTIFY context_marker_id_changed FINAL)
-    Q_PROPERTY(bool context_marker_found READ context_marker_found WRITE set_context_marker_found NOTIFY
-                   context_marker_found_changed FINAL)
+        int selectedMarkerId READ selected_marker_id WRITE set_selected_marker_id NOTIFY selectedMarkerIdChanged FINAL)
+    Q_PROPERTY(QString markerStatusText READ marker_status_text WRITE set_marker_status_text NOTIFY
+                   markerStatusTextChanged FINAL)
+    Q_PROPERTY(
+        bool markerPanelShown READ marker_panel_shown WRITE set_marker_panel_shown NOTIFY markerPanelShownChanged FINAL)
+    Q_PROPERTY(int undeterminedMarkerId READ undetermined_marker_id WRITE set_undetermined_marker_id NOTIFY
+                   undeterminedMarkerIdChanged FINAL)
+    Q_PROPERTY(QString undeterminedMarkerTimeText READ undetermined_marker_time_text WRITE
+                   set_undetermined_marker_time_text NOTIFY undeterminedMarkerTimeTextChanged FINAL)
+    Q_PROPERTY(bool markerMoveByClick READ marker_move_by_click WRITE set_marker_move_by_click NOTIFY
+                   markerMoveByClickChanged FINAL)
+    Q_PROPERTY(bool markerJumpImmediately READ marker_jump_immediately WRITE set_marker_jump_immediately NOTIFY
+                   markerJumpImmediatelyChanged FINAL)
+    Q_PROPERTY(
+        int contextMarkerId READ context_marker_id WRITE set_context_marker_id NOTIFY contextMarkerIdChanged FINAL)
+    Q_PROPERTY(bool contextMarkerFound READ context_marker_found WRITE set_context_marker_found NOTIFY
+                   contextMarkerFoundChanged FINAL)
     Q_PROPERTY(tovu::rec::window::CountedListModel* rows READ rows_model CONSTANT FINAL)
     // A marker is selected (the three buttons that act on it are enabled).
-    Q_PROPERTY(bool marker_selected READ marker_selected NOTIFY selected_marker_id_changed)
+    Q_PROPERTY(bool markerSelected READ marker_selected NOTIFY selectedMarkerIdChanged)
     // Window-internal state of the marker context menu.
-    Q_PROPERTY(double context_sample_position READ context_sample_position NOTIFY context_changed)
-    Q_PROPERTY(double context_menu_x READ context_menu_x NOTIFY context_changed)
-    Q_PROPERTY(double context_menu_y READ context_menu_y NOTIFY context_changed)
+    Q_PROPERTY(double contextSamplePosition READ context_sample_position NOTIFY contextChanged)
+    Q_PROPERTY(double contextMenuX READ context_menu_x NOTIFY contextChanged)
+    Q_PROPERTY(double contextMenuY READ context_menu_y NOTIFY contextChanged)
 
 public:
     explicit MarkerModel(QObject* parent = nullptr);
@@ -102,52 +102,52 @@ public:
     double context_menu_y() const { return context_menu_y_; }
 
     // The marker menu opens at (x, y) for the sample `sample` (right press on view C or on a hit area).
-    Q_INVOKABLE void open_context_at(double x, double y, double sample);
+    Q_INVOKABLE void openContextAt(double x, double y, double sample);
     // A key that no focused element took (so none typed into a field): "m"
     // a marker, "a", "e", "p", "w" a Start, End, Pause start, Pause end
     // marker at `length_frames` (the recording's length), Delete, "1"–"4"
     // for the selected marker. True when it acted.
-    Q_INVOKABLE bool handle_key(int key, const QString& text, double length_frames);
+    Q_INVOKABLE bool handleKey(int key, const QString& text, double length_frames);
     // Click on a lane of view A at `x` of a lane `width` px wide.
-    Q_INVOKABLE void click_wave_a(double x, double width);
+    Q_INVOKABLE void clickWaveA(double x, double width);
     // The path of the icon of a marker type (any unknown type gives the Undetermined pin).
-    Q_INVOKABLE QString marker_type_icon(int type) const;
+    Q_INVOKABLE QString markerTypeIcon(int type) const;
 
     int selected_marker_id() const { return selected_marker_id_; }
     void set_selected_marker_id(int value) {
-        if (assign(selected_marker_id_, value)) emit selected_marker_id_changed();
+        if (assign(selected_marker_id_, value)) emit selectedMarkerIdChanged();
     }
     const QString& marker_status_text() const { return marker_status_text_; }
     void set_marker_status_text(QString value) {
-        if (assign(marker_status_text_, std::move(value))) emit marker_status_text_changed();
+        if (assign(marker_status_text_, std::move(value))) emit markerStatusTextChanged();
     }
     bool marker_panel_shown() const { return marker_panel_shown_; }
     void set_marker_panel_shown(bool value) {
-        if (assign(marker_panel_shown_, value)) emit marker_panel_shown_changed();
+        if (assign(marker_panel_shown_, value)) emit markerPanelShownChanged();
     }
     int undetermined_marker_id() const { return undetermined_marker_id_; }
     void set_undetermined_marker_id(int value) {
-        if (assign(undetermined_marker_id_, value)) emit undetermined_marker_id_changed();
+        if (assign(undetermined_marker_id_, value)) emit undeterminedMarkerIdChanged();
     }
     const QString& undetermined_marker_time_text() const { return undetermined_marker_time_text_; }
     void set_undetermined_marker_time_text(QString value) {
-        if (assign(undetermined_marker_time_text_, std::move(value))) emit undetermined_marker_time_text_changed();
+        if (assign(undetermined_marker_time_text_, std::move(value))) emit undeterminedMarkerTimeTextChanged();
     }
     bool marker_move_by_click() const { return marker_move_by_click_; }
     void set_marker_move_by_click(bool value) {
-        if (assign(marker_move_by_click_, value)) emit marker_move_by_click_changed();
+        if (assign(marker_move_by_click_, value)) emit markerMoveByClickChanged();
     }
     bool marker_jump_immediately() const { return marker_jump_immediately_; }
     void set_marker_jump_immediately(bool value) {
-        if (assign(marker_jump_immediately_, value)) emit marker_jump_immediately_changed();
+        if (assign(marker_jump_immediately_, value)) emit markerJumpImmediatelyChanged();
     }
     int context_marker_id() const { return context_marker_id_; }
     void set_context_marker_id(int value) {
-        if (assign(context_marker_id_, value)) emit context_marker_id_changed();
+        if (assign(context_marker_id_, value)) emit contextMarkerIdChanged();
     }
     bool context_marker_found() const { return context_marker_found_; }
     void set_context_marker_found(bool value) {
-        if (assign(context_marker_found_, value)) emit context_marker_found_changed();
+        if (assign(context_marker_found_, value)) emit contextMarkerFoundChanged();
     }
     int marker_count() const { return rows_->count(); }
     void set_marker_count(int value) { rows_->set_count(std::move(value)); }
@@ -198,16 +198,16 @@ public:
     Q_INVOKABLE void removeMarkerAtRow(int row);
 
 signals:
-    void selected_marker_id_changed();
-    void marker_status_text_changed();
-    void marker_panel_shown_changed();
-    void undetermined_marker_id_changed();
-    void undetermined_marker_time_text_changed();
-    void marker_move_by_click_changed();
-    void marker_jump_immediately_changed();
-    void context_marker_id_changed();
-    void context_marker_found_changed();
-    void context_changed();
+    void selectedMarkerIdChanged();
+    void markerStatusTextChanged();
+    void markerPanelShownChanged();
+    void undeterminedMarkerIdChanged();
+    void undeterminedMarkerTimeTextChanged();
+    void markerMoveByClickChanged();
+    void markerJumpImmediatelyChanged();
+    void contextMarkerIdChanged();
+    void contextMarkerFoundChanged();
+    void contextChanged();
     // Asks the window to (re)open the marker context menu.
     void contextMenuRequested();
 

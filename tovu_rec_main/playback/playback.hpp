@@ -56,7 +56,7 @@ public:
     std::optional<std::string> play_from_cursor(SamplePosition cursor);
     // on_stop_playback; the caller then shows "Gestoppt".
     void stop();
-    // on_playback_volume_changed (a linear gain).
+    // apply_playback_gain (a linear gain).
     void volume_changed(double gain);
     // on_save_playback_volume (dB), through change_settings.
     void save_volume(double db);

@@ -14,8 +14,8 @@ void PlaybackModel::playFromCursor() {
 void PlaybackModel::stopPlayback() {
     if (port_) port_->stop_playback();
 }
-void PlaybackModel::playbackVolumeChanged(double gain) {
-    if (port_) port_->playback_volume_changed(gain);
+void PlaybackModel::applyPlaybackGain(double gain) {
+    if (port_) port_->apply_playback_gain(gain);
 }
 void PlaybackModel::savePlaybackVolume(double volumeDb) {
     if (port_) port_->save_playback_volume(volumeDb);
@@ -28,12 +28,12 @@ QString PlaybackModel::volume_text() const {
     return QString::number(whole) + QStringLiteral(" dB");
 }
 
-void PlaybackModel::move_volume(double db) {
+void PlaybackModel::moveVolume(double db) {
     set_playback_volume(db);
-    playbackVolumeChanged(std::pow(10.0, finite_or(db, 0.0) / 20.0));
+    applyPlaybackGain(std::pow(10.0, finite_or(db, 0.0) / 20.0));
 }
 
-void PlaybackModel::release_volume() {
+void PlaybackModel::releaseVolume() {
     savePlaybackVolume(playback_volume());
 }
 

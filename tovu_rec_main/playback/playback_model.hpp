@@ -20,7 +20,7 @@ public:
     virtual ~PlaybackPort() = default;
     virtual void play_from_cursor() = 0;
     virtual void stop_playback() = 0;
-    virtual void playback_volume_changed(double gain) = 0;
+    virtual void apply_playback_gain(double gain) = 0;
     virtual void save_playback_volume(double volume_db) = 0;
 };
 
@@ -29,40 +29,39 @@ class PlaybackModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(
-        bool playback_running READ playback_running WRITE set_playback_running NOTIFY playback_running_changed FINAL)
-    Q_PROPERTY(double playback_position READ playback_position WRITE set_playback_position NOTIFY
-                   playback_position_changed FINAL)
-    Q_PROPERTY(QString playback_status_text READ playback_status_text WRITE set_playback_status_text NOTIFY
-                   playback_status_text_changed FINAL)
+        bool playbackRunning READ playback_running WRITE set_playback_running NOTIFY playbackRunningChanged FINAL)
     Q_PROPERTY(
-        double playback_volume READ playback_volume WRITE set_playback_volume NOTIFY playback_volume_changed FINAL)
+        double playbackPosition READ playback_position WRITE set_playback_position NOTIFY playbackPositionChanged FINAL)
+    Q_PROPERTY(QString playbackStatusText READ playback_status_text WRITE set_playback_status_text NOTIFY
+                   playbackStatusTextChanged FINAL)
+    Q_PROPERTY(double playbackVolume READ playback_volume WRITE set_playback_volume NOTIFY playbackVolumeChanged FINAL)
     // The volume rounded half away from zero, with " dB".
-    Q_PROPERTY(QString volume_text READ volume_text NOTIFY playback_volume_changed)
+    Q_PROPERTY(QString volumeText READ volume_text NOTIFY playbackVolumeChanged)
 
 public:
     explicit PlaybackModel(QObject* parent = nullptr);
     QString volume_text() const;
 
     // The operator moved the slider: stores the value and raises the linear gain.
-    Q_INVOKABLE void move_volume(double db);
+    Q_INVOKABLE void moveVolume(double db);
     // The operator released the slider: raises the value in dB for storing.
-    Q_INVOKABLE void release_volume();
+    Q_INVOKABLE void releaseVolume();
 
     bool playback_running() const { return playback_running_; }
     void set_playback_running(bool value) {
-        if (assign(playback_running_, value)) emit playback_running_changed();
+        if (assign(playback_running_, value)) emit playbackRunningChanged();
     }
     double playback_position() const { return playback_position_; }
     void set_playback_position(double value) {
-        if (assign(playback_position_, value)) emit playback_position_changed();
+        if (assign(playback_position_, value)) emit playbackPositionChanged();
     }
     const QString& playback_status_text() const { return playback_status_text_; }
     void set_playback_status_text(QString value) {
-        if (assign(playback_status_text_, std::move(value))) emit playback_status_text_changed();
+        if (assign(playback_status_text_, std::move(value))) emit playbackStatusTextChanged();
     }
     double playback_volume() const { return playback_volume_; }
     void set_playback_volume(double value) {
-        if (assign(playback_volume_, value)) emit playback_volume_changed();
+        if (assign(playback_volume_, value)) emit playbackVolumeChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<PlaybackPort> port) { port_ = std::move(port); }
@@ -70,15 +69,15 @@ public:
     Q_INVOKABLE void playFromCursor();
     Q_INVOKABLE void stopPlayback();
     // The volume while the slider moves, as a linear gain.
-    Q_INVOKABLE void playbackVolumeChanged(double gain);
+    Q_INVOKABLE void applyPlaybackGain(double gain);
     // The volume the slider was released at, in dB, to keep.
     Q_INVOKABLE void savePlaybackVolume(double volumeDb);
 
 signals:
-    void playback_running_changed();
-    void playback_position_changed();
-    void playback_status_text_changed();
-    void playback_volume_changed();
+    void playbackRunningChanged();
+    void playbackPositionChanged();
+    void playbackStatusTextChanged();
+    void playbackVolumeChanged();
 
 private:
     bool playback_running_ = false;

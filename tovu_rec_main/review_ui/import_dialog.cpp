@@ -49,9 +49,9 @@ public:
 public slots:
     void confirm() {
         if (dialog_) {
-            result_ = review::raw_import_params_from_texts(text_of(dialog_, "sample_rate_text"),
-                                                           text_of(dialog_, "channels_text"),
-                                                           text_of(dialog_, "sample_format_text"));
+            result_ = review::raw_import_params_from_texts(text_of(dialog_, "sampleRateText"),
+                                                           text_of(dialog_, "channelsText"),
+                                                           text_of(dialog_, "sampleFormatText"));
         }
         finish();
     }
@@ -83,18 +83,18 @@ std::optional<review::RawImportParams> run_import_dialog(const fs::path& source,
     std::unique_ptr<QQuickWindow> root(*created);
     QQuickWindow* window = root.get();
     window->setIcon(QIcon(QString::fromLatin1(kWindowIcon)));
-    window->setProperty("import_info_text", path_text(source));
+    window->setProperty("importInfoText", path_text(source));
     if (const auto recorded = review::set_aside_format(source)) {
-        window->setProperty("channels_text", QString::number(recorded->channels));
-        window->setProperty("sample_rate_text", QString::number(recorded->sample_rate));
+        window->setProperty("channelsText", QString::number(recorded->channels));
+        window->setProperty("sampleRateText", QString::number(recorded->sample_rate));
         window->setProperty(
-            "note_text",
+            "noteText",
             QStringLiteral("Beiseitegelegte Aufnahme von tovuRecorder: Das Format, in dem sie aufgenommen wurde, ist "
                            "unten eingetragen. Bei falschen Werten wird die Wellenform verzerrt dargestellt."));
     } else {
-        window->setProperty("channels_text", QString::number(review::raw_import_default_channels()));
+        window->setProperty("channelsText", QString::number(review::raw_import_default_channels()));
         window->setProperty(
-            "note_text",
+            "noteText",
             QStringLiteral("Kein bekanntes Audioformat: Die Datei ist weder eine Aufnahme von tovuRecorder noch WAV "
                            "oder ein anderes Audioformat, das ffmpeg liest. Falls sie rohe Audiodaten enthält, hier "
                            "ihr Format angeben – bei falschen Werten wird die Wellenform verzerrt dargestellt; sonst "

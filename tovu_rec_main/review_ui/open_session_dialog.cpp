@@ -47,7 +47,7 @@ QVariantList row_values(const std::vector<review::SessionListItem>& rows) {
         m.insert(QStringLiteral("summary"), text_of(r.summary));
         m.insert(QStringLiteral("path"), text_of(r.path));
         m.insert(QStringLiteral("title"), text_of(r.title));
-        m.insert(QStringLiteral("is_header"), r.is_header);
+        m.insert(QStringLiteral("isHeader"), r.is_header);
         out.push_back(m);
     }
     return out;
@@ -77,9 +77,9 @@ public:
     void fill(std::shared_ptr<const review::SessionRows> r) {
         rows = std::move(r);
         // A chooser's failure said meanwhile stays: the empty list speaks for itself.
-        if (rows->rows.empty() && window_->property("open_session_status_text").toString().isEmpty())
-            window_->setProperty("open_session_status_text", text_of(review::no_sessions_text(root_)));
-        window_->setProperty("session_list_model", row_values(rows->rows));
+        if (rows->rows.empty() && window_->property("openSessionStatusText").toString().isEmpty())
+            window_->setProperty("openSessionStatusText", text_of(review::no_sessions_text(root_)));
+        window_->setProperty("sessionListModel", row_values(rows->rows));
         ready = true;
     }
 
@@ -118,15 +118,15 @@ void SessionDialog::selected(int index) {
     if (!rows || index < 0 || static_cast<std::size_t>(index) >= rows->table.size()) return;
     const auto& entry = rows->table[static_cast<std::size_t>(index)];
     if (!entry) return;
-    window_->setProperty("selected_session_path", text_of(to_utf8_lossy(entry->folder.native())));
-    window_->setProperty("selected_session_label", text_of(entry->label));
+    window_->setProperty("selectedSessionPath", text_of(to_utf8_lossy(entry->folder.native())));
+    window_->setProperty("selectedSessionLabel", text_of(entry->label));
     QStringList titles;
     for (const auto& t : entry->titles) titles.push_back(text_of(t));
-    window_->setProperty("title_preview_model", titles);
+    window_->setProperty("titlePreviewModel", titles);
     // Where the recordings set aside lie: opening the session does not show
     // them. Another status said meanwhile stays until one is shown.
     const std::string notice = review::set_aside_notice(*entry);
-    if (!notice.empty() || notice_shown_) window_->setProperty("open_session_status_text", text_of(notice));
+    if (!notice.empty() || notice_shown_) window_->setProperty("openSessionStatusText", text_of(notice));
     notice_shown_ = !notice.empty();
 }
 
@@ -135,7 +135,7 @@ void SessionDialog::open(const QString& path) {
     // A listed session opens by the folder's own bytes (its shown text may
     // have lost some); anything else by the text.
     if (rows) {
-        const int selected = window_->property("selected_index").toInt();
+        const int selected = window_->property("selectedIndex").toInt();
         auto matches = [&](std::size_t i) {
             const auto& e = rows->table[i];
             return e && text_of(to_utf8_lossy(e->folder.native())) == path;
@@ -174,7 +174,7 @@ Picked SessionDialog::answer(const char* action) {
         if (!picked) {
             if (shown)
                 shown->window()->setProperty(
-                    "open_session_status_text",
+                    "openSessionStatusText",
                     text_of(fmt::format("{} nicht möglich: {}", action, picked.error().message())));
             return;
         }

@@ -71,7 +71,7 @@ TitleEditorPanel::TitleEditorPanel(const TitlePanelPort& window, std::shared_ptr
         void title_editor_end_marker(int title_index, int choice_row) override {
             self->assign_title_marker(title_index, choice_row, false);
         }
-        void album_text_changed(const QString& album_text) override { self->album_text_changed(album_text); }
+        void apply_album_text(const QString& album_text) override { self->album_text_changed(album_text); }
     };
     window.title_model().set_port(std::make_shared<Edits>(this));
 }

@@ -34,8 +34,8 @@ void TitleModel::titleEditorStartMarker(int titleIndex, int choiceRow) {
 void TitleModel::titleEditorEndMarker(int titleIndex, int choiceRow) {
     if (edit_) edit_->title_editor_end_marker(titleIndex, choiceRow);
 }
-void TitleModel::albumTextChanged(const QString& albumText) {
-    if (edit_) edit_->album_text_changed(albumText);
+void TitleModel::applyAlbumText(const QString& albumText) {
+    if (edit_) edit_->apply_album_text(albumText);
 }
 void TitleModel::openFolder() {
     if (folders_) folders_->open_folder();
@@ -65,15 +65,15 @@ void TitleModel::applySpellingSuggestion(const QString& word, int field, const Q
     if (spelling_) spelling_->apply_spelling_suggestion(word, field, replacement);
 }
 
-void TitleModel::album_edited(const QString& text) {
+void TitleModel::albumEdited(const QString& text) {
     // Typing opens the suggestions again after Escape.
     suggestions_->set_suggestion_popup_open(true);
-    albumTextChanged(text);
+    applyAlbumText(text);
     suggestions_->spellcheckRequest(text);
     suggestions_->set_suggestion_highlight_index(0);
 }
 
-void TitleModel::album_accepted() {
+void TitleModel::albumAccepted() {
     if (suggestions_->spelling_field_index() != kAlbumField) return;
     const QStringList& choices = suggestions_->spelling_suggestions_model();
     if (choices.isEmpty()) return;
@@ -81,10 +81,10 @@ void TitleModel::album_accepted() {
     applySpellingSuggestion(suggestions_->spelling_word(), kAlbumField, choices[row]);
 }
 
-void TitleModel::album_focus_changed(bool focused, double x, double bottom, double width) {
+void TitleModel::albumFocusChanged(bool focused, double x, double bottom, double width) {
     if (focused) {
         suggestions_->set_suggestion_popup_field(kAlbumField);
-        suggestions_->set_popup_anchor(x, bottom, width);
+        suggestions_->setPopupAnchor(x, bottom, width);
     }
     suggestions_->set_suggestion_popup_open(focused);
 }
@@ -92,9 +92,8 @@ void TitleModel::album_focus_changed(bool focused, double x, double bottom, doub
 // ---- SuggestionModel ------------------------------------------------------------------------------------
 
 SuggestionModel::SuggestionModel(QObject* parent) : QObject(parent) {
-    for (auto signal :
-         {&SuggestionModel::part_suggestions_index_changed, &SuggestionModel::suggestion_field_index_changed,
-          &SuggestionModel::spelling_field_index_changed, &SuggestionModel::popup_state_changed}) {
+    for (auto signal : {&SuggestionModel::partSuggestionsIndexChanged, &SuggestionModel::suggestionFieldIndexChanged,
+                        &SuggestionModel::spellingFieldIndexChanged, &SuggestionModel::popupStateChanged}) {
         connect(this, signal, this, &SuggestionModel::recheck_popup);
     }
 }
@@ -120,7 +119,7 @@ void SuggestionModel::requestSpellingSuggestions(int field, const QString& word)
 
 void SuggestionModel::attach_titles(TitleModel* titles) {
     titles_ = titles;
-    connect(titles_, &TitleModel::album_spelling_errors_model_changed, this, &SuggestionModel::recheck_popup);
+    connect(titles_, &TitleModel::albumSpellingErrorsModelChanged, this, &SuggestionModel::recheck_popup);
     QAbstractItemModel* parts = titles_->editor_parts_model_object();
     connect(parts, &QAbstractItemModel::modelReset, this, &SuggestionModel::recheck_popup);
     connect(parts, &QAbstractItemModel::rowsInserted, this, &SuggestionModel::recheck_popup);
@@ -131,27 +130,27 @@ void SuggestionModel::attach_titles(TitleModel* titles) {
 void SuggestionModel::set_suggestion_highlight_index(int index) {
     if (index == highlight_) return;
     highlight_ = index;
-    emit popup_state_changed();
+    emit popupStateChanged();
 }
 
 void SuggestionModel::set_suggestion_popup_field(int field) {
     if (field == popup_field_) return;
     popup_field_ = field;
-    emit popup_state_changed();
+    emit popupStateChanged();
 }
 
 void SuggestionModel::set_suggestion_popup_open(bool open) {
     if (open == popup_open_) return;
     popup_open_ = open;
-    emit popup_state_changed();
+    emit popupStateChanged();
 }
 
-void SuggestionModel::set_popup_anchor(double x, double y, double width) {
+void SuggestionModel::setPopupAnchor(double x, double y, double width) {
     if (x == popup_x_ && y == popup_y_ && width == popup_width_) return;
     popup_x_ = x;
     popup_y_ = y;
     popup_width_ = width;
-    emit popup_state_changed();
+    emit popupStateChanged();
 }
 
 bool SuggestionModel::popup_shown() const {
@@ -172,7 +171,7 @@ void SuggestionModel::recheck_popup() {
     const bool shown = popup_shown();
     if (shown == popup_shown_) return;
     popup_shown_ = shown;
-    emit popup_shown_changed();
+    emit popupShownChanged();
 }
 
 bool SuggestionModel::key_up() {

@@ -32,7 +32,7 @@ public:
     virtual void apply_title_editor(int title_index) = 0;
     virtual void title_editor_start_marker(int title_index, int choice_row) = 0;
     virtual void title_editor_end_marker(int title_index, int choice_row) = 0;
-    virtual void album_text_changed(const QString& album_text) = 0;
+    virtual void apply_album_text(const QString& album_text) = 0;
 };
 
 // What the title panel opens in the file manager.
@@ -72,40 +72,40 @@ class TitleModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QString title_status_text READ title_status_text WRITE set_title_status_text NOTIFY
-                   title_status_text_changed FINAL)
-    Q_PROPERTY(bool external_export_ok READ external_export_ok WRITE set_external_export_ok NOTIFY
-                   external_export_ok_changed FINAL)
-    Q_PROPERTY(bool title_status_ok READ title_status_ok WRITE set_title_status_ok NOTIFY title_status_ok_changed FINAL)
-    Q_PROPERTY(int title_editor_index READ title_editor_index WRITE set_title_editor_index NOTIFY
-                   title_editor_index_changed FINAL)
-    Q_PROPERTY(QString album_text READ album_text WRITE set_album_text NOTIFY album_text_changed FINAL)
-    Q_PROPERTY(QStringList album_spelling_errors_model READ album_spelling_errors_model WRITE
-                   set_album_spelling_errors_model NOTIFY album_spelling_errors_model_changed FINAL)
-    Q_PROPERTY(int editor_number_field READ editor_number_field WRITE set_editor_number_field NOTIFY
-                   editor_number_field_changed FINAL)
-    Q_PROPERTY(int editor_start_marker_row READ editor_start_marker_row WRITE set_editor_start_marker_row NOTIFY
-                   editor_start_marker_row_changed FINAL)
-    Q_PROPERTY(int editor_end_choice_index READ editor_end_choice_index WRITE set_editor_end_choice_index NOTIFY
-                   editor_end_choice_index_changed FINAL)
-    Q_PROPERTY(double editor_start_field READ editor_start_field_value WRITE set_editor_start_field_value NOTIFY
-                   editor_start_field_changed FINAL)
-    Q_PROPERTY(double editor_end_field READ editor_end_field_value WRITE set_editor_end_field_value NOTIFY
-                   editor_end_field_changed FINAL)
-    Q_PROPERTY(QString editor_carried_text READ editor_carried_text WRITE set_editor_carried_text NOTIFY
-                   editor_carried_text_changed FINAL)
-    Q_PROPERTY(QStringList start_marker_choices READ start_marker_choices WRITE set_start_marker_choices NOTIFY
-                   start_marker_choices_changed FINAL)
-    Q_PROPERTY(QStringList end_marker_choices READ end_marker_choices WRITE set_end_marker_choices NOTIFY
-                   end_marker_choices_changed FINAL)
-    Q_PROPERTY(QList<int> start_marker_choice_ids READ start_marker_choice_ids WRITE set_start_marker_choice_ids NOTIFY
-                   start_marker_choice_ids_changed FINAL)
-    Q_PROPERTY(QList<int> end_marker_choice_ids READ end_marker_choice_ids WRITE set_end_marker_choice_ids NOTIFY
-                   end_marker_choice_ids_changed FINAL)
-    Q_PROPERTY(QStringList editor_title_spelling_errors_model READ editor_title_spelling_errors_model WRITE
-                   set_editor_title_spelling_errors_model NOTIFY editor_title_spelling_errors_model_changed FINAL)
+    Q_PROPERTY(
+        QString titleStatusText READ title_status_text WRITE set_title_status_text NOTIFY titleStatusTextChanged FINAL)
+    Q_PROPERTY(
+        bool externalExportOk READ external_export_ok WRITE set_external_export_ok NOTIFY externalExportOkChanged FINAL)
+    Q_PROPERTY(bool titleStatusOk READ title_status_ok WRITE set_title_status_ok NOTIFY titleStatusOkChanged FINAL)
+    Q_PROPERTY(
+        int titleEditorIndex READ title_editor_index WRITE set_title_editor_index NOTIFY titleEditorIndexChanged FINAL)
+    Q_PROPERTY(QString albumText READ album_text WRITE set_album_text NOTIFY albumTextChanged FINAL)
+    Q_PROPERTY(QStringList albumSpellingErrorsModel READ album_spelling_errors_model WRITE
+                   set_album_spelling_errors_model NOTIFY albumSpellingErrorsModelChanged FINAL)
+    Q_PROPERTY(int editorNumberField READ editor_number_field WRITE set_editor_number_field NOTIFY
+                   editorNumberFieldChanged FINAL)
+    Q_PROPERTY(int editorStartMarkerRow READ editor_start_marker_row WRITE set_editor_start_marker_row NOTIFY
+                   editorStartMarkerRowChanged FINAL)
+    Q_PROPERTY(int editorEndChoiceIndex READ editor_end_choice_index WRITE set_editor_end_choice_index NOTIFY
+                   editorEndChoiceIndexChanged FINAL)
+    Q_PROPERTY(double editorStartField READ editor_start_field_value WRITE set_editor_start_field_value NOTIFY
+                   editorStartFieldChanged FINAL)
+    Q_PROPERTY(double editorEndField READ editor_end_field_value WRITE set_editor_end_field_value NOTIFY
+                   editorEndFieldChanged FINAL)
+    Q_PROPERTY(QString editorCarriedText READ editor_carried_text WRITE set_editor_carried_text NOTIFY
+                   editorCarriedTextChanged FINAL)
+    Q_PROPERTY(QStringList startMarkerChoices READ start_marker_choices WRITE set_start_marker_choices NOTIFY
+                   startMarkerChoicesChanged FINAL)
+    Q_PROPERTY(QStringList endMarkerChoices READ end_marker_choices WRITE set_end_marker_choices NOTIFY
+                   endMarkerChoicesChanged FINAL)
+    Q_PROPERTY(QList<int> startMarkerChoiceIds READ start_marker_choice_ids WRITE set_start_marker_choice_ids NOTIFY
+                   startMarkerChoiceIdsChanged FINAL)
+    Q_PROPERTY(QList<int> endMarkerChoiceIds READ end_marker_choice_ids WRITE set_end_marker_choice_ids NOTIFY
+                   endMarkerChoiceIdsChanged FINAL)
+    Q_PROPERTY(QStringList editorTitleSpellingErrorsModel READ editor_title_spelling_errors_model WRITE
+                   set_editor_title_spelling_errors_model NOTIFY editorTitleSpellingErrorsModelChanged FINAL)
     Q_PROPERTY(tovu::rec::window::RowListBase* rows READ rows_model CONSTANT FINAL)
-    Q_PROPERTY(tovu::rec::window::RowListBase* editor_parts READ editor_parts_model_object CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::RowListBase* editorParts READ editor_parts_model_object CONSTANT FINAL)
 
 public:
     explicit TitleModel(SuggestionModel* suggestions, QObject* parent = nullptr);
@@ -113,86 +113,85 @@ public:
     EditorPartListModel* editor_parts_model_object() const { return editor_parts_; }
 
     // Every edit of the album field by the operator.
-    Q_INVOKABLE void album_edited(const QString& text);
+    Q_INVOKABLE void albumEdited(const QString& text);
     // Return in the album field: applies the highlighted spelling suggestion of the album.
-    Q_INVOKABLE void album_accepted();
+    Q_INVOKABLE void albumAccepted();
     // The album field gained or lost the keyboard focus; its place in window coordinates.
-    Q_INVOKABLE void album_focus_changed(bool focused, double x, double bottom, double width);
+    Q_INVOKABLE void albumFocusChanged(bool focused, double x, double bottom, double width);
 
     const QString& title_status_text() const { return title_status_text_; }
     void set_title_status_text(QString value) {
-        if (assign(title_status_text_, std::move(value))) emit title_status_text_changed();
+        if (assign(title_status_text_, std::move(value))) emit titleStatusTextChanged();
     }
     bool external_export_ok() const { return external_export_ok_; }
     void set_external_export_ok(bool value) {
-        if (assign(external_export_ok_, value)) emit external_export_ok_changed();
+        if (assign(external_export_ok_, value)) emit externalExportOkChanged();
     }
     bool title_status_ok() const { return title_status_ok_; }
     void set_title_status_ok(bool value) {
-        if (assign(title_status_ok_, value)) emit title_status_ok_changed();
+        if (assign(title_status_ok_, value)) emit titleStatusOkChanged();
     }
     int title_editor_index() const { return title_editor_index_; }
     void set_title_editor_index(int value) {
-        if (assign(title_editor_index_, value)) emit title_editor_index_changed();
+        if (assign(title_editor_index_, value)) emit titleEditorIndexChanged();
     }
     const QString& album_text() const { return album_text_; }
     void set_album_text(QString value) {
-        if (assign(album_text_, std::move(value))) emit album_text_changed();
+        if (assign(album_text_, std::move(value))) emit albumTextChanged();
     }
     const QStringList& album_spelling_errors_model() const { return album_spelling_errors_model_; }
     void set_album_spelling_errors_model(QStringList value) {
-        if (assign(album_spelling_errors_model_, std::move(value))) emit album_spelling_errors_model_changed();
+        if (assign(album_spelling_errors_model_, std::move(value))) emit albumSpellingErrorsModelChanged();
     }
     int editor_number_field() const { return editor_number_field_; }
     void set_editor_number_field(int value) {
-        if (assign(editor_number_field_, value)) emit editor_number_field_changed();
+        if (assign(editor_number_field_, value)) emit editorNumberFieldChanged();
     }
     int editor_start_marker_row() const { return editor_start_marker_row_; }
     void set_editor_start_marker_row(int value) {
-        if (assign(editor_start_marker_row_, value)) emit editor_start_marker_row_changed();
+        if (assign(editor_start_marker_row_, value)) emit editorStartMarkerRowChanged();
     }
     int editor_end_choice_index() const { return editor_end_choice_index_; }
     void set_editor_end_choice_index(int value) {
-        if (assign(editor_end_choice_index_, value)) emit editor_end_choice_index_changed();
+        if (assign(editor_end_choice_index_, value)) emit editorEndChoiceIndexChanged();
     }
     // Whole samples in C++; a real number in QML.
     std::int64_t editor_start_field() const { return to_sample_count(editor_start_field_); }
     void set_editor_start_field(std::int64_t value) { set_editor_start_field_value(static_cast<double>(value)); }
     double editor_start_field_value() const { return editor_start_field_; }
     void set_editor_start_field_value(double value) {
-        if (assign(editor_start_field_, value)) emit editor_start_field_changed();
+        if (assign(editor_start_field_, value)) emit editorStartFieldChanged();
     }
     // Whole samples in C++; a real number in QML.
     std::int64_t editor_end_field() const { return to_sample_count(editor_end_field_); }
     void set_editor_end_field(std::int64_t value) { set_editor_end_field_value(static_cast<double>(value)); }
     double editor_end_field_value() const { return editor_end_field_; }
     void set_editor_end_field_value(double value) {
-        if (assign(editor_end_field_, value)) emit editor_end_field_changed();
+        if (assign(editor_end_field_, value)) emit editorEndFieldChanged();
     }
     const QString& editor_carried_text() const { return editor_carried_text_; }
     void set_editor_carried_text(QString value) {
-        if (assign(editor_carried_text_, std::move(value))) emit editor_carried_text_changed();
+        if (assign(editor_carried_text_, std::move(value))) emit editorCarriedTextChanged();
     }
     const QStringList& start_marker_choices() const { return start_marker_choices_; }
     void set_start_marker_choices(QStringList value) {
-        if (assign(start_marker_choices_, std::move(value))) emit start_marker_choices_changed();
+        if (assign(start_marker_choices_, std::move(value))) emit startMarkerChoicesChanged();
     }
     const QStringList& end_marker_choices() const { return end_marker_choices_; }
     void set_end_marker_choices(QStringList value) {
-        if (assign(end_marker_choices_, std::move(value))) emit end_marker_choices_changed();
+        if (assign(end_marker_choices_, std::move(value))) emit endMarkerChoicesChanged();
     }
     const QList<int>& start_marker_choice_ids() const { return start_marker_choice_ids_; }
     void set_start_marker_choice_ids(QList<int> value) {
-        if (assign(start_marker_choice_ids_, std::move(value))) emit start_marker_choice_ids_changed();
+        if (assign(start_marker_choice_ids_, std::move(value))) emit startMarkerChoiceIdsChanged();
     }
     const QList<int>& end_marker_choice_ids() const { return end_marker_choice_ids_; }
     void set_end_marker_choice_ids(QList<int> value) {
-        if (assign(end_marker_choice_ids_, std::move(value))) emit end_marker_choice_ids_changed();
+        if (assign(end_marker_choice_ids_, std::move(value))) emit endMarkerChoiceIdsChanged();
     }
     const QStringList& editor_title_spelling_errors_model() const { return editor_title_spelling_errors_model_; }
     void set_editor_title_spelling_errors_model(QStringList value) {
-        if (assign(editor_title_spelling_errors_model_, std::move(value)))
-            emit editor_title_spelling_errors_model_changed();
+        if (assign(editor_title_spelling_errors_model_, std::move(value))) emit editorTitleSpellingErrorsModelChanged();
     }
     QList<::tovu::rec::window::TitleRowData> title_rows() const { return rows_->rows(); }
     void set_title_rows(QList<::tovu::rec::window::TitleRowData> value) { rows_->set_rows(std::move(value)); }
@@ -216,7 +215,7 @@ public:
     Q_INVOKABLE void titleEditorStartMarker(int titleIndex, int choiceRow);
     // `choiceRow`: a row of end_marker_choices.
     Q_INVOKABLE void titleEditorEndMarker(int titleIndex, int choiceRow);
-    Q_INVOKABLE void albumTextChanged(const QString& albumText);
+    Q_INVOKABLE void applyAlbumText(const QString& albumText);
     // The recording's folder.
     Q_INVOKABLE void openFolder();
     // The titles' export folder.
@@ -231,23 +230,23 @@ public:
     Q_INVOKABLE void applySpellingSuggestion(const QString& word, int field, const QString& replacement);
 
 signals:
-    void title_status_text_changed();
-    void external_export_ok_changed();
-    void title_status_ok_changed();
-    void title_editor_index_changed();
-    void album_text_changed();
-    void album_spelling_errors_model_changed();
-    void editor_number_field_changed();
-    void editor_start_marker_row_changed();
-    void editor_end_choice_index_changed();
-    void editor_start_field_changed();
-    void editor_end_field_changed();
-    void editor_carried_text_changed();
-    void start_marker_choices_changed();
-    void end_marker_choices_changed();
-    void start_marker_choice_ids_changed();
-    void end_marker_choice_ids_changed();
-    void editor_title_spelling_errors_model_changed();
+    void titleStatusTextChanged();
+    void externalExportOkChanged();
+    void titleStatusOkChanged();
+    void titleEditorIndexChanged();
+    void albumTextChanged();
+    void albumSpellingErrorsModelChanged();
+    void editorNumberFieldChanged();
+    void editorStartMarkerRowChanged();
+    void editorEndChoiceIndexChanged();
+    void editorStartFieldChanged();
+    void editorEndFieldChanged();
+    void editorCarriedTextChanged();
+    void startMarkerChoicesChanged();
+    void endMarkerChoicesChanged();
+    void startMarkerChoiceIdsChanged();
+    void endMarkerChoiceIdsChanged();
+    void editorTitleSpellingErrorsModelChanged();
 
 private:
     SuggestionModel* suggestions_;
@@ -294,31 +293,31 @@ class SuggestionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(int part_suggestions_index READ part_suggestions_index WRITE set_part_suggestions_index NOTIFY
-                   part_suggestions_index_changed FINAL)
-    Q_PROPERTY(QStringList part_suggestions_model READ part_suggestions_model WRITE set_part_suggestions_model NOTIFY
-                   part_suggestions_model_changed FINAL)
-    Q_PROPERTY(int suggestion_field_index READ suggestion_field_index WRITE set_suggestion_field_index NOTIFY
-                   suggestion_field_index_changed FINAL)
-    Q_PROPERTY(QStringList list_suggestions_model READ list_suggestions_model WRITE set_list_suggestions_model NOTIFY
-                   list_suggestions_model_changed FINAL)
-    Q_PROPERTY(int spelling_field_index READ spelling_field_index WRITE set_spelling_field_index NOTIFY
-                   spelling_field_index_changed FINAL)
-    Q_PROPERTY(QString spelling_word READ spelling_word WRITE set_spelling_word NOTIFY spelling_word_changed FINAL)
-    Q_PROPERTY(QStringList spelling_suggestions_model READ spelling_suggestions_model WRITE
-                   set_spelling_suggestions_model NOTIFY spelling_suggestions_model_changed FINAL)
+    Q_PROPERTY(int partSuggestionsIndex READ part_suggestions_index WRITE set_part_suggestions_index NOTIFY
+                   partSuggestionsIndexChanged FINAL)
+    Q_PROPERTY(QStringList partSuggestionsModel READ part_suggestions_model WRITE set_part_suggestions_model NOTIFY
+                   partSuggestionsModelChanged FINAL)
+    Q_PROPERTY(int suggestionFieldIndex READ suggestion_field_index WRITE set_suggestion_field_index NOTIFY
+                   suggestionFieldIndexChanged FINAL)
+    Q_PROPERTY(QStringList listSuggestionsModel READ list_suggestions_model WRITE set_list_suggestions_model NOTIFY
+                   listSuggestionsModelChanged FINAL)
+    Q_PROPERTY(int spellingFieldIndex READ spelling_field_index WRITE set_spelling_field_index NOTIFY
+                   spellingFieldIndexChanged FINAL)
+    Q_PROPERTY(QString spellingWord READ spelling_word WRITE set_spelling_word NOTIFY spellingWordChanged FINAL)
+    Q_PROPERTY(QStringList spellingSuggestionsModel READ spelling_suggestions_model WRITE set_spelling_suggestions_model
+                   NOTIFY spellingSuggestionsModelChanged FINAL)
     // Window-internal state of the suggestion popup.
-    Q_PROPERTY(int suggestion_highlight_index READ suggestion_highlight_index WRITE set_suggestion_highlight_index
-                   NOTIFY popup_state_changed)
-    Q_PROPERTY(int suggestion_popup_field READ suggestion_popup_field WRITE set_suggestion_popup_field NOTIFY
-                   popup_state_changed)
-    Q_PROPERTY(bool suggestion_popup_open READ suggestion_popup_open WRITE set_suggestion_popup_open NOTIFY
-                   popup_state_changed)
-    Q_PROPERTY(double suggestion_popup_x READ suggestion_popup_x NOTIFY popup_state_changed)
-    Q_PROPERTY(double suggestion_popup_y READ suggestion_popup_y NOTIFY popup_state_changed)
-    Q_PROPERTY(double suggestion_popup_width READ suggestion_popup_width NOTIFY popup_state_changed)
+    Q_PROPERTY(int suggestionHighlightIndex READ suggestion_highlight_index WRITE set_suggestion_highlight_index NOTIFY
+                   popupStateChanged)
+    Q_PROPERTY(
+        int suggestionPopupField READ suggestion_popup_field WRITE set_suggestion_popup_field NOTIFY popupStateChanged)
+    Q_PROPERTY(
+        bool suggestionPopupOpen READ suggestion_popup_open WRITE set_suggestion_popup_open NOTIFY popupStateChanged)
+    Q_PROPERTY(double suggestionPopupX READ suggestion_popup_x NOTIFY popupStateChanged)
+    Q_PROPERTY(double suggestionPopupY READ suggestion_popup_y NOTIFY popupStateChanged)
+    Q_PROPERTY(double suggestionPopupWidth READ suggestion_popup_width NOTIFY popupStateChanged)
     // The suggestion popup exists.
-    Q_PROPERTY(bool popup_shown READ popup_shown NOTIFY popup_shown_changed)
+    Q_PROPERTY(bool popupShown READ popup_shown NOTIFY popupShownChanged)
 
 public:
     explicit SuggestionModel(QObject* parent = nullptr);
@@ -333,7 +332,7 @@ public:
     double suggestion_popup_x() const { return popup_x_; }
     double suggestion_popup_y() const { return popup_y_; }
     double suggestion_popup_width() const { return popup_width_; }
-    Q_INVOKABLE void set_popup_anchor(double x, double y, double width);
+    Q_INVOKABLE void setPopupAnchor(double x, double y, double width);
     bool popup_shown() const;
 
     // Up / Down before the focused element sees them. True when taken.
@@ -342,31 +341,31 @@ public:
 
     int part_suggestions_index() const { return part_suggestions_index_; }
     void set_part_suggestions_index(int value) {
-        if (assign(part_suggestions_index_, value)) emit part_suggestions_index_changed();
+        if (assign(part_suggestions_index_, value)) emit partSuggestionsIndexChanged();
     }
     const QStringList& part_suggestions_model() const { return part_suggestions_model_; }
     void set_part_suggestions_model(QStringList value) {
-        if (assign(part_suggestions_model_, std::move(value))) emit part_suggestions_model_changed();
+        if (assign(part_suggestions_model_, std::move(value))) emit partSuggestionsModelChanged();
     }
     int suggestion_field_index() const { return suggestion_field_index_; }
     void set_suggestion_field_index(int value) {
-        if (assign(suggestion_field_index_, value)) emit suggestion_field_index_changed();
+        if (assign(suggestion_field_index_, value)) emit suggestionFieldIndexChanged();
     }
     const QStringList& list_suggestions_model() const { return list_suggestions_model_; }
     void set_list_suggestions_model(QStringList value) {
-        if (assign(list_suggestions_model_, std::move(value))) emit list_suggestions_model_changed();
+        if (assign(list_suggestions_model_, std::move(value))) emit listSuggestionsModelChanged();
     }
     int spelling_field_index() const { return spelling_field_index_; }
     void set_spelling_field_index(int value) {
-        if (assign(spelling_field_index_, value)) emit spelling_field_index_changed();
+        if (assign(spelling_field_index_, value)) emit spellingFieldIndexChanged();
     }
     const QString& spelling_word() const { return spelling_word_; }
     void set_spelling_word(QString value) {
-        if (assign(spelling_word_, std::move(value))) emit spelling_word_changed();
+        if (assign(spelling_word_, std::move(value))) emit spellingWordChanged();
     }
     const QStringList& spelling_suggestions_model() const { return spelling_suggestions_model_; }
     void set_spelling_suggestions_model(QStringList value) {
-        if (assign(spelling_suggestions_model_, std::move(value))) emit spelling_suggestions_model_changed();
+        if (assign(spelling_suggestions_model_, std::move(value))) emit spellingSuggestionsModelChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<SuggestionPort> port) { port_ = std::move(port); }
@@ -380,15 +379,15 @@ public:
     Q_INVOKABLE void requestSpellingSuggestions(int field, const QString& word);
 
 signals:
-    void part_suggestions_index_changed();
-    void part_suggestions_model_changed();
-    void suggestion_field_index_changed();
-    void list_suggestions_model_changed();
-    void spelling_field_index_changed();
-    void spelling_word_changed();
-    void spelling_suggestions_model_changed();
-    void popup_state_changed();
-    void popup_shown_changed();
+    void partSuggestionsIndexChanged();
+    void partSuggestionsModelChanged();
+    void suggestionFieldIndexChanged();
+    void listSuggestionsModelChanged();
+    void spellingFieldIndexChanged();
+    void spellingWordChanged();
+    void spellingSuggestionsModelChanged();
+    void popupStateChanged();
+    void popupShownChanged();
 
 private:
     void recheck_popup();

@@ -18,8 +18,8 @@ class LaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0_tiles READ lane0_tiles_model CONSTANT FINAL)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1_tiles READ lane1_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0Tiles READ lane0_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1Tiles READ lane1_tiles_model CONSTANT FINAL)
     Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT FINAL)
 
 public:

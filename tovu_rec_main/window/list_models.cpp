@@ -42,7 +42,7 @@ void CountedListModel::set_count(int count) {
     } else {
         count_ = count;
     }
-    if (after != before) emit rows_changed();
+    if (after != before) emit rowsChanged();
 }
 
 void CountedListModel::splice_rows(int first, int removed, int inserted, const std::function<void()>& apply) {
@@ -61,7 +61,7 @@ void CountedListModel::splice_rows(int first, int removed, int inserted, const s
         apply();
     }
     if (common > 0) emit dataChanged(index(first), index(first + common - 1));
-    if (removed != inserted) emit rows_changed();
+    if (removed != inserted) emit rowsChanged();
 }
 
 int CountedListModel::rowCount(const QModelIndex& parent) const {
@@ -118,7 +118,7 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> TileListModel::roleNames() const {
-    return {{ImageRole, role("image")}, {XRole, role("tile_x")}, {WidthRole, role("tile_width")}};
+    return {{ImageRole, role("image")}, {XRole, role("tileX")}, {WidthRole, role("tileWidth")}};
 }
 
 // ---- marker lines -------------------------------------------------------------
@@ -143,7 +143,7 @@ QVariant MarkLineListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> MarkLineListModel::roleNames() const {
-    return {{XRole, role("mark_x")}, {ColorRole, role("mark_color")}};
+    return {{XRole, role("markX")}, {ColorRole, role("markColor")}};
 }
 
 // ---- bands --------------------------------------------------------------------
@@ -171,7 +171,7 @@ QVariant BandListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> BandListModel::roleNames() const {
-    return {{XRole, role("band_x")}, {EndXRole, role("band_end_x")}, {ColorRole, role("band_color")}};
+    return {{XRole, role("bandX")}, {EndXRole, role("bandEndX")}, {ColorRole, role("bandColor")}};
 }
 
 // ---- wave view C markers --------------------------------------------------------
@@ -201,10 +201,10 @@ QVariant WaveMarkerListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> WaveMarkerListModel::roleNames() const {
-    return {{XRole, role("marker_x")},
-            {TypeRole, role("marker_type")},
-            {IdRole, role("marker_id")},
-            {ColorRole, role("marker_color")}};
+    return {{XRole, role("markerX")},
+            {TypeRole, role("markerType")},
+            {IdRole, role("markerId")},
+            {ColorRole, role("markerColor")}};
 }
 
 // ---- marker rows ----------------------------------------------------------------
@@ -327,11 +327,11 @@ QVariant MarkerListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> MarkerListModel::roleNames() const {
-    return {{IdRole, role("marker_id")},
-            {TypeRole, role("marker_type")},
-            {LabelRole, role("marker_label")},
-            {TimeRole, role("marker_time")},
-            {TypeNameRole, role("marker_type_name")}};
+    return {{IdRole, role("markerId")},
+            {TypeRole, role("markerType")},
+            {LabelRole, role("markerLabel")},
+            {TimeRole, role("markerTime")},
+            {TypeNameRole, role("markerTypeName")}};
 }
 
 // ---- row models -------------------------------------------------------------------
@@ -366,9 +366,9 @@ struct RowTraits<TitleRowData> {
         WavRenamableRole,
     };
     static QHash<int, QByteArray> role_names() {
-        return numbered_roles({"album", "artist", "duration_text", "end_text", "number", "start_text", "title",
-                               "end_marker_id", "start_marker_id", "end_sample", "start_sample", "mp3_exported",
-                               "mp3_export_running", "mp3_renamable", "wav_saved", "wav_renamable"});
+        return numbered_roles({"album", "artist", "durationText", "endText", "number", "startText", "title",
+                               "endMarkerId", "startMarkerId", "endSample", "startSample", "mp3Exported",
+                               "mp3ExportRunning", "mp3Renamable", "wavSaved", "wavRenamable"});
     }
     static QVariant field(const TitleRowData& row, int role) {
         switch (role) {
@@ -414,7 +414,7 @@ template <>
 struct RowTraits<TitleEditorPartData> {
     enum Role { ErrorsRole = Qt::UserRole + 1, HeadingRole, TextRole, BibleRole, HasListRole, SpellcheckRole };
     static QHash<int, QByteArray> role_names() {
-        return numbered_roles({"errors", "heading", "text", "bible", "has_list", "spellcheck"});
+        return numbered_roles({"errors", "heading", "text", "bible", "hasList", "spellcheck"});
     }
     static QVariant field(const TitleEditorPartData& row, int role) {
         switch (role) {
@@ -458,7 +458,7 @@ template <>
 struct RowTraits<TitlePartRowData> {
     enum Role { HeadingRole = Qt::UserRole + 1, Id3LabelRole, ListNameRole, BibleRole, SpellcheckRole };
     static QHash<int, QByteArray> role_names() {
-        return numbered_roles({"heading", "id3_label", "list_name", "bible", "spellcheck"});
+        return numbered_roles({"heading", "id3Label", "listName", "bible", "spellcheck"});
     }
     static QVariant field(const TitlePartRowData& row, int role) {
         switch (role) {
@@ -526,7 +526,7 @@ void RowListModel<Row>::set_rows_list(QList<Row> rows) {
     if (first_changed >= 0) {
         emit dataChanged(index(static_cast<int>(first_changed)), index(static_cast<int>(last_changed)));
     }
-    if (after != before) emit rows_changed();
+    if (after != before) emit rowsChanged();
 }
 
 template class RowListModel<TitleRowData>;

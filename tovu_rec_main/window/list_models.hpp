@@ -33,7 +33,7 @@ class CountedListModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     // Number of rows (the count clamped at 0).
-    Q_PROPERTY(int rows READ rows NOTIFY rows_changed)
+    Q_PROPERTY(int rows READ rows NOTIFY rowsChanged)
 
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -45,7 +45,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
 
 signals:
-    void rows_changed();
+    void rowsChanged();
 
 protected:
     // Replaces one column and tells the views about the rows whose value it holds.
@@ -201,14 +201,14 @@ class RowListBase : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(int rows READ rows NOTIFY rows_changed)
+    Q_PROPERTY(int rows READ rows NOTIFY rowsChanged)
 
 public:
     using QAbstractListModel::QAbstractListModel;
     int rows() const { return rowCount(); }
 
 signals:
-    void rows_changed();
+    void rowsChanged();
 };
 
 template <class Row>

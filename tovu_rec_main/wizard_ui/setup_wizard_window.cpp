@@ -46,22 +46,22 @@ QStringList string_list(const std::vector<std::string>& items) {
 }
 
 void set_values(QObject& w, const WizardValues& v) {
-    w.setProperty("wizard_target_dir", q(v.target_dir));
-    w.setProperty("wizard_export_dir", q(v.export_dir));
-    w.setProperty("wizard_active_channels", q(v.channels_text));
-    w.setProperty("wizard_output_format", q(v.output_format));
-    w.setProperty("wizard_mono", v.mono);
-    if (!v.device.empty()) w.setProperty("wizard_source_device", q(v.device));
+    w.setProperty("wizardTargetDir", q(v.target_dir));
+    w.setProperty("wizardExportDir", q(v.export_dir));
+    w.setProperty("wizardActiveChannels", q(v.channels_text));
+    w.setProperty("wizardOutputFormat", q(v.output_format));
+    w.setProperty("wizardMono", v.mono);
+    if (!v.device.empty()) w.setProperty("wizardSourceDevice", q(v.device));
 }
 
 WizardValues values_of(const QObject& w) {
     WizardValues v;
-    v.target_dir = text_of(w, "wizard_target_dir");
-    v.export_dir = text_of(w, "wizard_export_dir");
-    v.channels_text = text_of(w, "wizard_active_channels");
-    v.output_format = text_of(w, "wizard_output_format");
-    v.mono = w.property("wizard_mono").toBool();
-    v.device = text_of(w, "wizard_source_device");
+    v.target_dir = text_of(w, "wizardTargetDir");
+    v.export_dir = text_of(w, "wizardExportDir");
+    v.channels_text = text_of(w, "wizardActiveChannels");
+    v.output_format = text_of(w, "wizardOutputFormat");
+    v.mono = w.property("wizardMono").toBool();
+    v.device = text_of(w, "wizardSourceDevice");
     return v;
 }
 
@@ -91,13 +91,13 @@ public:
     // The free space of the recordings folder's file system, measured anew
     // for each folder text; a result for an older text is dropped.
     void measure_free_space() {
-        const std::string dir = text_of(*window_, "wizard_target_dir");
+        const std::string dir = text_of(*window_, "wizardTargetDir");
         const unsigned generation = ++free_space_generation_;
         off_ui_thread<std::optional<std::string>>(
             setup_.workers, window_, [dir] { return settings_form::wizard_free_space_text(dir); },
             [this, generation](QQuickWindow& w, std::optional<std::string> text) {
                 if (generation != free_space_generation_) return;
-                w.setProperty("wizard_free_space_text", q(text.value_or(std::string())));
+                w.setProperty("wizardFreeSpaceText", q(text.value_or(std::string())));
             });
     }
 
@@ -105,7 +105,7 @@ public:
         off_ui_thread<std::optional<std::vector<std::string>>>(
             setup_.workers, window_, [] { return settings_form::wizard_device_labels(); },
             [](QQuickWindow& w, std::optional<std::vector<std::string>> labels) {
-                if (labels) w.setProperty("wizard_devices_model", string_list(*labels));
+                if (labels) w.setProperty("wizardDevicesModel", string_list(*labels));
             });
     }
 
@@ -118,8 +118,8 @@ public slots:
         finished_ = true;
         loop_->quit();
     }
-    void browse_target_dir() { choose("Zielverzeichnis für Aufnahmen auswählen", "wizard_target_dir"); }
-    void browse_export_dir() { choose("Export-Verzeichnis auswählen", "wizard_export_dir"); }
+    void browse_target_dir() { choose("Zielverzeichnis für Aufnahmen auswählen", "wizardTargetDir"); }
+    void browse_export_dir() { choose("Export-Verzeichnis auswählen", "wizardExportDir"); }
     void refresh_devices() {
         log::info(kWizardLogTarget, "Assistent: Geräteliste wird aktualisiert");
         list_devices();
@@ -137,8 +137,8 @@ private:
     // clicks move two steps at most to the last.
     void step_by(int delta) {
         tovu::ui::post_to_ui(tovu::ui::UiWeak<QQuickWindow>(window_), [delta](QQuickWindow& w) {
-            const int step = w.property("wizard_step").toInt();
-            w.setProperty("wizard_step",
+            const int step = w.property("wizardStep").toInt();
+            w.setProperty("wizardStep",
                           delta > 0 ? settings_form::wizard_next_step(step) : settings_form::wizard_back_step(step));
         });
     }
@@ -150,11 +150,11 @@ private:
             if (!picked) {  // the field keeps its folder
                 tovu::ui::post_to_ui(weak,
                                      [problem = std::string(title) + " nicht möglich: " + picked.error().message()](
-                                         QQuickWindow& w) { w.setProperty("wizard_chooser_problem", q(problem)); });
+                                         QQuickWindow& w) { w.setProperty("wizardChooserProblem", q(problem)); });
                 return;
             }
             tovu::ui::post_to_ui(weak, [property, text = to_utf8_lossy(picked->native())](QQuickWindow& w) {
-                w.setProperty("wizard_chooser_problem", QString());
+                w.setProperty("wizardChooserProblem", QString());
                 w.setProperty(property, q(text));
             });
         });
@@ -181,7 +181,7 @@ WizardEnd run_setup_wizard(const WizardSetup& setup) {
     QQuickWindow* window = root.get();
 
     // The pages raise the signals on the wizard's state object.
-    QObject* signals_from = window->property("wizard_state").value<QObject*>();
+    QObject* signals_from = window->property("wizardState").value<QObject*>();
     if (signals_from == nullptr) return WizardEnd::NoWindow;
     QEventLoop loop;
     WizardHandlers handlers(window, &loop, setup);
@@ -195,7 +195,7 @@ WizardEnd run_setup_wizard(const WizardSetup& setup) {
     QObject::connect(signals_from, SIGNAL(wizardBrowseExportDir()), &handlers, SLOT(browse_export_dir()));
     QObject::connect(signals_from, SIGNAL(wizardRefreshDevices()), &handlers, SLOT(refresh_devices()));
     QObject::connect(signals_from, SIGNAL(wizardDeviceSelected(QString)), &handlers, SLOT(device_selected(QString)));
-    QObject::connect(window, SIGNAL(wizard_target_dirChanged()), &handlers, SLOT(target_dir_changed()));
+    QObject::connect(window, SIGNAL(wizardTargetDirChanged()), &handlers, SLOT(target_dir_changed()));
     QObject::connect(window, &QWindow::visibleChanged, &handlers, &WizardHandlers::closed);
 
     log::info(kWizardLogTarget, "Assistent-Fenster wird geöffnet");

@@ -11,10 +11,10 @@ Item {
     id: root
 
     property string label: ""
-    property real peak_percent: 0
-    property real peak_marker_percent: 0
-    property real loudness_db: 0
-    property real loudness_marker_db: 0
+    property real peakPercent: 0
+    property real peakMarkerPercent: 0
+    property real loudnessDb: 0
+    property real loudnessMarkerDb: 0
 
     implicitWidth: 120
     implicitHeight: Math.max(20, labelText.implicitHeight, readout.implicitHeight)
@@ -25,9 +25,9 @@ Item {
 
     component Bar: Rectangle {
         id: bar
-        property real fill_fraction: 0
-        property real marker_fraction: 0
-        property color fill_color: "#ff9800"
+        property real fillFraction: 0
+        property real markerFraction: 0
+        property color fillColor: "#ff9800"
 
         width: parent.width
         height: 9
@@ -37,14 +37,14 @@ Item {
 
         Rectangle {
             objectName: "fill"
-            width: MeterMapping.fill_width(bar.fill_fraction, bar.width)
+            width: MeterMapping.fillWidth(bar.fillFraction, bar.width)
             height: 9
             radius: 2
-            color: bar.fill_color
+            color: bar.fillColor
         }
         Rectangle {
             objectName: "marker"
-            x: MeterMapping.marker_x(bar.marker_fraction, bar.width)
+            x: MeterMapping.markerX(bar.markerFraction, bar.width)
             width: 2
             height: 9
             color: "#ffffff"
@@ -64,7 +64,7 @@ Item {
             text: root.label
             textFormat: Text.PlainText
             font.pixelSize: 11
-            color: Theme.meter_label
+            color: Theme.meterLabel
             verticalAlignment: Text.AlignVCenter
         }
 
@@ -78,16 +78,16 @@ Item {
             Bar {
                 objectName: "peak_bar"
                 y: 0
-                fill_fraction: MeterMapping.percent_fraction(root.peak_percent)
-                marker_fraction: MeterMapping.percent_fraction(root.peak_marker_percent)
-                fill_color: MeterMapping.peak_fill_color(root.peak_percent)
+                fillFraction: MeterMapping.percentFraction(root.peakPercent)
+                markerFraction: MeterMapping.percentFraction(root.peakMarkerPercent)
+                fillColor: MeterMapping.peakFillColor(root.peakPercent)
             }
             Bar {
                 objectName: "loudness_bar"
                 y: 11
-                fill_fraction: MeterMapping.db_fraction(root.loudness_db)
-                marker_fraction: MeterMapping.db_fraction(root.loudness_marker_db)
-                fill_color: "#ff9800"
+                fillFraction: MeterMapping.dbFraction(root.loudnessDb)
+                markerFraction: MeterMapping.dbFraction(root.loudnessMarkerDb)
+                fillColor: "#ff9800"
             }
         }
 
@@ -97,9 +97,9 @@ Item {
             Layout.minimumWidth: 60
             Layout.maximumWidth: 60
             Layout.fillHeight: true
-            text: MeterMapping.readout_text(root.loudness_db)
+            text: MeterMapping.readoutText(root.loudnessDb)
             font.pixelSize: 10
-            color: Theme.meter_readout
+            color: Theme.meterReadout
             verticalAlignment: Text.AlignVCenter
         }
     }

@@ -14,9 +14,9 @@ Rectangle {
     implicitWidth: 14
     implicitHeight: 14
     radius: 2
-    color: control.down ? Theme.check_fill_down : Theme.check_fill
+    color: control.down ? Theme.checkFillDown : Theme.checkFill
     border.width: control.visualFocus ? 2 : 1
-    border.color: control.visualFocus ? Theme.accent : Theme.check_frame
+    border.color: control.visualFocus ? Theme.accent : Theme.checkFrame
     opacity: control.enabled ? 1.0 : 0.5
 
     Text {
@@ -25,6 +25,6 @@ Rectangle {
         text: "✓"
         font.pixelSize: 12
         font.bold: true
-        color: Theme.check_mark
+        color: Theme.checkMark
     }
 }

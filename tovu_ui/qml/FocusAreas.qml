@@ -3,7 +3,7 @@ import QtQuick
 // The areas of a window in the order F6 goes through them (Shift+F6 goes
 // back): step() gives the keys to the next area's first control, with its
 // focus frame shown. An area is an item; its first control is its own
-// `focus_entry` when it names one, else the first control of the Tab chain
+// `focusEntry` when it names one, else the first control of the Tab chain
 // inside it. An area with no control that can take the keys now (hidden,
 // switched off, empty) is passed over. From outside every area, F6 goes to
 // the first one, Shift+F6 to the last.
@@ -17,11 +17,11 @@ QtObject {
             if (at === area) return true
         return false
     }
-    // The control of `area` (any item; its `focus_entry` is looked up by
+    // The control of `area` (any item; its `focusEntry` is looked up by
     // name) that takes the keys when F6 comes to it; null when none can.
     function entry(area): Item {
         if (!area || !area.visible || !area.enabled) return null
-        const own = area.focus_entry
+        const own = area.focusEntry
         if (own && own.visible && own.enabled) return own
         const first = area.nextItemInFocusChain(true)
         return first && first !== area && areas.inside(first, area) ? first : null

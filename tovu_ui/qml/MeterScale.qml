@@ -33,12 +33,12 @@ Item {
             Layout.minimumWidth: 0
 
             Repeater {
-                model: MeterMapping.scale_marks
+                model: MeterMapping.scaleMarks
                 delegate: Item {
                     id: tick
                     required property real modelData
                     objectName: "tick_" + tickLabel.text
-                    x: MeterMapping.db_fraction(tick.modelData) * ticks.width
+                    x: MeterMapping.dbFraction(tick.modelData) * ticks.width
                     width: 1
                     height: 13
 
@@ -51,9 +51,9 @@ Item {
                         id: tickLabel
                         x: -width / 2
                         y: 4
-                        text: MeterMapping.tick_text(tick.modelData)
+                        text: MeterMapping.tickText(tick.modelData)
                         font.pixelSize: 8
-                        color: Theme.meter_tick_text
+                        color: Theme.meterTickText
                     }
                 }
             }

@@ -1,6 +1,6 @@
 // Numeric entry with step buttons, keys and wheel: a text entry in a dark
 // frame with a step column ("▲"/"▼", ±step, while step > 0) and, while
-// fine_step > 0 and fine_buttons is set, a fine column (±fine_step). Up/Down step by the fine step (or
+// fineStep > 0 and fineButtons is set, a fine column (±fineStep). Up/Down step by the fine step (or
 // the step), PageUp/PageDown and the wheel by the step (the fine column's
 // wheel by the fine step); the wheel only while the entry has the focus, else
 // it scrolls what lies beneath (ValueWheel). Every change made here is rounded
@@ -11,8 +11,8 @@
 // How numbers are written and read is NumberEntryRules': with the locale's
 // separator or with a point (reading a comma too), NaN a number or not, "-0"
 // shown or not, and whether the entry takes only starts of numbers while
-// typing. The defaults are the point rules; `locale_separator`,
-// `nan_is_number`, `negative_zero` and `checks_typing` change them.
+// typing. The defaults are the point rules; `localeSeparator`,
+// `nanIsNumber`, `negativeZero` and `checksTyping` change them.
 //
 // `changed` is raised once per pass of the event loop after `value` changed
 // from either side (creation raises none). `enabled` is the field's own flag:
@@ -31,80 +31,80 @@ FocusScope {
     property real minimum: -1000000
     property real maximum: 1000000
     property real step: 1
-    property real fine_step: 0
+    property real fineStep: 0
     property int decimals: 1
-    property real input_width: 40
+    property real inputWidth: 40
     property bool enabled: true
-    property bool locale_separator: false
-    property bool nan_is_number: true
-    property bool negative_zero: true
-    property bool checks_typing: true
+    property bool localeSeparator: false
+    property bool nanIsNumber: true
+    property bool negativeZero: true
+    property bool checksTyping: true
     // Whether the fine step has its own column of buttons; without it the
     // fine step is reached by Up/Down alone.
-    property bool fine_buttons: true
+    property bool fineButtons: true
     // Drawn for a light window (a white box with dark digits, as text fields
     // are there); else for a dark one.
     property bool light: false
     // Whether Tab reaches the entry (while the field is enabled).
-    property bool tab_stop: false
+    property bool tabStop: false
     // The field's number text (NumberEntryRules), for its owner too.
-    readonly property NumberEntryRules rules: text_rules
+    readonly property NumberEntryRules rules: textRules
 
     signal changed()
 
-    readonly property bool has_fine_column: root.fine_step > 0 && root.fine_buttons
-    readonly property real arrow_step: root.fine_step > 0 ? root.fine_step : root.step
-    readonly property real field_width: root.input_width + 24 + (root.has_fine_column ? 15 : 0)
+    readonly property bool hasFineColumn: root.fineStep > 0 && root.fineButtons
+    readonly property real arrowStep: root.fineStep > 0 ? root.fineStep : root.step
+    readonly property real fieldWidth: root.inputWidth + 24 + (root.hasFineColumn ? 15 : 0)
 
     // The value last seen by the change watcher.
-    property real seen_value: 0
+    property real seenValue: 0
     property bool watching: false
 
-    implicitWidth: root.field_width
+    implicitWidth: root.fieldWidth
     implicitHeight: 30
-    Layout.minimumWidth: root.field_width
-    Layout.maximumWidth: root.field_width
+    Layout.minimumWidth: root.fieldWidth
+    Layout.maximumWidth: root.fieldWidth
     Layout.minimumHeight: 30
     Layout.maximumHeight: 30
 
-    function show_value() {
+    function showValue() {
         entry.writing = true;
-        entry.text = text_rules.format(root.value);
+        entry.text = textRules.format(root.value);
         entry.writing = false;
-        text_rules.previous = entry.text;
+        textRules.previous = entry.text;
     }
 
-    function step_by(delta: real) {
+    function stepBy(delta: real) {
         if (!root.enabled)
             return;
-        root.value = text_rules.stepped(root.value, delta, root.decimals, root.minimum, root.maximum);
-        root.show_value();
+        root.value = textRules.stepped(root.value, delta, root.decimals, root.minimum, root.maximum);
+        root.showValue();
     }
 
-    function check_value() {
-        if (text_rules.same(root.value, root.seen_value))
+    function checkValue() {
+        if (textRules.same(root.value, root.seenValue))
             return;
-        root.seen_value = root.value;
+        root.seenValue = root.value;
         if (!entry.activeFocus)
-            root.show_value();
+            root.showValue();
         root.changed();
     }
 
-    function handle_key(event: KeyEvent): bool {
+    function handleKey(event: KeyEvent): bool {
         if (!root.enabled)
             return false;
         switch (event.key) {
         case Qt.Key_Up:
-            root.step_by(root.arrow_step);
+            root.stepBy(root.arrowStep);
             return true;
         case Qt.Key_Down:
-            root.step_by(-root.arrow_step);
+            root.stepBy(-root.arrowStep);
             return true;
         case Qt.Key_PageUp:
-            root.step_by(root.step);
+            root.stepBy(root.step);
             return true;
         case Qt.Key_PageDown:
-            root.step_by(-root.step);
+            root.stepBy(-root.step);
             return true;
         }
         return false;
@@ -116,27 +116,27 @@ FocusScope {
     }
 
     NumberEntryRules {
-        id: text_rules
-        locale_separator: root.locale_separator
-        nan_is_number: root.nan_is_number
-        negative_zero: root.negative_zero
+        id: textRules
+        localeSeparator: root.localeSeparator
+        nanIsNumber: root.nanIsNumber
+        negativeZero: root.negativeZero
     }
 
     // Runs the value watcher once per pass of the event loop.
     Timer {
         id: watcher
         interval: 0
-        onTriggered: root.check_value()
+        onTriggered: root.checkValue()
     }
 
     Component.onCompleted: {
-        root.show_value();
-        root.seen_value = root.value;
+        root.showValue();
+        root.seenValue = root.value;
         root.watching = true;
     }
 
     Keys.onPressed: event => {
-        event.accepted = root.handle_key(event);
+        event.accepted = root.handleKey(event);
     }
 
     Item {
@@ -147,7 +147,7 @@ FocusScope {
         Rectangle {
             id: frame
             objectName: "frame"
-            width: root.field_width
+            width: root.fieldWidth
             height: 30
             color: root.light ? "#ffffff" : "#2b2b2b"
             radius: 4
@@ -157,8 +157,8 @@ FocusScope {
             ValueWheel {
                 objectName: "wheel_area"
                 anchors.fill: parent
-                takes_turns: root.enabled && entry.activeFocus
-                onTurned: up => root.step_by(up ? root.step : -root.step)
+                takesTurns: root.enabled && entry.activeFocus
+                onTurned: up => root.stepBy(up ? root.step : -root.step)
             }
 
             TextInput {
@@ -168,11 +168,11 @@ FocusScope {
                 property bool writing: false
                 x: 6
                 y: 3
-                width: root.input_width
+                width: root.inputWidth
                 height: 24
                 clip: true
                 enabled: root.enabled
-                activeFocusOnTab: root.tab_stop && root.enabled
+                activeFocusOnTab: root.tabStop && root.enabled
                 font.pixelSize: 12
                 color: root.light ? "#1a1a1a" : "#dddddd"
                 horizontalAlignment: TextInput.AlignRight
@@ -186,32 +186,32 @@ FocusScope {
                     color: entry.color
                     visible: entry.cursorVisible
                 }
-                validator: root.checks_typing ? text_rules : null
+                validator: root.checksTyping ? textRules : null
                 Accessible.role: Accessible.EditableText
 
                 Keys.priority: Keys.BeforeItem
                 Keys.onPressed: event => {
-                    event.accepted = root.handle_key(event);
+                    event.accepted = root.handleKey(event);
                 }
                 // Every change the operator makes (typing, or a set-value
                 // request of an assistive tool) is read as a number.
                 onTextChanged: {
-                    text_rules.previous = entry.text;
+                    textRules.previous = entry.text;
                     if (entry.writing)
                         return;
-                    const parsed = text_rules.parse(entry.text);
+                    const parsed = textRules.parse(entry.text);
                     if (parsed !== undefined)
-                        root.value = text_rules.normalise(parsed, root.decimals, root.minimum, root.maximum);
+                        root.value = textRules.normalise(parsed, root.decimals, root.minimum, root.maximum);
                 }
                 onActiveFocusChanged: {
                     if (!entry.activeFocus)
-                        root.show_value();
+                        root.showValue();
                 }
             }
 
             Column {
                 objectName: "step_column"
-                x: 6 + root.input_width + 3
+                x: 6 + root.inputWidth + 3
                 y: 3
                 width: 12
                 height: 24
@@ -220,7 +220,7 @@ FocusScope {
 
                 NumberFieldStepButton {
                     objectName: "step_up"
-                    takes_turns: entry.activeFocus
+                    takesTurns: entry.activeFocus
                     glyph: "▲"
                     light: root.light
                     enabled: root.enabled
@@ -228,13 +228,13 @@ FocusScope {
                     height: 11
                     onClicked: {
                         entry.forceActiveFocus();
-                        root.step_by(root.step);
+                        root.stepBy(root.step);
                     }
-                    onScrolled: up => root.step_by(up ? root.step : -root.step)
+                    onScrolled: up => root.stepBy(up ? root.step : -root.step)
                 }
                 NumberFieldStepButton {
                     objectName: "step_down"
-                    takes_turns: entry.activeFocus
+                    takesTurns: entry.activeFocus
                     glyph: "▼"
                     light: root.light
                     enabled: root.enabled
@@ -242,24 +242,24 @@ FocusScope {
                     height: 11
                     onClicked: {
                         entry.forceActiveFocus();
-                        root.step_by(-root.step);
+                        root.stepBy(-root.step);
                     }
-                    onScrolled: up => root.step_by(up ? root.step : -root.step)
+                    onScrolled: up => root.stepBy(up ? root.step : -root.step)
                 }
             }
 
             Column {
                 objectName: "fine_column"
-                x: 6 + root.input_width + 3 + 12 + 3
+                x: 6 + root.inputWidth + 3 + 12 + 3
                 y: 3
                 width: 12
                 height: 24
                 spacing: 2
-                visible: root.has_fine_column
+                visible: root.hasFineColumn
 
                 NumberFieldStepButton {
                     objectName: "fine_up"
-                    takes_turns: entry.activeFocus
+                    takesTurns: entry.activeFocus
                     glyph: "▲"
                     light: root.light
                     enabled: root.enabled
@@ -267,13 +267,13 @@ FocusScope {
                     height: 11
                     onClicked: {
                         entry.forceActiveFocus();
-                        root.step_by(root.fine_step);
+                        root.stepBy(root.fineStep);
                     }
-                    onScrolled: up => root.step_by(up ? root.fine_step : -root.fine_step)
+                    onScrolled: up => root.stepBy(up ? root.fineStep : -root.fineStep)
                 }
                 NumberFieldStepButton {
                     objectName: "fine_down"
-                    takes_turns: entry.activeFocus
+                    takesTurns: entry.activeFocus
                     glyph: "▼"
                     light: root.light
                     enabled: root.enabled
@@ -281,9 +281,9 @@ FocusScope {
                     height: 11
                     onClicked: {
                         entry.forceActiveFocus();
-                        root.step_by(-root.fine_step);
+                        root.stepBy(-root.fineStep);
                     }
-                    onScrolled: up => root.step_by(up ? root.fine_step : -root.fine_step)
+                    onScrolled: up => root.stepBy(up ? root.fineStep : -root.fineStep)
                 }
             }
         }

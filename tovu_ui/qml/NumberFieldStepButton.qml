@@ -12,7 +12,7 @@ Item {
     // Drawn for a light window.
     property bool light: false
     // Whether the field has the keyboard focus (the wheel steps only then).
-    property bool takes_turns: false
+    property bool takesTurns: false
     signal clicked()
     signal scrolled(bool up)
 
@@ -44,7 +44,7 @@ Item {
     }
     ValueWheel {
         anchors.fill: parent
-        takes_turns: root.takes_turns
+        takesTurns: root.takesTurns
         onTurned: up => root.scrolled(up)
     }
 }

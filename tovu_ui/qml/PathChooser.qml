@@ -21,39 +21,39 @@ Popup {
 
     readonly property color ground: dark ? "#262626" : "#f6f6f6"
     readonly property color ink: dark ? "#eeeeee" : "#1a1a1a"
-    readonly property color faint_ink: dark ? "#bdbdbd" : "#4a4a4a"
-    readonly property color list_ground: dark ? "#1b1b1b" : "#ffffff"
+    readonly property color faintInk: dark ? "#bdbdbd" : "#4a4a4a"
+    readonly property color listGround: dark ? "#1b1b1b" : "#ffffff"
     readonly property color edge: dark ? "#6a6a6a" : "#8c8c8c"
     readonly property color mark: dark ? "#2d5a8a" : "#1a5fb4"
-    readonly property color mark_ink: "#ffffff"
+    readonly property color markInk: "#ffffff"
     readonly property color hover: dark ? "#333333" : "#e6edf7"
     readonly property color alarm: dark ? "#ef9a9a" : "#b71c1c"
-    readonly property color folder_ink: dark ? "#e6b34d" : "#9a6a00"
+    readonly property color folderInk: dark ? "#e6b34d" : "#9a6a00"
 
     // The list's two fixed columns on the right (size, date).
-    readonly property real size_width: 90
-    readonly property real date_width: 128
+    readonly property real sizeWidth: 90
+    readonly property real dateWidth: 128
 
-    readonly property real room_width: Overlay.overlay ? Overlay.overlay.width : 800
-    readonly property real room_height: Overlay.overlay ? Overlay.overlay.height : 600
+    readonly property real roomWidth: Overlay.overlay ? Overlay.overlay.width : 800
+    readonly property real roomHeight: Overlay.overlay ? Overlay.overlay.height : 600
 
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
-    width: Math.max(0, Math.min(root.room_width - 24, 780))
-    height: Math.max(0, Math.min(root.room_height - 24, 560))
+    width: Math.max(0, Math.min(root.roomWidth - 24, 780))
+    height: Math.max(0, Math.min(root.roomHeight - 24, 560))
     padding: 12
 
     palette.window: root.ground
     palette.windowText: root.ink
-    palette.base: root.list_ground
+    palette.base: root.listGround
     palette.alternateBase: root.hover
     palette.text: root.ink
     palette.button: root.dark ? "#3a3a3a" : "#e4e4e4"
     palette.buttonText: root.ink
     palette.highlight: root.mark
-    palette.highlightedText: root.mark_ink
+    palette.highlightedText: root.markInk
     palette.placeholderText: root.dark ? "#a0a0a0" : "#666666"
     palette.light: root.dark ? "#4a4a4a" : "#ffffff"
     palette.midlight: root.dark ? "#404040" : "#eeeeee"
@@ -71,7 +71,7 @@ Popup {
         radius: 6
     }
 
-    onOpened: root.take_keys()
+    onOpened: root.takeKeys()
     onClosed: root.chooser.cancel()
 
     // What the answer button and "Abbrechen" do, for scripts and assistive
@@ -83,8 +83,8 @@ Popup {
         root.close();
     }
 
-    function take_keys() {
-        if (root.chooser.folder_mode) {
+    function takeKeys() {
+        if (root.chooser.folderMode) {
             path.forceActiveFocus();
             path.selectAll();
         } else {
@@ -93,27 +93,27 @@ Popup {
         }
     }
 
-    function show_folder_row(shown: bool) {
+    function showFolderRow(shown: bool) {
         making.visible = shown;
         if (shown) {
-            folder_name.text = "Neuer Ordner";
-            folder_name.forceActiveFocus();
-            folder_name.selectAll();
+            folderName.text = "Neuer Ordner";
+            folderName.forceActiveFocus();
+            folderName.selectAll();
         } else {
-            root.take_keys();
+            root.takeKeys();
         }
     }
 
     Connections {
         target: root.chooser
-        function onPath_reset() {
+        function onPathReset() {
             path.text = root.chooser.folder;
         }
-        function onName_shown(shown: string) {
+        function onNameShown(shown: string) {
             name.text = shown;
         }
-        function onFolder_made() {
-            root.show_folder_row(false);
+        function onFolderMade() {
+            root.showFolderRow(false);
         }
     }
 
@@ -156,7 +156,7 @@ Popup {
                     Keys.onReturnPressed: if (enabled) clicked()
                     Keys.onEnterPressed: if (enabled) clicked()
                     text: "Nach oben"
-                    enabled: !root.chooser.at_top && !root.chooser.busy
+                    enabled: !root.chooser.atTop && !root.chooser.busy
                     onClicked: root.chooser.up()
                 }
                 TextField {
@@ -168,7 +168,7 @@ Popup {
                     placeholderText: "Ordner, Pfad oder file://-Adresse"
                     Accessible.name: "Ordner"
                     Component.onCompleted: path.text = root.chooser.folder
-                    onTextEdited: root.chooser.path_edited(path.text)
+                    onTextEdited: root.chooser.pathEdited(path.text)
                     onAccepted: root.chooser.go(path.text)
                 }
                 Button {
@@ -178,7 +178,7 @@ Popup {
                     Keys.onEnterPressed: if (enabled) clicked()
                     text: "Neuer Ordner"
                     enabled: !root.chooser.busy
-                    onClicked: root.show_folder_row(!making.visible)
+                    onClicked: root.showFolderRow(!making.visible)
                 }
             }
 
@@ -195,15 +195,15 @@ Popup {
                     font.pixelSize: 13
                 }
                 TextField {
-                    id: folder_name
+                    id: folderName
                     objectName: "chooser_folder_name"
                     Layout.fillWidth: true
                     Layout.minimumWidth: 80
                     selectByMouse: true
                     Accessible.name: "Name des neuen Ordners"
-                    onAccepted: root.chooser.make_folder(folder_name.text)
+                    onAccepted: root.chooser.makeFolder(folderName.text)
                     Keys.onEscapePressed: event => {
-                        root.show_folder_row(false);
+                        root.showFolderRow(false);
                         event.accepted = true;
                     }
                 }
@@ -214,7 +214,7 @@ Popup {
                     Keys.onEnterPressed: if (enabled) clicked()
                     text: "Anlegen"
                     enabled: !root.chooser.busy
-                    onClicked: root.chooser.make_folder(folder_name.text)
+                    onClicked: root.chooser.makeFolder(folderName.text)
                 }
             }
 
@@ -223,7 +223,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 60
-                color: root.list_ground
+                color: root.listGround
                 border.width: 1
                 border.color: root.edge
                 radius: 3
@@ -236,27 +236,27 @@ Popup {
                     height: 20
                     spacing: 8
                     Text {
-                        width: header.width - root.size_width - root.date_width - 16
+                        width: header.width - root.sizeWidth - root.dateWidth - 16
                         text: "Name"
                         textFormat: Text.PlainText
-                        color: root.faint_ink
+                        color: root.faintInk
                         font.pixelSize: 12
                         font.bold: true
                     }
                     Text {
-                        width: root.size_width
+                        width: root.sizeWidth
                         horizontalAlignment: Text.AlignRight
                         text: "Größe"
                         textFormat: Text.PlainText
-                        color: root.faint_ink
+                        color: root.faintInk
                         font.pixelSize: 12
                         font.bold: true
                     }
                     Text {
-                        width: root.date_width
+                        width: root.dateWidth
                         text: "Geändert"
                         textFormat: Text.PlainText
-                        color: root.faint_ink
+                        color: root.faintInk
                         font.pixelSize: 12
                         font.bold: true
                     }
@@ -297,9 +297,9 @@ Popup {
                         objectName: "chooser_row"
                         required property int index
                         required property string name
-                        required property bool is_folder
-                        required property string size_text
-                        required property string date_text
+                        required property bool isFolder
+                        required property string sizeText
+                        required property string dateText
                         readonly property bool marked: row.index === root.chooser.selected
                         width: list.width
                         height: 26
@@ -311,66 +311,66 @@ Popup {
                             width: 16
                             height: 26
                             Rectangle {
-                                visible: row.is_folder
+                                visible: row.isFolder
                                 x: 1
                                 y: 7
                                 width: 6
                                 height: 3
                                 radius: 1
-                                color: root.folder_ink
+                                color: root.folderInk
                             }
                             Rectangle {
-                                visible: row.is_folder
+                                visible: row.isFolder
                                 x: 1
                                 y: 9
                                 width: 14
                                 height: 10
                                 radius: 1
-                                color: root.folder_ink
+                                color: root.folderInk
                             }
                             Rectangle {
-                                visible: !row.is_folder
+                                visible: !row.isFolder
                                 x: 3
                                 y: 6
                                 width: 10
                                 height: 14
                                 color: "transparent"
                                 border.width: 1
-                                border.color: row.marked ? root.mark_ink : root.faint_ink
+                                border.color: row.marked ? root.markInk : root.faintInk
                             }
                         }
                         Text {
                             objectName: "chooser_row_name"
                             x: 30
-                            width: row.width - x - root.size_width - root.date_width - 24
+                            width: row.width - x - root.sizeWidth - root.dateWidth - 24
                             height: 26
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             text: row.name
                             textFormat: Text.PlainText
-                            color: row.marked ? root.mark_ink : root.ink
+                            color: row.marked ? root.markInk : root.ink
                             font.pixelSize: 13
                         }
                         Text {
-                            x: row.width - root.size_width - root.date_width - 16
-                            width: root.size_width
+                            x: row.width - root.sizeWidth - root.dateWidth - 16
+                            width: root.sizeWidth
                             height: 26
                             verticalAlignment: Text.AlignVCenter
                             horizontalAlignment: Text.AlignRight
-                            text: row.size_text
+                            text: row.sizeText
                             textFormat: Text.PlainText
-                            color: row.marked ? root.mark_ink : root.faint_ink
+                            color: row.marked ? root.markInk : root.faintInk
                             font.pixelSize: 12
                         }
                         Text {
                             objectName: "chooser_row_date"
-                            x: row.width - root.date_width - 8
-                            width: root.date_width
+                            x: row.width - root.dateWidth - 8
+                            width: root.dateWidth
                             height: 26
                             verticalAlignment: Text.AlignVCenter
-                            text: row.date_text
+                            text: row.dateText
                             textFormat: Text.PlainText
-                            color: row.marked ? root.mark_ink : root.faint_ink
+                            color: row.marked ? root.markInk : root.faintInk
                             font.pixelSize: 12
                         }
                         MouseArea {
@@ -390,11 +390,11 @@ Popup {
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, list.width - 24)
                         visible: list.count === 0 && text !== ""
-                        text: root.chooser.empty_text
+                        text: root.chooser.emptyText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
-                        color: root.faint_ink
+                        color: root.faintInk
                         font.pixelSize: 13
                     }
                 }
@@ -402,7 +402,7 @@ Popup {
 
             RowLayout {
                 Layout.fillWidth: true
-                visible: !root.chooser.folder_mode
+                visible: !root.chooser.folderMode
                 spacing: 6
                 Text {
                     text: "Dateiname:"
@@ -418,7 +418,7 @@ Popup {
                     selectByMouse: true
                     placeholderText: "Name, Pfad oder file://-Adresse"
                     Accessible.name: "Dateiname"
-                    Component.onCompleted: name.text = root.chooser.proposed_name
+                    Component.onCompleted: name.text = root.chooser.proposedName
                     onAccepted: root.chooser.accept(name.text)
                 }
                 ComboBox {
@@ -428,16 +428,16 @@ Popup {
                     implicitContentWidthPolicy: ComboBox.WidestText
                     Layout.maximumWidth: root.availableWidth / 2
                     model: root.chooser.filters
-                    currentIndex: root.chooser.filter_index
+                    currentIndex: root.chooser.filterIndex
                     Accessible.name: "Dateityp"
-                    onActivated: index => name.text = root.chooser.choose_filter(index, name.text)
+                    onActivated: index => name.text = root.chooser.chooseFilter(index, name.text)
                 }
             }
 
             Text {
                 objectName: "chooser_choice"
                 Layout.fillWidth: true
-                visible: root.chooser.folder_mode
+                visible: root.chooser.folderMode
                 text: "Gewählt: " + root.chooser.choice
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
@@ -466,11 +466,11 @@ Popup {
                     // Return and Enter press the button that has the focus, as Space does.
                     Keys.onReturnPressed: if (enabled) clicked()
                     Keys.onEnterPressed: if (enabled) clicked()
-                    visible: root.chooser.missing_folder !== ""
+                    visible: root.chooser.missingFolder !== ""
                     text: "Ordner anlegen"
                     enabled: !root.chooser.busy
-                    Accessible.name: "Ordner " + root.chooser.missing_folder + " anlegen"
-                    onClicked: root.chooser.make_missing_folder()
+                    Accessible.name: "Ordner " + root.chooser.missingFolder + " anlegen"
+                    onClicked: root.chooser.makeMissingFolder()
                 }
             }
 
@@ -485,8 +485,8 @@ Popup {
                     // Return and Enter press the button that has the focus, as Space does.
                     Keys.onReturnPressed: if (enabled) clicked()
                     Keys.onEnterPressed: if (enabled) clicked()
-                    text: root.chooser.accept_label
-                    enabled: root.chooser.folder_mode ? root.chooser.folder !== "" : name.text.trim() !== ""
+                    text: root.chooser.acceptLabel
+                    enabled: root.chooser.folderMode ? root.chooser.folder !== "" : name.text.trim() !== ""
                     onClicked: root.chooser.accept(name.text)
                 }
                 Button {

@@ -8,13 +8,13 @@ MouseArea {
     id: area
 
     // Whether the control has the keyboard focus and takes input.
-    property bool takes_turns: false
+    property bool takesTurns: false
     // One notch: up (true) or down.
     signal turned(bool up)
 
     acceptedButtons: Qt.NoButton
     onWheel: wheel => {
-        if (!area.takes_turns || wheel.angleDelta.y === 0) {
+        if (!area.takesTurns || wheel.angleDelta.y === 0) {
             wheel.accepted = false;
             return;
         }

@@ -137,7 +137,7 @@ QVariant ChooserModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ChooserModel::roleNames() const {
-    return {{NameRole, "name"}, {FolderRole, "is_folder"}, {SizeRole, "size_text"}, {DateRole, "date_text"}};
+    return {{NameRole, "name"}, {FolderRole, "isFolder"}, {SizeRole, "sizeText"}, {DateRole, "dateText"}};
 }
 
 QString ChooserModel::choice() const {
@@ -165,17 +165,17 @@ void ChooserModel::set_message(const QString& text) {
     if (text == message_ && missing_.empty()) return;
     message_ = text;
     missing_.clear();
-    emit message_changed();
+    emit messageChanged();
 }
 
 void ChooserModel::offer_missing(const fs::path& folder, bool then_answer) {
     message_ = QStringLiteral("Den Ordner %1 gibt es noch nicht.").arg(quoted(folder));
     missing_ = folder;
     missing_answers_ = then_answer;
-    emit message_changed();
+    emit messageChanged();
 }
 
-void ChooserModel::make_missing_folder() {
+void ChooserModel::makeMissingFolder() {
     if (missing_.empty()) return;
     const fs::path target = missing_;
     const bool then_answer = missing_answers_;
@@ -208,8 +208,8 @@ void ChooserModel::make_missing_folder() {
 void ChooserModel::set_busy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
-    emit busy_changed();
-    emit empty_text_changed();
+    emit busyChanged();
+    emit emptyTextChanged();
 }
 
 void ChooserModel::show_folder(const fs::path& folder) {
@@ -229,7 +229,7 @@ void ChooserModel::take_listing(FolderListing listing) {
             return;
         }
         set_message(listing.problem);
-        emit path_reset();
+        emit pathReset();
         return;
     }
     folder_ = listing.folder;
@@ -239,9 +239,9 @@ void ChooserModel::take_listing(FolderListing listing) {
     typed_.clear();
     set_message(listing.problem);
     refilter();
-    emit folder_changed();
-    emit choice_changed();
-    emit path_reset();
+    emit folderChanged();
+    emit choiceChanged();
+    emit pathReset();
 }
 
 void ChooserModel::refilter() {
@@ -256,13 +256,13 @@ void ChooserModel::refilter() {
     endResetModel();
     if (selected_ != -1) {
         selected_ = -1;
-        emit selected_changed();
+        emit selectedChanged();
     }
     if (choice_ == Choice::Row) {
         choice_ = Choice::Shown;
-        emit choice_changed();
+        emit choiceChanged();
     }
-    emit empty_text_changed();
+    emit emptyTextChanged();
 }
 
 void ChooserModel::go(const QString& typed) {
@@ -278,7 +278,7 @@ void ChooserModel::go(const QString& typed) {
     show_folder(*target);
 }
 
-void ChooserModel::path_edited(const QString& text) {
+void ChooserModel::pathEdited(const QString& text) {
     // An offer to make a folder speaks of the path as it was.
     if (!missing_.empty()) set_message({});
     const Choice before = choice_;
@@ -291,9 +291,9 @@ void ChooserModel::path_edited(const QString& text) {
     }
     if (selected_ != -1) {
         selected_ = -1;
-        emit selected_changed();
+        emit selectedChanged();
     }
-    if (before != choice_ || choice_ == Choice::Typed) emit choice_changed();
+    if (before != choice_ || choice_ == Choice::Typed) emit choiceChanged();
 }
 
 void ChooserModel::up() {
@@ -305,17 +305,17 @@ void ChooserModel::select(int row) {
     if (row < 0 || row >= rowCount()) return;
     if (selected_ != row) {
         selected_ = row;
-        emit selected_changed();
+        emit selectedChanged();
     }
     const FolderEntry& e = rows_[std::size_t(row)];
     if (mode_ == ChooserMode::Folder) {
         if (!e.folder) return;
         choice_ = Choice::Row;
         typed_.clear();
-        emit path_reset();
-        emit choice_changed();
+        emit pathReset();
+        emit choiceChanged();
     } else if (!e.folder) {
-        emit name_shown(e.name);
+        emit nameShown(e.name);
     }
 }
 
@@ -328,11 +328,11 @@ void ChooserModel::open(int row) {
         accept(e.name);
 }
 
-QString ChooserModel::choose_filter(int index, const QString& name) {
+QString ChooserModel::chooseFilter(int index, const QString& name) {
     if (index < 0 || index >= filters_.size() || index == filter_index_) return name;
     const int before = filter_index_;
     filter_index_ = index;
-    emit filter_index_changed();
+    emit filterIndexChanged();
     refilter();
     if (mode_ != ChooserMode::SaveFile || !add_extension_ || before < 0) return name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -344,7 +344,7 @@ QString ChooserModel::choose_filter(int index, const QString& name) {
     return name;
 }
 
-void ChooserModel::make_folder(const QString& name) {
+void ChooserModel::makeFolder(const QString& name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String("..")) {
         set_message(QStringLiteral("Bitte einen Namen für den neuen Ordner eingeben."));
@@ -372,7 +372,7 @@ void ChooserModel::make_folder(const QString& name) {
                                   .arg(quoted(target), reason_text(made.first)));
                 return;
             }
-            emit m.folder_made();
+            emit m.folderMade();
             m.take_listing(std::move(made.second));
         });
 }

@@ -182,7 +182,7 @@ void ColorScheme::update() {
     if (next == dark_) return;
     dark_ = next;
     apply_palette();
-    emit dark_changed();
+    emit darkChanged();
 }
 
 void ColorScheme::apply_palette() {

@@ -46,25 +46,25 @@ QList<double> meter_scale_marks() {
     return {0.0, -10.0, -20.0, -30.0, -40.0, -50.0, -60.0};
 }
 
-double MeterMapping::percent_fraction(double percent) const {
+double MeterMapping::percentFraction(double percent) const {
     return tovu::ui::percent_fraction(percent);
 }
-double MeterMapping::db_fraction(double db) const {
+double MeterMapping::dbFraction(double db) const {
     return tovu::ui::db_fraction(db);
 }
-double MeterMapping::fill_width(double fraction, double width) const {
+double MeterMapping::fillWidth(double fraction, double width) const {
     return fraction * std::max(width, 0.0);
 }
-double MeterMapping::marker_x(double fraction, double width) const {
+double MeterMapping::markerX(double fraction, double width) const {
     return meter_marker_x(fraction, width);
 }
-QColor MeterMapping::peak_fill_color(double percent) const {
+QColor MeterMapping::peakFillColor(double percent) const {
     return tovu::ui::peak_fill_color(percent);
 }
-QString MeterMapping::readout_text(double db) const {
+QString MeterMapping::readoutText(double db) const {
     return loudness_readout(db);
 }
-QString MeterMapping::tick_text(double db) const {
+QString MeterMapping::tickText(double db) const {
     return QString::number(static_cast<long long>(std::round(db)));
 }
 

@@ -71,19 +71,19 @@ bool same_number(float a, float b, const NumberRules& rules) {
 void NumberEntryRules::set_locale_separator(bool on) {
     if (on == locale_separator_) return;
     locale_separator_ = on;
-    emit rules_changed();
+    emit rulesChanged();
 }
 
 void NumberEntryRules::set_nan_is_number(bool on) {
     if (on == nan_is_number_) return;
     nan_is_number_ = on;
-    emit rules_changed();
+    emit rulesChanged();
 }
 
 void NumberEntryRules::set_negative_zero(bool on) {
     if (on == negative_zero_) return;
     negative_zero_ = on;
-    emit rules_changed();
+    emit rulesChanged();
 }
 
 NumberRules NumberEntryRules::rules() const {

@@ -100,7 +100,7 @@ public:
 
 PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
-    connect(this, &QQuickItem::widthChanged, this, &PictureItem::natural_size_changed);
+    connect(this, &QQuickItem::widthChanged, this, &PictureItem::naturalSizeChanged);
 }
 
 double PictureItem::natural_width() const {
@@ -122,15 +122,15 @@ void PictureItem::set_image(const QImage& image) {
     image_ = image;
     image_dirty_ = true;
     update();
-    emit image_changed();
-    if (!same_size) emit natural_size_changed();
+    emit imageChanged();
+    if (!same_size) emit naturalSizeChanged();
 }
 
 void PictureItem::set_stretch(bool stretch) {
     if (stretch == stretch_) return;
     stretch_ = stretch;
     update();
-    emit stretch_changed();
+    emit stretchChanged();
 }
 
 QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

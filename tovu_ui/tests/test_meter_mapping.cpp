@@ -63,8 +63,8 @@ TEST(MeterMapping, ReadoutRoundsHalvesAwayFromZeroAndEndsAtMinusSixty) {
 TEST(MeterMapping, ScaleMarksRunFromZeroToMinusSixty) {
     EXPECT_EQ(meter_scale_marks(), (QList<double>{0, -10, -20, -30, -40, -50, -60}));
     const MeterMapping mapping;
-    EXPECT_EQ(mapping.tick_text(-60.0), "-60");
-    EXPECT_EQ(mapping.tick_text(0.0), "0");
+    EXPECT_EQ(mapping.tickText(-60.0), "-60");
+    EXPECT_EQ(mapping.tickText(0.0), "0");
 }
 
 }  // namespace

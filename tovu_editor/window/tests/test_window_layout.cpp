@@ -92,24 +92,24 @@ TEST_F(Layout, SecondLaneForTwoOrMoreChannelsAndTheReportedSizes) {
 TEST_F(Layout, PicturesReportTheirNaturalSizeButNeverSizeTheLanes) {
     QQuickItem* picture = item("FirstChannelLanePicture");
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->property("natural_width").toDouble(), 0);
-    EXPECT_EQ(picture->property("natural_height").toDouble(), 0);
+    EXPECT_EQ(picture->property("naturalWidth").toDouble(), 0);
+    EXPECT_EQ(picture->property("naturalHeight").toDouble(), 0);
     Image wide;
     wide.width = 2 * 1188;
     wide.height = 100;
     wide.pixels.assign(std::size_t(wide.width) * wide.height * 4, 255);
     port().first_channel_image.set(wide);
     settle();
-    EXPECT_EQ(picture->property("natural_width").toDouble(), 2376);
-    EXPECT_EQ(picture->property("natural_height").toDouble(), 50);  // half its pixel height
-    EXPECT_EQ(height_of("FirstChannelLane"), 444);                  // the lane keeps its cell
+    EXPECT_EQ(picture->property("naturalWidth").toDouble(), 2376);
+    EXPECT_EQ(picture->property("naturalHeight").toDouble(), 50);  // half its pixel height
+    EXPECT_EQ(height_of("FirstChannelLane"), 444);                 // the lane keeps its cell
     Image empty;
     empty.width = 0;
     empty.height = 100;
     port().first_channel_image.set(empty);
     settle();
-    EXPECT_EQ(picture->property("natural_width").toDouble(), 0);
-    EXPECT_EQ(picture->property("natural_height").toDouble(), 0);
+    EXPECT_EQ(picture->property("naturalWidth").toDouble(), 0);
+    EXPECT_EQ(picture->property("naturalHeight").toDouble(), 0);
 }
 
 TEST_F(Layout, CellPlacesAtOtherHeights) {

@@ -31,8 +31,8 @@ protected:
             for (QWindow* win : QGuiApplication::topLevelWindows())
                 if (win->isVisible() && win->objectName() == QStringLiteral("open_session_dialog"))
                     dialog = qobject_cast<QQuickWindow*>(win);
-            return dialog != nullptr && (!dialog->property("open_session_status_text").toString().isEmpty() ||
-                                         !dialog->property("session_list_model").toList().isEmpty());
+            return dialog != nullptr && (!dialog->property("openSessionStatusText").toString().isEmpty() ||
+                                         !dialog->property("sessionListModel").toList().isEmpty());
         });
         return dialog;
     }
@@ -91,10 +91,10 @@ TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
         SCOPED_TRACE(button);
         QQuickWindow* dialog = session_dialog();
         ASSERT_NE(dialog, nullptr) << "no \"Session öffnen\" dialog";
-        const QString before = dialog->property("open_session_status_text").toString();
+        const QString before = dialog->property("openSessionStatusText").toString();
         tovu::test::ui::click(dialog, tovu::test::ui::find_item(dialog, QString::fromLatin1(button)));
         opens_and_is_cancelled(dialog, until);
-        EXPECT_EQ(dialog->property("open_session_status_text").toString().toStdString(), before.toStdString());
+        EXPECT_EQ(dialog->property("openSessionStatusText").toString().toStdString(), before.toStdString());
         EXPECT_TRUE(dialog->isVisible());
         dialog->close();
         settle();
@@ -125,12 +125,12 @@ TEST_F(AssistantWithoutQtsDialogs, TheFolderStepOpensTheKitsChooser) {
     wizard_shown = [&](QQuickWindow& w) {
         ran = true;
         tovu::test::ui::settle(&w);
-        const QString before = w.property("wizard_target_dir").toString();
+        const QString before = w.property("wizardTargetDir").toString();
         tovu::test::ui::click(&w, tovu::test::ui::find_item(&w, QStringLiteral("wizard_browse_target_dir")));
         opens_and_is_cancelled(&w, [&](std::function<bool()> done) { return process_until(std::move(done)); });
         tovu::test::ui::settle(&w);
-        EXPECT_EQ(w.property("wizard_chooser_problem").toString().toStdString(), "");
-        EXPECT_EQ(w.property("wizard_target_dir").toString(), before);
+        EXPECT_EQ(w.property("wizardChooserProblem").toString().toStdString(), "");
+        EXPECT_EQ(w.property("wizardTargetDir").toString(), before);
         w.close();
     };
     start();

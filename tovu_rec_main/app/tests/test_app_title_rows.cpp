@@ -221,7 +221,7 @@ TEST_F(AppTitleRows, TheEditorOfATitleWithoutMarkersStaysOpenWhenItsTitleChanges
     w().title_model().openTitleEditor(0);
     type_part(0, QStringLiteral("Zeugnis"));
 
-    w().title_model().albumTextChanged(QStringLiteral("Abendgottesdienst"));
+    w().title_model().applyAlbumText(QStringLiteral("Abendgottesdienst"));
     w().title_model().addTitle();
     ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 2; }));
     EXPECT_EQ(w().title_model().title_rows()[0].album, QStringLiteral("Abendgottesdienst"));

@@ -76,7 +76,7 @@ protected:
         QQuickItem* it = find_item(&w, QString::fromLatin1(name));
         return it != nullptr && it->isVisible();
     }
-    static int step(QQuickWindow& w) { return w.property("wizard_step").toInt(); }
+    static int step(QQuickWindow& w) { return w.property("wizardStep").toInt(); }
     static QString prop(QQuickWindow& w, const char* name) { return w.property(name).toString(); }
 
     std::shared_ptr<HeldChooser> held = std::make_shared<HeldChooser>();
@@ -103,13 +103,13 @@ TEST_F(WizardApp, EmptyHomeWalksTheThreeStepsAndFinishWritesTheChoices) {
 
         // The free space is that of the recordings folder as typed (/proc has none).
         type_into(w, "wizard_target_dir_field", QStringLiteral("/proc/aufnahmen"));
-        EXPECT_EQ(prop(w, "wizard_target_dir"), QStringLiteral("/proc/aufnahmen"));
-        EXPECT_TRUE(process_until([&] { return prop(w, "wizard_free_space_text") == QStringLiteral("0 MB frei"); }));
+        EXPECT_EQ(prop(w, "wizardTargetDir"), QStringLiteral("/proc/aufnahmen"));
+        EXPECT_TRUE(process_until([&] { return prop(w, "wizardFreeSpaceText") == QStringLiteral("0 MB frei"); }));
         EXPECT_TRUE(shown(w, "wizard_free_space_line"));
         EXPECT_EQ(text_of(at(w, "wizard_free_space_value")), QStringLiteral("0 MB frei"));
         type_into(w, "wizard_target_dir_field", QString::fromStdString(target.string()));
         const std::string want_free = settings_form::wizard_free_space_text(target.string()).value_or("");
-        EXPECT_TRUE(process_until([&] { return prop(w, "wizard_free_space_text").toStdString() == want_free; }));
+        EXPECT_TRUE(process_until([&] { return prop(w, "wizardFreeSpaceText").toStdString() == want_free; }));
 
         // The export chooser answers after the recordings folder was edited: both edits stay.
         press(w, "wizard_browse_export_dir");
@@ -118,13 +118,13 @@ TEST_F(WizardApp, EmptyHomeWalksTheThreeStepsAndFinishWritesTheChoices) {
         held->answer(picked_export);
         tovu::test::ui::settle(&w);
         EXPECT_EQ(text_of(at(w, "wizard_export_dir_field")), QString::fromStdString(picked_export.string()));
-        EXPECT_EQ(prop(w, "wizard_target_dir"), QString::fromStdString(target.string() + "2"));
+        EXPECT_EQ(prop(w, "wizardTargetDir"), QString::fromStdString(target.string() + "2"));
         // A cancelled chooser changes nothing.
         press(w, "wizard_browse_target_dir");
         EXPECT_EQ(held->title, "Zielverzeichnis für Aufnahmen auswählen");
         held->cancel();
         tovu::test::ui::settle(&w);
-        EXPECT_EQ(prop(w, "wizard_target_dir"), QString::fromStdString(target.string() + "2"));
+        EXPECT_EQ(prop(w, "wizardTargetDir"), QString::fromStdString(target.string() + "2"));
         type_into(w, "wizard_target_dir_field", QString::fromStdString(target.string()));
 
         // Three quick clicks on "Weiter →" end on the last step.
@@ -143,14 +143,14 @@ TEST_F(WizardApp, EmptyHomeWalksTheThreeStepsAndFinishWritesTheChoices) {
         EXPECT_EQ(text_of(at(w, "wizard_format_description")), QStringLiteral("Rohe PCM-Daten (f32)"));
         EXPECT_FALSE(shown(w, "wizard_mono_warning"));
         type_into(w, "wizard_channels_field", QStringLiteral(" 2, x,+5"));
-        EXPECT_EQ(prop(w, "wizard_active_channels"), QStringLiteral(" 2, x,+5"));
+        EXPECT_EQ(prop(w, "wizardActiveChannels"), QStringLiteral(" 2, x,+5"));
         tovu::test::ui::press_on(&w, at(w, "wizard_format_box"), Qt::Key_Down);
         tovu::test::ui::settle(&w);
-        EXPECT_EQ(prop(w, "wizard_output_format"), QStringLiteral("Wav64"));
+        EXPECT_EQ(prop(w, "wizardOutputFormat"), QStringLiteral("Wav64"));
         EXPECT_EQ(text_of(at(w, "wizard_format_description")), QStringLiteral("Wave64-Format (RF64)"));
         press(w, "wizard_mono_box");
         tovu::test::ui::settle(&w);
-        EXPECT_TRUE(w.property("wizard_mono").toBool());
+        EXPECT_TRUE(w.property("wizardMono").toBool());
         EXPECT_TRUE(shown(w, "wizard_mono_warning"));
 
         press(w, "wizard_next");
@@ -243,8 +243,8 @@ TEST_F(WizardApp, FinishKeepsEveryOtherField) {
     const Json dirs_before = doc("verazed_to_all.json");
     wizard_shown = [&](QQuickWindow& w) {
         tovu::test::ui::settle(&w);
-        EXPECT_EQ(prop(w, "wizard_active_channels"), QStringLiteral("3"));
-        EXPECT_EQ(prop(w, "wizard_source_device"), QStringLiteral("Test-Eingang"));
+        EXPECT_EQ(prop(w, "wizardActiveChannels"), QStringLiteral("3"));
+        EXPECT_EQ(prop(w, "wizardSourceDevice"), QStringLiteral("Test-Eingang"));
         type_into(w, "wizard_export_dir_field", QStringLiteral("~/Fertig"));
         for (int i = 0; i < 2; ++i) {
             press(w, "wizard_next");

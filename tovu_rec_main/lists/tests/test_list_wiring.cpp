@@ -173,7 +173,7 @@ TEST_F(ListWiring, ALargeListGivesItsMemoryBackOnceAnotherIsShown) {
     const auto large = static_cast<qsizetype>(text.size());
     text = {};
     const auto show = [&](int row) {
-        w->lists_model().select_row(row);
+        w->lists_model().selectRow(row);
         done();
         settle();
         done();

@@ -181,9 +181,9 @@ TEST_F(LiveViewWindow, PlaybackCallbacksRunOffTheUiThread) {
     settle();
     EXPECT_EQ(w->playback_model().playback_status_text(), QStringLiteral("Keine Audio-Daten"));
 
-    w->playback_model().playbackVolumeChanged(0.1);
+    w->playback_model().applyPlaybackGain(0.1);
     EXPECT_FLOAT_EQ(rig.view->playback_gain.load(), 0.1f);
-    w->playback_model().playbackVolumeChanged(-3.0);
+    w->playback_model().applyPlaybackGain(-3.0);
     EXPECT_EQ(rig.view->playback_gain.load(), 0.0f);
     w->playback_model().savePlaybackVolume(-20.0);
     EXPECT_EQ(saved_db, std::nullopt);  // saved off the UI thread

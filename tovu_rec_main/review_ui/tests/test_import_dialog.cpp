@@ -91,10 +91,10 @@ TEST_F(ImportDialog, StartsWithThePathThePresetAndTheDialogDefaults) {
     const auto got = run_import_dialog("/data/konzert.raw", [&](QQuickWindow& w) {
         settle(&w, 2);
         title = w.title();
-        info = w.property("import_info_text").toString();
-        rate = w.property("sample_rate_text").toString();
-        channels = w.property("channels_text").toString();
-        format = w.property("sample_format_text").toString();
+        info = w.property("importInfoText").toString();
+        rate = w.property("sampleRateText").toString();
+        channels = w.property("channelsText").toString();
+        format = w.property("sampleFormatText").toString();
         click(&w, item(w, "raw_import_cancel"));
     });
     EXPECT_FALSE(got.has_value());
@@ -115,8 +115,8 @@ TEST_F(ImportDialog, ARecordingSetAsideStartsWithItsRecordedFormat) {
     QString rate, channels, note;
     const auto got = run_import_dialog(raw, [&](QQuickWindow& w) {
         settle(&w, 2);
-        rate = w.property("sample_rate_text").toString();
-        channels = w.property("channels_text").toString();
+        rate = w.property("sampleRateText").toString();
+        channels = w.property("channelsText").toString();
         note = item(w, "raw_import_note")->property("text").toString();
         click(&w, item(w, "raw_import_confirm"));
     });
@@ -156,7 +156,7 @@ TEST_F(ImportDialog, PathThatIsNotUtf8IsShownWithReplacementCharacters) {
         "d.raw");
     QString info;
     (void)run_import_dialog(fs::path(bytes), [&](QQuickWindow& w) {
-        info = w.property("import_info_text").toString();
+        info = w.property("importInfoText").toString();
         w.close();
     });
     EXPECT_EQ(info, QStringLiteral("/data/b\uFFFDd.raw"));

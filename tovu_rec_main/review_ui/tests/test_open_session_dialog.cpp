@@ -119,9 +119,9 @@ TEST_F(OpenSessionDialogTest, ListFillsInAndAClickedRowPreviewsAndOpensByItsOwnB
     review::scan_past_sessions(root, 0, found);
     review::sort_past_sessions(found);
     const auto expected = review::build_session_rows(found);
-    const QVariantList rows = w.property("session_list_model").toList();
+    const QVariantList rows = w.property("sessionListModel").toList();
     ASSERT_EQ(static_cast<std::size_t>(rows.size()), expected.rows.size());
-    EXPECT_TRUE(w.property("open_session_status_text").toString().isEmpty());
+    EXPECT_TRUE(w.property("openSessionStatusText").toString().isEmpty());
     EXPECT_FALSE(find_item(&w, QStringLiteral("open_session_open"))->isEnabled());
 
     // The row of the odd folder.
@@ -132,9 +132,9 @@ TEST_F(OpenSessionDialogTest, ListFillsInAndAClickedRowPreviewsAndOpensByItsOwnB
     QQuickItem* item = find_item(&w, QStringLiteral("open_session_row_%1").arg(row));
     ASSERT_NE(item, nullptr);
     click(&w, item);
-    EXPECT_EQ(w.property("selected_index").toInt(), row);
-    EXPECT_EQ(w.property("selected_session_path").toString(), QString::fromUtf8(expected.rows[row].path.c_str()));
-    EXPECT_EQ(w.property("selected_session_label").toString(), QString::fromStdString(expected.table[row]->label));
+    EXPECT_EQ(w.property("selectedIndex").toInt(), row);
+    EXPECT_EQ(w.property("selectedSessionPath").toString(), QString::fromUtf8(expected.rows[row].path.c_str()));
+    EXPECT_EQ(w.property("selectedSessionLabel").toString(), QString::fromStdString(expected.table[row]->label));
     settle(&w, 2);
     QQuickItem* open = find_item(&w, QStringLiteral("open_session_open"));
     ASSERT_TRUE(open->isEnabled());
@@ -170,12 +170,12 @@ TEST_F(OpenSessionDialogTest, AClickedSessionNamesItsRecordingsSetAside) {
     EXPECT_EQ(expected.rows[row_of(s)].summary, "0:00 · 1 beiseitegelegte Aufnahme");
 
     click(&w, find_item(&w, QStringLiteral("open_session_row_%1").arg(row_of(s))));
-    const std::string notice = w.property("open_session_status_text").toString().toStdString();
+    const std::string notice = w.property("openSessionStatusText").toString().toStdString();
     EXPECT_NE(notice.find(aside.string() + " (0:03, 2 Kanäle, 48000 Hz, 32-Bit-Float)"), std::string::npos) << notice;
     EXPECT_NE(notice.find("wird beim Öffnen nicht gezeigt"), std::string::npos) << notice;
 
     click(&w, find_item(&w, QStringLiteral("open_session_row_%1").arg(row_of(other))));
-    EXPECT_TRUE(w.property("open_session_status_text").toString().isEmpty());
+    EXPECT_TRUE(w.property("openSessionStatusText").toString().isEmpty());
     EXPECT_EQ(tovu::test::read_file(aside), audio);
     EXPECT_FALSE(quit);
 }
@@ -187,23 +187,23 @@ TEST_F(OpenSessionDialogTest, TheKeyboardChoosesOpensAndCancels) {
     add_session("2026-12-01_1000", 48000 * 8);
     add_session("2026-12-02_1000", 48000 * 8);
     QQuickWindow& w = opened();
-    const QVariantList rows = w.property("session_list_model").toList();
+    const QVariantList rows = w.property("sessionListModel").toList();
     std::vector<int> sessions;
     for (int i = 0; i < rows.size(); ++i)
-        if (!rows[i].toMap().value(QStringLiteral("is_header")).toBool()) sessions.push_back(i);
+        if (!rows[i].toMap().value(QStringLiteral("isHeader")).toBool()) sessions.push_back(i);
     ASSERT_EQ(sessions.size(), 2u);
     // The list or its current row has the keys.
     ASSERT_NE(w.activeFocusItem(), nullptr);
     EXPECT_TRUE(w.activeFocusItem()->objectName().startsWith(QStringLiteral("open_session_")))
         << w.activeFocusItem()->objectName().toStdString();
     tovu::test::ui::send_key(&w, Qt::Key_Down);
-    EXPECT_EQ(w.property("selected_index").toInt(), sessions[0]);
+    EXPECT_EQ(w.property("selectedIndex").toInt(), sessions[0]);
     tovu::test::ui::send_key(&w, Qt::Key_Down);
-    EXPECT_EQ(w.property("selected_index").toInt(), sessions[1]);
+    EXPECT_EQ(w.property("selectedIndex").toInt(), sessions[1]);
     tovu::test::ui::send_key(&w, Qt::Key_Up);
-    EXPECT_EQ(w.property("selected_index").toInt(), sessions[0]);
+    EXPECT_EQ(w.property("selectedIndex").toInt(), sessions[0]);
     tovu::test::ui::send_key(&w, Qt::Key_Down);
-    const std::string chosen = w.property("selected_session_path").toString().toStdString();
+    const std::string chosen = w.property("selectedSessionPath").toString().toStdString();
     EXPECT_EQ(chosen, rows[sessions[1]].toMap().value(QStringLiteral("path")).toString().toStdString());
     tovu::test::ui::send_key(&w, Qt::Key_Return);
     EXPECT_EQ(stub_record(out), chosen + "|");
@@ -219,7 +219,7 @@ TEST_F(OpenSessionDialogTest, TheKeyboardChoosesOpensAndCancels) {
 
 TEST_F(OpenSessionDialogTest, EmptyRootSaysSoAndCancelDestroysTheDialog) {
     QQuickWindow& w = opened();
-    EXPECT_EQ(w.property("open_session_status_text").toString().toStdString(), review::no_sessions_text(root));
+    EXPECT_EQ(w.property("openSessionStatusText").toString().toStdString(), review::no_sessions_text(root));
     click(&w, find_item(&w, QStringLiteral("open_session_cancel")));
     EXPECT_TRUE(process_until([&] { return dialogs->window() == nullptr; }));
     // Repeated requests leave one dialog at most; closing by the frame destroys it too.

@@ -74,7 +74,7 @@ Item {
                     Layout.fillHeight: true
                     text: root.collapsed ? "▶" : "▼"
                     font.pixelSize: 12
-                    color: Theme.section_heading
+                    color: Theme.sectionHeading
                     verticalAlignment: Text.AlignVCenter
                 }
                 Text {
@@ -85,7 +85,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 15
                     font.weight: Font.Bold
-                    color: Theme.section_heading
+                    color: Theme.sectionHeading
                 }
             }
         }

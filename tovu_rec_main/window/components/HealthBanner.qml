@@ -19,9 +19,9 @@ Rectangle {
     border.color: "#c62828"
     implicitHeight: Math.max(Math.ceil(metrics.lineSpacing) * lines, Math.ceil(label.contentHeight)) + 12
     // Its height were it at least one line high: what its text itself needs.
-    readonly property real text_height: Math.max(Math.ceil(metrics.lineSpacing), Math.ceil(label.contentHeight)) + 12
+    readonly property real textHeight: Math.max(Math.ceil(metrics.lineSpacing), Math.ceil(label.contentHeight)) + 12
     // Its height for a text of `n` lines.
-    function height_of(n: int): real {
+    function heightOf(n: int): real {
         return Math.ceil(metrics.lineSpacing) * n + 12
     }
     Layout.fillWidth: true

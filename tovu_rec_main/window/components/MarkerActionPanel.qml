@@ -1,6 +1,6 @@
 // Bar that resolves the first undetermined marker: its time, "Verschieben mit
 // Klick" and the buttons "Gehe zu Marker", "Löschen" and the four types. Every
-// button passes `marker_id` as it is at the click.
+// button passes `markerId` as it is at the click.
 pragma ComponentBehavior: Bound
 
 import QtQuick
@@ -11,13 +11,13 @@ import TovuRecMain
 Rectangle {
     id: root
 
-    property int marker_id: -1
-    property string time_text: ""
-    property bool move_by_click: false
+    property int markerId: -1
+    property string timeText: ""
+    property bool moveByClick: false
 
-    signal selectMarker(int marker_id)
-    signal deleteMarker(int marker_id)
-    signal changeMarkerType(int marker_id, int type)
+    signal selectMarker(int markerId)
+    signal deleteMarker(int markerId)
+    signal changeMarkerType(int markerId, int type)
     signal moveByClickToggled(bool checked)
 
     color: "#2a3a2a"
@@ -29,10 +29,10 @@ Rectangle {
     Layout.maximumHeight: implicitHeight
 
     component PanelButton: Button {
-        property string icon_name: ""
+        property string iconName: ""
         Layout.fillHeight: true
         Layout.minimumWidth: Math.max(32, implicitWidth)
-        icon.source: MarkerIcons.source(icon_name, "transparent")
+        icon.source: MarkerIcons.source(iconName, "transparent")
         icon.color: "transparent"
         icon.width: 16
         icon.height: 16
@@ -53,7 +53,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumWidth: Math.ceil(Math.max(wordsWidth.advanceWidth, timeWidth.advanceWidth)) + 2
-            text: "Unbestimmt bei " + root.time_text
+            text: "Unbestimmt bei " + root.timeText
             textFormat: Text.PlainText
             color: "#aaaaaa"
             font.pixelSize: 13
@@ -67,7 +67,7 @@ Rectangle {
             TextMetrics {
                 id: timeWidth
                 font: timeLabel.font
-                text: root.time_text
+                text: root.timeText
             }
         }
         CheckBox {
@@ -76,47 +76,47 @@ Rectangle {
             text: "Verschieben mit Klick"
             // The panel is dark in both colour schemes.
             palette.windowText: "#e0e0e0"
-            checked: root.move_by_click
+            checked: root.moveByClick
             onToggled: {
-                root.move_by_click = checked;
+                root.moveByClick = checked;
                 root.moveByClickToggled(checked);
             }
         }
         PanelButton {
             objectName: "goto_button"
             text: "Gehe zu Marker"
-            icon_name: "undetermined"
-            onClicked: root.selectMarker(root.marker_id)
+            iconName: "undetermined"
+            onClicked: root.selectMarker(root.markerId)
         }
         PanelButton {
             objectName: "delete_button"
             text: "Löschen"
-            icon_name: "delete"
-            onClicked: root.deleteMarker(root.marker_id)
+            iconName: "delete"
+            onClicked: root.deleteMarker(root.markerId)
         }
         PanelButton {
             objectName: "type_start"
             text: "Anfang"
-            icon_name: "start"
-            onClicked: root.changeMarkerType(root.marker_id, 1)
+            iconName: "start"
+            onClicked: root.changeMarkerType(root.markerId, 1)
         }
         PanelButton {
             objectName: "type_end"
             text: "Ende"
-            icon_name: "end"
-            onClicked: root.changeMarkerType(root.marker_id, 2)
+            iconName: "end"
+            onClicked: root.changeMarkerType(root.markerId, 2)
         }
         PanelButton {
             objectName: "type_pause_start"
             text: "Pause-Anfang"
-            icon_name: "pause_start"
-            onClicked: root.changeMarkerType(root.marker_id, 3)
+            iconName: "pause_start"
+            onClicked: root.changeMarkerType(root.markerId, 3)
         }
         PanelButton {
             objectName: "type_pause_end"
             text: "Pause-Ende"
-            icon_name: "pause_end"
-            onClicked: root.changeMarkerType(root.marker_id, 4)
+            iconName: "pause_end"
+            onClicked: root.changeMarkerType(root.markerId, 4)
         }
     }
 }

@@ -11,28 +11,28 @@ import Tovu.Ui
 Rectangle {
     id: root
 
-    property int row_index: 0
-    property int marker_id: 0
-    property int marker_type: 0
-    property string time_text: ""
-    property string label_text: ""
-    property int selected_marker_id: -1
+    property int rowIndex: 0
+    property int markerId: 0
+    property int markerType: 0
+    property string timeText: ""
+    property string labelText: ""
+    property int selectedMarkerId: -1
     // Tint of the one-colour icons (types 0, 5, 6, 7): the palette's text
     // colour, white in a dark scheme, black at 90 % in a light one.
     property color foreground: palette.window.hslLightness < 0.5 ? "#ffffff" : "#e6000000"
 
-    signal selected(int marker_id)
-    signal selectMarker(int marker_id)
-    signal changeMarkerType(int marker_id, int type)
-    signal setMarkerLabel(int marker_id, string label)
-    signal deleteMarker(int marker_id)
+    signal selected(int markerId)
+    signal selectMarker(int markerId)
+    signal changeMarkerType(int markerId, int type)
+    signal setMarkerLabel(int markerId, string label)
+    signal deleteMarker(int markerId)
 
-    readonly property bool is_selected: Math.abs(root.selected_marker_id - root.marker_id) < 1e-6
-    readonly property bool own_colours: root.marker_type >= 1 && root.marker_type <= 4
+    readonly property bool isSelected: Math.abs(root.selectedMarkerId - root.markerId) < 1e-6
+    readonly property bool ownColours: root.markerType >= 1 && root.markerType <= 4
 
     radius: 3
-    color: is_selected ? "#2a4a6a" : "transparent"
-    implicitHeight: Math.max(indexText.implicitHeight, 16, typeBox.Layout.minimumHeight, timeText.implicitHeight,
+    color: isSelected ? "#2a4a6a" : "transparent"
+    implicitHeight: Math.max(indexText.implicitHeight, 16, typeBox.Layout.minimumHeight, timeLabel.implicitHeight,
                              labelField.Layout.minimumHeight, 22) + 4
     implicitWidth: 366 + labelField.implicitWidth
     Layout.minimumWidth: 366 + labelField.implicitWidth
@@ -42,7 +42,7 @@ Rectangle {
     MouseArea {
         objectName: "row_area"
         anchors.fill: parent
-        onClicked: root.selected(root.marker_id)
+        onClicked: root.selected(root.markerId)
     }
 
     RowLayout {
@@ -59,10 +59,10 @@ Rectangle {
             Layout.minimumWidth: 24
             Layout.maximumWidth: 24
             Layout.fillHeight: true
-            text: root.row_index.toString()
+            text: root.rowIndex.toString()
             font.pixelSize: 12
             // Readable on the selection and on the window's background in either scheme.
-            color: root.is_selected ? "#bbbbbb" : Theme.row_number
+            color: root.isSelected ? "#bbbbbb" : Theme.rowNumber
             verticalAlignment: Text.AlignVCenter
         }
         Image {
@@ -73,7 +73,7 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             sourceSize.width: 16
             sourceSize.height: 16
-            source: MarkerIcons.type_source(root.marker_type, root.own_colours ? "transparent" : root.foreground)
+            source: MarkerIcons.typeSource(root.markerType, root.ownColours ? "transparent" : root.foreground)
             Accessible.role: Accessible.Graphic
         }
         ComboBox {
@@ -84,8 +84,8 @@ Rectangle {
             Layout.minimumHeight: Math.max(32, implicitHeight)
             Layout.fillHeight: true
             model: ["Unbestimmt", "Anfang", "Ende", "Pause-Anfang", "Pause-Ende", "Benutzerdef.", "Stille", "Blockgrenze"]
-            currentIndex: root.marker_type >= 0 && root.marker_type <= 7 ? root.marker_type : 0
-            onActivated: index => root.changeMarkerType(root.marker_id, index)
+            currentIndex: root.markerType >= 0 && root.markerType <= 7 ? root.markerType : 0
+            onActivated: index => root.changeMarkerType(root.markerId, index)
         }
         MouseArea {
             objectName: "time_cell"
@@ -93,18 +93,18 @@ Rectangle {
             Layout.maximumWidth: 120
             Layout.fillHeight: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: root.selected(root.marker_id)
-            onDoubleClicked: root.selectMarker(root.marker_id)
+            onClicked: root.selected(root.markerId)
+            onDoubleClicked: root.selectMarker(root.markerId)
 
             Text {
-                id: timeText
+                id: timeLabel
                 objectName: "time_text"
                 width: 120
                 height: parent.height
-                text: root.time_text
+                text: root.timeText
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: root.is_selected ? "#cccccc" : Theme.row_time
+                color: root.isSelected ? "#cccccc" : Theme.rowTime
                 verticalAlignment: Text.AlignVCenter
             }
         }
@@ -116,10 +116,10 @@ Rectangle {
             Layout.minimumWidth: 100
             Layout.fillHeight: true
             Layout.minimumHeight: Math.max(32, implicitHeight)
-            text: root.label_text
+            text: root.labelText
             placeholderText: "Label…"
             font.pixelSize: 12
-            onAccepted: root.setMarkerLabel(root.marker_id, labelField.text)
+            onAccepted: root.setMarkerLabel(root.markerId, labelField.text)
         }
         Button {
             objectName: "delete_button"
@@ -132,7 +132,7 @@ Rectangle {
             icon.color: "transparent"
             icon.width: 16
             icon.height: 16
-            onClicked: root.deleteMarker(root.marker_id)
+            onClicked: root.deleteMarker(root.markerId)
         }
     }
 }

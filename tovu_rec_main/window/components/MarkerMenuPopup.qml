@@ -12,17 +12,17 @@ import TovuRecMain
 Popup {
     id: root
 
-    property bool marker_found: false
-    property int marker_id: -1
-    property real sample_position: 0
+    property bool markerFound: false
+    property int markerId: -1
+    property real samplePosition: 0
 
-    signal changeMarkerType(int marker_id, int type)
-    signal deleteMarker(int marker_id)
+    signal changeMarkerType(int markerId, int type)
+    signal deleteMarker(int markerId)
     signal addTypedMarker(real position, int type)
 
     // Shows the menu with its top-left corner at (x, y) of the parent,
     // closing a menu that is still open first.
-    function open_at(px: real, py: real) {
+    function openAt(px: real, py: real) {
         if (root.opened)
             root.close();
         root.x = px;
@@ -53,10 +53,10 @@ Popup {
     }
 
     component Entry: Button {
-        property string icon_name: ""
+        property string iconName: ""
         Layout.preferredWidth: 182
         Layout.minimumHeight: Math.max(32, implicitHeight)
-        icon.source: MarkerIcons.source(icon_name, "transparent")
+        icon.source: MarkerIcons.source(iconName, "transparent")
         icon.color: "transparent"
         icon.width: 16
         icon.height: 16
@@ -69,7 +69,7 @@ Popup {
 
         ColumnLayout {
             objectName: "MarkerTypeMenu"
-            visible: root.marker_found
+            visible: root.markerFound
             spacing: 2
             Layout.preferredWidth: 182
 
@@ -77,38 +77,38 @@ Popup {
             Entry {
                 objectName: "entry_start"
                 text: "→ Anfang"
-                icon_name: "start"
-                onClicked: root.pick_type(1)
+                iconName: "start"
+                onClicked: root.pickType(1)
             }
             Entry {
                 objectName: "entry_end"
                 text: "→ Ende"
-                icon_name: "end"
-                onClicked: root.pick_type(2)
+                iconName: "end"
+                onClicked: root.pickType(2)
             }
             Entry {
                 objectName: "entry_pause_start"
                 text: "→ Pause-Anfang"
-                icon_name: "pause_start"
-                onClicked: root.pick_type(3)
+                iconName: "pause_start"
+                onClicked: root.pickType(3)
             }
             Entry {
                 objectName: "entry_pause_end"
                 text: "→ Pause-Ende"
-                icon_name: "pause_end"
-                onClicked: root.pick_type(4)
+                iconName: "pause_end"
+                onClicked: root.pickType(4)
             }
             Entry {
                 objectName: "entry_custom"
                 text: "→ Benutzerdef."
-                icon_name: "custom"
-                onClicked: root.pick_type(5)
+                iconName: "custom"
+                onClicked: root.pickType(5)
             }
             Entry {
                 objectName: "entry_undetermined"
                 text: "→ Unbestimmt"
-                icon_name: "undetermined"
-                onClicked: root.pick_type(0)
+                iconName: "undetermined"
+                onClicked: root.pickType(0)
             }
             Rectangle {
                 objectName: "separator"
@@ -120,9 +120,9 @@ Popup {
             Entry {
                 objectName: "entry_delete"
                 text: "Marker löschen"
-                icon_name: "delete"
+                iconName: "delete"
                 onClicked: {
-                    root.deleteMarker(root.marker_id);
+                    root.deleteMarker(root.markerId);
                     root.close();
                 }
             }
@@ -130,7 +130,7 @@ Popup {
 
         ColumnLayout {
             objectName: "NewMarkerMenu"
-            visible: !root.marker_found
+            visible: !root.markerFound
             spacing: 2
             Layout.preferredWidth: 182
 
@@ -138,43 +138,43 @@ Popup {
             Entry {
                 objectName: "new_start"
                 text: "Anfang"
-                icon_name: "start"
-                onClicked: root.add_type(1)
+                iconName: "start"
+                onClicked: root.addType(1)
             }
             Entry {
                 objectName: "new_end"
                 text: "Ende"
-                icon_name: "end"
-                onClicked: root.add_type(2)
+                iconName: "end"
+                onClicked: root.addType(2)
             }
             Entry {
                 objectName: "new_pause_start"
                 text: "Pause-Anfang"
-                icon_name: "pause_start"
-                onClicked: root.add_type(3)
+                iconName: "pause_start"
+                onClicked: root.addType(3)
             }
             Entry {
                 objectName: "new_pause_end"
                 text: "Pause-Ende"
-                icon_name: "pause_end"
-                onClicked: root.add_type(4)
+                iconName: "pause_end"
+                onClicked: root.addType(4)
             }
             Entry {
                 objectName: "new_custom"
                 text: "Benutzerdefiniert"
-                icon_name: "custom"
-                onClicked: root.add_type(5)
+                iconName: "custom"
+                onClicked: root.addType(5)
             }
         }
     }
 
-    function pick_type(type: int) {
-        root.changeMarkerType(root.marker_id, type);
+    function pickType(type: int) {
+        root.changeMarkerType(root.markerId, type);
         root.close();
     }
 
-    function add_type(type: int) {
-        root.addTypedMarker(root.sample_position, type);
+    function addType(type: int) {
+        root.addTypedMarker(root.samplePosition, type);
         root.close();
     }
 }

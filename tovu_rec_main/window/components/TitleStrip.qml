@@ -9,10 +9,10 @@ import TovuRecMain
 Item {
     id: root
 
-    // The title list model; roles number, title, start_sample, end_sample.
+    // The title list model; roles number, title, startSample, endSample.
     property alias titles: shown.titles
-    property alias range_start: shown.range_start
-    property alias range_end: shown.range_end
+    property alias rangeStart: shown.rangeStart
+    property alias rangeEnd: shown.rangeEnd
 
     clip: true
 
@@ -26,16 +26,16 @@ Item {
         model: shown
         delegate: Rectangle {
             id: box
-            required property int title_row
+            required property int titleRow
             required property string number
             required property string title
-            required property real start_sample
-            required property real end_sample
+            required property real startSample
+            required property real endSample
 
-            readonly property var geometry: WaveGeometry.title_box(box.start_sample, box.end_sample,
-                                                                   root.range_start, root.range_end, root.width)
+            readonly property var geometry: WaveGeometry.titleBox(box.startSample, box.endSample,
+                                                                   root.rangeStart, root.rangeEnd, root.width)
 
-            objectName: "title_box_" + box.title_row
+            objectName: "title_box_" + box.titleRow
             x: box.geometry.x
             y: 2
             width: box.geometry.width

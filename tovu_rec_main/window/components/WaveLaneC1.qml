@@ -10,11 +10,11 @@ Rectangle {
     property QtObject tiles
     property QtObject markers
     property QtObject bands
-    property real view_start: 0
-    property real view_span: 0
-    property real cursor_position: 0
-    property real playback_position: 0
-    property bool playback_running: false
+    property real viewStart: 0
+    property real viewSpan: 0
+    property real cursorPosition: 0
+    property real playbackPosition: 0
+    property bool playbackRunning: false
 
     color: "#1a1a1a"
     radius: 4
@@ -24,17 +24,17 @@ Rectangle {
     WaveLane {
         objectName: "lane1_content"
         anchors.fill: parent
-        clip_inset: 1
-        bands_over_marks: true
+        clipInset: 1
+        bandsOverMarks: true
         tiles: root.tiles
         marks: root.markers
         bands: root.bands
-        position_lines_shown: true
-        view_start: root.view_start
-        view_span: root.view_span
-        cursor_position: root.cursor_position
-        playback_position: root.playback_position
-        playback_running: root.playback_running
+        positionLinesShown: true
+        viewStart: root.viewStart
+        viewSpan: root.viewSpan
+        cursorPosition: root.cursorPosition
+        playbackPosition: root.playbackPosition
+        playbackRunning: root.playbackRunning
     }
     Rectangle {
         anchors.fill: parent

@@ -12,13 +12,13 @@ import Tovu.Ui
 Item {
     id: root
 
-    property int channel_count: 1
-    property var ruler_image
-    property real viewport_x: 0
-    property real viewport_width: 0
+    property int channelCount: 1
+    property var rulerImage
+    property real viewportX: 0
+    property real viewportWidth: 0
     // The window's list models of view B: tiles per lane, marker lines, bands.
-    property QtObject lane0_tiles
-    property QtObject lane1_tiles
+    property QtObject lane0Tiles
+    property QtObject lane1Tiles
     property QtObject marks
     property QtObject bands
 
@@ -30,15 +30,15 @@ Item {
     property bool compact: false
 
     // The height the lanes share.
-    readonly property int wave_b_height: root.compact ? 20 : 60
-    readonly property real lane_height: root.wave_b_height / Math.max(root.channel_count, 1) - 1
+    readonly property int waveBHeight: root.compact ? 20 : 60
+    readonly property real laneHeight: root.waveBHeight / Math.max(root.channelCount, 1) - 1
     // The view's height in either form, for its owner's room sums.
-    readonly property real full_height: 16 + 2 * (60 / Math.max(root.channel_count, 1) - 1)
-    readonly property real compact_height: 16 + Math.min(Math.max(root.channel_count, 1), 2)
-                                                 * (20 / Math.max(root.channel_count, 1) - 1)
+    readonly property real fullHeight: 16 + 2 * (60 / Math.max(root.channelCount, 1) - 1)
+    readonly property real compactHeight: 16 + Math.min(Math.max(root.channelCount, 1), 2)
+                                                 * (20 / Math.max(root.channelCount, 1) - 1)
 
-    implicitWidth: ruler.natural_width
-    implicitHeight: root.compact ? root.compact_height : root.full_height
+    implicitWidth: ruler.naturalWidth
+    implicitHeight: root.compact ? root.compactHeight : root.fullHeight
     Layout.fillWidth: true
     Layout.minimumHeight: implicitHeight
     Layout.maximumHeight: implicitHeight
@@ -54,17 +54,17 @@ Item {
         property QtObject tiles
 
         width: root.width
-        height: root.lane_height
+        height: root.laneHeight
         color: "#111111"
 
         WaveLane {
             anchors.fill: parent
-            clip_inset: 1
+            clipInset: 1
             tiles: lane.tiles
             bands: root.bands
-            band_opacity: 0.12
+            bandOpacity: 0.12
             marks: root.marks
-            mark_width: 1
+            markWidth: 1
         }
         Item {
             x: 1
@@ -75,9 +75,9 @@ Item {
 
             Rectangle {
                 objectName: "viewport_box"
-                x: root.viewport_x - 1
+                x: root.viewportX - 1
                 y: -1
-                width: root.viewport_width
+                width: root.viewportWidth
                 height: lane.height
                 radius: 2
                 color: "#404a9eff"
@@ -91,9 +91,9 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            property real press_x: 0
-            onPressed: mouse => press_x = mouse.x
-            onClicked: root.overviewClicked(press_x / root.width)
+            property real pressX: 0
+            onPressed: mouse => pressX = mouse.x
+            onClicked: root.overviewClicked(pressX / root.width)
             onWheel: wheel => {
                 root.overviewScroll(wheel.angleDelta.y);
                 wheel.accepted = true;
@@ -111,18 +111,18 @@ Item {
         PictureItem {
             id: ruler
             anchors.fill: parent
-            image: root.ruler_image
+            image: root.rulerImage
         }
     }
     Lane {
         objectName: "lane0"
         y: 16
-        tiles: root.lane0_tiles
+        tiles: root.lane0Tiles
     }
     Lane {
         objectName: "lane1"
-        y: 16 + root.lane_height
-        visible: root.channel_count >= 2
-        tiles: root.lane1_tiles
+        y: 16 + root.laneHeight
+        visible: root.channelCount >= 2
+        tiles: root.lane1Tiles
     }
 }

@@ -20,15 +20,15 @@ std::vector<T> to_vector(const QList<T>& list) {
 std::optional<std::vector<double>> window_reals(QAbstractItemModel* model, const QByteArray& role) {
     using namespace tovu::rec::window;
     if (auto* m = dynamic_cast<TileListModel*>(model)) {
-        if (role == "tile_x") return to_vector(m->x());
-        if (role == "tile_width") return to_vector(m->width());
+        if (role == "tileX") return to_vector(m->x());
+        if (role == "tileWidth") return to_vector(m->width());
     } else if (auto* m = dynamic_cast<BandListModel*>(model)) {
-        if (role == "band_x") return to_vector(m->x());
-        if (role == "band_end_x") return to_vector(m->end_x());
+        if (role == "bandX") return to_vector(m->x());
+        if (role == "bandEndX") return to_vector(m->end_x());
     } else if (auto* m = dynamic_cast<MarkLineListModel*>(model)) {
-        if (role == "mark_x") return to_vector(m->x());
+        if (role == "markX") return to_vector(m->x());
     } else if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
-        if (role == "marker_x") return to_vector(m->x());
+        if (role == "markerX") return to_vector(m->x());
     }
     return std::nullopt;
 }
@@ -36,8 +36,8 @@ std::optional<std::vector<double>> window_reals(QAbstractItemModel* model, const
 std::optional<std::vector<int>> window_ints(QAbstractItemModel* model, const QByteArray& role) {
     using namespace tovu::rec::window;
     if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
-        if (role == "marker_type") return to_vector(m->types());
-        if (role == "marker_id") return to_vector(m->ids());
+        if (role == "markerType") return to_vector(m->types());
+        if (role == "markerId") return to_vector(m->ids());
     }
     return std::nullopt;
 }
@@ -45,11 +45,11 @@ std::optional<std::vector<int>> window_ints(QAbstractItemModel* model, const QBy
 std::optional<std::vector<QColor>> window_colors(QAbstractItemModel* model, const QByteArray& role) {
     using namespace tovu::rec::window;
     if (auto* m = dynamic_cast<BandListModel*>(model)) {
-        if (role == "band_color") return to_vector(m->colors());
+        if (role == "bandColor") return to_vector(m->colors());
     } else if (auto* m = dynamic_cast<MarkLineListModel*>(model)) {
-        if (role == "mark_color") return to_vector(m->colors());
+        if (role == "markColor") return to_vector(m->colors());
     } else if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
-        if (role == "marker_color") return to_vector(m->colors());
+        if (role == "markerColor") return to_vector(m->colors());
     }
     return std::nullopt;
 }

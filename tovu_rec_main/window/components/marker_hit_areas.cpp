@@ -22,18 +22,18 @@ void MarkerHitAreas::set_markers(QObject* object) {
     auto* model = qobject_cast<QAbstractItemModel*>(object);
     if (model == source_.model()) return;
     source_.set(model, [this] { source_.mark_stale(); });
-    emit markers_changed();
+    emit markersChanged();
 }
 
 void MarkerHitAreas::refresh() const {
     if (!source_.stale()) return;
     count_ = source_.rows();
-    x_ = source_.reals("marker_x");
-    ids_ = source_.ints("marker_id");
+    x_ = source_.reals("markerX");
+    ids_ = source_.ints("markerId");
     source_.mark_read();
 }
 
-int MarkerHitAreas::marker_at(double x) const {
+int MarkerHitAreas::markerAt(double x) const {
     refresh();
     for (int i = std::max(count_, 0) - 1; i >= 0; --i) {
         const double left = entry_or_default(x_, static_cast<std::size_t>(i)) - half_strip;
@@ -48,7 +48,7 @@ double MarkerHitAreas::sample_at(double x) const {
 
 void MarkerHitAreas::mousePressEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    const int index = marker_at(p.x());
+    const int index = markerAt(p.x());
     if (index < 0 || latched_) {
         event->ignore();
         return;
@@ -69,7 +69,7 @@ void MarkerHitAreas::mousePressEvent(QMouseEvent* event) {
     dragging_ = false;
     drag_id_ = id;
     grab_offset_ = p.x() - entry_or_default(x_, i);
-    emit pressed_changed();
+    emit pressedChanged();
 }
 
 void MarkerHitAreas::mouseMoveEvent(QMouseEvent* event) {
@@ -96,7 +96,7 @@ void MarkerHitAreas::mouseReleaseEvent(QMouseEvent* event) {
 
 void MarkerHitAreas::mouseDoubleClickEvent(QMouseEvent* event) {
     // A strip has no double-click action; it keeps the click from the view below.
-    if (marker_at(event->position().x()) < 0) event->ignore();
+    if (markerAt(event->position().x()) < 0) event->ignore();
 }
 
 void MarkerHitAreas::mouseUngrabEvent() {
@@ -107,7 +107,7 @@ void MarkerHitAreas::end_drag() {
     const bool was_dragging = dragging_;
     latched_ = false;
     dragging_ = false;
-    emit pressed_changed();
+    emit pressedChanged();
     if (was_dragging) emit dragFinished(drag_id_);
 }
 
@@ -116,7 +116,7 @@ void MarkerHitAreas::hoverEnterEvent(QHoverEvent* event) {
 }
 
 void MarkerHitAreas::hoverMoveEvent(QHoverEvent* event) {
-    if (marker_at(event->position().x()) >= 0) {
+    if (markerAt(event->position().x()) >= 0) {
         setCursor(Qt::SizeHorCursor);
     } else {
         unsetCursor();

@@ -27,12 +27,12 @@ namespace tovu::rec::components {
 class MarkerHitAreas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // The detailed view's marker model (roles marker_x, marker_id).
-    Q_PROPERTY(QObject* markers READ markers WRITE set_markers NOTIFY markers_changed)
-    Q_PROPERTY(double view_start MEMBER view_start_ NOTIFY view_changed)
-    Q_PROPERTY(double view_span MEMBER view_span_ NOTIFY view_changed)
+    // The detailed view's marker model (roles markerX, markerId).
+    Q_PROPERTY(QObject* markers READ markers WRITE set_markers NOTIFY markersChanged)
+    Q_PROPERTY(double viewStart MEMBER view_start_ NOTIFY viewChanged)
+    Q_PROPERTY(double viewSpan MEMBER view_span_ NOTIFY viewChanged)
     // True from the press on a strip until its release.
-    Q_PROPERTY(bool pressed READ pressed NOTIFY pressed_changed)
+    Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
 
 public:
     explicit MarkerHitAreas(QQuickItem* parent = nullptr);
@@ -42,12 +42,12 @@ public:
     bool pressed() const { return latched_; }
 
     // Index of the marker whose strip holds x (the highest such index), or -1.
-    Q_INVOKABLE int marker_at(double x) const;
+    Q_INVOKABLE int markerAt(double x) const;
 
 signals:
-    void markers_changed();
-    void view_changed();
-    void pressed_changed();
+    void markersChanged();
+    void viewChanged();
+    void pressedChanged();
     void menuRequested(int marker_id, double x, double y, double sample_position);
     void dragStarted(int marker_id);
     void dragMoved(int marker_id, double position);

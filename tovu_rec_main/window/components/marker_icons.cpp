@@ -109,7 +109,7 @@ QImage MarkerIconProvider::requestImage(const QString& id, QSize* size, const QS
     return render_icon(name, pixels, tint);
 }
 
-QString MarkerIcons::type_source(int type, const QColor& tint) const {
+QString MarkerIcons::typeSource(int type, const QColor& tint) const {
     return icon_source(marker_icon_name(type), tint);
 }
 

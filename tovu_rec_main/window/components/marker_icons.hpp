@@ -51,7 +51,7 @@ public:
     using QObject::QObject;
     // Source of a marker type's icon; pass an invalid or transparent colour for
     // the icon's own colours.
-    Q_INVOKABLE QString type_source(int type, const QColor& tint) const;
+    Q_INVOKABLE QString typeSource(int type, const QColor& tint) const;
     Q_INVOKABLE QString source(const QString& name, const QColor& tint) const;
 };
 

@@ -44,7 +44,7 @@ void RowBox::geometryChange(const QRectF& now, const QRectF& before) {
     if (now.size() != before.size()) {
         look_dirty_ = true;
         update();
-        emit look_changed();
+        emit lookChanged();
     }
 }
 

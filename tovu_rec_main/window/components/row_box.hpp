@@ -24,15 +24,15 @@ namespace tovu::rec::components {
 class RowBox : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY look_changed FINAL)
-    Q_PROPERTY(QColor border_color READ border_color WRITE set_border_color NOTIFY look_changed FINAL)
-    Q_PROPERTY(QString label READ label WRITE set_label NOTIFY look_changed FINAL)
-    Q_PROPERTY(QColor label_color READ label_color WRITE set_label_color NOTIFY look_changed FINAL)
-    Q_PROPERTY(QString icon READ icon WRITE set_icon NOTIFY look_changed FINAL)
-    Q_PROPERTY(double icon_size READ icon_size WRITE set_icon_size NOTIFY look_changed FINAL)
-    Q_PROPERTY(double icon_top READ icon_top WRITE set_icon_top NOTIFY look_changed FINAL)
-    Q_PROPERTY(double lead READ lead WRITE set_lead NOTIFY look_changed FINAL)
-    Q_PROPERTY(double lead_x READ lead_x NOTIFY look_changed FINAL)
+    Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY lookChanged FINAL)
+    Q_PROPERTY(QColor borderColor READ border_color WRITE set_border_color NOTIFY lookChanged FINAL)
+    Q_PROPERTY(QString label READ label WRITE set_label NOTIFY lookChanged FINAL)
+    Q_PROPERTY(QColor labelColor READ label_color WRITE set_label_color NOTIFY lookChanged FINAL)
+    Q_PROPERTY(QString icon READ icon WRITE set_icon NOTIFY lookChanged FINAL)
+    Q_PROPERTY(double iconSize READ icon_size WRITE set_icon_size NOTIFY lookChanged FINAL)
+    Q_PROPERTY(double iconTop READ icon_top WRITE set_icon_top NOTIFY lookChanged FINAL)
+    Q_PROPERTY(double lead READ lead WRITE set_lead NOTIFY lookChanged FINAL)
+    Q_PROPERTY(double leadX READ lead_x NOTIFY lookChanged FINAL)
 
 public:
     explicit RowBox(QQuickItem* parent = nullptr);
@@ -56,7 +56,7 @@ public:
     double lead_x() const;
 
 signals:
-    void look_changed();
+    void lookChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -69,7 +69,7 @@ private:
         field = value;
         look_dirty_ = true;
         update();
-        emit look_changed();
+        emit lookChanged();
     }
     double label_width() const;
     // The box's picture at the window's pixel ratio, shared by equal boxes.

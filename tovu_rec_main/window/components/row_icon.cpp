@@ -48,7 +48,7 @@ void RowIcon::set_name(const QString& name) {
     name_ = name;
     picture_dirty_ = true;
     update();
-    emit name_changed();
+    emit nameChanged();
 }
 
 void RowIcon::geometryChange(const QRectF& now, const QRectF& before) {

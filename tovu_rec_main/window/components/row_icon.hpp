@@ -22,7 +22,7 @@ QImage row_icon_picture(const QString& name, QSize pixels);
 class RowIcon : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString name READ name WRITE set_name NOTIFY name_changed FINAL)
+    Q_PROPERTY(QString name READ name WRITE set_name NOTIFY nameChanged FINAL)
 
 public:
     explicit RowIcon(QQuickItem* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     void set_name(const QString& name);
 
 signals:
-    void name_changed();
+    void nameChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

@@ -57,14 +57,14 @@ void RulerMarkers::set_markers(QObject* object) {
         update();
     });
     polish();
-    emit markers_changed();
+    emit markersChanged();
 }
 
 void RulerMarkers::updatePolish() {
     if (!source_.stale()) return;
     count_ = source_.rows();
-    x_ = source_.reals("marker_x");
-    colors_ = source_.colors("marker_color");
+    x_ = source_.reals("markerX");
+    colors_ = source_.colors("markerColor");
     source_.mark_read();
     update();
 }

@@ -1,7 +1,7 @@
 // The ruler markers of the detailed view: one 6 × 8 px box (corner radius 1)
 // in the marker's colour per marker, centred on its x, at the top of the
-// ruler strip. Input: the detailed view's marker model (roles marker_x,
-// marker_color).
+// ruler strip. Input: the detailed view's marker model (roles markerX,
+// markerColor).
 #pragma once
 
 #include <QColor>
@@ -18,7 +18,7 @@ namespace tovu::rec::components {
 class RulerMarkers : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* markers READ markers WRITE set_markers NOTIFY markers_changed)
+    Q_PROPERTY(QObject* markers READ markers WRITE set_markers NOTIFY markersChanged)
 
 public:
     explicit RulerMarkers(QQuickItem* parent = nullptr);
@@ -27,7 +27,7 @@ public:
     void set_markers(QObject* model);
 
 signals:
-    void markers_changed();
+    void markersChanged();
 
 protected:
     void updatePolish() override;

@@ -16,7 +16,7 @@ void TitleStripRows::set_titles(QAbstractItemModel* titles) {
     if (titles == sourceModel()) return;
     find_roles(titles);
     setSourceModel(titles);
-    emit titles_changed();
+    emit titlesChanged();
 }
 
 void TitleStripRows::find_roles(const QAbstractItemModel* titles) {
@@ -25,8 +25,8 @@ void TitleStripRows::find_roles(const QAbstractItemModel* titles) {
     if (titles == nullptr) return;
     const QHash<int, QByteArray> names = titles->roleNames();
     for (auto it = names.begin(); it != names.end(); ++it) {
-        if (it.value() == "start_sample") start_role_ = it.key();
-        if (it.value() == "end_sample") end_role_ = it.key();
+        if (it.value() == "startSample") start_role_ = it.key();
+        if (it.value() == "endSample") end_role_ = it.key();
         row_role_ = std::max(row_role_, it.key() + 1);
     }
 }
@@ -35,14 +35,14 @@ void TitleStripRows::set_range_start(double value) {
     if (value == range_start_) return;
     range_start_ = value;
     invalidateRowsFilter();
-    emit range_start_changed();
+    emit rangeStartChanged();
 }
 
 void TitleStripRows::set_range_end(double value) {
     if (value == range_end_) return;
     range_end_ = value;
     invalidateRowsFilter();
-    emit range_end_changed();
+    emit rangeEndChanged();
 }
 
 bool TitleStripRows::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
@@ -58,7 +58,7 @@ QVariant TitleStripRows::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> TitleStripRows::roleNames() const {
     QHash<int, QByteArray> names = QSortFilterProxyModel::roleNames();
-    names.insert(row_role_, QByteArrayLiteral("title_row"));
+    names.insert(row_role_, QByteArrayLiteral("titleRow"));
     return names;
 }
 

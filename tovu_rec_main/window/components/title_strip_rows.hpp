@@ -14,10 +14,10 @@ namespace tovu::rec::components {
 class TitleStripRows : public QSortFilterProxyModel {
     Q_OBJECT
     QML_ELEMENT
-    // The title list (roles start_sample and end_sample among others).
-    Q_PROPERTY(QAbstractItemModel* titles READ sourceModel WRITE set_titles NOTIFY titles_changed FINAL)
-    Q_PROPERTY(double range_start READ range_start WRITE set_range_start NOTIFY range_start_changed FINAL)
-    Q_PROPERTY(double range_end READ range_end WRITE set_range_end NOTIFY range_end_changed FINAL)
+    // The title list (roles startSample and endSample among others).
+    Q_PROPERTY(QAbstractItemModel* titles READ sourceModel WRITE set_titles NOTIFY titlesChanged FINAL)
+    Q_PROPERTY(double rangeStart READ range_start WRITE set_range_start NOTIFY rangeStartChanged FINAL)
+    Q_PROPERTY(double rangeEnd READ range_end WRITE set_range_end NOTIFY rangeEndChanged FINAL)
 
 public:
     explicit TitleStripRows(QObject* parent = nullptr);
@@ -32,9 +32,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void titles_changed();
-    void range_start_changed();
-    void range_end_changed();
+    void titlesChanged();
+    void rangeStartChanged();
+    void rangeEndChanged();
 
 protected:
     bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;

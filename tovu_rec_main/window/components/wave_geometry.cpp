@@ -49,14 +49,13 @@ TitleBox title_box(double start, double end, double range_start, double range_en
     return box;
 }
 
-QVariantMap WaveGeometry::title_box(double start, double end, double range_start, double range_end,
-                                    double width) const {
+QVariantMap WaveGeometry::titleBox(double start, double end, double range_start, double range_end, double width) const {
     const TitleBox box = components::title_box(start, end, range_start, range_end, width);
     return {
         {QStringLiteral("visible"), box.visible}, {QStringLiteral("x"), box.x}, {QStringLiteral("width"), box.width}};
 }
 
-bool WaveGeometry::title_box_shown(double start, double end, double range_start, double range_end) const {
+bool WaveGeometry::titleBoxShown(double start, double end, double range_start, double range_end) const {
     return components::title_box_shown(start, end, range_start, range_end);
 }
 

@@ -49,11 +49,11 @@ class WaveGeometry : public QObject {
 public:
     using QObject::QObject;
     // {visible, x, width} of a title box.
-    Q_INVOKABLE QVariantMap title_box(double start, double end, double range_start, double range_end,
-                                      double width) const;
+    Q_INVOKABLE QVariantMap titleBox(double start, double end, double range_start, double range_end,
+                                     double width) const;
     // Whether a title has a box: cheaper than the box, for the many titles
     // out of the range.
-    Q_INVOKABLE bool title_box_shown(double start, double end, double range_start, double range_end) const;
+    Q_INVOKABLE bool titleBoxShown(double start, double end, double range_start, double range_end) const;
 };
 
 }  // namespace tovu::rec::components

@@ -136,7 +136,7 @@ void WaveLane::set_tiles(QObject* object) {
     if (model == tiles_.model()) return;
     tiles_.set(model, [this] { source_changed(tiles_); });
     polish();
-    emit tiles_changed();
+    emit tilesChanged();
 }
 
 void WaveLane::set_bands(QObject* object) {
@@ -144,7 +144,7 @@ void WaveLane::set_bands(QObject* object) {
     if (model == bands_.model()) return;
     bands_.set(model, [this] { source_changed(bands_); });
     polish();
-    emit bands_changed();
+    emit bandsChanged();
 }
 
 void WaveLane::set_marks(QObject* object) {
@@ -152,32 +152,32 @@ void WaveLane::set_marks(QObject* object) {
     if (model == marks_.model()) return;
     marks_.set(model, [this] { source_changed(marks_); });
     polish();
-    emit marks_changed();
+    emit marksChanged();
 }
 
 void WaveLane::updatePolish() {
     if (tiles_.stale()) {
         tile_count_ = tiles_.rows();
         tile_images_ = tiles_.images("image");
-        tile_x_ = tiles_.reals("tile_x");
-        tile_width_ = tiles_.reals("tile_width");
+        tile_x_ = tiles_.reals("tileX");
+        tile_width_ = tiles_.reals("tileWidth");
         tiles_.mark_read();
         mark_dirty(DirtyTiles);
     }
     if (bands_.stale()) {
         band_count_ = bands_.rows();
-        band_x_ = bands_.reals("band_x");
-        band_end_x_ = bands_.reals("band_end_x");
-        band_colors_ = bands_.colors("band_color");
+        band_x_ = bands_.reals("bandX");
+        band_end_x_ = bands_.reals("bandEndX");
+        band_colors_ = bands_.colors("bandColor");
         bands_.mark_read();
         mark_dirty(DirtyBands);
     }
     if (marks_.stale()) {
         mark_count_ = marks_.rows();
-        const bool view_c = !marks_.has_role("mark_x");
-        mark_x_ = marks_.reals(view_c ? "marker_x" : "mark_x");
-        mark_colors_ = marks_.colors(view_c ? "marker_color" : "mark_color");
-        mark_types_ = view_c ? marks_.ints("marker_type") : std::vector<int>();
+        const bool view_c = !marks_.has_role("markX");
+        mark_x_ = marks_.reals(view_c ? "markerX" : "markX");
+        mark_colors_ = marks_.colors(view_c ? "markerColor" : "markColor");
+        mark_types_ = view_c ? marks_.ints("markerType") : std::vector<int>();
         marks_.mark_read();
         mark_dirty(DirtyMarks);
     }
@@ -187,70 +187,70 @@ void WaveLane::set_band_opacity(double opacity) {
     if (opacity == band_opacity_) return;
     band_opacity_ = opacity;
     mark_dirty(DirtyBands);
-    emit bands_changed();
+    emit bandsChanged();
 }
 
 void WaveLane::set_mark_width(double width) {
     if (width == mark_width_) return;
     mark_width_ = width;
     mark_dirty(DirtyMarks);
-    emit marks_changed();
+    emit marksChanged();
 }
 void WaveLane::set_flags_shown(bool shown) {
     if (shown == flags_shown_) return;
     flags_shown_ = shown;
     mark_dirty(DirtyMarks);
-    emit marks_changed();
+    emit marksChanged();
 }
 void WaveLane::set_bands_over_marks(bool over) {
     if (over == bands_over_marks_) return;
     bands_over_marks_ = over;
     mark_dirty(DirtyLayout);
-    emit layout_changed();
+    emit layoutChanged();
 }
 
 void WaveLane::set_position_lines_shown(bool shown) {
     if (shown == position_lines_shown_) return;
     position_lines_shown_ = shown;
     mark_dirty(DirtyPositions);
-    emit positions_changed();
+    emit positionsChanged();
 }
 void WaveLane::set_view_start(double v) {
     if (v == view_start_) return;
     view_start_ = v;
     mark_dirty(DirtyPositions);
-    emit positions_changed();
+    emit positionsChanged();
 }
 void WaveLane::set_view_span(double v) {
     if (v == view_span_) return;
     view_span_ = v;
     mark_dirty(DirtyPositions);
-    emit positions_changed();
+    emit positionsChanged();
 }
 void WaveLane::set_cursor_position(double v) {
     if (v == cursor_position_) return;
     cursor_position_ = v;
     mark_dirty(DirtyPositions);
-    emit positions_changed();
+    emit positionsChanged();
 }
 void WaveLane::set_playback_position(double v) {
     if (v == playback_position_) return;
     playback_position_ = v;
     mark_dirty(DirtyPositions);
-    emit positions_changed();
+    emit positionsChanged();
 }
 void WaveLane::set_playback_running(bool running) {
     if (running == playback_running_) return;
     playback_running_ = running;
     mark_dirty(DirtyPositions);
-    emit positions_changed();
+    emit positionsChanged();
 }
 
 void WaveLane::set_clip_inset(double inset) {
     if (inset == clip_inset_) return;
     clip_inset_ = inset;
     mark_dirty(DirtyLayout);
-    emit layout_changed();
+    emit layoutChanged();
 }
 
 void WaveLane::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {

@@ -2,9 +2,9 @@
 // tiles, the silence bands, the marker lines, the marker flags (lane 0 of the
 // detailed view) and the cursor and play-position lines.
 //
-// Inputs are the window's list models: `tiles` (roles image, tile_x,
-// tile_width), `bands` (band_x, band_end_x, band_color) and `marks` (mark_x,
-// mark_color, or the detailed view's marker_x, marker_color, marker_type).
+// Inputs are the window's list models: `tiles` (roles image, tileX,
+// tileWidth), `bands` (bandX, bandEndX, bandColor) and `marks` (markX,
+// markColor, or the detailed view's markerX, markerColor, markerType).
 // Tiles become textures straight from their images (one texture per distinct
 // image, nothing copied through QML). Bands, lines and flags never get a node
 // each: on the hardware path every layer is one geometry node whose vertex
@@ -35,26 +35,25 @@ class WaveLane : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QObject* tiles READ tiles WRITE set_tiles NOTIFY tiles_changed)
-    Q_PROPERTY(QObject* bands READ bands WRITE set_bands NOTIFY bands_changed)
-    Q_PROPERTY(QObject* marks READ marks WRITE set_marks NOTIFY marks_changed)
+    Q_PROPERTY(QObject* tiles READ tiles WRITE set_tiles NOTIFY tilesChanged)
+    Q_PROPERTY(QObject* bands READ bands WRITE set_bands NOTIFY bandsChanged)
+    Q_PROPERTY(QObject* marks READ marks WRITE set_marks NOTIFY marksChanged)
     // Opacity of the band fill (replaces the colour's alpha): 0.15, view B 0.12.
-    Q_PROPERTY(double band_opacity READ band_opacity WRITE set_band_opacity NOTIFY bands_changed)
+    Q_PROPERTY(double bandOpacity READ band_opacity WRITE set_band_opacity NOTIFY bandsChanged)
     // Width of a marker line: 2, view B 1.
-    Q_PROPERTY(double mark_width READ mark_width WRITE set_mark_width NOTIFY marks_changed)
+    Q_PROPERTY(double markWidth READ mark_width WRITE set_mark_width NOTIFY marksChanged)
     // Marker flags: 16 × 16 boxes at y 2 with the type icon in the marker colour.
-    Q_PROPERTY(bool flags_shown READ flags_shown WRITE set_flags_shown NOTIFY marks_changed)
-    Q_PROPERTY(bool bands_over_marks READ bands_over_marks WRITE set_bands_over_marks NOTIFY layout_changed)
+    Q_PROPERTY(bool flagsShown READ flags_shown WRITE set_flags_shown NOTIFY marksChanged)
+    Q_PROPERTY(bool bandsOverMarks READ bands_over_marks WRITE set_bands_over_marks NOTIFY layoutChanged)
 
-    Q_PROPERTY(
-        bool position_lines_shown READ position_lines_shown WRITE set_position_lines_shown NOTIFY positions_changed)
-    Q_PROPERTY(double view_start READ view_start WRITE set_view_start NOTIFY positions_changed)
-    Q_PROPERTY(double view_span READ view_span WRITE set_view_span NOTIFY positions_changed)
-    Q_PROPERTY(double cursor_position READ cursor_position WRITE set_cursor_position NOTIFY positions_changed)
-    Q_PROPERTY(double playback_position READ playback_position WRITE set_playback_position NOTIFY positions_changed)
-    Q_PROPERTY(bool playback_running READ playback_running WRITE set_playback_running NOTIFY positions_changed)
+    Q_PROPERTY(bool positionLinesShown READ position_lines_shown WRITE set_position_lines_shown NOTIFY positionsChanged)
+    Q_PROPERTY(double viewStart READ view_start WRITE set_view_start NOTIFY positionsChanged)
+    Q_PROPERTY(double viewSpan READ view_span WRITE set_view_span NOTIFY positionsChanged)
+    Q_PROPERTY(double cursorPosition READ cursor_position WRITE set_cursor_position NOTIFY positionsChanged)
+    Q_PROPERTY(double playbackPosition READ playback_position WRITE set_playback_position NOTIFY positionsChanged)
+    Q_PROPERTY(bool playbackRunning READ playback_running WRITE set_playback_running NOTIFY positionsChanged)
 
-    Q_PROPERTY(double clip_inset READ clip_inset WRITE set_clip_inset NOTIFY layout_changed)
+    Q_PROPERTY(double clipInset READ clip_inset WRITE set_clip_inset NOTIFY layoutChanged)
 
 public:
     explicit WaveLane(QQuickItem* parent = nullptr);
@@ -93,11 +92,11 @@ public:
     void set_clip_inset(double inset);
 
 signals:
-    void tiles_changed();
-    void bands_changed();
-    void marks_changed();
-    void positions_changed();
-    void layout_changed();
+    void tilesChanged();
+    void bandsChanged();
+    void marksChanged();
+    void positionsChanged();
+    void layoutChanged();
 
 protected:
     void updatePolish() override;

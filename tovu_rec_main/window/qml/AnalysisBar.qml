@@ -49,7 +49,7 @@ RowLayout {
     PlainText {
         id: positionText
         objectName: "position_text_display"
-        text: bar.capture.position_text
+        text: bar.capture.positionText
         // Room for position and length in hours, so the buttons after it stay put as the time grows.
         Layout.preferredWidth: Math.max(implicitWidth, positionRoom.advanceWidth)
         TextMetrics {
@@ -68,14 +68,14 @@ RowLayout {
         objectName: "detect_silence_button"
         text: "Stille erkennen"
         iconName: "silence"
-        enabled: !bar.capture.silence_scan_busy
+        enabled: !bar.capture.silenceScanBusy
         onClicked: bar.capture.detectSilence()
     }
     PushButton {
         objectName: "detect_blocks_button"
         text: "Blöcke erkennen"
         iconName: "blocks"
-        enabled: !bar.capture.block_scan_busy && !bar.capture.silence_scan_busy
+        enabled: !bar.capture.blockScanBusy && !bar.capture.silenceScanBusy
         onClicked: bar.capture.detectBlocks()
     }
     CheckBox {
@@ -85,9 +85,9 @@ RowLayout {
         text: "Live"
         Accessible.name: text
         Layout.fillHeight: true
-        Binding on checked { value: bar.capture.live_block_scan_enabled }
+        Binding on checked { value: bar.capture.liveBlockScanEnabled }
         onToggled: {
-            bar.capture.live_block_scan_enabled = checked
+            bar.capture.liveBlockScanEnabled = checked
             bar.capture.setLiveBlockScan(checked)
         }
     }

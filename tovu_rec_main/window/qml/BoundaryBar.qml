@@ -29,26 +29,26 @@ RowLayout {
         objectName: "boundary_listen_button"
         text: "Anhören"
         iconName: "speaker"
-        enabled: bar.markers.marker_selected
+        enabled: bar.markers.markerSelected
         onClicked: bar.markers.jumpToSelectedMarker()
     }
     PushButton {
         objectName: "snap_to_pause_button"
         text: "An Pause ausrichten"
-        enabled: bar.markers.marker_selected
-        onClicked: bar.markers.snapMarkerToPause(bar.markers.selected_marker_id)
+        enabled: bar.markers.markerSelected
+        onClicked: bar.markers.snapMarkerToPause(bar.markers.selectedMarkerId)
     }
     PushButton {
         objectName: "to_title_boundary_button"
         text: "→ Titelgrenze"
         iconName: "marker_start"
-        enabled: bar.markers.marker_selected
-        onClicked: bar.markers.convertBlockBoundary(bar.markers.selected_marker_id)
+        enabled: bar.markers.markerSelected
+        onClicked: bar.markers.convertBlockBoundary(bar.markers.selectedMarkerId)
     }
     PushButton {
         objectName: "all_to_titles_button"
         text: "Alle → Titel"
-        enabled: !bar.capture.block_scan_busy
+        enabled: !bar.capture.blockScanBusy
         onClicked: bar.markers.convertBlockBoundaries()
     }
     // The keys, on one line where the row has room, else on two; never cut
@@ -62,8 +62,8 @@ RowLayout {
         lines: 2
         wrapMode: Text.WordWrap
         verticalAlignment: Text.AlignVCenter
-        slot_width: implicitWidth
-        slot_minimum: Math.ceil(longestLine.advanceWidth) + 2
+        slotWidth: implicitWidth
+        slotMinimum: Math.ceil(longestLine.advanceWidth) + 2
         TextMetrics {
             id: longestLine
             font: keyHint.font

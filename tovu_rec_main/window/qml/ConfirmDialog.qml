@@ -3,21 +3,21 @@ import QtQuick.Layouts
 import TovuRecMain
 import Tovu.Ui
 
-// The confirmation dialog: exists while confirm_visible is true, above
+// The confirmation dialog: exists while confirmVisible is true, above
 // everything, and holds the keyboard meanwhile; cancel (also a click on the
 // backdrop, Escape) and accept raise their callbacks. Return answers with the
 // default button, which has the focus when the dialog opens: accept, or
-// cancel where the question says so (confirm_cancel_default).
+// cancel where the question says so (confirmCancelDefault).
 ModalLayer {
     id: slot
     objectName: "confirm_dialog"
     required property ConfirmModel confirm
-    visible: confirm.confirm_visible
+    visible: confirm.confirmVisible
     z: 1000
-    firstFocus: slot.confirm.confirm_cancel_default ? cancelButton : acceptButton
+    firstFocus: slot.confirm.confirmCancelDefault ? cancelButton : acceptButton
     onCancelled: slot.confirm.confirmCancel()
     onAccepted: {
-        if (slot.confirm.confirm_cancel_default) slot.confirm.confirmCancel()
+        if (slot.confirm.confirmCancelDefault) slot.confirm.confirmCancel()
         else slot.confirm.confirmAccept()
     }
 
@@ -58,7 +58,7 @@ ModalLayer {
                 // One line, neither wrapped nor shortened.
                 Text {
                     objectName: "confirm_title"
-                    text: slot.confirm.confirm_title
+                    text: slot.confirm.confirmTitle
                     font.pixelSize: Theme.dialogTitleFontSize
                     font.weight: 700
                     color: Theme.text
@@ -70,7 +70,7 @@ ModalLayer {
                 }
                 Text {
                     objectName: "confirm_text"
-                    text: slot.confirm.confirm_text
+                    text: slot.confirm.confirmText
                     color: Theme.text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -87,13 +87,13 @@ ModalLayer {
                     PushButton {
                         id: cancelButton
                         objectName: "confirm_cancel_button"
-                        text: slot.confirm.confirm_cancel_text
+                        text: slot.confirm.confirmCancelText
                         onClicked: slot.confirm.confirmCancel()
                     }
                     PushButton {
                         id: acceptButton
                         objectName: "confirm_accept_button"
-                        text: slot.confirm.confirm_accept_text
+                        text: slot.confirm.confirmAcceptText
                         onClicked: slot.confirm.confirmAccept()
                     }
                 }

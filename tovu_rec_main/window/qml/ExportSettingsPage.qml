@@ -145,7 +145,7 @@ ColumnLayout {
                 minimum: -24
                 maximum: 0
                 step: 1
-                fine_step: 0.1
+                fineStep: 0.1
                 decimals: 1
                 formValue: page.form.normalizePeakDb
                 onEdited: (v) => page.form.normalizePeakDb = v

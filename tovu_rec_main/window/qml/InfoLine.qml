@@ -18,37 +18,37 @@ RowLayout {
 
     StatusText {
         objectName: "info_status_text"
-        text: line.capture.verazed_status_text.length > 0 ? line.capture.verazed_status_text : "–"
+        text: line.capture.verazedStatusText.length > 0 ? line.capture.verazedStatusText : "–"
         // Two lines always, so that a refusal with its reason is read whole
         // and nothing around moves as the text changes.
         lines: 2
-        slot_width: 300
-        slot_minimum: 120
+        slotWidth: 300
+        slotMinimum: 120
     }
     PlainText {
         objectName: "sample_rate_text"
-        text: line.capture.sample_rate.toString()
+        text: line.capture.sampleRate.toString()
     }
     StatusText {
         objectName: "silence_status_display"
-        text: line.capture.silence_scan_status_text
+        text: line.capture.silenceScanStatusText
         visible: text.length > 0
         font.pixelSize: Theme.smallFontSize
-        color: line.capture.silence_scan_busy ? Theme.busy : Theme.idle
+        color: line.capture.silenceScanBusy ? Theme.busy : Theme.idle
         horizontalAlignment: Text.AlignRight
-        slot_width: Math.min(implicitWidth, 240)
-        slot_minimum: Math.min(implicitWidth, 120)
+        slotWidth: Math.min(implicitWidth, 240)
+        slotMinimum: Math.min(implicitWidth, 120)
         Layout.fillWidth: false
     }
     StatusText {
         objectName: "marker_status_display"
-        text: line.markers.marker_status_text
+        text: line.markers.markerStatusText
         visible: text.length > 0
         font.pixelSize: Theme.smallFontSize
-        color: line.capture.block_scan_busy ? Theme.busy : Theme.idle
+        color: line.capture.blockScanBusy ? Theme.busy : Theme.idle
         horizontalAlignment: Text.AlignRight
-        slot_width: Math.min(implicitWidth, 300)
-        slot_minimum: Math.min(implicitWidth, 120)
+        slotWidth: Math.min(implicitWidth, 300)
+        slotMinimum: Math.min(implicitWidth, 120)
         Layout.fillWidth: false
     }
 }

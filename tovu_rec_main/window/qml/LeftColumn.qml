@@ -26,25 +26,25 @@ Item {
     required property TitleModel titles
 
     // Height the rows need with wave view C at its floor.
-    readonly property real content_minimum_height: rows.Layout.minimumHeight + 8 + footRows.implicitHeight + 24
+    readonly property real contentMinimumHeight: rows.Layout.minimumHeight + 8 + footRows.implicitHeight + 24
     // The column is never lower than this; below its content's minimum it scrolls.
-    readonly property real scroll_floor: 400
+    readonly property real scrollFloor: 400
     // Wave view C's floor while nothing comes above it, and the least it gives way to.
-    readonly property real wave_c_floor: 130
+    readonly property real waveCFloor: 130
     // The least: its two strips (24 and 22 px) and 40 px for each lane, so
     // that markers can be placed and dragged on every channel; the overview
-    // below gives way first (see wave_b_form), and where even that is not
+    // below gives way first (see waveBForm), and where even that is not
     // enough the column scrolls.
-    readonly property real wave_c_least_height: 46 + 40 * (column.view.second_lane_shown ? 2 : 1)
+    readonly property real waveCLeastHeight: 46 + 40 * (column.view.secondLaneShown ? 2 : 1)
     // The warnings take at least one line while the marker action panel is
     // shown, two otherwise; a longer warning takes the lines it needs.
-    readonly property int warning_lines: column.markers.marker_panel_shown ? 1 : 2
+    readonly property int warningLines: column.markers.markerPanelShown ? 1 : 2
     // The rows above wave view C that come and go, with their spacing.
-    readonly property real passing_rows_height:
-        (column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
+    readonly property real passingRowsHeight:
+        (column.capture.healthText.length > 0 || column.capture.saveProblemText.length > 0
              ? healthBanner.implicitHeight + 8 : 0)
-        + (column.capture.notice_text.length > 0 ? noticeBanner.implicitHeight + 8 : 0)
-        + (column.markers.marker_panel_shown ? actionSlot.Layout.preferredHeight + 8 : 0)
+        + (column.capture.noticeText.length > 0 ? noticeBanner.implicitHeight + 8 : 0)
+        + (column.markers.markerPanelShown ? actionSlot.Layout.preferredHeight + 8 : 0)
 
     // The room the rows that come and go take from wave views C and B as the
     // overview's form is chosen: the warnings at their own height (at least
@@ -52,54 +52,54 @@ Item {
     // it opens after every stop. So the panel coming and going never changes
     // the overview, and the rows below wave view C stay where they are;
     // a warning that grows takes its room from the overview.
-    readonly property real reserved_rows_height:
-        (column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
-             ? Math.max(healthBanner.visible ? healthBanner.text_height : 0,
-                        saveBanner.visible ? saveBanner.text_height : 0) + 8 : 0)
-        + (column.capture.notice_text.length > 0 ? noticeBanner.text_height + 8 : 0)
+    readonly property real reservedRowsHeight:
+        (column.capture.healthText.length > 0 || column.capture.saveProblemText.length > 0
+             ? Math.max(healthBanner.visible ? healthBanner.textHeight : 0,
+                        saveBanner.visible ? saveBanner.textHeight : 0) + 8 : 0)
+        + (column.capture.noticeText.length > 0 ? noticeBanner.textHeight + 8 : 0)
         + actionPanel.implicitHeight + 8
     // What wave views C and B share: the rows' height without the rows
     // above the passing rows, the reserved rows, the playback row and the
     // spacing between them.
-    readonly property real wave_room: scroller.height - 12 - (navBar.y + navBar.height + 8)
-                                      - column.reserved_rows_height - 8 - playbackBar.height
+    readonly property real waveRoom: scroller.height - 12 - (navBar.y + navBar.height + 8)
+                                      - column.reservedRowsHeight - 8 - playbackBar.height
     // The rows from the column's top to the marker navigation bar's foot,
     // with wave view A at its full height, and the spacing below them.
-    readonly property real upper_rows_full_height: 12 + typeBar.height + 8 + analysisBar.height + 8
+    readonly property real upperRowsFullHeight: 12 + typeBar.height + 8 + analysisBar.height + 8
                                                    + boundaryBar.height + 8 + meterRow.height + 8
-                                                   + waveViewA.full_height + 8 + navBar.height + 8
+                                                   + waveViewA.fullHeight + 8 + navBar.height + 8
     // The warnings' room in that sum: three lines, or the lines a longer
     // warning takes (three cover a device's long name).
-    readonly property real warning_reserve: Math.max(healthBanner.height_of(3),
-                                                     healthBanner.visible ? healthBanner.text_height : 0,
-                                                     saveBanner.visible ? saveBanner.text_height : 0) + 8
+    readonly property real warningReserve: Math.max(healthBanner.heightOf(3),
+                                                     healthBanner.visible ? healthBanner.textHeight : 0,
+                                                     saveBanner.visible ? saveBanner.textHeight : 0) + 8
     // Wave view A goes compact where the column could not otherwise hold the
     // rows above wave view C, a warning of three lines, the marker action
     // panel, wave view C at its least and the playback row. The choice
     // depends on the window's height and not on what the warnings say now,
     // so that a warning that comes, grows or goes never moves the rows above
     // it.
-    readonly property bool wave_a_compact:
-        column.upper_rows_full_height + column.warning_reserve
-        + (column.capture.notice_text.length > 0 ? noticeBanner.text_height + 8 : 0)
-        + actionPanel.implicitHeight + 8 + column.wave_c_least_height + 8 + playbackBar.height
+    readonly property bool waveACompact:
+        column.upperRowsFullHeight + column.warningReserve
+        + (column.capture.noticeText.length > 0 ? noticeBanner.textHeight + 8 : 0)
+        + actionPanel.implicitHeight + 8 + column.waveCLeastHeight + 8 + playbackBar.height
         > scroller.height + 0.5
     // The overview's form: 2 as set, 1 compact, 0 hidden; the first that
     // leaves wave view C its least height.
-    readonly property int wave_b_form:
-        column.wave_room - waveB.full_height - 8 >= column.wave_c_least_height ? 2
-        : column.wave_room - waveB.compact_height - 8 >= column.wave_c_least_height ? 1 : 0
+    readonly property int waveBForm:
+        column.waveRoom - waveB.fullHeight - 8 >= column.waveCLeastHeight ? 2
+        : column.waveRoom - waveB.compactHeight - 8 >= column.waveCLeastHeight ? 1 : 0
 
     // The areas F6 goes through, top to bottom: the three bars at the top,
     // the marker bar, the marker action panel (among the wave views, which
     // take no keys), the playback row; the foot rows are the window's last.
-    readonly property var focus_areas: [typeBar, analysisBar, boundaryBar, navBar, actionSlot, playbackBar]
-    readonly property Item foot_area: footRows
+    readonly property var focusAreas: [typeBar, analysisBar, boundaryBar, navBar, actionSlot, playbackBar]
+    readonly property Item footArea: footRows
 
     implicitWidth: rows.implicitWidth + 24
     implicitHeight: rows.implicitHeight + 8 + footRows.implicitHeight + 24
     Layout.minimumWidth: Math.max(rows.Layout.minimumWidth, footRows.Layout.minimumWidth) + 24
-    Layout.minimumHeight: Math.min(content_minimum_height, scroll_floor)
+    Layout.minimumHeight: Math.min(contentMinimumHeight, scrollFloor)
 
     Flickable {
         id: scroller
@@ -158,7 +158,7 @@ Item {
             }
             WaveViewA {
                 id: waveViewA
-                compact: column.wave_a_compact
+                compact: column.waveACompact
                 Layout.fillHeight: false
                 Layout.fillWidth: true
                 view: column.view
@@ -182,38 +182,38 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: false
                 Layout.minimumWidth: 0
-                visible: column.capture.health_text.length > 0 || column.capture.save_problem_text.length > 0
+                visible: column.capture.healthText.length > 0 || column.capture.saveProblemText.length > 0
                 spacing: 8
                 HealthBanner {
                     id: healthBanner
-                    lines: column.warning_lines
+                    lines: column.warningLines
                     objectName: "health_banner"
                     Layout.fillHeight: false
-                    visible: column.capture.health_text.length > 0
-                    text: column.capture.health_text
+                    visible: column.capture.healthText.length > 0
+                    text: column.capture.healthText
                 }
                 HealthBanner {
                     id: saveBanner
-                    lines: column.warning_lines
+                    lines: column.warningLines
                     objectName: "save_problem_banner"
                     Layout.fillHeight: false
-                    visible: column.capture.save_problem_text.length > 0
-                    text: column.capture.save_problem_text
+                    visible: column.capture.saveProblemText.length > 0
+                    text: column.capture.saveProblemText
                 }
             }
             HealthBanner {
                 id: noticeBanner
-                lines: column.warning_lines
+                lines: column.warningLines
                 Layout.fillHeight: false
                 objectName: "notice_banner"
-                visible: column.capture.notice_text.length > 0
-                text: column.capture.notice_text
+                visible: column.capture.noticeText.length > 0
+                text: column.capture.noticeText
             }
             // A panel wider than the column scrolls sideways.
             Item {
                 id: actionSlot
                 objectName: "marker_action_slot"
-                visible: column.markers.marker_panel_shown
+                visible: column.markers.markerPanelShown
                 Layout.fillWidth: true
                 Layout.fillHeight: false
                 Layout.minimumWidth: 0
@@ -239,10 +239,10 @@ Item {
                         objectName: "marker_action_panel"
                         width: Math.max(actionScroll.width, Layout.minimumWidth)
                         height: actionScroll.height
-                        marker_id: column.markers.undetermined_marker_id
-                        time_text: column.markers.undetermined_marker_time_text
-                        Binding on move_by_click { value: column.markers.marker_move_by_click }
-                        onMoveByClickToggled: (checked) => { column.markers.marker_move_by_click = checked }
+                        markerId: column.markers.undeterminedMarkerId
+                        timeText: column.markers.undeterminedMarkerTimeText
+                        Binding on moveByClick { value: column.markers.markerMoveByClick }
+                        onMoveByClickToggled: (checked) => { column.markers.markerMoveByClick = checked }
                         onSelectMarker: (id) => column.markers.selectMarker(id)
                         onDeleteMarker: (id) => column.markers.deleteMarker(id)
                         onChangeMarkerType: (id, type) => column.markers.changeMarkerType(id, type)
@@ -254,8 +254,8 @@ Item {
                 Layout.fillHeight: true
                 // Its floor gives way to the rows that come and go above it,
                 // down to a picture that still shows its lanes.
-                Layout.minimumHeight: Math.max(column.wave_c_least_height,
-                                               column.wave_c_floor - column.passing_rows_height)
+                Layout.minimumHeight: Math.max(column.waveCLeastHeight,
+                                               column.waveCFloor - column.passingRowsHeight)
                 view: column.view
                 waveC: column.waveC
                 playback: column.playback
@@ -274,14 +274,14 @@ Item {
                 id: waveB
                 Layout.fillHeight: false
                 objectName: "wave_view_b"
-                visible: column.view.wave_view_b_shown && column.wave_b_form > 0
-                compact: column.wave_b_form === 1
-                channel_count: column.view.wave_channel_count
-                ruler_image: column.waveB.wave_b_extra
-                viewport_x: column.waveB.wave_b_window_x
-                viewport_width: column.waveB.wave_b_window_width
-                lane0_tiles: column.waveB.lane0_tiles
-                lane1_tiles: column.waveB.lane1_tiles
+                visible: column.view.waveViewBShown && column.waveBForm > 0
+                compact: column.waveBForm === 1
+                channelCount: column.view.waveChannelCount
+                rulerImage: column.waveB.waveBExtra
+                viewportX: column.waveB.waveBWindowX
+                viewportWidth: column.waveB.waveBWindowWidth
+                lane0Tiles: column.waveB.lane0Tiles
+                lane1Tiles: column.waveB.lane1Tiles
                 marks: column.waveB.marks
                 bands: column.waveB.bands
                 onOverviewClicked: (ratio) => column.view.overviewClicked(ratio)

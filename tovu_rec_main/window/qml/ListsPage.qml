@@ -97,12 +97,12 @@ Item {
                         activeFocusOnTab: true
                         keyNavigationEnabled: false
                         // The keys are with the chosen list's row (with the view while none is chosen).
-                        currentIndex: page.lists.selected_list_index
+                        currentIndex: page.lists.selectedListIndex
                         function step(by: int) {
-                            const next = page.lists.selected_list_index < 0 ? 0 : page.lists.selected_list_index + by
+                            const next = page.lists.selectedListIndex < 0 ? 0 : page.lists.selectedListIndex + by
                             if (next < 0 || next >= count) return
                             positionViewAtIndex(next, ListView.Contain)
-                            page.lists.select_row(next)
+                            page.lists.selectRow(next)
                         }
                         Keys.onUpPressed: listView.step(-1)
                         Keys.onDownPressed: listView.step(1)
@@ -113,7 +113,7 @@ Item {
                             required property string name
                             width: ListView.view.width
                             height: 30
-                            color: index === page.lists.selected_list_index ? Theme.listSelected
+                            color: index === page.lists.selectedListIndex ? Theme.listSelected
                                  : rowTouch.containsMouse ? Theme.listHovered : "transparent"
                             // At its natural size: a long name runs on past the row's edge.
                             Text {
@@ -129,7 +129,7 @@ Item {
                                 id: rowTouch
                                 anchors.fill: parent
                                 hoverEnabled: true
-                                onClicked: page.lists.select_row(row.index)
+                                onClicked: page.lists.selectRow(row.index)
                             }
                         }
                     }
@@ -170,26 +170,26 @@ Item {
                         Layout.fillHeight: true
                         Accessible.role: Accessible.EditableText
                         Accessible.description: placeholderText
-                        Binding on text { value: page.lists.list_editor_name }
-                        onTextEdited: page.lists.list_editor_name = text
+                        Binding on text { value: page.lists.listEditorName }
+                        onTextEdited: page.lists.listEditorName = text
                     }
                     PushButton {
                         objectName: "rename_list_button"
                         text: "Übernehmen"
                         iconName: "check"
-                        enabled: page.lists.list_selected
-                        onClicked: page.lists.renameList(page.lists.selected_list_index, page.lists.list_editor_name)
+                        enabled: page.lists.listSelected
+                        onClicked: page.lists.renameList(page.lists.selectedListIndex, page.lists.listEditorName)
                     }
                 }
                 PushButton {
                     objectName: "delete_list_button"
                     text: "Liste löschen"
                     iconName: "bin"
-                    enabled: page.lists.list_selected
+                    enabled: page.lists.listSelected
                     Layout.fillWidth: true
                     Layout.fillHeight: false
                     Layout.minimumWidth: implicitWidth
-                    onClicked: page.lists.deleteList(page.lists.selected_list_index)
+                    onClicked: page.lists.deleteList(page.lists.selectedListIndex)
                 }
                 RowLayout {
                     objectName: "list_file_row"
@@ -208,10 +208,10 @@ Item {
                         objectName: "export_list_button"
                         text: "Exportieren…"
                         iconName: "export"
-                        enabled: page.lists.list_selected
+                        enabled: page.lists.listSelected
                         Layout.fillWidth: true
                         Layout.minimumWidth: implicitWidth
-                        onClicked: page.lists.exportList(page.lists.selected_list_index)
+                        onClicked: page.lists.exportList(page.lists.selectedListIndex)
                     }
                 }
                 PushButton {
@@ -256,7 +256,7 @@ Item {
                     TextArea {
                         id: entriesEditor
                         objectName: "list_entries_editor"
-                        enabled: page.lists.list_selected
+                        enabled: page.lists.listSelected
                         textFormat: TextEdit.PlainText
                         // A frame of its own, visible in both schemes.
                         background: Rectangle {
@@ -266,7 +266,7 @@ Item {
                             radius: 2
                         }
                         Accessible.role: Accessible.EditableText
-                        Binding on text { value: page.lists.list_editor_text }
+                        Binding on text { value: page.lists.listEditorText }
                         // Tab and Shift+Tab leave the entries (an entry never holds a tab).
                         Keys.onTabPressed: (event) => {
                             event.accepted = true
@@ -276,7 +276,7 @@ Item {
                             event.accepted = true
                             entriesEditor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         }
-                        onTextChanged: if (activeFocus) page.lists.list_editor_text = text
+                        onTextChanged: if (activeFocus) page.lists.listEditorText = text
                     }
                 }
                 RowLayout {
@@ -291,24 +291,24 @@ Item {
                         objectName: "sort_list_button"
                         text: "Sortieren"
                         iconName: "sort"
-                        enabled: page.lists.list_selected
-                        onClicked: page.lists.sortList(page.lists.selected_list_index)
+                        enabled: page.lists.listSelected
+                        onClicked: page.lists.sortList(page.lists.selectedListIndex)
                     }
                     PushButton {
                         objectName: "save_list_button"
                         text: "Speichern"
                         iconName: "disk"
-                        enabled: page.lists.list_selected
-                        onClicked: page.lists.saveList(page.lists.selected_list_index, page.lists.list_editor_text)
+                        enabled: page.lists.listSelected
+                        onClicked: page.lists.saveList(page.lists.selectedListIndex, page.lists.listEditorText)
                     }
                 }
                 StatusText {
                     objectName: "list_status_line"
-                    text: page.lists.list_status_text
+                    text: page.lists.listStatusText
                     lines: 3
                     font.pixelSize: Theme.listStatusFontSize
                     color: Theme.secondary
-                    slot_minimum: 0
+                    slotMinimum: 0
                     Layout.fillHeight: false
                 }
             }

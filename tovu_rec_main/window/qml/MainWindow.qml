@@ -34,12 +34,12 @@ ApplicationWindow {
 
     Binding {
         target: root.view
-        property: "window_width"
+        property: "windowWidth"
         value: root.width
     }
     Binding {
         target: root.view
-        property: "left_side_min_width"
+        property: "leftSideMinWidth"
         value: leftColumn.Layout.minimumWidth + 6
     }
 
@@ -55,8 +55,8 @@ ApplicationWindow {
                 event.accepted = areas.step(root.activeFocusItem, !(event.modifiers & Qt.ShiftModifier))
                 return
             }
-            event.accepted = root.capture.handle_key(event.text)
-                             || root.markers.handle_key(event.key, event.text, root.capture.recording_length_frames)
+            event.accepted = root.capture.handleKey(event.text)
+                             || root.markers.handleKey(event.key, event.text, root.capture.recordingLengthFrames)
         }
 
         RowLayout {
@@ -87,9 +87,9 @@ ApplicationWindow {
             RightPanel {
                 id: rightPanel
                 Layout.fillHeight: true
-                Layout.preferredWidth: root.view.right_panel_width
-                Layout.minimumWidth: root.view.right_panel_width
-                Layout.maximumWidth: root.view.right_panel_width
+                Layout.preferredWidth: root.view.rightPanelWidth
+                Layout.minimumWidth: root.view.rightPanelWidth
+                Layout.maximumWidth: root.view.rightPanelWidth
                 titles: root.titles
                 markers: root.markers
                 lists: root.lists
@@ -107,7 +107,7 @@ ApplicationWindow {
 
     FocusAreas {
         id: areas
-        items: leftColumn.focus_areas.concat([rightPanel.tab_area, rightPanel.page_area, leftColumn.foot_area])
+        items: leftColumn.focusAreas.concat([rightPanel.tabArea, rightPanel.pageArea, leftColumn.footArea])
     }
 
     SuggestionPopupSlot {

@@ -28,7 +28,7 @@ ColumnLayout {
         SettingsNumber {
             id: silenceField
             objectName: "silence_threshold_field"
-            minimum: -90; maximum: 0; step: 1; fine_step: 0.1; decimals: 1
+            minimum: -90; maximum: 0; step: 1; fineStep: 0.1; decimals: 1
             formValue: page.form.silenceThresholdDb
             onEdited: (v) => page.form.silenceThresholdDb = v
         }
@@ -43,7 +43,7 @@ ColumnLayout {
             PlainText { text: "Blocklänge (s)" }
             SettingsNumber {
                 objectName: "block_seconds_field"
-                minimum: 5; maximum: 120; step: 5; fine_step: 1; decimals: 0
+                minimum: 5; maximum: 120; step: 5; fineStep: 1; decimals: 0
                 formValue: page.form.blockSeconds
                 onEdited: (v) => page.form.blockSeconds = v
             }
@@ -53,7 +53,7 @@ ColumnLayout {
             PlainText { text: "verschmelzen unter (LU)" }
             SettingsNumber {
                 objectName: "block_merge_field"
-                minimum: 0.5; maximum: 12; step: 1; fine_step: 0.1; decimals: 1
+                minimum: 0.5; maximum: 12; step: 1; fineStep: 0.1; decimals: 1
                 formValue: page.form.blockMergeLu
                 onEdited: (v) => page.form.blockMergeLu = v
             }
@@ -63,7 +63,7 @@ ColumnLayout {
             PlainText { text: "Suchfenster (± s)" }
             SettingsNumber {
                 objectName: "block_search_field"
-                minimum: 1; maximum: 60; step: 5; fine_step: 1; decimals: 0
+                minimum: 1; maximum: 60; step: 5; fineStep: 1; decimals: 0
                 formValue: page.form.blockBoundarySearchS
                 onEdited: (v) => page.form.blockBoundarySearchS = v
             }
@@ -79,7 +79,7 @@ ColumnLayout {
         SettingsNumber {
             id: padField
             objectName: "title_pad_field"
-            minimum: 0; maximum: 10; step: 0.5; fine_step: 0.1; decimals: 1
+            minimum: 0; maximum: 10; step: 0.5; fineStep: 0.1; decimals: 1
             formValue: page.form.titlePadSecs
             onEdited: (v) => page.form.titlePadSecs = v
         }

@@ -7,18 +7,18 @@ MarkerMenuPopup {
     id: menu
     objectName: "marker_menu"
     required property MarkerModel markers
-    marker_found: markers.context_marker_found
-    marker_id: markers.context_marker_id
-    sample_position: markers.context_sample_position
+    markerFound: markers.contextMarkerFound
+    markerId: markers.contextMarkerId
+    samplePosition: markers.contextSamplePosition
 
-    onChangeMarkerType: (marker_id, type) => menu.markers.changeMarkerType(marker_id, type)
-    onDeleteMarker: (marker_id) => menu.markers.deleteMarker(marker_id)
+    onChangeMarkerType: (markerId, type) => menu.markers.changeMarkerType(markerId, type)
+    onDeleteMarker: (markerId) => menu.markers.deleteMarker(markerId)
     onAddTypedMarker: (position, type) => menu.markers.addTypedMarker(position, type)
 
     Connections {
         target: menu.markers
         function onContextMenuRequested() {
-            menu.open_at(menu.markers.context_menu_x, menu.markers.context_menu_y)
+            menu.openAt(menu.markers.contextMenuX, menu.markers.contextMenuY)
         }
     }
 }

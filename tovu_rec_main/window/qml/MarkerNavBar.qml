@@ -20,14 +20,14 @@ RowLayout {
         text: "Sofort zu Marker"
         Accessible.name: text
         Layout.fillHeight: true
-        Binding on checked { value: bar.markers.marker_jump_immediately }
-        onToggled: bar.markers.marker_jump_immediately = checked
+        Binding on checked { value: bar.markers.markerJumpImmediately }
+        onToggled: bar.markers.markerJumpImmediately = checked
     }
     PushButton {
         objectName: "marker_at_cursor_button"
         text: "Bei Cursor"
         iconName: "pin"
-        onClicked: bar.markers.addMarkerAtCursor(bar.view.cursor_position)
+        onClicked: bar.markers.addMarkerAtCursor(bar.view.cursorPosition)
     }
     PushButton {
         objectName: "previous_marker_button"

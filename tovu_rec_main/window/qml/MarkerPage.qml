@@ -111,16 +111,16 @@ Item {
             delegate: MarkerEditor {
                 objectName: "MarkerEditor"
                 required property int index
-                required marker_id
-                required marker_type
-                required property string marker_time
-                required property string marker_label
+                required markerId
+                required markerType
+                required property string markerTime
+                required property string markerLabel
                 width: ListView.view.contentWidth
-                row_index: index
-                time_text: marker_time
-                label_text: marker_label
-                selected_marker_id: page.markers.selected_marker_id
-                onSelected: (id) => { page.markers.selected_marker_id = id }
+                rowIndex: index
+                timeText: markerTime
+                labelText: markerLabel
+                selectedMarkerId: page.markers.selectedMarkerId
+                onSelected: (id) => { page.markers.selectedMarkerId = id }
                 onSelectMarker: (id) => page.markers.selectMarker(id)
                 onChangeMarkerType: (id, type) => page.markers.changeMarkerType(id, type)
                 onSetMarkerLabel: (id, label) => page.markers.setMarkerLabel(id, label)

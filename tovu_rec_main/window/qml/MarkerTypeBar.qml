@@ -16,7 +16,7 @@ RowLayout {
 
     // "Benutzerdef." and Return in the label field: the custom marker with the typed label.
     function placeCustomMarker() {
-        bar.markers.addCustomMarker(bar.capture.recording_length_frames, customLabel.text)
+        bar.markers.addCustomMarker(bar.capture.recordingLengthFrames, customLabel.text)
         customLabel.text = ""
     }
 
@@ -24,25 +24,25 @@ RowLayout {
         objectName: "marker_start_button"
         text: "Anfang (A)"
         iconName: "marker_start"
-        onClicked: bar.markers.addStartMarker(bar.capture.recording_length_frames)
+        onClicked: bar.markers.addStartMarker(bar.capture.recordingLengthFrames)
     }
     PushButton {
         objectName: "marker_end_button"
         text: "Ende (E)"
         iconName: "marker_end"
-        onClicked: bar.markers.addEndMarker(bar.capture.recording_length_frames)
+        onClicked: bar.markers.addEndMarker(bar.capture.recordingLengthFrames)
     }
     PushButton {
         objectName: "marker_pause_start_button"
         text: "Pause-Anfang (P)"
         iconName: "marker_pause_start"
-        onClicked: bar.markers.addPauseStartMarker(bar.capture.recording_length_frames)
+        onClicked: bar.markers.addPauseStartMarker(bar.capture.recordingLengthFrames)
     }
     PushButton {
         objectName: "marker_pause_end_button"
         text: "Pause-Ende (W)"
         iconName: "marker_pause_end"
-        onClicked: bar.markers.addPauseEndMarker(bar.capture.recording_length_frames)
+        onClicked: bar.markers.addPauseEndMarker(bar.capture.recordingLengthFrames)
     }
     TextField {
         placeholderTextColor: Theme.placeholder

@@ -15,20 +15,20 @@ ColumnLayout {
         objectName: "left_channel_meter"
         Layout.fillWidth: true
         label: "Links"
-        loudness_db: row.meters.meter_b_left
-        loudness_marker_db: row.meters.meter_c_left
-        peak_percent: row.meters.meter_d_left
-        peak_marker_percent: row.meters.meter_e_left
+        loudnessDb: row.meters.meterBLeft
+        loudnessMarkerDb: row.meters.meterCLeft
+        peakPercent: row.meters.meterDLeft
+        peakMarkerPercent: row.meters.meterELeft
     }
     ChannelMeter {
         objectName: "right_channel_meter"
         Layout.fillWidth: true
-        visible: row.meters.meter_stereo
+        visible: row.meters.meterStereo
         label: "Rechts"
-        loudness_db: row.meters.meter_b_right
-        loudness_marker_db: row.meters.meter_c_right
-        peak_percent: row.meters.meter_d_right
-        peak_marker_percent: row.meters.meter_e_right
+        loudnessDb: row.meters.meterBRight
+        loudnessMarkerDb: row.meters.meterCRight
+        peakPercent: row.meters.meterDRight
+        peakMarkerPercent: row.meters.meterERight
     }
     MeterScale {
         objectName: "meter_scale"

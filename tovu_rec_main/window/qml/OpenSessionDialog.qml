@@ -14,13 +14,13 @@ Window {
     minimumHeight: 360
     color: palette.window
 
-    // Rows: objects with summary, path, title and is_header.
-    property var session_list_model: []
-    property string open_session_status_text: ""
-    property int selected_index: -1
-    property string selected_session_path: ""
-    property string selected_session_label: ""
-    property var title_preview_model: []
+    // Rows: objects with summary, path, title and isHeader.
+    property var sessionListModel: []
+    property string openSessionStatusText: ""
+    property int selectedIndex: -1
+    property string selectedSessionPath: ""
+    property string selectedSessionLabel: ""
+    property var titlePreviewModel: []
 
     signal sessionSelected(int index)
     signal openSession(string path)
@@ -29,14 +29,14 @@ Window {
     signal cancel()
 
     function selectRow(index: int) {
-        selected_index = index
+        selectedIndex = index
         sessionSelected(index)
     }
     // The next session row from `from` in direction `step` (headers are
     // passed over); -1 when there is none.
     function sessionRowFrom(from: int, step: int): int {
-        for (let i = from + step; i >= 0 && i < dialog.session_list_model.length; i += step)
-            if (!dialog.session_list_model[i].is_header) return i
+        for (let i = from + step; i >= 0 && i < dialog.sessionListModel.length; i += step)
+            if (!dialog.sessionListModel[i].isHeader) return i
         return -1
     }
 
@@ -80,7 +80,7 @@ Window {
                     anchors.fill: parent
                     anchors.margins: 6
                     clip: true
-                    model: dialog.session_list_model
+                    model: dialog.sessionListModel
                     Accessible.role: Accessible.List
                     // The list has the keys first: Up and Down go from
                     // session to session, Return opens the chosen one.
@@ -88,15 +88,15 @@ Window {
                     activeFocusOnTab: true
                     keyNavigationEnabled: false
                     function step(by: int) {
-                        const next = dialog.sessionRowFrom(dialog.selected_index, by)
+                        const next = dialog.sessionRowFrom(dialog.selectedIndex, by)
                         if (next < 0) return
                         sessions.positionViewAtIndex(next, ListView.Contain)
                         sessions.pick(next)
                     }
                     Keys.onUpPressed: sessions.step(-1)
                     Keys.onDownPressed: sessions.step(1)
-                    Keys.onReturnPressed: if (dialog.selected_session_path.length > 0) sessions.openRow(dialog.selected_session_path)
-                    Keys.onEnterPressed: if (dialog.selected_session_path.length > 0) sessions.openRow(dialog.selected_session_path)
+                    Keys.onReturnPressed: if (dialog.selectedSessionPath.length > 0) sessions.openRow(dialog.selectedSessionPath)
+                    Keys.onEnterPressed: if (dialog.selectedSessionPath.length > 0) sessions.openRow(dialog.selectedSessionPath)
                     function pick(index: int) {
                         dialog.selectRow(index)
                     }
@@ -109,9 +109,9 @@ Window {
                         required property int index
                         objectName: "open_session_row_" + index
                         width: ListView.view.width
-                        height: modelData.is_header ? 26 : 38
-                        color: modelData.is_header ? "#262626"
-                               : (dialog.selected_index === index ? "#2d3d5a" : (hover.containsMouse ? "#242424" : "transparent"))
+                        height: modelData.isHeader ? 26 : 38
+                        color: modelData.isHeader ? "#262626"
+                               : (dialog.selectedIndex === index ? "#2d3d5a" : (hover.containsMouse ? "#242424" : "transparent"))
                         RowLayout {
                             anchors.fill: parent
                             anchors.leftMargin: 10
@@ -125,8 +125,8 @@ Window {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 verticalAlignment: Text.AlignVCenter
-                                font.weight: row.modelData.is_header ? 700 : 400
-                                color: row.modelData.is_header ? "#88bbff" : "#dddddd"
+                                font.weight: row.modelData.isHeader ? 700 : 400
+                                color: row.modelData.isHeader ? "#88bbff" : "#dddddd"
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
                             }
@@ -147,7 +147,7 @@ Window {
                             id: hover
                             anchors.fill: parent
                             hoverEnabled: true
-                            enabled: !row.modelData.is_header
+                            enabled: !row.modelData.isHeader
                             onClicked: () => sessions.pick(row.index)
                             onDoubleClicked: () => {
                                 if (row.modelData.path.length > 0) sessions.openRow(row.modelData.path)
@@ -170,7 +170,7 @@ Window {
                     Text {
                         objectName: "open_session_preview_heading"
                         Layout.fillWidth: true
-                        text: dialog.selected_session_label.length > 0 ? dialog.selected_session_label : "Titelvorschau"
+                        text: dialog.selectedSessionLabel.length > 0 ? dialog.selectedSessionLabel : "Titelvorschau"
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.weight: 700
@@ -182,7 +182,7 @@ Window {
                         Layout.fillHeight: true
                         Layout.minimumHeight: 50
                         clip: true
-                        model: dialog.title_preview_model
+                        model: dialog.titlePreviewModel
                         delegate: Text {
                             required property var modelData
                             width: ListView.view.width
@@ -201,8 +201,8 @@ Window {
         Text {
             objectName: "open_session_status"
             Layout.fillWidth: true
-            visible: dialog.open_session_status_text.length > 0
-            text: dialog.open_session_status_text
+            visible: dialog.openSessionStatusText.length > 0
+            text: dialog.openSessionStatusText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "#888888"
@@ -247,8 +247,8 @@ Window {
                 text: "Öffnen"
                 highlighted: true
                 icon.source: Qt.resolvedUrl("icons/folder.svg")
-                enabled: dialog.selected_session_path.length > 0
-                onClicked: dialog.openSession(dialog.selected_session_path)
+                enabled: dialog.selectedSessionPath.length > 0
+                onClicked: dialog.openSession(dialog.selectedSessionPath)
             }
         }
     }

@@ -22,7 +22,7 @@ Rectangle {
         cursorShape: Qt.SizeHorCursor
         onPressed: (mouse) => { pressX = mouse.x }
         onPositionChanged: (mouse) => {
-            if (pressed) splitter.view.drag_splitter(pressX, mouse.x)
+            if (pressed) splitter.view.dragSplitter(pressX, mouse.x)
         }
     }
 }

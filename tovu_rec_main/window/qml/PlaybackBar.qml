@@ -17,7 +17,7 @@ RowLayout {
     Rectangle {
         objectName: "playback_state_dot"
         radius: 4
-        color: bar.playback.playback_running ? Theme.playbackRunning : Theme.playbackStopped
+        color: bar.playback.playbackRunning ? Theme.playbackRunning : Theme.playbackStopped
         Layout.preferredWidth: 8
         Layout.minimumWidth: 8
         Layout.maximumWidth: 8
@@ -32,22 +32,22 @@ RowLayout {
     }
     StatusText {
         objectName: "playback_status_display"
-        text: bar.playback.playback_status_text
-        slot_width: 200
+        text: bar.playback.playbackStatusText
+        slotWidth: 200
         Layout.fillWidth: false
     }
     PushButton {
         objectName: "play_from_cursor_button"
         text: "Ab Cursor"
         iconName: "play"
-        enabled: !bar.playback.playback_running && bar.capture.recording_length_frames > 0
+        enabled: !bar.playback.playbackRunning && bar.capture.recordingLengthFrames > 0
         onClicked: bar.playback.playFromCursor()
     }
     PushButton {
         objectName: "stop_playback_button"
         text: "Stopp"
         iconName: "stop"
-        enabled: bar.playback.playback_running
+        enabled: bar.playback.playbackRunning
         onClicked: bar.playback.stopPlayback()
     }
     Image {
@@ -73,13 +73,13 @@ RowLayout {
         Layout.minimumWidth: 110
         Layout.maximumWidth: 110
         Layout.fillHeight: true
-        Binding on value { value: bar.playback.playback_volume }
-        onMoved: bar.playback.move_volume(value)
-        onPressedChanged: if (!pressed) bar.playback.release_volume()
+        Binding on value { value: bar.playback.playbackVolume }
+        onMoved: bar.playback.moveVolume(value)
+        onPressedChanged: if (!pressed) bar.playback.releaseVolume()
     }
     Text {
         objectName: "volume_text"
-        text: bar.playback.volume_text
+        text: bar.playback.volumeText
         font.pixelSize: Theme.smallFontSize
         color: Theme.volumeText
         verticalAlignment: Text.AlignVCenter
@@ -92,8 +92,8 @@ RowLayout {
     }
     PushButton {
         objectName: "volume_scale_button"
-        text: bar.view.wave_scale_db ? "dB" : "Lin"
-        onClicked: bar.view.toggle_scale()
+        text: bar.view.waveScaleDb ? "dB" : "Lin"
+        onClicked: bar.view.toggleScale()
     }
     Item {
         Layout.fillWidth: true

@@ -16,12 +16,12 @@ Window {
     minimumHeight: column.implicitHeight + 40
     color: palette.window
 
-    property string import_info_text: ""
+    property string importInfoText: ""
     // What the program knows of the file's format.
-    property string note_text: ""
-    property alias sample_rate_text: rateField.text
-    property alias channels_text: channelsField.text
-    property alias sample_format_text: formatBox.currentText
+    property string noteText: ""
+    property alias sampleRateText: rateField.text
+    property alias channelsText: channelsField.text
+    property alias sampleFormatText: formatBox.currentText
 
     signal importConfirm()
     signal importCancel()
@@ -46,7 +46,7 @@ Window {
         Text {
             objectName: "raw_import_info"
             Layout.fillWidth: true
-            text: dialog.import_info_text
+            text: dialog.importInfoText
             textFormat: Text.PlainText
             // The window's text colour, a little lighter: readable in both schemes.
             color: dialog.palette.windowText
@@ -58,7 +58,7 @@ Window {
         Text {
             objectName: "raw_import_note"
             Layout.fillWidth: true
-            text: dialog.note_text
+            text: dialog.noteText
             font.pixelSize: 12
             color: dialog.palette.windowText
             opacity: 0.7

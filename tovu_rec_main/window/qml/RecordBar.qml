@@ -16,17 +16,17 @@ RowLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.minimumWidth: Math.max(160, implicitWidth)
-        enabled: !bar.capture.review_mode
+        enabled: !bar.capture.reviewMode
         recording: bar.capture.recording
-        stalled: bar.capture.recording_stalled
-        writeFailing: bar.capture.recording_write_failing
+        stalled: bar.capture.recordingStalled
+        writeFailing: bar.capture.recordingWriteFailing
         onClicked: bar.capture.startRecording()
     }
     PushButton {
         id: programButton
         objectName: "verazed_program_button"
-        text: bar.capture.verazed_connected ? "Hintergrundprogramm anzeigen" : "Hintergrundprogramm starten"
-        enabled: !bar.capture.review_mode
+        text: bar.capture.verazedConnected ? "Hintergrundprogramm anzeigen" : "Hintergrundprogramm starten"
+        enabled: !bar.capture.reviewMode
         // As wide as the longer of its two texts: the buttons beside it keep their place.
         Layout.preferredWidth: Math.max(shownRoom.advanceWidth, otherRoom.advanceWidth) + leftPadding + rightPadding + 2
         onClicked: bar.capture.startVerazedIdle()
@@ -44,13 +44,13 @@ RowLayout {
     PushButton {
         objectName: "wait_for_signal_button"
         text: "Auf Signal warten"
-        enabled: !bar.capture.review_mode
+        enabled: !bar.capture.reviewMode
         onClicked: bar.capture.armRecording()
     }
     PushButton {
         objectName: "stop_recording_button"
         text: "Aufnahme stoppen (S)"
-        enabled: !bar.capture.review_mode
+        enabled: !bar.capture.reviewMode
         iconName: "stop"
         onClicked: bar.capture.stopRecording()
     }

@@ -21,14 +21,14 @@ ColumnLayout {
 
     readonly property var tabTitles: ["Titel", "Marker", "Einstellungen", "Aktualisierung", "Listenverwaltung"]
     // Its areas for F6: the tabs (entered at the open one) and the open page.
-    readonly property Item tab_area: tabArea
-    readonly property Item page_area: pages
+    readonly property Item tabArea: tabStrip
+    readonly property Item pageArea: pages
 
     Item {
-        id: tabArea
+        id: tabStrip
         objectName: "right_tab_area"
         // F6 gives the keys to the tab that is open.
-        readonly property Item focus_entry: tabs.currentItem
+        readonly property Item focusEntry: tabs.currentItem
         Layout.fillWidth: true
         implicitHeight: tabs.implicitHeight
         implicitWidth: tabs.implicitWidth
@@ -79,7 +79,7 @@ ColumnLayout {
             anchors.fill: parent
             acceptedButtons: Qt.NoButton
             onWheel: (wheel) => {
-                const next = panel.view.tab_after_wheel(tabs.currentIndex, wheel.angleDelta.y)
+                const next = panel.view.tabAfterWheel(tabs.currentIndex, wheel.angleDelta.y)
                 if (next >= 0) tabs.currentIndex = next
                 else wheel.accepted = false
             }

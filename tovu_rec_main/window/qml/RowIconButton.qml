@@ -13,11 +13,11 @@ RowBox {
     signal clicked()
 
     activeFocusOnTab: true
-    border_color: button.activeFocus ? "#5fa8e8" : "#555555"
+    borderColor: button.activeFocus ? "#5fa8e8" : "#555555"
     color: button.down ? "#4a4a4a" : "#333333"
     icon: button.iconName
-    icon_size: 14
-    icon_top: (button.height - 14) / 2
+    iconSize: 14
+    iconTop: (button.height - 14) / 2
     lead: 14
     Accessible.role: Accessible.Button
     Accessible.focusable: true

@@ -19,7 +19,7 @@ RowLayout {
     PushButton {
         objectName: "clean_up_button"
         text: "Aufräumen"
-        enabled: !bar.capture.review_mode
+        enabled: !bar.capture.reviewMode
         iconName: "bin"
         onClicked: bar.capture.deleteRecording()
     }

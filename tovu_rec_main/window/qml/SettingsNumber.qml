@@ -11,12 +11,12 @@ NumberField {
     required property real formValue
     signal edited(real value)
 
-    input_width: 50
-    locale_separator: true
-    nan_is_number: false
-    negative_zero: false
-    checks_typing: false
-    fine_buttons: false
+    inputWidth: 50
+    localeSeparator: true
+    nanIsNumber: false
+    negativeZero: false
+    checksTyping: false
+    fineButtons: false
     // The settings pages follow the scheme.
     light: !Theme.dark
     value: formValue

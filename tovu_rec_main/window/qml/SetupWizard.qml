@@ -20,25 +20,25 @@ Window {
     color: Theme.background
 
     // Properties and signals: see WizardState.
-    readonly property WizardState wizard_state: WizardState { id: wizardState }
-    property alias wizard_step: wizardState.wizard_step
-    property alias wizard_target_dir: wizardState.wizard_target_dir
-    property alias wizard_export_dir: wizardState.wizard_export_dir
-    property alias wizard_free_space_text: wizardState.wizard_free_space_text
-    property alias wizard_active_channels: wizardState.wizard_active_channels
-    property alias wizard_output_format: wizardState.wizard_output_format
-    property alias wizard_output_formats: wizardState.wizard_output_formats
-    property alias wizard_mono: wizardState.wizard_mono
-    property alias wizard_source_device: wizardState.wizard_source_device
-    property alias wizard_devices_model: wizardState.wizard_devices_model
-    property alias wizard_next_enabled: wizardState.wizard_next_enabled
-    property alias wizard_chooser_problem: wizardState.wizard_chooser_problem
+    readonly property WizardState wizardState: WizardState { id: wizardStore }
+    property alias wizardStep: wizardStore.wizardStep
+    property alias wizardTargetDir: wizardStore.wizardTargetDir
+    property alias wizardExportDir: wizardStore.wizardExportDir
+    property alias wizardFreeSpaceText: wizardStore.wizardFreeSpaceText
+    property alias wizardActiveChannels: wizardStore.wizardActiveChannels
+    property alias wizardOutputFormat: wizardStore.wizardOutputFormat
+    property alias wizardOutputFormats: wizardStore.wizardOutputFormats
+    property alias wizardMono: wizardStore.wizardMono
+    property alias wizardSourceDevice: wizardStore.wizardSourceDevice
+    property alias wizardDevicesModel: wizardStore.wizardDevicesModel
+    property alias wizardNextEnabled: wizardStore.wizardNextEnabled
+    property alias wizardChooserProblem: wizardStore.wizardChooserProblem
 
     // Each page, as it comes, gives the keys to its first control (its
-    // `first_focus`; without one the default button), its focus frame shown
+    // `firstFocus`; without one the default button), its focus frame shown
     // as after a Tab: a keyboard user sees where the keys are on every page.
     function focusPage(page) {
-        const first = page && page.first_focus ? page.first_focus : nextButton
+        const first = page && page.firstFocus ? page.firstFocus : nextButton
         first.forceActiveFocus(Qt.TabFocusReason)
     }
 
@@ -70,10 +70,10 @@ Window {
                 id: header
                 objectName: "wizard_header"
                 Layout.fillWidth: true
-                text: "Schritt " + (root.wizard_step + 1) + " von 3"
+                text: "Schritt " + (root.wizardStep + 1) + " von 3"
                 textFormat: Text.PlainText
                 font.pixelSize: 14
-                color: Theme.on_window("#666666", "#aaaaaa", false)
+                color: Theme.onWindow("#666666", "#aaaaaa", false)
                 horizontalAlignment: Text.AlignHCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -111,24 +111,24 @@ Window {
                     Loader {
                         id: folderStep
                         anchors.fill: parent
-                        active: root.wizard_step === 0
+                        active: root.wizardStep === 0
                         onLoaded: root.focusPage(item)
                         // Made anew each time its step comes, with the wizard's state.
-                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizard_state })
+                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardFolderStep.qml"), { wizard: root.wizardState })
                     }
                     Loader {
                         id: formatStep
                         anchors.fill: parent
-                        active: root.wizard_step === 1
+                        active: root.wizardStep === 1
                         onLoaded: root.focusPage(item)
-                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizard_state })
+                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardFormatStep.qml"), { wizard: root.wizardState })
                     }
                     Loader {
                         id: summaryStep
                         anchors.fill: parent
-                        active: root.wizard_step === 2
+                        active: root.wizardStep === 2
                         onLoaded: root.focusPage(item)
-                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizard_state })
+                        Component.onCompleted: setSource(Qt.resolvedUrl("WizardSummaryStep.qml"), { wizard: root.wizardState })
                     }
                 }
             }
@@ -148,16 +148,16 @@ Window {
                 Button {
                     objectName: "wizard_back"
                     text: "← Zurück"
-                    enabled: root.wizard_step > 0
+                    enabled: root.wizardStep > 0
                     Layout.minimumWidth: 32
                     Layout.minimumHeight: 32
                     Accessible.role: Accessible.Button
                     Accessible.name: text
-                    Accessible.onPressAction: if (enabled) wizardState.wizardBack()
+                    Accessible.onPressAction: if (enabled) wizardStore.wizardBack()
                     // Return and Enter press the button that has the focus, as Space does.
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
-                    onClicked: wizardState.wizardBack()
+                    onClicked: wizardStore.wizardBack()
                 }
                 Item {
                     Layout.fillWidth: true
@@ -165,8 +165,8 @@ Window {
                 Button {
                     id: nextButton
                     objectName: "wizard_next"
-                    text: root.wizard_step >= 2 ? "Fertigstellen" : "Weiter →"
-                    enabled: root.wizard_next_enabled
+                    text: root.wizardStep >= 2 ? "Fertigstellen" : "Weiter →"
+                    enabled: root.wizardNextEnabled
                     Layout.minimumWidth: 32
                     Layout.minimumHeight: 32
                     Accessible.role: Accessible.Button
@@ -175,10 +175,10 @@ Window {
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     onClicked: {
-                        if (root.wizard_step < 2)
-                            wizardState.wizardNext()
+                        if (root.wizardStep < 2)
+                            wizardStore.wizardNext()
                         else
-                            wizardState.wizardFinish()
+                            wizardStore.wizardFinish()
                     }
                 }
             }

@@ -8,29 +8,29 @@ import Tovu.Ui
 // `lines` above 1 the place is that many lines high and the text wraps in
 // it. A text longer than its place is cut with "…" on its last line and
 // shown whole in the tooltip; with `grows` the place grows with the text up
-// to `max_lines` lines, so that it is read whole without hovering.
+// to `maxLines` lines, so that it is read whole without hovering.
 Text {
     id: status
-    // Width the slot asks for; it may shrink to `slot_minimum` in a narrow row.
-    property real slot_width: 160
-    property real slot_minimum: 60
+    // Width the slot asks for; it may shrink to `slotMinimum` in a narrow row.
+    property real slotWidth: 160
+    property real slotMinimum: 60
     property int lines: 1
     property bool grows: false
-    property int max_lines: lines
+    property int maxLines: lines
 
     textFormat: Text.PlainText
     color: Theme.text
     verticalAlignment: lines > 1 ? Text.AlignTop : Text.AlignVCenter
     elide: Text.ElideRight
     wrapMode: lines > 1 || grows ? Text.Wrap : Text.NoWrap
-    maximumLineCount: grows ? Math.max(max_lines, lines) : lines
+    maximumLineCount: grows ? Math.max(maxLines, lines) : lines
     Layout.preferredHeight: lines > 1 || grows
                             ? Math.max(Math.ceil(lineMetrics.lineSpacing) * lines, grows ? implicitHeight : 0) : -1
     Layout.minimumHeight: lines > 1 ? Layout.preferredHeight : 0
     Layout.fillHeight: true
     Layout.fillWidth: true
-    Layout.preferredWidth: slot_width
-    Layout.minimumWidth: slot_minimum
+    Layout.preferredWidth: slotWidth
+    Layout.minimumWidth: slotMinimum
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 

@@ -17,31 +17,31 @@ Item {
     objectName: "suggestion_popup"
     required property SuggestionModel suggestions
     required property TitleModel titles
-    visible: suggestions.popup_shown
+    visible: suggestions.popupShown
 
     // Kept this far inside the window's edges.
     readonly property real margin: 8
-    readonly property real window_width: parent ? parent.width : 0
-    readonly property real window_height: parent ? parent.height : 0
+    readonly property real windowWidth: parent ? parent.width : 0
+    readonly property real windowHeight: parent ? parent.height : 0
     // The owning field has the keys while the popup shows: its top.
-    readonly property real field_bottom: suggestions.suggestion_popup_y
-    readonly property real field_top: field_bottom - (Window.activeFocusItem ? Window.activeFocusItem.height : 0)
-    readonly property real below: field_bottom + 2
-    readonly property real above: field_top - 2 - height
+    readonly property real fieldBottom: suggestions.suggestionPopupY
+    readonly property real fieldTop: fieldBottom - (Window.activeFocusItem ? Window.activeFocusItem.height : 0)
+    readonly property real below: fieldBottom + 2
+    readonly property real above: fieldTop - 2 - height
 
     // Moved left where it would reach past the window's edge.
-    x: Math.max(margin, Math.min(suggestions.suggestion_popup_x, window_width - margin - width))
-    y: below + height <= window_height - margin ? below
+    x: Math.max(margin, Math.min(suggestions.suggestionPopupX, windowWidth - margin - width))
+    y: below + height <= windowHeight - margin ? below
        : above >= margin ? above
-       : Math.max(margin, Math.min(below, window_height - margin - height))
-    width: Math.min(Math.max(suggestions.suggestion_popup_width, sections.implicitWidth + 12),
-                    Math.max(0, window_width - 2 * margin))
+       : Math.max(margin, Math.min(below, windowHeight - margin - height))
+    width: Math.min(Math.max(suggestions.suggestionPopupWidth, sections.implicitWidth + 12),
+                    Math.max(0, windowWidth - 2 * margin))
     height: sections.implicitHeight + 12
     implicitHeight: height
     z: 900
 
-    readonly property int field: suggestions.suggestion_popup_field
-    readonly property int highlight: suggestions.suggestion_highlight_index
+    readonly property int field: suggestions.suggestionPopupField
+    readonly property int highlight: suggestions.suggestionHighlightIndex
 
     // A label and its buttons on one line, or on as many as the popup's
     // width needs.
@@ -51,7 +51,7 @@ Item {
         required property var entries
         property bool highlighting: true
         // Shown in place of the entries while there are none.
-        property string none_text: ""
+        property string noneText: ""
         signal chosen(string text)
         Layout.fillWidth: true
         // All on one line.
@@ -89,14 +89,14 @@ Item {
                     required property string modelData
                     required property int index
                     text: modelData
-                    highlighted_row: section.highlighting && index === Math.min(slot.highlight, section.entries.length - 1)
+                    highlightedRow: section.highlighting && index === Math.min(slot.highlight, section.entries.length - 1)
                     onClicked: section.chosen(modelData)
                 }
             }
             Text {
                 objectName: "NoSuggestionsLine"
-                visible: section.none_text.length > 0 && section.entries.length === 0
-                text: section.none_text
+                visible: section.noneText.length > 0 && section.entries.length === 0
+                text: section.noneText
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 color: "#888888"
@@ -123,43 +123,43 @@ Item {
         spacing: 4
         Section {
             objectName: "BibleSuggestionSection"
-            visible: slot.suggestions.part_suggestions_index >= 0 && slot.suggestions.part_suggestions_model.length > 0
+            visible: slot.suggestions.partSuggestionsIndex >= 0 && slot.suggestions.partSuggestionsModel.length > 0
             caption: "Bibel:"
-            entries: slot.suggestions.part_suggestions_model
-            onChosen: (text) => slot.suggestions.takeBibleCompletion(slot.suggestions.part_suggestions_index, text)
+            entries: slot.suggestions.partSuggestionsModel
+            onChosen: (text) => slot.suggestions.takeBibleCompletion(slot.suggestions.partSuggestionsIndex, text)
         }
         Section {
             objectName: "WordSuggestionSection"
-            visible: slot.suggestions.spelling_field_index >= 0 && slot.suggestions.spelling_word.length > 0
-            caption: slot.suggestions.spelling_word + " →"
-            entries: slot.suggestions.spelling_suggestions_model
-            none_text: "keine Vorschläge"
-            onChosen: (text) => slot.titles.applySpellingSuggestion(slot.suggestions.spelling_word,
-                                                                    slot.suggestions.spelling_field_index, text)
+            visible: slot.suggestions.spellingFieldIndex >= 0 && slot.suggestions.spellingWord.length > 0
+            caption: slot.suggestions.spellingWord + " →"
+            entries: slot.suggestions.spellingSuggestionsModel
+            noneText: "keine Vorschläge"
+            onChosen: (text) => slot.titles.applySpellingSuggestion(slot.suggestions.spellingWord,
+                                                                    slot.suggestions.spellingFieldIndex, text)
         }
         Section {
             objectName: "ListSuggestionSection"
-            visible: slot.suggestions.suggestion_field_index >= 0 && slot.suggestions.list_suggestions_model.length > 0
+            visible: slot.suggestions.suggestionFieldIndex >= 0 && slot.suggestions.listSuggestionsModel.length > 0
             caption: "Liste:"
-            entries: slot.suggestions.list_suggestions_model
-            onChosen: (text) => slot.suggestions.takeListEntry(slot.suggestions.suggestion_field_index, text)
+            entries: slot.suggestions.listSuggestionsModel
+            onChosen: (text) => slot.suggestions.takeListEntry(slot.suggestions.suggestionFieldIndex, text)
         }
         Section {
             objectName: "ErrorSuggestionSection"
-            visible: slot.suggestions.spelling_field_index < 0 && slot.suggestions.suggestion_popup_open
-                     && slot.field === 1000 && slot.titles.album_spelling_errors_model.length > 0
+            visible: slot.suggestions.spellingFieldIndex < 0 && slot.suggestions.suggestionPopupOpen
+                     && slot.field === 1000 && slot.titles.albumSpellingErrorsModel.length > 0
             caption: "Fehler:"
             highlighting: false
-            entries: slot.titles.album_spelling_errors_model
+            entries: slot.titles.albumSpellingErrorsModel
             onChosen: (text) => slot.suggestions.requestSpellingSuggestions(1000, text)
         }
         Repeater {
-            model: slot.titles.editor_parts
+            model: slot.titles.editorParts
             delegate: Section {
                 required property int index
                 required property var errors
                 objectName: "ErrorSuggestionSection2"
-                visible: slot.suggestions.spelling_field_index < 0 && slot.suggestions.suggestion_popup_open
+                visible: slot.suggestions.spellingFieldIndex < 0 && slot.suggestions.suggestionPopupOpen
                          && slot.field === index && errors.length > 0
                 caption: "Fehler:"
                 highlighting: false

@@ -6,19 +6,19 @@ import QtQuick.Controls
 Button {
     id: button
     objectName: "SuggestionRow"
-    property bool highlighted_row: false
+    property bool highlightedRow: false
     focusPolicy: Qt.NoFocus
     implicitHeight: Math.max(32, implicitContentHeight + topPadding + bottomPadding)
-    highlighted: highlighted_row
+    highlighted: highlightedRow
     contentItem: Text {
         text: button.text
         textFormat: Text.PlainText
-        color: button.highlighted_row ? "#ffffff" : "#dddddd"
+        color: button.highlightedRow ? "#ffffff" : "#dddddd"
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: 3
-        color: button.highlighted_row ? "#1a4a6e" : button.hovered ? "#3a3a3a" : "#2c2c2c"
+        color: button.highlightedRow ? "#1a4a6e" : button.hovered ? "#3a3a3a" : "#2c2c2c"
         border.width: 1
         border.color: "#555555"
     }

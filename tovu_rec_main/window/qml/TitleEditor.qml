@@ -26,9 +26,9 @@ ColumnLayout {
     // the rows of the name parts are made anew (the program fills them
     // again) the row of the field that had them takes them back, so they
     // never fall to the window behind, whose letters are its own keys.
-    property int keys_part: -1
+    property int keysPart: -1
     function takeKeys() {
-        editor.keys_part = 0
+        editor.keysPart = 0
         const first = partRows.itemAt(0) as TitleEditorPartRow
         if (first) first.takeKeys(true)
     }
@@ -40,20 +40,20 @@ ColumnLayout {
             if (up === at) return true
         return false
     }
-    onVisibleChanged: if (!visible) editor.keys_part = -1
+    onVisibleChanged: if (!visible) editor.keysPart = -1
 
     Repeater {
         id: partRows
         objectName: "part_rows"
-        model: editor.titles.editor_parts
+        model: editor.titles.editorParts
         delegate: TitleEditorPartRow {
             id: partRow
             Layout.fillWidth: true
             titles: editor.titles
             suggestions: editor.suggestions
-            onKeysTaken: editor.keys_part = partRow.index
+            onKeysTaken: editor.keysPart = partRow.index
             Component.onCompleted: {
-                if (editor.visible && editor.keys_part === partRow.index && editor.keysFellBack())
+                if (editor.visible && editor.keysPart === partRow.index && editor.keysFellBack())
                     partRow.takeKeys(false)
             }
         }
@@ -66,7 +66,7 @@ ColumnLayout {
         Text {
             objectName: "track_label"
             text: "Track #:"
-            color: Theme.window_caption
+            color: Theme.windowCaption
             verticalAlignment: Text.AlignVCenter
             Layout.preferredWidth: 70
             Layout.minimumWidth: 70
@@ -82,15 +82,15 @@ ColumnLayout {
             from: 0
             to: 999
             editable: true
-            value: editor.titles.editor_number_field
+            value: editor.titles.editorNumberField
             Layout.fillWidth: true
             Layout.minimumWidth: 100
             Accessible.role: Accessible.SpinBox
             // Written back only when the operator changed it.
-            onValueModified: editor.titles.editor_number_field = value
+            onValueModified: editor.titles.editorNumberField = value
             onActiveFocusChanged: {
-                if (!activeFocus && editor.titles.title_editor_index >= 0)
-                    editor.titles.applyTitleEditor(editor.titles.title_editor_index)
+                if (!activeFocus && editor.titles.titleEditorIndex >= 0)
+                    editor.titles.applyTitleEditor(editor.titles.titleEditorIndex)
             }
         }
         Button {
@@ -104,8 +104,8 @@ ColumnLayout {
             Accessible.onPressAction: clicked()
             Keys.onReturnPressed: clicked()
             onClicked: {
-                const index = editor.titles.title_editor_index
-                editor.titles.editor_number_field = Math.max(-2147483648, Math.min(2147483647, index + 1))
+                const index = editor.titles.titleEditorIndex
+                editor.titles.editorNumberField = Math.max(-2147483648, Math.min(2147483647, index + 1))
                 editor.titles.applyTitleEditor(index)
             }
             HoverTip {
@@ -138,7 +138,7 @@ ColumnLayout {
                 objectName: choiceRow.name + "_label"
                 anchors.centerIn: parent
                 text: choiceRow.caption
-                color: Theme.window_caption
+                color: Theme.windowCaption
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -170,21 +170,21 @@ ColumnLayout {
         objectName: "start_row"
         name: "start"
         caption: "Start-Marker:"
-        choices: editor.titles.start_marker_choices
-        ids: editor.titles.start_marker_choice_ids
-        row: editor.titles.editor_start_marker_row
-        onChosen: (index) => editor.titles.editor_start_marker_row = index
-        onLeftWith: (index) => editor.titles.titleEditorStartMarker(editor.titles.title_editor_index, index)
+        choices: editor.titles.startMarkerChoices
+        ids: editor.titles.startMarkerChoiceIds
+        row: editor.titles.editorStartMarkerRow
+        onChosen: (index) => editor.titles.editorStartMarkerRow = index
+        onLeftWith: (index) => editor.titles.titleEditorStartMarker(editor.titles.titleEditorIndex, index)
     }
     MarkerChoiceRow {
         objectName: "end_row"
         name: "end"
         caption: "Ende-Marker:"
-        choices: editor.titles.end_marker_choices
-        ids: editor.titles.end_marker_choice_ids
-        row: editor.titles.editor_end_choice_index
-        onChosen: (index) => editor.titles.editor_end_choice_index = index
-        onLeftWith: (index) => editor.titles.titleEditorEndMarker(editor.titles.title_editor_index, index)
+        choices: editor.titles.endMarkerChoices
+        ids: editor.titles.endMarkerChoiceIds
+        row: editor.titles.editorEndChoiceIndex
+        onChosen: (index) => editor.titles.editorEndChoiceIndex = index
+        onLeftWith: (index) => editor.titles.titleEditorEndMarker(editor.titles.titleEditorIndex, index)
     }
 
     RowLayout {
@@ -201,7 +201,7 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.name: text
             Keys.onReturnPressed: clicked()
-            onClicked: editor.titles.applyTitleEditor(editor.titles.title_editor_index)
+            onClicked: editor.titles.applyTitleEditor(editor.titles.titleEditorIndex)
         }
     }
 }

@@ -31,7 +31,7 @@ RowLayout {
     }
 
     function highlighted(list) {
-        return list[Math.max(0, Math.min(partRow.suggestions.suggestion_highlight_index, list.length - 1))]
+        return list[Math.max(0, Math.min(partRow.suggestions.suggestionHighlightIndex, list.length - 1))]
     }
 
     Text {
@@ -39,7 +39,7 @@ RowLayout {
         text: partRow.heading + ":"
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: partRow.spellcheck && partRow.errors.length > 0 ? Theme.failure : Theme.window_caption
+        color: partRow.spellcheck && partRow.errors.length > 0 ? Theme.failure : Theme.windowCaption
         verticalAlignment: Text.AlignVCenter
         Layout.preferredWidth: 70
         Layout.minimumWidth: 70
@@ -69,39 +69,39 @@ RowLayout {
             }
         }
         onTextEdited: {
-            partRow.suggestions.suggestion_popup_open = true
+            partRow.suggestions.suggestionPopupOpen = true
             partRow.suggestions.suggestPartEntries(partRow.index, text)
-            partRow.suggestions.suggestion_highlight_index = 0
+            partRow.suggestions.suggestionHighlightIndex = 0
         }
         // Escape closes the suggestions; typing opens them again.
         Keys.onEscapePressed: (event) => {
-            event.accepted = partRow.suggestions.popup_shown
-            partRow.suggestions.suggestion_popup_open = false
+            event.accepted = partRow.suggestions.popupShown
+            partRow.suggestions.suggestionPopupOpen = false
         }
         onAccepted: {
             const s = partRow.suggestions
             const i = partRow.index
-            if (s.part_suggestions_index === i && s.part_suggestions_model.length > 0)
-                s.takeBibleCompletion(i, partRow.highlighted(s.part_suggestions_model))
-            else if (s.suggestion_field_index === i && s.list_suggestions_model.length > 0)
-                s.takeListEntry(i, partRow.highlighted(s.list_suggestions_model))
-            else if (s.spelling_field_index === i && s.spelling_suggestions_model.length > 0)
-                partRow.titles.applySpellingSuggestion(s.spelling_word, i, partRow.highlighted(s.spelling_suggestions_model))
-            else if (partRow.titles.title_editor_index >= 0)
-                partRow.titles.applyTitleEditor(partRow.titles.title_editor_index)
+            if (s.partSuggestionsIndex === i && s.partSuggestionsModel.length > 0)
+                s.takeBibleCompletion(i, partRow.highlighted(s.partSuggestionsModel))
+            else if (s.suggestionFieldIndex === i && s.listSuggestionsModel.length > 0)
+                s.takeListEntry(i, partRow.highlighted(s.listSuggestionsModel))
+            else if (s.spellingFieldIndex === i && s.spellingSuggestionsModel.length > 0)
+                partRow.titles.applySpellingSuggestion(s.spellingWord, i, partRow.highlighted(s.spellingSuggestionsModel))
+            else if (partRow.titles.titleEditorIndex >= 0)
+                partRow.titles.applyTitleEditor(partRow.titles.titleEditorIndex)
         }
         onActiveFocusChanged: {
             const s = partRow.suggestions
             if (activeFocus) {
                 partRow.keysTaken()
                 const corner = field.mapToItem(null, 0, 0)
-                s.suggestion_popup_field = partRow.index
-                s.set_popup_anchor(corner.x, corner.y + partRow.height, field.width)
-                s.suggestion_popup_open = true
+                s.suggestionPopupField = partRow.index
+                s.setPopupAnchor(corner.x, corner.y + partRow.height, field.width)
+                s.suggestionPopupOpen = true
             } else {
-                s.suggestion_popup_open = false
-                if (partRow.titles.title_editor_index >= 0)
-                    partRow.titles.applyTitleEditor(partRow.titles.title_editor_index)
+                s.suggestionPopupOpen = false
+                if (partRow.titles.titleEditorIndex >= 0)
+                    partRow.titles.applyTitleEditor(partRow.titles.titleEditorIndex)
             }
         }
     }

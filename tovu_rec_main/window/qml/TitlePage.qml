@@ -50,8 +50,8 @@ Item {
                 objectName: "delete_title_button"
                 text: "Löschen"
                 iconName: "bin"
-                enabled: page.titles.title_editor_index >= 0
-                onClicked: page.titles.deleteTitle(page.titles.title_editor_index)
+                enabled: page.titles.titleEditorIndex >= 0
+                onClicked: page.titles.deleteTitle(page.titles.titleEditorIndex)
             }
             PushButton {
                 objectName: "recording_folder_button"
@@ -82,7 +82,7 @@ Item {
             PlainText {
                 objectName: "album_label"
                 text: "Album:"
-                color: page.titles.album_spelling_errors_model.length > 0 ? Theme.failure : Theme.window_caption
+                color: page.titles.albumSpellingErrorsModel.length > 0 ? Theme.failure : Theme.windowCaption
                 Layout.preferredWidth: 70
                 Layout.minimumWidth: 70
                 Layout.maximumWidth: 70
@@ -92,26 +92,26 @@ Item {
                 id: albumField
                 objectName: "album_field"
                 placeholderText: "Album (gilt für alle Titel) – Standard: Wochentag + Datum + Tageszeit"
-                text: page.titles.album_text
+                text: page.titles.albumText
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Accessible.role: Accessible.EditableText
                 Accessible.description: placeholderText
-                onTextEdited: page.titles.album_edited(text)
+                onTextEdited: page.titles.albumEdited(text)
                 // Escape closes the suggestions; typing opens them again.
                 Keys.onEscapePressed: (event) => {
-                    event.accepted = page.suggestions.popup_shown
-                    page.suggestions.suggestion_popup_open = false
+                    event.accepted = page.suggestions.popupShown
+                    page.suggestions.suggestionPopupOpen = false
                 }
-                onAccepted: page.titles.album_accepted()
+                onAccepted: page.titles.albumAccepted()
                 onActiveFocusChanged: {
                     const corner = mapToItem(null, 0, 0)
-                    page.titles.album_focus_changed(activeFocus, corner.x, corner.y + albumRow.height, width)
+                    page.titles.albumFocusChanged(activeFocus, corner.x, corner.y + albumRow.height, width)
                 }
                 // The program's album replaces what the operator typed whenever it changes.
                 Connections {
                     target: page.titles
-                    function onAlbum_textChanged() { albumField.text = page.titles.album_text }
+                    function onAlbumTextChanged() { albumField.text = page.titles.albumText }
                 }
             }
         }
@@ -212,7 +212,7 @@ Item {
                 }
                 delegate: TitleRow {
                     width: titleList.contentWidth
-                    minimum_title_width: rowFont.averageCharacterWidth * 24
+                    minimumTitleWidth: rowFont.averageCharacterWidth * 24
                     titles: page.titles
                     markers: page.markers
                     waveC: page.waveC
@@ -225,7 +225,7 @@ Item {
         TitleEditor {
             id: titleEditor
             objectName: "title_editor"
-            visible: page.titles.title_editor_index >= 0
+            visible: page.titles.titleEditorIndex >= 0
             Layout.fillWidth: true
             Layout.fillHeight: false
             titles: page.titles
@@ -235,14 +235,14 @@ Item {
 
         StatusText {
             objectName: "title_status_line"
-            text: page.titles.title_status_text
+            text: page.titles.titleStatusText
             lines: 3
             // The names of titles left out of an export are read whole.
             grows: true
-            max_lines: 12
+            maxLines: 12
             font.pixelSize: Theme.smallFontSize
-            color: page.titles.title_status_ok ? Theme.success : Theme.failure
-            slot_minimum: 0
+            color: page.titles.titleStatusOk ? Theme.success : Theme.failure
+            slotMinimum: 0
             Layout.fillHeight: false
         }
     }

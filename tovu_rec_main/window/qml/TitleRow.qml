@@ -5,7 +5,7 @@ import TovuRecMain
 
 // One row of the title list: number, name, start and length, and the four
 // file actions. Where the row leaves the name less than
-// `minimum_title_width` beside the fixed cells, the name takes a line of its
+// `minimumTitleWidth` beside the fixed cells, the name takes a line of its
 // own over the row's width and the fixed cells go on a second line below it. A press on the row takes the focus first, so the title
 // editor's focus-loss commits run before the row changes the edited title.
 // Rows are made by the dozen, so one area takes the row's pointer: it finds
@@ -21,31 +21,31 @@ Rectangle {
     required property int index
     required property string number
     required property string title
-    required property string start_text
-    required property string duration_text
-    required property int end_marker_id
-    required property real start_sample
-    required property real end_sample
-    required property bool mp3_exported
-    required property bool mp3_export_running
-    required property bool mp3_renamable
-    required property bool wav_saved
-    required property bool wav_renamable
+    required property string startText
+    required property string durationText
+    required property int endMarkerId
+    required property real startSample
+    required property real endSample
+    required property bool mp3Exported
+    required property bool mp3ExportRunning
+    required property bool mp3Renamable
+    required property bool wavSaved
+    required property bool wavRenamable
 
     // The room a name needs to be read (set by the list from its font).
-    property real minimum_title_width: 168
-    readonly property bool two_lines: width - 296 < minimum_title_width
+    property real minimumTitleWidth: 168
+    readonly property bool twoLines: width - 296 < minimumTitleWidth
     // The top of the fixed cells.
-    readonly property real cells_y: two_lines ? 20 : 0
+    readonly property real cellsY: twoLines ? 20 : 0
 
     required property TitleModel titles
     required property MarkerModel markers
     required property WaveCModel waveC
 
-    readonly property real rangeFirst: waveC.wave_c_range_start
-    readonly property real rangeLast: waveC.wave_c_range_end
-    readonly property bool edited: titles.title_editor_index === index
-    readonly property bool encloses: start_sample >= 0 && start_sample < rangeFirst && end_sample > rangeLast
+    readonly property real rangeFirst: waveC.waveCRangeStart
+    readonly property real rangeLast: waveC.waveCRangeEnd
+    readonly property bool edited: titles.titleEditorIndex === index
+    readonly property bool encloses: startSample >= 0 && startSample < rangeFirst && endSample > rangeLast
 
     // The cell the pointer is over ("" when none): "title", "end", "wav",
     // "editor", "mp3" ("busy" while its export runs), "rename", or "row"
@@ -54,7 +54,7 @@ Rectangle {
     // The cell a press began on, which its release must end on to click.
     property string pressedOn: ""
 
-    implicitHeight: two_lines ? 40 : 20
+    implicitHeight: twoLines ? 40 : 20
     implicitWidth: 296 + titleLabel.implicitWidth
     color: edited ? "#1a4a6e" : encloses ? "#24402a" : (index % 2 === 0 ? "#1e1e1e" : "#242424")
     activeFocusOnTab: true
@@ -78,18 +78,18 @@ Rectangle {
 
     function openInEditor() {
         row.forceActiveFocus()
-        row.titles.title_editor_index = row.index
+        row.titles.titleEditorIndex = row.index
         row.titles.openTitleEditor(row.index)
         row.opened()
     }
 
     function cellAt(x: real, y: real): string {
         if (y < 20 && row.inside(x, titleLabel)) return "title"
-        if (row.two_lines && y < 20) return "row"
+        if (row.twoLines && y < 20) return "row"
         if (row.inside(x, endLabel)) return "end"
         if (row.inside(x, wavBox)) return "wav"
         if (row.inside(x, editorButton)) return "editor"
-        if (row.inside(x, mp3Box)) return row.mp3_export_running ? "busy" : "mp3"
+        if (row.inside(x, mp3Box)) return row.mp3ExportRunning ? "busy" : "mp3"
         if (row.inside(x, renameButton)) return "rename"
         return "row"
     }
@@ -132,7 +132,7 @@ Rectangle {
             case "end":
                 row.openInEditor()
                 // A title without end marker selects nothing.
-                if (row.end_marker_id !== 0) row.markers.selectMarker(row.end_marker_id)
+                if (row.endMarkerId !== 0) row.markers.selectMarker(row.endMarkerId)
                 break
             case "wav": row.titles.saveTitleWav(row.index); break
             case "editor": editorButton.clicked(); break
@@ -173,7 +173,7 @@ Rectangle {
         color: "#dddddd"
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
-        width: Math.max(row.two_lines ? row.width - 38 : row.width - 296, 0)
+        width: Math.max(row.twoLines ? row.width - 38 : row.width - 296, 0)
         height: 20
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -181,11 +181,11 @@ Rectangle {
     Text {
         objectName: "start_label"
         x: row.fixedX
-        y: row.cells_y
-        text: row.start_text
+        y: row.cellsY
+        text: row.startText
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: row.start_sample >= row.rangeFirst && row.start_sample <= row.rangeLast && row.start_sample >= 0
+        color: row.startSample >= row.rangeFirst && row.startSample <= row.rangeLast && row.startSample >= 0
                ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
         verticalAlignment: Text.AlignVCenter
         width: 54
@@ -197,11 +197,11 @@ Rectangle {
         id: endLabel
         objectName: "end_label"
         x: row.fixedX + 54
-        y: row.cells_y
-        text: row.duration_text
+        y: row.cellsY
+        text: row.durationText
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: row.end_sample >= row.rangeFirst && row.end_sample <= row.rangeLast && row.end_sample >= 0
+        color: row.endSample >= row.rangeFirst && row.endSample <= row.rangeLast && row.endSample >= 0
                ? "#6cd96c" : row.edited ? "#cfcfcf" : "#aaaaaa"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -215,17 +215,17 @@ Rectangle {
         id: wavBox
         objectName: "wav_box"
         x: row.fixedX + 108
-        y: row.cells_y
+        y: row.cellsY
         width: 44
         height: 20
-        color: row.wav_saved ? "#c0392b" : row.wav_renamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
+        color: row.wavSaved ? "#c0392b" : row.wavRenamable ? "#c9a227" : row.hovered === "wav" ? "#4a4a4a" : "#333333"
         icon: "disk"
-        icon_size: 11
+        iconSize: 11
         lead: 14
         label: "WAV"
         // Readable on each fill of the box.
-        label_color: row.wav_saved ? "#ffffff" : row.wav_renamable ? "#1a1a1a" : "#dddddd"
-        border_color: activeFocus ? "#5fa8e8" : "#555555"
+        labelColor: row.wavSaved ? "#ffffff" : row.wavRenamable ? "#1a1a1a" : "#dddddd"
+        borderColor: activeFocus ? "#5fa8e8" : "#555555"
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: "WAV-Datei speichern"
@@ -240,7 +240,7 @@ Rectangle {
         id: editorButton
         objectName: "editor_button"
         x: row.fixedX + 152
-        y: row.cells_y
+        y: row.cellsY
         width: 30
         height: 20
         down: touch.pressed && row.pressedOn === "editor"
@@ -252,30 +252,30 @@ Rectangle {
         id: mp3Box
         objectName: "mp3_box"
         x: row.fixedX + 182
-        y: row.cells_y
+        y: row.cellsY
         width: 44
         height: 20
-        color: row.mp3_exported ? "#c0392b" : row.mp3_renamable ? "#c9a227"
+        color: row.mp3Exported ? "#c0392b" : row.mp3Renamable ? "#c9a227"
              : row.hovered === "mp3" ? "#4a4a4a" : "#333333"
         lead: mp3Icon.width + 3
         label: "MP3"
-        label_color: row.mp3_exported ? "#ffffff" : row.mp3_renamable ? "#1a1a1a" : "#dddddd"
-        border_color: activeFocus ? "#5fa8e8" : "#555555"
+        labelColor: row.mp3Exported ? "#ffffff" : row.mp3Renamable ? "#1a1a1a" : "#dddddd"
+        borderColor: activeFocus ? "#5fa8e8" : "#555555"
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: "MP3 exportieren"
-        Accessible.onPressAction: if (!row.mp3_export_running) row.titles.exportTitleMp3(row.index)
+        Accessible.onPressAction: if (!row.mp3ExportRunning) row.titles.exportTitleMp3(row.index)
         // While its export runs the box starts no second one.
         Keys.onPressed: (event) => {
             if (!row.isPress(event)) return
             event.accepted = true
-            if (!row.mp3_export_running) row.titles.exportTitleMp3(row.index)
+            if (!row.mp3ExportRunning) row.titles.exportTitleMp3(row.index)
         }
         TitleRowMp3Indicator {
             id: mp3Icon
-            running: row.mp3_export_running
-            x: mp3Box.lead_x
-            width: row.mp3_export_running ? 12 : 11
+            running: row.mp3ExportRunning
+            x: mp3Box.leadX
+            width: row.mp3ExportRunning ? 12 : 11
             height: width
         }
     }
@@ -283,7 +283,7 @@ Rectangle {
         id: renameButton
         objectName: "rename_button"
         x: row.fixedX + 226
-        y: row.cells_y
+        y: row.cellsY
         width: 32
         height: 20
         down: touch.pressed && row.pressedOn === "rename"

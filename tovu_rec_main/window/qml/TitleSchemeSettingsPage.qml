@@ -43,8 +43,8 @@ ColumnLayout {
             id: row
             required property int index
             required property string heading
-            required property string id3_label
-            required property string list_name
+            required property string id3Label
+            required property string listName
             required property bool bible
             required property bool spellcheck
             objectName: "title_part_row_" + index
@@ -122,7 +122,7 @@ ColumnLayout {
                         Layout.preferredWidth: 130
                         model: page.settings.titleSchemeSettings.listNames
                         delegate: PlainChoiceDelegate { choice: listBox }
-                        displayText: row.list_name === "" ? "(keine)" : row.list_name
+                        displayText: row.listName === "" ? "(keine)" : row.listName
                         onActivated: page.settings.setTitlePartList(row.index, currentText === "(keine)" ? "" : currentText)
                         // A long list name ends in "…" and shows whole in the tooltip.
                         contentItem: ElidedChoiceText {
@@ -137,7 +137,7 @@ ColumnLayout {
                         objectName: "title_part_id3"
                         Layout.preferredWidth: 110
                         model: ["(kein)", "Titel", "Interpret", "Album", "Genre", "Kommentar"]
-                        displayText: row.id3_label === "" ? "(kein)" : row.id3_label
+                        displayText: row.id3Label === "" ? "(kein)" : row.id3Label
                         onActivated: page.settings.setTitlePartId3Field(row.index, currentText === "(kein)" ? "" : currentText)
                     }
                 }

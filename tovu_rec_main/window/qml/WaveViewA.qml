@@ -19,13 +19,13 @@ ColumnLayout {
     property bool compact: false
     spacing: 0
 
-    readonly property int lanes_shown: area.view.second_lane_shown ? 2 : 1
-    readonly property real full_lane_height: area.view.lane_height_a
-    readonly property real compact_lane_height: Math.max(8, area.full_lane_height - 40 / area.lanes_shown)
-    readonly property real lane_height: area.compact ? area.compact_lane_height : area.full_lane_height
+    readonly property int lanesShown: area.view.secondLaneShown ? 2 : 1
+    readonly property real fullLaneHeight: area.view.laneHeightA
+    readonly property real compactLaneHeight: Math.max(8, area.fullLaneHeight - 40 / area.lanesShown)
+    readonly property real laneHeight: area.compact ? area.compactLaneHeight : area.fullLaneHeight
     // The view's height in either form, for its owner's room sums.
-    readonly property real full_height: 24 + area.lanes_shown * area.full_lane_height
-    readonly property real compact_height: 24 + area.lanes_shown * area.compact_lane_height
+    readonly property real fullHeight: 24 + area.lanesShown * area.fullLaneHeight
+    readonly property real compactHeight: 24 + area.lanesShown * area.compactLaneHeight
 
     FrameBox {
         objectName: "wave_a_overview"
@@ -37,7 +37,7 @@ ColumnLayout {
         PictureItem {
             objectName: "wave_a_ruler"
             anchors.fill: parent
-            image: area.waveA.wave_a_extra
+            image: area.waveA.waveAExtra
             Accessible.role: Accessible.Graphic
         }
     }
@@ -47,20 +47,20 @@ ColumnLayout {
         required property CountedListModel tiles
         color: Theme.laneBackground
         Layout.fillWidth: true
-        Layout.minimumHeight: area.lane_height
-        Layout.maximumHeight: area.lane_height
-        Layout.preferredHeight: area.lane_height
+        Layout.minimumHeight: area.laneHeight
+        Layout.maximumHeight: area.laneHeight
+        Layout.preferredHeight: area.laneHeight
 
         WaveLane {
             anchors.fill: parent
-            clip_inset: 1
+            clipInset: 1
             tiles: lane.tiles
             bands: area.waveA.bands
             marks: area.waveA.marks
         }
         Rectangle {
             objectName: "position_line"
-            x: area.waveA.wave_a_content_width
+            x: area.waveA.waveAContentWidth
             width: 1
             height: lane.height
             color: Theme.positionLineA
@@ -68,19 +68,19 @@ ColumnLayout {
         MouseArea {
             objectName: "lane_touch"
             anchors.fill: parent
-            onClicked: (mouse) => area.markers.click_wave_a(mouse.x, width)
+            onClicked: (mouse) => area.markers.clickWaveA(mouse.x, width)
         }
     }
 
     Lane {
         objectName: "wave_a_lane0"
-        tiles: area.waveA.lane0_tiles
+        tiles: area.waveA.lane0Tiles
     }
     Lane {
         objectName: "wave_a_lane1"
-        tiles: area.waveA.lane1_tiles
+        tiles: area.waveA.lane1Tiles
         // Hidden, the lane takes no room (one channel: the one lane has the
         // height of both), draws nothing and takes no input.
-        visible: area.view.second_lane_shown
+        visible: area.view.secondLaneShown
     }
 }

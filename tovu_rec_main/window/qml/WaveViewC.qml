@@ -34,7 +34,7 @@ Item {
             PictureItem {
                 objectName: "wave_c_strip_image"
                 anchors.fill: parent
-                image: viewC.waveC.wave_c_extra
+                image: viewC.waveC.waveCExtra
                 Accessible.role: Accessible.Graphic
             }
             RulerMarkers {
@@ -52,25 +52,25 @@ Item {
 
             WaveLane {
                 anchors.fill: parent
-                clip_inset: 1
-                bands_over_marks: true
-                flags_shown: true
-                tiles: viewC.waveC.lane0_tiles
+                clipInset: 1
+                bandsOverMarks: true
+                flagsShown: true
+                tiles: viewC.waveC.lane0Tiles
                 marks: viewC.waveC.markers
                 bands: viewC.waveC.bands
             }
             Rectangle {
                 objectName: "cursor_line"
-                visible: viewC.waveC.cursor_line_shown
-                x: viewC.waveC.cursor_line_x
+                visible: viewC.waveC.cursorLineShown
+                x: viewC.waveC.cursorLineX
                 width: 2
                 height: lane0.height
                 color: Theme.cursorLine
             }
             Rectangle {
                 objectName: "playback_line"
-                visible: viewC.waveC.playhead_line_shown
-                x: viewC.waveC.playhead_line_x
+                visible: viewC.waveC.playheadLineShown
+                x: viewC.waveC.playheadLineX
                 width: 2
                 height: lane0.height
                 color: Theme.playheadLine
@@ -80,15 +80,15 @@ Item {
             objectName: "wave_lane_c1"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: viewC.view.second_lane_shown
-            tiles: viewC.waveC.lane1_tiles
+            visible: viewC.view.secondLaneShown
+            tiles: viewC.waveC.lane1Tiles
             markers: viewC.waveC.markers
             bands: viewC.waveC.bands
-            view_start: viewC.view.view_start
-            view_span: viewC.view.total_samples
-            cursor_position: viewC.view.cursor_position
-            playback_position: viewC.playback.playback_position
-            playback_running: viewC.playback.playback_running
+            viewStart: viewC.view.viewStart
+            viewSpan: viewC.view.totalSamples
+            cursorPosition: viewC.view.cursorPosition
+            playbackPosition: viewC.playback.playbackPosition
+            playbackRunning: viewC.playback.playbackRunning
         }
         FrameBox {
             objectName: "wave_c_label_strip"
@@ -100,21 +100,21 @@ Item {
             TitleStrip {
                 anchors.fill: parent
                 titles: viewC.titles.rows
-                range_start: viewC.waveC.wave_c_range_start
-                range_end: viewC.waveC.wave_c_range_end
+                rangeStart: viewC.waveC.waveCRangeStart
+                rangeEnd: viewC.waveC.waveCRangeEnd
             }
         }
     }
 
     Binding {
         target: viewC.waveC
-        property: "lane_width"
+        property: "laneWidth"
         value: lane0.width
     }
     // Only a changed lane height reaches the program, once per event-loop pass.
     Binding {
         target: viewC.waveC
-        property: "wave_c_lane_height"
+        property: "waveCLaneHeight"
         value: lane0.height
         when: lane0.height > 0
         delayed: true
@@ -128,10 +128,10 @@ Item {
             if (mouse.button === Qt.LeftButton) viewC.waveC.click(mouse.x)
         }
         onDoubleClicked: (mouse) => {
-            if (mouse.button === Qt.LeftButton) viewC.waveC.double_click()
+            if (mouse.button === Qt.LeftButton) viewC.waveC.doubleClick()
         }
         onPressed: (mouse) => {
-            if (mouse.button === Qt.RightButton) viewC.waveC.right_press(mouse.x, mouse.y)
+            if (mouse.button === Qt.RightButton) viewC.waveC.rightPress(mouse.x, mouse.y)
         }
         onWheel: (wheel) => {
             viewC.waveC.wheel(wheel.angleDelta.y, (wheel.modifiers & Qt.ControlModifier) !== 0)
@@ -148,16 +148,16 @@ Item {
         objectName: "marker_hit_areas"
         anchors.fill: parent
         markers: viewC.waveC.markers
-        view_start: viewC.view.view_start
-        view_span: viewC.view.total_samples
-        onMenuRequested: (marker_id, x, y, sample_position) => {
-            viewC.markers.context_marker_found = true
-            viewC.markers.context_marker_id = marker_id
-            viewC.markers.open_context_at(x, y, sample_position)
+        viewStart: viewC.view.viewStart
+        viewSpan: viewC.view.totalSamples
+        onMenuRequested: (markerId, x, y, samplePosition) => {
+            viewC.markers.contextMarkerFound = true
+            viewC.markers.contextMarkerId = markerId
+            viewC.markers.openContextAt(x, y, samplePosition)
         }
-        onDragStarted: (marker_id) => viewC.markers.markerDragBegin(marker_id)
-        onDragMoved: (marker_id, position) => viewC.markers.placeMarkerAt(marker_id, position)
-        onDragFinished: (marker_id) => viewC.markers.markerDragEnd(marker_id)
+        onDragStarted: (markerId) => viewC.markers.markerDragBegin(markerId)
+        onDragMoved: (markerId, position) => viewC.markers.placeMarkerAt(markerId, position)
+        onDragFinished: (markerId) => viewC.markers.markerDragEnd(markerId)
     }
 
     MarkerMenuSlot {

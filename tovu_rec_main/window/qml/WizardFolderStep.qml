@@ -10,7 +10,7 @@ Item {
     objectName: "wizard_folder_step"
     required property WizardState wizard
     // The control that has the keys when the page comes.
-    readonly property Item first_focus: targetField
+    readonly property Item firstFocus: targetField
     // The height its rows need: a lower wizard scrolls the page.
     implicitHeight: stepColumn.implicitHeight + 16
 
@@ -25,7 +25,7 @@ Item {
             text: "Ziel- und Export-Verzeichnis"
             font.pixelSize: 18
             font.weight: 700
-            color: Theme.background_text
+            color: Theme.backgroundText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -33,7 +33,7 @@ Item {
             Layout.fillWidth: true
             text: "Lege fest, wo Aufnahmen und Exporte gespeichert werden:"
             font.pixelSize: 13
-            color: Theme.on_window("#555555", "#aaaaaa", false)
+            color: Theme.onWindow("#555555", "#aaaaaa", false)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -42,7 +42,7 @@ Item {
             text: "Zielverzeichnis (Aufnahmen):"
             font.pixelSize: 13
             font.weight: 600
-            color: Theme.background_text
+            color: Theme.backgroundText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -55,9 +55,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 Layout.minimumHeight: 32
-                text: page.wizard.wizard_target_dir
+                text: page.wizard.wizardTargetDir
                 Accessible.role: Accessible.EditableText
-                onTextEdited: page.wizard.wizard_target_dir = text
+                onTextEdited: page.wizard.wizardTargetDir = text
             }
             Button {
                 objectName: "wizard_browse_target_dir"
@@ -88,7 +88,7 @@ Item {
             text: "Export-Verzeichnis (z.B. MP3):"
             font.pixelSize: 13
             font.weight: 600
-            color: Theme.background_text
+            color: Theme.backgroundText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -100,9 +100,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 Layout.minimumHeight: 32
-                text: page.wizard.wizard_export_dir
+                text: page.wizard.wizardExportDir
                 Accessible.role: Accessible.EditableText
-                onTextEdited: page.wizard.wizard_export_dir = text
+                onTextEdited: page.wizard.wizardExportDir = text
             }
             Button {
                 objectName: "wizard_browse_export_dir"
@@ -132,12 +132,12 @@ Item {
             objectName: "wizard_chooser_problem"
             Layout.fillWidth: true
             // Laid out only while there is a text (no spacing otherwise).
-            visible: page.wizard.wizard_chooser_problem !== ""
-            text: page.wizard.wizard_chooser_problem
+            visible: page.wizard.wizardChooserProblem !== ""
+            text: page.wizard.wizardChooserProblem
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
             font.pixelSize: 12
-            color: Theme.on_window("#ff8a80", "#c62828", true)
+            color: Theme.onWindow("#ff8a80", "#c62828", true)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -146,22 +146,22 @@ Item {
             Layout.fillWidth: true
             spacing: 8
             // Laid out only while there is a text (no spacing otherwise).
-            visible: page.wizard.wizard_free_space_text !== ""
+            visible: page.wizard.wizardFreeSpaceText !== ""
             Text {
                 text: "Freier Speicher:"
                 font.pixelSize: 12
                 font.weight: 600
-                color: Theme.background_text
+                color: Theme.backgroundText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             Text {
                 objectName: "wizard_free_space_value"
                 Layout.fillWidth: true
-                text: page.wizard.wizard_free_space_text
+                text: page.wizard.wizardFreeSpaceText
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: Theme.on_window("#666666", "#aaaaaa", false)
+                color: Theme.onWindow("#666666", "#aaaaaa", false)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

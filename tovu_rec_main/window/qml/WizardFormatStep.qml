@@ -10,7 +10,7 @@ Item {
     objectName: "wizard_format_step"
     required property WizardState wizard
     // The control that has the keys when the page comes.
-    readonly property Item first_focus: channelsField
+    readonly property Item firstFocus: channelsField
     // The height its rows need: a lower wizard scrolls the page.
     implicitHeight: stepColumn.implicitHeight + 16
 
@@ -25,7 +25,7 @@ Item {
             text: "Kanäle, Format und Mono"
             font.pixelSize: 18
             font.weight: 700
-            color: Theme.background_text
+            color: Theme.backgroundText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -33,7 +33,7 @@ Item {
             Layout.fillWidth: true
             text: "Konfiguriere die Aufnahme-Einstellungen:"
             font.pixelSize: 13
-            color: Theme.on_window("#555555", "#aaaaaa", false)
+            color: Theme.onWindow("#555555", "#aaaaaa", false)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -42,7 +42,7 @@ Item {
             text: "Aktive Kanäle:"
             font.pixelSize: 13
             font.weight: 600
-            color: Theme.background_text
+            color: Theme.backgroundText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -55,9 +55,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 Layout.minimumHeight: 32
-                text: page.wizard.wizard_active_channels
+                text: page.wizard.wizardActiveChannels
                 Accessible.role: Accessible.EditableText
-                onTextEdited: page.wizard.wizard_active_channels = text
+                onTextEdited: page.wizard.wizardActiveChannels = text
             }
         }
         Text {
@@ -73,7 +73,7 @@ Item {
             text: "Ausgabeformat:"
             font.pixelSize: 13
             font.weight: 600
-            color: Theme.background_text
+            color: Theme.backgroundText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -85,20 +85,20 @@ Item {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
                 Layout.minimumHeight: 32
-                model: page.wizard.wizard_output_formats
-                currentIndex: Math.max(0, page.wizard.wizard_output_formats.indexOf(page.wizard.wizard_output_format))
+                model: page.wizard.wizardOutputFormats
+                currentIndex: Math.max(0, page.wizard.wizardOutputFormats.indexOf(page.wizard.wizardOutputFormat))
                 Accessible.role: Accessible.ComboBox
                 Accessible.name: currentText
                 onActivated: (index) => {
-                    const picked = page.wizard.wizard_output_formats[index]
-                    if (picked !== page.wizard.wizard_output_format)
-                        page.wizard.wizard_output_format = picked
+                    const picked = page.wizard.wizardOutputFormats[index]
+                    if (picked !== page.wizard.wizardOutputFormat)
+                        page.wizard.wizardOutputFormat = picked
                 }
             }
             Text {
                 objectName: "wizard_format_description"
                 Layout.alignment: Qt.AlignVCenter
-                text: page.wizard.wizard_output_format === "RAW" ? "Rohe PCM-Daten (f32)" : "Wave64-Format (RF64)"
+                text: page.wizard.wizardOutputFormat === "RAW" ? "Rohe PCM-Daten (f32)" : "Wave64-Format (RF64)"
                 font.pixelSize: 12
                 color: Theme.secondary
                 verticalAlignment: Text.AlignVCenter
@@ -113,17 +113,17 @@ Item {
                 id: checkBox
                 indicator: CheckIndicator { control: checkBox }
                 objectName: "wizard_mono_box"
-                checked: page.wizard.wizard_mono
+                checked: page.wizard.wizardMono
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: ""
-                onToggled: page.wizard.wizard_mono = checked
+                onToggled: page.wizard.wizardMono = checked
             }
             Text {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 text: "Mono (alle Kanäle auf einen mischen)"
                 font.pixelSize: 13
-                color: Theme.background_text
+                color: Theme.backgroundText
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -133,7 +133,7 @@ Item {
             objectName: "wizard_mono_warning"
             Layout.fillWidth: true
             // Laid out only while mono is on (no spacing otherwise).
-            visible: page.wizard.wizard_mono
+            visible: page.wizard.wizardMono
             text: "⚠ Mono aktiv – alle Kanäle werden auf einen Kanal gemischt."
             font.pixelSize: 11
             color: Theme.busy

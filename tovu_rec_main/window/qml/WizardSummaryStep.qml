@@ -23,7 +23,7 @@ Item {
             text: "Zusammenfassung"
             font.pixelSize: 18
             font.weight: 700
-            color: Theme.background_text
+            color: Theme.backgroundText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -31,7 +31,7 @@ Item {
             Layout.fillWidth: true
             text: "Überprüfe deine Einstellungen:"
             font.pixelSize: 13
-            color: Theme.on_window("#555555", "#aaaaaa", false)
+            color: Theme.onWindow("#555555", "#aaaaaa", false)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -50,11 +50,11 @@ Item {
 
                 Repeater {
                     model: [
-                        "Zielverzeichnis:  " + page.wizard.wizard_target_dir,
-                        "Export-Verzeichnis:  " + page.wizard.wizard_export_dir,
-                        "Aktive Kanäle:  " + page.wizard.wizard_active_channels,
-                        "Ausgabeformat:  " + page.wizard.wizard_output_format,
-                        page.wizard.wizard_mono ? "Mono:  Ja (alle Kanäle gemischt)" : "Mono:  Nein"
+                        "Zielverzeichnis:  " + page.wizard.wizardTargetDir,
+                        "Export-Verzeichnis:  " + page.wizard.wizardExportDir,
+                        "Aktive Kanäle:  " + page.wizard.wizardActiveChannels,
+                        "Ausgabeformat:  " + page.wizard.wizardOutputFormat,
+                        page.wizard.wizardMono ? "Mono:  Ja (alle Kanäle gemischt)" : "Mono:  Nein"
                     ]
                     delegate: Text {
                         required property string modelData

@@ -115,7 +115,7 @@ private:
         CallbackRecorder* r;
         void play_from_cursor() override { r->push("playFromCursor", {}); }
         void stop_playback() override { r->push("stopPlayback", {}); }
-        void playback_volume_changed(double gain) override { r->push("playbackVolumeChanged", {arg_text(gain)}); }
+        void apply_playback_gain(double gain) override { r->push("applyPlaybackGain", {arg_text(gain)}); }
         void save_playback_volume(double db) override { r->push("savePlaybackVolume", {arg_text(db)}); }
     };
 
@@ -133,7 +133,7 @@ private:
         void title_editor_end_marker(int i, int row) override {
             r->push("titleEditorEndMarker", {arg_text(i), arg_text(row)});
         }
-        void album_text_changed(const QString& text) override { r->push("albumTextChanged", {text}); }
+        void apply_album_text(const QString& text) override { r->push("applyAlbumText", {text}); }
         void open_folder() override { r->push("openFolder", {}); }
         void open_title_folder() override { r->push("openTitleFolder", {}); }
         void refresh_titles() override { r->push("refreshTitles", {}); }

@@ -77,11 +77,11 @@ TEST_F(SettingsScreens, WizardSteps) {
         std::unique_ptr<QObject> root(component.create());
         auto* wizard = qobject_cast<QQuickWindow*>(root.get());
         ASSERT_NE(wizard, nullptr) << component.errorString().toStdString();
-        wizard->setProperty("wizard_free_space_text", QStringLiteral("123.4 GB frei"));
-        wizard->setProperty("wizard_mono", true);
+        wizard->setProperty("wizardFreeSpaceText", QStringLiteral("123.4 GB frei"));
+        wizard->setProperty("wizardMono", true);
         wizard->show();
         for (int step = 0; step < 3; ++step) {
-            wizard->setProperty("wizard_step", step);
+            wizard->setProperty("wizardStep", step);
             QTest::qWait(200);
             tovu::test::ui::settle(wizard);
             save(wizard->grabWindow(), QStringLiteral("%1_wizard_step%2").arg(dark ? "dark" : "light").arg(step + 1));

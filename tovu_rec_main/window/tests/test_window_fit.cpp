@@ -346,7 +346,7 @@ TEST_F(WindowFit, EverySizeEverySchemeEveryTab) {
                         {QStringLiteral("Großer Gott, wir loben dich (Ambrosianischer Lobgesang)")});
                     // The suggestions shown belong to the second part, which owns the popup.
                     w->suggestion_model().set_suggestion_popup_field(1);
-                    w->suggestion_model().set_popup_anchor(qw()->width() - 200, 500, 190);
+                    w->suggestion_model().setPopupAnchor(qw()->width() - 200, 500, 190);
                     settle();
                     ASSERT_TRUE(item(QStringLiteral("suggestion_popup"))->isVisible());
                     check(name + "_popup_260");

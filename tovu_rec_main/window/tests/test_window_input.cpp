@@ -299,8 +299,8 @@ TEST_F(WindowInput, AlbumFieldEditsRequestSpellingAndEnterAppliesTheHighlightedS
     settle();
     QQuickItem* album = item(QStringLiteral("album_field"));
     type(album, QStringLiteral("ab"));
-    EXPECT_EQ(take(), (Raises{R("albumTextChanged", {"a"}), R("spellcheckRequest", {"a"}),
-                              R("albumTextChanged", {"ab"}), R("spellcheckRequest", {"ab"})}));
+    EXPECT_EQ(take(), (Raises{R("applyAlbumText", {"a"}), R("spellcheckRequest", {"a"}), R("applyAlbumText", {"ab"}),
+                              R("spellcheckRequest", {"ab"})}));
     // Focus anchored the suggestion popup below the album field.
     EXPECT_EQ(w->suggestion_model().suggestion_popup_field(), kAlbumField);
     EXPECT_TRUE(w->suggestion_model().suggestion_popup_open());
@@ -460,7 +460,7 @@ TEST_F(WindowInput, CheckBoxesSliderAndDaytimeBox) {
     click(slider);
     const double db = w->playback_model().playback_volume();
     EXPECT_EQ(db, std::round(db));
-    EXPECT_EQ(take(), (Raises{R("playbackVolumeChanged", {arg_text(std::pow(10.0, db / 20.0))}),
+    EXPECT_EQ(take(), (Raises{R("applyPlaybackGain", {arg_text(std::pow(10.0, db / 20.0))}),
                               R("savePlaybackVolume", {arg_text(db)})}));
     // A program write moves the slider and raises nothing.
     w->playback_model().set_playback_volume(-12.5);

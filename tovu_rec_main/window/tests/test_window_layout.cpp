@@ -70,9 +70,7 @@ TEST_F(WindowLayout, ConditionalRegionsArePresentExactlyWhileTheirConditionHolds
 TEST_F(WindowLayout, WarningBannersNeverMoveTheButtons) {
     qw()->resize(1300, 1100);
     settle();
-    auto content_min = [&] {
-        return item(QStringLiteral("main_column"))->property("content_minimum_height").toDouble();
-    };
+    auto content_min = [&] { return item(QStringLiteral("main_column"))->property("contentMinimumHeight").toDouble(); };
     const double min_before = content_min();
     const double bar_before = y_of("marker_type_bar");
     const double end_before = y_of("marker_end_button");
@@ -229,7 +227,7 @@ TEST_F(WindowLayout, SuggestionPopupCondition) {
     // Album field owns the popup and has the focus: present exactly while the album has flagged words.
     s.set_suggestion_popup_field(kAlbumField);
     s.set_suggestion_popup_open(true);
-    s.set_popup_anchor(10, 10, 200);
+    s.setPopupAnchor(10, 10, 200);
     EXPECT_FALSE(popup());
     w->title_model().set_album_spelling_errors_model({QStringLiteral("Gotesdienst")});
     EXPECT_TRUE(popup());
@@ -424,7 +422,7 @@ TEST_F(WindowLayout, NumbersThatAreNotNumbersNeverBreakTheWindow) {
     EXPECT_NEAR(item(QStringLiteral("wave_a_lane0"))->height(), 99.0, 0.5);
     EXPECT_EQ(w->wave_c_model().wave_c_range_span(), 1);
     // A splitter drag from there gives a panel inside its limits again.
-    w->view_model().drag_splitter(0.0, -50.0);
+    w->view_model().dragSplitter(0.0, -50.0);
     EXPECT_EQ(w->view_model().right_panel_width_value(), 260.0);
     // A program width beyond any screen is capped.
     w->view_model().set_right_panel_width_value(std::numeric_limits<double>::infinity());

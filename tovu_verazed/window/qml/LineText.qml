@@ -9,7 +9,7 @@ Text {
     wrapMode: Text.NoWrap
     elide: Text.ElideNone
     verticalAlignment: Text.AlignVCenter
-    color: Theme.background_text
+    color: Theme.backgroundText
     Layout.minimumWidth: Math.ceil(implicitWidth)
     Layout.minimumHeight: Math.ceil(implicitHeight)
     Accessible.role: Accessible.StaticText

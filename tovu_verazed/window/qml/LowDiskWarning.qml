@@ -17,7 +17,7 @@ Rectangle {
         anchors.centerIn: parent
         text: "⚠ WENIG SPEICHER! Bitte Speicher freigeben."
         textFormat: Text.PlainText
-        color: Theme.alarm_text
+        color: Theme.alarmText
         font.weight: Theme.bold
         Accessible.role: Accessible.StaticText
         Accessible.name: text

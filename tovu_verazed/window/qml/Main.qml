@@ -37,8 +37,8 @@ ApplicationWindow {
     }
 
     // Whether a drop-down list is open: all of them lie below the notices.
-    readonly property bool listOpen: backend_combo.popup.visible || device_selector.listOpen
-                                     || asio_driver_selector.listOpen || format_combo.popup.visible
+    readonly property bool listOpen: backendCombo.popup.visible || deviceSelector.listOpen
+                                     || asioDriverSelector.listOpen || formatCombo.popup.visible
 
     // A notice above the lists, shown while `wanted`. While `hold` (a list is
     // open) nothing below it moves under the pointer: it keeps the room it
@@ -70,10 +70,10 @@ ApplicationWindow {
         visible: shown
         opacity: wanted ? 1 : 0
         clip: true
-        color: Theme.notice_fill
+        color: Theme.noticeFill
         radius: 4
         border.width: 1
-        border.color: Theme.notice_border
+        border.color: Theme.noticeBorder
         implicitHeight: body.implicitHeight + 12
         Layout.preferredHeight: room
         Layout.fillWidth: true
@@ -87,8 +87,8 @@ ApplicationWindow {
             text: notice.text
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Theme.notice_text
-            font.weight: Theme.demi_bold
+            color: Theme.noticeText
+            font.weight: Theme.demiBold
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -104,7 +104,7 @@ ApplicationWindow {
         LineText {
             objectName: "title_text"
             text: "tovuRecorder – Verazed"
-            font.pixelSize: Theme.title_size
+            font.pixelSize: Theme.titleSize
             font.weight: Theme.bold
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -118,7 +118,7 @@ ApplicationWindow {
             LineText {
                 objectName: "status_label"
                 text: "Status:"
-                font.weight: Theme.demi_bold
+                font.weight: Theme.demiBold
             }
             Rectangle {
                 objectName: "status_dot"
@@ -138,15 +138,15 @@ ApplicationWindow {
                 visible: root.devices.backendIsAsio
                 color: Theme.accent
                 radius: 3
-                implicitWidth: badge_text.implicitWidth + 10
-                implicitHeight: badge_text.implicitHeight
+                implicitWidth: badgeText.implicitWidth + 10
+                implicitHeight: badgeText.implicitHeight
                 Text {
-                    id: badge_text
+                    id: badgeText
                     anchors.centerIn: parent
                     text: "ASIO"
                     textFormat: Text.PlainText
-                    color: Theme.alarm_text
-                    font.pixelSize: Theme.badge_size
+                    color: Theme.alarmText
+                    font.pixelSize: Theme.badgeSize
                     font.weight: Theme.bold
                 }
             }
@@ -172,8 +172,8 @@ ApplicationWindow {
             objectName: "duration_text"
             text: "Aufnahmedauer: " + root.recording.elapsedText
             color: Theme.accent
-            font.pixelSize: Theme.duration_size
-            font.weight: Theme.demi_bold
+            font.pixelSize: Theme.durationSize
+            font.weight: Theme.demiBold
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
@@ -181,7 +181,7 @@ ApplicationWindow {
         LineText {
             objectName: "level_label"
             text: "Eingangspegel:"
-            font.pixelSize: Theme.heading_size
+            font.pixelSize: Theme.headingSize
         }
 
         Rectangle {
@@ -197,7 +197,7 @@ ApplicationWindow {
                 width: parent.width * root.recording.inputLevel / 100
                 height: parent.height
                 radius: 4
-                color: Theme.level_colors[root.recording.levelBand]
+                color: Theme.levelColors[root.recording.levelBand]
             }
         }
 
@@ -206,8 +206,8 @@ ApplicationWindow {
         LineText {
             objectName: "backend_label"
             text: "Audio-Backend:"
-            font.pixelSize: Theme.heading_size
-            font.weight: Theme.demi_bold
+            font.pixelSize: Theme.headingSize
+            font.weight: Theme.demiBold
         }
 
         RowLayout {
@@ -216,26 +216,26 @@ ApplicationWindow {
             Layout.fillWidth: true
 
             ComboBox {
-                id: backend_combo
+                id: backendCombo
                 objectName: "backend_combo"
                 model: root.devices.backendNames
                 currentIndex: root.devices.backendIndex
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
-                Layout.minimumHeight: Theme.control_height
-                onActivated: function(index) { root.devices.chooseBackend(index, backend_combo.textAt(index)) }
+                Layout.minimumHeight: Theme.controlHeight
+                onActivated: function(index) { root.devices.chooseBackend(index, backendCombo.textAt(index)) }
                 onModelChanged: currentIndex = Qt.binding(function() { return root.devices.backendIndex })
             }
             LineText {
                 objectName: "backend_hint"
                 text: root.devices.backendHint
                 color: Theme.hint
-                font.pixelSize: Theme.body_size
+                font.pixelSize: Theme.bodySize
             }
         }
 
         SelectorPanel {
-            id: device_selector
+            id: deviceSelector
             objectName: "device_selector"
             visible: !root.devices.asioSelected
             caption: "Aufnahmegerät:"
@@ -248,7 +248,7 @@ ApplicationWindow {
         }
 
         SelectorPanel {
-            id: asio_driver_selector
+            id: asioDriverSelector
             objectName: "asio_driver_selector"
             visible: root.devices.asioSelected
             caption: "ASIO-Treiber:"
@@ -266,15 +266,15 @@ ApplicationWindow {
         LineText {
             objectName: "channel_label"
             text: "Kanalauswahl:"
-            font.pixelSize: Theme.heading_size
-            font.weight: Theme.demi_bold
+            font.pixelSize: Theme.headingSize
+            font.weight: Theme.demiBold
         }
 
         LineText {
             objectName: "channel_layout_label"
             text: root.settings.channelLayoutText
             color: Theme.hint
-            font.pixelSize: Theme.body_size
+            font.pixelSize: Theme.bodySize
         }
 
         RowLayout {
@@ -285,15 +285,15 @@ ApplicationWindow {
             LineText {
                 objectName: "active_channels_label"
                 text: "Aktive Kanäle (z.B. 0,1,2):"
-                font.pixelSize: Theme.body_size
+                font.pixelSize: Theme.bodySize
             }
             TextField {
-                id: channels_edit
+                id: channelsEdit
                 objectName: "active_channels_edit"
                 text: root.settings.activeChannelsText
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
-                Layout.minimumHeight: Theme.control_height
+                Layout.minimumHeight: Theme.controlHeight
                 // From the operator's first edit on, the field keeps what was
                 // typed; a selection is applied only when confirmed.
                 onTextEdited: {
@@ -305,8 +305,8 @@ ApplicationWindow {
             Button {
                 objectName: "apply_channels_button"
                 text: "Anwenden"
-                Layout.minimumHeight: Theme.control_height
-                onClicked: root.settings.applyChannels(channels_edit.text)
+                Layout.minimumHeight: Theme.controlHeight
+                onClicked: root.settings.applyChannels(channelsEdit.text)
             }
         }
 
@@ -314,7 +314,7 @@ ApplicationWindow {
             objectName: "channel_hint"
             text: "Hinweis: Kanal 0 = links, 1 = rechts, 2 = Mitte, etc. '0,0' = Mono auf beide Stereo-Kanäle"
             color: Theme.faint
-            font.pixelSize: Theme.tiny_size
+            font.pixelSize: Theme.tinySize
         }
 
         Separator {}
@@ -322,8 +322,8 @@ ApplicationWindow {
         LineText {
             objectName: "format_label"
             text: "Ausgabeformat:"
-            font.pixelSize: Theme.heading_size
-            font.weight: Theme.demi_bold
+            font.pixelSize: Theme.headingSize
+            font.weight: Theme.demiBold
         }
 
         RowLayout {
@@ -332,20 +332,20 @@ ApplicationWindow {
             Layout.fillWidth: true
 
             ComboBox {
-                id: format_combo
+                id: formatCombo
                 objectName: "format_combo"
                 model: root.settings.outputFormats
                 currentIndex: root.settings.outputFormatIndex
                 Layout.fillWidth: true
                 Layout.minimumWidth: 160
-                Layout.minimumHeight: Theme.control_height
-                onActivated: function(index) { root.settings.chooseOutputFormat(format_combo.textAt(index)) }
+                Layout.minimumHeight: Theme.controlHeight
+                onActivated: function(index) { root.settings.chooseOutputFormat(formatCombo.textAt(index)) }
             }
             LineText {
                 objectName: "format_hint"
                 text: root.settings.outputFormatHint
                 color: Theme.hint
-                font.pixelSize: Theme.body_size
+                font.pixelSize: Theme.bodySize
             }
         }
 
@@ -354,8 +354,8 @@ ApplicationWindow {
         LineText {
             objectName: "threshold_heading"
             text: "Aufnahme-Start bei Signal:"
-            font.pixelSize: Theme.heading_size
-            font.weight: Theme.demi_bold
+            font.pixelSize: Theme.headingSize
+            font.weight: Theme.demiBold
         }
 
         RowLayout {
@@ -366,7 +366,7 @@ ApplicationWindow {
             LineText {
                 objectName: "threshold_label"
                 text: "Schwelle:"
-                font.pixelSize: Theme.body_size
+                font.pixelSize: Theme.bodySize
                 Layout.preferredWidth: Math.max(80, implicitWidth)
             }
             Slider {
@@ -385,7 +385,7 @@ ApplicationWindow {
             LineText {
                 objectName: "threshold_value_text"
                 text: root.settings.thresholdText
-                font.pixelSize: Theme.body_size
+                font.pixelSize: Theme.bodySize
                 Layout.preferredWidth: Math.max(70, implicitWidth)
             }
         }
@@ -394,7 +394,7 @@ ApplicationWindow {
             objectName: "arm_button"
             text: "Auf Signal warten"
             Layout.fillWidth: true
-            Layout.minimumHeight: Theme.control_height
+            Layout.minimumHeight: Theme.controlHeight
             onClicked: root.recording.armForSignal()
         }
 
@@ -408,12 +408,12 @@ ApplicationWindow {
             LineText {
                 objectName: "free_space_label"
                 text: "Freier Speicher:"
-                font.weight: Theme.demi_bold
+                font.weight: Theme.demiBold
             }
             LineText {
                 objectName: "free_space_value"
                 text: root.recording.freeSpaceText
-                color: root.recording.lowDiskSpace ? Theme.alarm : Theme.free_space
+                color: root.recording.lowDiskSpace ? Theme.alarm : Theme.freeSpace
                 font.weight: root.recording.lowDiskSpace ? Theme.bold : Font.Normal
                 Layout.fillWidth: true
             }
@@ -434,7 +434,7 @@ ApplicationWindow {
             objectName: "tray_note"
             text: root.verazed.trayNote
             color: Theme.note
-            font.pixelSize: Theme.small_size
+            font.pixelSize: Theme.smallSize
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
@@ -443,7 +443,7 @@ ApplicationWindow {
             objectName: "close_note"
             text: root.verazed.closeNote
             color: Theme.hint
-            font.pixelSize: Theme.tiny_size
+            font.pixelSize: Theme.tinySize
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }

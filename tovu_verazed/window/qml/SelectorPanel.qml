@@ -28,8 +28,8 @@ ColumnLayout {
     LineText {
         objectName: "selector_caption"
         text: panel.caption
-        font.pixelSize: Theme.heading_size
-        font.weight: Theme.demi_bold
+        font.pixelSize: Theme.headingSize
+        font.weight: Theme.demiBold
     }
 
     RowLayout {
@@ -47,7 +47,7 @@ ColumnLayout {
             currentIndex: panel.currentIndex
             Layout.fillWidth: true
             Layout.minimumWidth: 160
-            Layout.minimumHeight: Theme.control_height
+            Layout.minimumHeight: Theme.controlHeight
             onActivated: function(index) { panel.deviceSelected(combo.textAt(index), index) }
             // A new list may move the combo box's own row; the window's row
             // stays the one to show.
@@ -63,7 +63,7 @@ ColumnLayout {
             icon.height: 20
             icon.color: "transparent"
             Layout.preferredWidth: 54
-            Layout.minimumHeight: Theme.control_height
+            Layout.minimumHeight: Theme.controlHeight
             Layout.fillHeight: true
             Accessible.role: Accessible.Button
             Accessible.name: panel.refreshTooltip
@@ -78,7 +78,7 @@ ColumnLayout {
         objectName: "selector_note"
         visible: panel.emptyNote.length > 0 && combo.count === 0
         text: panel.emptyNote
-        color: Theme.free_space
-        font.pixelSize: Theme.small_size
+        color: Theme.freeSpace
+        font.pixelSize: Theme.smallSize
     }
 }

@@ -34,7 +34,7 @@ ColumnLayout {
         required property EditorWindowObject ed
         required property string key
         objectName: "Setting_" + key
-        input_width: 60
+        inputWidth: 60
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         Binding on value {
             value: field.ed.settingsDialog.editorSettings[field.key]
@@ -97,17 +97,17 @@ ColumnLayout {
         rowSpacing: 6
 
         FieldLabel { text: "Stille-Schwelle (dBFS)" }
-        SettingField { ed: root.ed; key: "silenceThresholdDb"; minimum: -120; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "silenceThresholdDb"; minimum: -120; maximum: 0; step: 1; fineStep: 0.1; decimals: 1 }
         FieldLabel { text: "Zielzeit Anfang/Ende (ms)" }
-        SettingField { ed: root.ed; key: "padTargetMs"; minimum: 0; maximum: 600000; step: 100; fine_step: 10; decimals: 0 }
+        SettingField { ed: root.ed; key: "padTargetMs"; minimum: 0; maximum: 600000; step: 100; fineStep: 10; decimals: 0 }
         FieldLabel { text: "Mikro-Crossfade an Schnittkanten (ms, 0 = aus)" }
-        SettingField { ed: root.ed; key: "crossfadeMs"; minimum: 0; maximum: 1000; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "crossfadeMs"; minimum: 0; maximum: 1000; step: 1; fineStep: 0.1; decimals: 1 }
         FieldLabel { text: "Peak-Normalisierung: Ziel (dBFS)" }
-        SettingField { ed: root.ed; key: "targetPeakDb"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "targetPeakDb"; minimum: -40; maximum: 0; step: 1; fineStep: 0.1; decimals: 1 }
         FieldLabel { text: "True-Peak-Normalisierung: Ziel (dBTP)" }
-        SettingField { ed: root.ed; key: "targetTruePeakDb"; minimum: -40; maximum: 0; step: 1; fine_step: 0.1; decimals: 1 }
+        SettingField { ed: root.ed; key: "targetTruePeakDb"; minimum: -40; maximum: 0; step: 1; fineStep: 0.1; decimals: 1 }
         FieldLabel { text: "Auto-Sicherung (Sekunden, 0 = aus)" }
-        SettingField { ed: root.ed; key: "autosaveSecs"; minimum: 0; maximum: 3600; step: 10; fine_step: 1; decimals: 0 }
+        SettingField { ed: root.ed; key: "autosaveSecs"; minimum: 0; maximum: 3600; step: 10; fineStep: 1; decimals: 0 }
         SettingBox { ed: root.ed; key: "snapZeroCrossing"; text: "Auswahlkanten an Nulldurchgängen einrasten" }
         SettingBox { ed: root.ed; key: "undoDisk"; objectName: "SettingsUndoDisk"; text: "Undo-Verlauf darf die Festplatte nutzen (ab 1 GiB RAM)" }
     }

@@ -74,10 +74,10 @@ ColumnLayout {
         required property string key
         property bool redraws: false
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-        input_width: 60
+        inputWidth: 60
         decimals: 1
         step: 1
-        fine_step: 0.1
+        fineStep: 0.1
         Binding on value {
             value: field.ed.loudnessDialog[field.key]
         }
@@ -309,7 +309,7 @@ ColumnLayout {
                 FieldLabel { id: label5; firstColumn: true; text: "Attack (ms)" }
                 PresetField { ed: root.ed; key: "presetAttackMs"; minimum: 0; maximum: 500; enabled: root.compressing }
                 FieldLabel { id: releaseLabel; text: "Release (ms)" }
-                PresetField { id: release; ed: root.ed; key: "presetReleaseMs"; minimum: 0; maximum: 2000; step: 10; fine_step: 1; enabled: root.compressing }
+                PresetField { id: release; ed: root.ed; key: "presetReleaseMs"; minimum: 0; maximum: 2000; step: 10; fineStep: 1; enabled: root.compressing }
 
                 FieldLabel { id: label6; firstColumn: true; text: "Soft-Knee (dB)"; color: "#66bb6a" }
                 PresetField {

@@ -55,9 +55,9 @@ ColumnLayout {
             minimum: -120
             maximum: 0
             step: 1
-            fine_step: 0.1
+            fineStep: 0.1
             decimals: 1
-            input_width: 60
+            inputWidth: 60
             Binding on value {
                 value: root.ed.silenceDialog.silenceDialogThresholdDb
             }
@@ -74,9 +74,9 @@ ColumnLayout {
             minimum: 100
             maximum: 60000
             step: 100
-            fine_step: 10
+            fineStep: 10
             decimals: 0
-            input_width: 60
+            inputWidth: 60
             Binding on value {
                 value: root.ed.silenceDialog.silenceDialogMinMs
             }

@@ -16,9 +16,9 @@ Kit.NumberField {
 
     readonly property var cell: ({ minimum: field.width, maximum: field.width, preferred: field.width, stretch: 0 })
 
-    tab_stop: true
+    tabStop: true
     step: 1
-    fine_step: 0.1
+    fineStep: 0.1
     decimals: 1
     enabled: field.ed.document.hasDocument
     value: field.ed.toolbar[field.propertyName]

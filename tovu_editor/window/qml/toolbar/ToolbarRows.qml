@@ -198,7 +198,7 @@ Column {
             propertyName: "gainDb"
             minimum: -60
             maximum: 24
-            input_width: 44
+            inputWidth: 44
             tooltip: "Gain (dB) – tippen; Pfeiltasten = ±0,1, PageUp/PageDown & Mausrad = ±1"
         }
         Unit { name: "gain" }

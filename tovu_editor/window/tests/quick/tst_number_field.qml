@@ -16,9 +16,9 @@ Item {
             minimum: -60
             maximum: 24
             step: 1
-            fine_step: 0.1
+            fineStep: 0.1
             decimals: 1
-            input_width: 44
+            inputWidth: 44
             value: -3
             onChanged: changes += 1
         }
@@ -65,7 +65,7 @@ Item {
             compare(entry(f).text, "-3");
             settle();
             compare(f.changes, 0);
-            f = make({ fine_step: 0, input_width: 40 });
+            f = make({ fineStep: 0, inputWidth: 40 });
             compare(f.width, 64);
             verify(!findChild(f, "fine_column").visible);
         }
@@ -139,7 +139,7 @@ Item {
             mouseClick(findChild(f, "fine_up"));
             fuzzyCompare(f.value, 0.1, 1e-6);
             f.value = -0.04;
-            f.step_by(0);
+            f.stepBy(0);
             compare(entry(f).text, "-0");
         }
 

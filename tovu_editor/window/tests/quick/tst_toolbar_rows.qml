@@ -194,7 +194,7 @@ Item {
             const field = cell(rows, "peak_target_field");
             compare(field.width, 79);
             compare(cell(rows, "gain_field").width, 83);
-            field.step_by(-1);
+            field.stepBy(-1);
             wait(0);
             fuzzyCompare(windowObject.toolbar.peakTargetDb, -2, 1e-6);
             windowObject.toolbar.peakTargetDb = -3.5;

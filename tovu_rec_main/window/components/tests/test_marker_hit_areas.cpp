@@ -24,7 +24,7 @@ Item {
         onPressed: parent.below_presses += 1
         onWheel: wheel => parent.below_wheels += 1
     }
-    MarkerHitAreas { objectName: 'hits'; anchors.fill: parent; markers: test_markers; view_start: 1000; view_span: 4000 }
+    MarkerHitAreas { objectName: 'hits'; anchors.fill: parent; markers: test_markers; viewStart: 1000; viewSpan: 4000 }
 })";
 
 class MarkerHitAreasTest : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
 
     int below_presses() const { return root->property("below_presses").toInt(); }
 
-    std::unique_ptr<QStandardItemModel> markers = make_model({"marker_x", "marker_id"});
+    std::unique_ptr<QStandardItemModel> markers = make_model({"markerX", "markerId"});
     std::unique_ptr<Scene> scene;
     std::unique_ptr<QQuickItem> root;
     QQuickItem* hits = nullptr;

@@ -15,7 +15,7 @@ namespace {
 const char* const menu_qml = R"(
 Item {
     width: 600; height: 500
-    MarkerMenuPopup { objectName: 'menu'; marker_found: true; marker_id: 4711; sample_position: 96000.5 }
+    MarkerMenuPopup { objectName: 'menu'; markerFound: true; markerId: 4711; samplePosition: 96000.5 }
 })";
 
 class MarkerMenuTest : public ::testing::Test {
@@ -24,7 +24,7 @@ protected:
     QObject* menu = scene.root()->findChild<QObject*>("menu");
 
     void open_at(double x, double y) {
-        QMetaObject::invokeMethod(menu, "open_at", Q_ARG(double, x), Q_ARG(double, y));
+        QMetaObject::invokeMethod(menu, "openAt", Q_ARG(double, x), Q_ARG(double, y));
         scene.settle();
     }
     bool opened() const { return menu->property("opened").toBool(); }
@@ -77,7 +77,7 @@ TEST_F(MarkerMenuTest, EachTypeEntryRaisesOneChangeWithItsCodeAndCloses) {
 }
 
 TEST_F(MarkerMenuTest, NewMarkerEntriesPassTheSampleAndNoUndeterminedType) {
-    menu->setProperty("marker_found", false);
+    menu->setProperty("markerFound", false);
     QSignalSpy added(menu, SIGNAL(addTypedMarker(double, int)));
     QSignalSpy changed(menu, SIGNAL(changeMarkerType(int, int)));
     const char* const entries[] = {"new_start", "new_end", "new_pause_start", "new_pause_end", "new_custom"};
@@ -129,10 +129,10 @@ TEST_F(MarkerMenuTest, OpensAt190PxAndClosesOnAPressOutsideWithoutRaising) {
 const char* const row_qml = R"(
 Column {
     width: 700
-    MarkerEditor { objectName: 'row0'; width: 700; row_index: 0; marker_id: 17; marker_type: 2;
-                   time_text: '00:03.250'; label_text: 'Chor'; selected_marker_id: -1 }
-    MarkerEditor { objectName: 'row1'; width: 700; row_index: 1; marker_id: 9; marker_type: 6;
-                   time_text: '00:07.000'; label_text: ''; selected_marker_id: -1 }
+    MarkerEditor { objectName: 'row0'; width: 700; rowIndex: 0; markerId: 17; markerType: 2;
+                   timeText: '00:03.250'; labelText: 'Chor'; selectedMarkerId: -1 }
+    MarkerEditor { objectName: 'row1'; width: 700; rowIndex: 1; markerId: 9; markerType: 6;
+                   timeText: '00:07.000'; labelText: ''; selectedMarkerId: -1 }
 })";
 
 class MarkerEditorTest : public ::testing::Test {
@@ -192,8 +192,8 @@ TEST_F(MarkerEditorTest, HighlightsTheSelectedIdAndLaysOutTheCells) {
     QQuickItem* row0 = scene.find("row0");
     EXPECT_DOUBLE_EQ(row0->height(), 36.0);
     EXPECT_EQ(row0->property("color").value<QColor>().alpha(), 0);
-    row0->setProperty("selected_marker_id", 17);
-    row1->setProperty("selected_marker_id", 17);
+    row0->setProperty("selectedMarkerId", 17);
+    row1->setProperty("selectedMarkerId", 17);
     scene.settle();
     EXPECT_EQ(row0->property("color").value<QColor>(), QColor("#2a4a6a"));
     EXPECT_EQ(row1->property("color").value<QColor>().alpha(), 0);
@@ -259,7 +259,7 @@ TEST(MarkerPageRows, ATypedLabelStaysWithItsMarkerWhileRowsChange) {
     QQuickItem* row = nullptr;
     std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
         for (QQuickItem* child : item->childItems()) {
-            if (child->objectName() == "MarkerEditor" && child->property("marker_id").toInt() == 2) row = child;
+            if (child->objectName() == "MarkerEditor" && child->property("markerId").toInt() == 2) row = child;
             look(child);
         }
     };
@@ -274,8 +274,8 @@ TEST(MarkerPageRows, ATypedLabelStaysWithItsMarkerWhileRowsChange) {
     ASSERT_TRUE(markers.rows_model()->splice(1, 3, {6, 2, 3, 4}, {6, 2, 1, 2}, {"", "", "", "Predigt"},
                                              {"00:01.5", "00:02", "00:03", "00:04"}, {"", "", "", ""}));
     scene.settle();
-    EXPECT_EQ(row->property("marker_id").toInt(), 2);
-    EXPECT_EQ(row->property("time_text").toString(), "00:02");
+    EXPECT_EQ(row->property("markerId").toInt(), 2);
+    EXPECT_EQ(row->property("timeText").toString(), "00:02");
     EXPECT_EQ(field->property("text").toString(), "Lied 3");
     scene.key(Qt::Key_Return);
     ASSERT_EQ(labelled.count(), 1);

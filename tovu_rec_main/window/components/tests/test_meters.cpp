@@ -48,10 +48,10 @@ TEST(ChannelMeter, BarsFollowTheLevelsAcrossTheBarWidth) {
         {-4, -1, -60.01, -59.5, 0, 0, 0, bar_width * 0.5 / 60 - 1 < 0 ? 0 : bar_width * 0.5 / 60 - 1, "#2196f3", ""},
     };
     for (const Case& c : cases) {
-        meter->setProperty("peak_percent", c.peak_percent);
-        meter->setProperty("peak_marker_percent", c.marker_percent);
-        meter->setProperty("loudness_db", c.loudness);
-        meter->setProperty("loudness_marker_db", c.loudness_marker);
+        meter->setProperty("peakPercent", c.peak_percent);
+        meter->setProperty("peakMarkerPercent", c.marker_percent);
+        meter->setProperty("loudnessDb", c.loudness);
+        meter->setProperty("loudnessMarkerDb", c.loudness_marker);
         scene.settle();
         const QString at = QStringLiteral("peak %1, loudness %2").arg(c.peak_percent).arg(c.loudness);
         EXPECT_NEAR(child_named(peak, "fill")->width(), c.peak_fill, 1e-3) << at.toStdString();
@@ -64,12 +64,12 @@ TEST(ChannelMeter, BarsFollowTheLevelsAcrossTheBarWidth) {
 }
 
 TEST(ChannelMeter, DrawsTheRedEdgeAboveEightyPercent) {
-    Scene scene(QStringLiteral("ChannelMeter { objectName: 'meter'; width: %1; peak_percent: 80 }").arg(meter_width));
+    Scene scene(QStringLiteral("ChannelMeter { objectName: 'meter'; width: %1; peakPercent: 80 }").arg(meter_width));
     QQuickItem* peak = scene.find("peak_bar");
     ASSERT_NE(peak, nullptr);
     const QPointF inside = scene.scene_point(peak, QPointF(20, 4));
     EXPECT_TRUE(near_colour(pixel(scene.grab(), int(inside.x()), int(inside.y())), QColor("#2196f3")));
-    scene.find("meter")->setProperty("peak_percent", 80.01);
+    scene.find("meter")->setProperty("peakPercent", 80.01);
     EXPECT_TRUE(near_colour(pixel(scene.grab(), int(inside.x()), int(inside.y())), QColor("#f44336")));
 }
 

@@ -13,9 +13,9 @@ namespace {
 // text, beside a second field that takes the focus away.
 const char* const field_qml = R"(
 Row {
-    NumberField { objectName: 'field'; value: -60; minimum: -90; maximum: 0; step: 1; fine_step: 0.1;
-                  decimals: 1; input_width: 50; locale_separator: true; nan_is_number: false;
-                  negative_zero: false; checks_typing: false }
+    NumberField { objectName: 'field'; value: -60; minimum: -90; maximum: 0; step: 1; fineStep: 0.1;
+                  decimals: 1; inputWidth: 50; localeSeparator: true; nanIsNumber: false;
+                  negativeZero: false; checksTyping: false }
     TextInput { objectName: 'other'; width: 50; height: 20 }
 })";
 
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, NumberFieldTest, ::testing::Values(QLocale::Ge
 
 TEST(NumberFieldColumns, FineColumnOnlyWhileThereIsAFineStep) {
     QLocale::setDefault(QLocale::c());
-    Scene scene(QStringLiteral("NumberField { objectName: 'field'; value: 7; step: 0.5; fine_step: 0; decimals: 0 }"));
+    Scene scene(QStringLiteral("NumberField { objectName: 'field'; value: 7; step: 0.5; fineStep: 0; decimals: 0 }"));
     QQuickItem* field = scene.find("field");
     EXPECT_FALSE(scene.find("fine_column")->isVisible());
     EXPECT_TRUE(scene.find("step_column")->isVisible());
@@ -236,7 +236,7 @@ TEST(NumberFieldColumns, FineColumnOnlyWhileThereIsAFineStep) {
     field->setProperty("value", -7.0);
     scene.key(Qt::Key_Down);
     EXPECT_DOUBLE_EQ(field->property("value").toDouble(), -8.0);
-    field->setProperty("fine_step", 1.0);
+    field->setProperty("fineStep", 1.0);
     scene.settle();
     EXPECT_TRUE(scene.find("fine_column")->isVisible());
     EXPECT_DOUBLE_EQ(field->width(), 79.0);
@@ -260,7 +260,7 @@ TEST(NumberFieldColumns, StepButtonLightsUpUnderThePointer) {
     QSignalSpy scrolled(scene.find("button"), SIGNAL(scrolled(bool)));
     EXPECT_FALSE(scene.wheel(scene.centre_of(background), QPoint(0, 480)));
     EXPECT_EQ(scrolled.count(), 0);
-    scene.find("button")->setProperty("takes_turns", true);
+    scene.find("button")->setProperty("takesTurns", true);
     EXPECT_TRUE(scene.wheel(scene.centre_of(background), QPoint(0, 480)));
     ASSERT_EQ(scrolled.count(), 1);
     EXPECT_TRUE(scrolled.at(0).at(0).toBool());

@@ -8,8 +8,8 @@ namespace tovu::rec::components::test {
 namespace {
 
 TEST(MarkerActionPanel, EveryButtonActsOnTheMarkerIdAtTheClick) {
-    Scene scene(QStringLiteral("MarkerActionPanel { objectName: 'panel'; width: 1100; marker_id: 42;"
-                               " time_text: '03:07.250' }"),
+    Scene scene(QStringLiteral("MarkerActionPanel { objectName: 'panel'; width: 1100; markerId: 42;"
+                               " timeText: '03:07.250' }"),
                 QSize(1120, 80));
     QQuickItem* panel = scene.find("panel");
     ASSERT_NE(panel, nullptr);
@@ -30,7 +30,7 @@ TEST(MarkerActionPanel, EveryButtonActsOnTheMarkerIdAtTheClick) {
         EXPECT_EQ(typed.at(i).at(1).toInt(), i + 1);
     }
     // The first undetermined marker changed: the buttons follow at once.
-    panel->setProperty("marker_id", 43);
+    panel->setProperty("markerId", 43);
     scene.click(scene.centre_of(scene.find("delete_button")));
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).toInt(), 43);
@@ -45,9 +45,9 @@ TEST(MarkerActionPanel, MoveByClickIsTwoWay) {
     scene.click(scene.centre_of(box));
     ASSERT_EQ(toggled.count(), 1);
     EXPECT_TRUE(toggled.at(0).at(0).toBool());
-    EXPECT_TRUE(panel->property("move_by_click").toBool());
+    EXPECT_TRUE(panel->property("moveByClick").toBool());
     // The window clears it after the move click: the box follows.
-    panel->setProperty("move_by_click", false);
+    panel->setProperty("moveByClick", false);
     EXPECT_FALSE(box->property("checked").toBool());
     EXPECT_EQ(toggled.count(), 1);
 }
@@ -142,10 +142,10 @@ TEST(RowIcon, DrawsItsIconAtItsSizeAndNothingForAnUnknownName) {
 TEST(RowBox, DrawsFrameFillIconAndLabelCentredTogether) {
     Scene scene(QStringLiteral(R"(RowBox {
         objectName: 'box'; x: 10; y: 10; width: 44; height: 20
-        color: '#c0392b'; label: 'WAV'; label_color: '#ffffff'; icon: 'disk'; icon_size: 11; lead: 14
+        color: '#c0392b'; label: 'WAV'; labelColor: '#ffffff'; icon: 'disk'; iconSize: 11; lead: 14
     })"));
     QQuickItem* box = scene.find("box");
-    const double lead_x = box->property("lead_x").toDouble();
+    const double lead_x = box->property("leadX").toDouble();
     EXPECT_GT(lead_x, 1.0);
     EXPECT_LT(lead_x, 44.0 - 14.0 - 10.0);
     QImage frame = scene.grab();
@@ -178,7 +178,7 @@ TEST(RowBox, DrawsFrameFillIconAndLabelCentredTogether) {
 
     // Another state: the fill and the label change.
     box->setProperty("color", QColor("#333333"));
-    box->setProperty("label_color", QColor("#1a1a1a"));
+    box->setProperty("labelColor", QColor("#1a1a1a"));
     frame = scene.grab();
     EXPECT_TRUE(near_colour(pixel(frame, 10 + 2, 10 + 17), QColor("#333333"), 4));
     EXPECT_EQ(white_in(frame, label_x, 10 + 43), 0);

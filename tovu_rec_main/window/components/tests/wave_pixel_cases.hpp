@@ -38,9 +38,9 @@ QColor over(const QColor& colour, int alpha, const QColor& below) {
 }
 
 struct Models {
-    std::unique_ptr<QStandardItemModel> tiles = make_model({"image", "tile_x", "tile_width"});
-    std::unique_ptr<QStandardItemModel> bands = make_model({"band_x", "band_end_x", "band_color"});
-    std::unique_ptr<QStandardItemModel> marks = make_model({"marker_x", "marker_type", "marker_id", "marker_color"});
+    std::unique_ptr<QStandardItemModel> tiles = make_model({"image", "tileX", "tileWidth"});
+    std::unique_ptr<QStandardItemModel> bands = make_model({"bandX", "bandEndX", "bandColor"});
+    std::unique_ptr<QStandardItemModel> marks = make_model({"markerX", "markerType", "markerId", "markerColor"});
 
     void expose(Scene& scene) {
         scene.engine().rootContext()->setContextProperty("test_tiles", tiles.get());
@@ -62,8 +62,8 @@ import TovuRecMain
 WaveLane {
     objectName: 'lane'; width: 400; height: 100
     tiles: test_tiles; bands: test_bands; marks: test_marks
-    bands_over_marks: true; flags_shown: true; position_lines_shown: true
-    view_start: 1000; view_span: 4000
+    bandsOverMarks: true; flagsShown: true; positionLinesShown: true
+    viewStart: 1000; viewSpan: 4000
 })",
                           QUrl("qrc:/test/Lane.qml"));
         lane.reset(qobject_cast<QQuickItem*>(component.create(scene->engine().rootContext())));
@@ -120,8 +120,8 @@ Flickable {
     WaveLane {
         objectName: 'lane'; y: 250; width: 400; height: 100
         tiles: test_tiles; bands: test_bands; marks: test_marks
-        bands_over_marks: true; flags_shown: true; position_lines_shown: true
-        view_start: 1000; view_span: 4000
+        bandsOverMarks: true; flagsShown: true; positionLinesShown: true
+        viewStart: 1000; viewSpan: 4000
     }
 })",
                       QUrl("qrc:/test/ClippedLane.qml"));
@@ -170,8 +170,8 @@ TEST_F(WAVE_SUITE(WaveLaneTest), BandsUseTheirOpacityAndLinesTheirWidth) {
         EXPECT_TRUE(near_colour(pixel(frame, 299, y), window_background)) << y;
         EXPECT_TRUE(near_colour(pixel(frame, 302, y), window_background)) << y;
     }
-    lane->setProperty("mark_width", 1.0);
-    lane->setProperty("band_opacity", 0.12);
+    lane->setProperty("markWidth", 1.0);
+    lane->setProperty("bandOpacity", 0.12);
     const QImage thin = scene->grab();
     EXPECT_TRUE(near_colour(pixel(thin, 300, 60), QColor("#4caf50")));
     EXPECT_TRUE(near_colour(pixel(thin, 301, 60), window_background));
@@ -228,7 +228,7 @@ TEST_F(WAVE_SUITE(WaveLaneTest), CursorAndPlayLinesAtTheSpanEdges) {
     const Case cases[] = {{1000, true, 0}, {3000, true, 200}, {5000, true, 398}, {999, false, 0}, {5001, false, 0}};
     const QColor yellow("#ffeb3b");
     for (const Case& c : cases) {
-        lane->setProperty("cursor_position", c.cursor);
+        lane->setProperty("cursorPosition", c.cursor);
         const QImage frame = scene->grab();
         int drawn = 0;
         for (int x = 0; x < 400; ++x) drawn += near_colour(pixel(frame, x, 50), yellow) ? 1 : 0;
@@ -239,14 +239,14 @@ TEST_F(WAVE_SUITE(WaveLaneTest), CursorAndPlayLinesAtTheSpanEdges) {
         }
     }
     const QColor green("#4caf50");
-    lane->setProperty("cursor_position", -1.0);
-    lane->setProperty("playback_position", 5000.0);
+    lane->setProperty("cursorPosition", -1.0);
+    lane->setProperty("playbackPosition", 5000.0);
     EXPECT_FALSE(near_colour(pixel(scene->grab(), 398, 50), green));  // not while stopped
-    lane->setProperty("playback_running", true);
+    lane->setProperty("playbackRunning", true);
     const QImage playing = scene->grab();
     EXPECT_TRUE(near_colour(pixel(playing, 398, 50), green));
     EXPECT_TRUE(near_colour(pixel(playing, 399, 50), green));
-    lane->setProperty("playback_position", 1000.0);
+    lane->setProperty("playbackPosition", 1000.0);
     const QImage left = scene->grab();
     EXPECT_TRUE(near_colour(pixel(left, 0, 50), green));
     EXPECT_TRUE(near_colour(pixel(left, 1, 50), green));
@@ -293,7 +293,7 @@ TEST(WAVE_SUITE(WaveViewB), LaneHeightsFollowTheChannelCount) {
     component.setData(R"(
 import QtQuick
 import TovuRecMain
-WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_tiles: test_tiles; bands: test_bands })",
+WaveViewB { objectName: 'overview'; width: 500; lane0Tiles: test_tiles; lane1Tiles: test_tiles; bands: test_bands })",
                       QUrl("qrc:/test/B.qml"));
     std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create(s->engine().rootContext())));
     ASSERT_TRUE(view) << component.errorString().toStdString();
@@ -311,7 +311,7 @@ WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_t
     const Case cases[] = {{0, false, 59, 134, false}, {1, false, 59, 134, false}, {2, false, 29, 74, true},
                           {3, false, 19, 54, true},   {1, true, 19, 35, false},   {2, true, 9, 34, true}};
     for (const Case& c : cases) {
-        view->setProperty("channel_count", c.channels);
+        view->setProperty("channelCount", c.channels);
         view->setProperty("compact", c.compact);
         const QImage frame = s->grab();
         QQuickItem* lane0 = view->findChild<QQuickItem*>("lane0");
@@ -329,7 +329,7 @@ WaveViewB { objectName: 'overview'; width: 500; lane0_tiles: test_tiles; lane1_t
 }
 
 TEST(WAVE_SUITE(WaveViewB), ClickGivesTheRatioAndTheWheelItsDeltaAlwaysConsumed) {
-    Scene scene(QStringLiteral("WaveViewB { objectName: 'overview'; width: 400; channel_count: 2 }"), QSize(400, 100));
+    Scene scene(QStringLiteral("WaveViewB { objectName: 'overview'; width: 400; channelCount: 2 }"), QSize(400, 100));
     QQuickItem* view = scene.find("overview");
     QSignalSpy clicked(view, SIGNAL(overviewClicked(double)));
     QSignalSpy scrolled(view, SIGNAL(overviewScroll(double)));
@@ -353,7 +353,7 @@ TEST(WAVE_SUITE(WaveViewB), ClickGivesTheRatioAndTheWheelItsDeltaAlwaysConsumed)
 }
 
 TEST(WAVE_SUITE(TitleStrip), BoxesCoverTheVisiblePartAndReachTheRightEdgeWithoutAnEnd) {
-    auto titles = make_model({"number", "title", "start_sample", "end_sample"});
+    auto titles = make_model({"number", "title", "startSample", "endSample"});
     set_rows(*titles, {
                           {"1", "Eingang", 0, 2000},    // starts before the view
                           {"2", "Lied", 4000, -1},      // no end yet: to the right edge
@@ -367,7 +367,7 @@ TEST(WAVE_SUITE(TitleStrip), BoxesCoverTheVisiblePartAndReachTheRightEdgeWithout
     component.setData(R"(
 import QtQuick
 import TovuRecMain
-TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; range_end: 5000 })",
+TitleStrip { width: 400; height: 22; titles: test_titles; rangeStart: 1000; rangeEnd: 5000 })",
                       QUrl("qrc:/test/T.qml"));
     std::unique_ptr<QQuickItem> strip(qobject_cast<QQuickItem*>(component.create(scene.engine().rootContext())));
     ASSERT_TRUE(strip) << component.errorString().toStdString();
@@ -410,8 +410,8 @@ TitleStrip { width: 400; height: 22; titles: test_titles; range_start: 1000; ran
 
     // A box that comes into the range later shows its frame and label there.
     const QPointer<QQuickItem> staying = find_item(strip.get(), "title_box_1");
-    strip->setProperty("range_start", 5000);
-    strip->setProperty("range_end", 9000);
+    strip->setProperty("rangeStart", 5000);
+    strip->setProperty("rangeEnd", 9000);
     const QImage later = scene.grab();
     QQuickItem* box = find_item(strip.get(), "title_box_4");
     ASSERT_TRUE(box != nullptr && box->isVisible());

@@ -33,22 +33,22 @@ class ChooserModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("made by the chooser")
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(bool folder_mode READ folder_mode CONSTANT)
-    Q_PROPERTY(bool save_mode READ save_mode CONSTANT)
-    Q_PROPERTY(QString accept_label READ accept_label CONSTANT)
+    Q_PROPERTY(bool folderMode READ folder_mode CONSTANT)
+    Q_PROPERTY(bool saveMode READ save_mode CONSTANT)
+    Q_PROPERTY(QString acceptLabel READ accept_label CONSTANT)
     Q_PROPERTY(QStringList filters READ filters CONSTANT)
-    Q_PROPERTY(QString proposed_name READ proposed_name CONSTANT)
-    Q_PROPERTY(int filter_index READ filter_index NOTIFY filter_index_changed)
-    Q_PROPERTY(QString folder READ folder NOTIFY folder_changed)
-    Q_PROPERTY(bool at_top READ at_top NOTIFY folder_changed)
-    Q_PROPERTY(int selected READ selected NOTIFY selected_changed)
-    Q_PROPERTY(QString choice READ choice NOTIFY choice_changed)
-    Q_PROPERTY(QString message READ message NOTIFY message_changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY busy_changed)
-    Q_PROPERTY(QString empty_text READ empty_text NOTIFY empty_text_changed)
+    Q_PROPERTY(QString proposedName READ proposed_name CONSTANT)
+    Q_PROPERTY(int filterIndex READ filter_index NOTIFY filterIndexChanged)
+    Q_PROPERTY(QString folder READ folder NOTIFY folderChanged)
+    Q_PROPERTY(bool atTop READ at_top NOTIFY folderChanged)
+    Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
+    Q_PROPERTY(QString choice READ choice NOTIFY choiceChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString emptyText READ empty_text NOTIFY emptyTextChanged)
     // A folder typed that does not exist yet: offered to be made, with every
     // level missing above it ("" for none).
-    Q_PROPERTY(QString missing_folder READ missing_folder NOTIFY message_changed)
+    Q_PROPERTY(QString missingFolder READ missing_folder NOTIFY messageChanged)
 
 public:
     // The operator's answer: the path, the filter shown, and whether a file
@@ -89,7 +89,7 @@ public:
     // file typed there as its answer); every edit makes it the choice of a
     // folder chooser.
     Q_INVOKABLE void go(const QString& typed);
-    Q_INVOKABLE void path_edited(const QString& text);
+    Q_INVOKABLE void pathEdited(const QString& text);
     Q_INVOKABLE void up();
     // A click on a row: a folder chooser's choice, a file chooser's name.
     Q_INVOKABLE void select(int row);
@@ -98,31 +98,31 @@ public:
     // Another filter: the list shows its files. A save name that carries the
     // former filter's extension takes the new one's (when the request asks
     // for filter extensions); returns the name to show.
-    Q_INVOKABLE QString choose_filter(int index, const QString& name);
+    Q_INVOKABLE QString chooseFilter(int index, const QString& name);
     // "Neuer Ordner": makes `name` in the folder shown and opens it.
-    Q_INVOKABLE void make_folder(const QString& name);
+    Q_INVOKABLE void makeFolder(const QString& name);
     // Makes the missing folder offered, all its levels at once, and then
     // answers with it (when it was offered to the answer button) or opens it
     // (when it was typed into the path line).
-    Q_INVOKABLE void make_missing_folder();
+    Q_INVOKABLE void makeMissingFolder();
     // The accept button (and Enter in the name field, `name` its text).
     Q_INVOKABLE void accept(const QString& name);
     Q_INVOKABLE void cancel();
 
 signals:
-    void filter_index_changed();
-    void folder_changed();
-    void selected_changed();
-    void choice_changed();
-    void message_changed();
-    void busy_changed();
-    void empty_text_changed();
+    void filterIndexChanged();
+    void folderChanged();
+    void selectedChanged();
+    void choiceChanged();
+    void messageChanged();
+    void busyChanged();
+    void emptyTextChanged();
     // The name field is to show `name` (a file clicked in the list).
-    void name_shown(const QString& name);
+    void nameShown(const QString& name);
     // The path line is to show the folder again (a row was clicked).
-    void path_reset();
+    void pathReset();
     // A new folder was made (the row that asked for its name closes).
-    void folder_made();
+    void folderMade();
 
 private:
     enum class Choice { Shown, Typed, Row };

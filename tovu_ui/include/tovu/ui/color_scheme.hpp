@@ -25,7 +25,7 @@ class ColorScheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool dark READ dark NOTIFY dark_changed)
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
 
 public:
     // The one instance of the process (created on first use, on the UI thread).
@@ -48,7 +48,7 @@ public:
     void portal_value(unsigned value);
 
 signals:
-    void dark_changed();
+    void darkChanged();
 
 private:
     ColorScheme();

@@ -29,20 +29,20 @@ class MeterMapping : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QList<double> scale_marks READ scale_marks CONSTANT)
+    Q_PROPERTY(QList<double> scaleMarks READ scale_marks CONSTANT)
 
 public:
     using QObject::QObject;
 
     QList<double> scale_marks() const { return meter_scale_marks(); }
-    Q_INVOKABLE double percent_fraction(double percent) const;
-    Q_INVOKABLE double db_fraction(double db) const;
-    Q_INVOKABLE double fill_width(double fraction, double width) const;
-    Q_INVOKABLE double marker_x(double fraction, double width) const;
-    Q_INVOKABLE QColor peak_fill_color(double percent) const;
-    Q_INVOKABLE QString readout_text(double db) const;
+    Q_INVOKABLE double percentFraction(double percent) const;
+    Q_INVOKABLE double dbFraction(double db) const;
+    Q_INVOKABLE double fillWidth(double fraction, double width) const;
+    Q_INVOKABLE double markerX(double fraction, double width) const;
+    Q_INVOKABLE QColor peakFillColor(double percent) const;
+    Q_INVOKABLE QString readoutText(double db) const;
     // Tick label: the dB value as a whole number ("0", "-10" …).
-    Q_INVOKABLE QString tick_text(double db) const;
+    Q_INVOKABLE QString tickText(double db) const;
 };
 
 }  // namespace tovu::ui

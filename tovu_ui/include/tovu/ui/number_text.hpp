@@ -77,9 +77,9 @@ class NumberEntryRules : public QValidator {
     // Shown and read with the default locale's separator; a point under
     // another separator is then no number. Otherwise shown with "." and
     // read with "." or ",".
-    Q_PROPERTY(bool locale_separator READ locale_separator WRITE set_locale_separator NOTIFY rules_changed)
-    Q_PROPERTY(bool nan_is_number READ nan_is_number WRITE set_nan_is_number NOTIFY rules_changed)
-    Q_PROPERTY(bool negative_zero READ negative_zero WRITE set_negative_zero NOTIFY rules_changed)
+    Q_PROPERTY(bool localeSeparator READ locale_separator WRITE set_locale_separator NOTIFY rulesChanged)
+    Q_PROPERTY(bool nanIsNumber READ nan_is_number WRITE set_nan_is_number NOTIFY rulesChanged)
+    Q_PROPERTY(bool negativeZero READ negative_zero WRITE set_negative_zero NOTIFY rulesChanged)
     // The entry's text before the edit; the field keeps it up to date.
     Q_PROPERTY(QString previous MEMBER previous_)
 
@@ -105,7 +105,7 @@ public:
     State validate(QString& input, int& pos) const override;
 
 signals:
-    void rules_changed();
+    void rulesChanged();
 
 private:
     bool locale_separator_ = false;

@@ -31,14 +31,14 @@ class PictureItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // A QImage; a null or missing picture draws nothing.
-    Q_PROPERTY(QVariant image READ image_variant WRITE set_image_variant NOTIFY image_changed)
+    Q_PROPERTY(QVariant image READ image_variant WRITE set_image_variant NOTIFY imageChanged)
     // The picture's natural size at the item's width: its pixel width, and
     // the height that keeps its aspect ratio; both 0 without a picture.
     // Reported only; no layout should take its own height from it.
-    Q_PROPERTY(double natural_width READ natural_width NOTIFY natural_size_changed)
-    Q_PROPERTY(double natural_height READ natural_height NOTIFY natural_size_changed)
+    Q_PROPERTY(double naturalWidth READ natural_width NOTIFY naturalSizeChanged)
+    Q_PROPERTY(double naturalHeight READ natural_height NOTIFY naturalSizeChanged)
     // Whether the picture is stretched over the item (the default).
-    Q_PROPERTY(bool stretch READ stretch WRITE set_stretch NOTIFY stretch_changed)
+    Q_PROPERTY(bool stretch READ stretch WRITE set_stretch NOTIFY stretchChanged)
 
 public:
     explicit PictureItem(QQuickItem* parent = nullptr);
@@ -53,9 +53,9 @@ public:
     void set_stretch(bool stretch);
 
 signals:
-    void image_changed();
-    void natural_size_changed();
-    void stretch_changed();
+    void imageChanged();
+    void naturalSizeChanged();
+    void stretchChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
