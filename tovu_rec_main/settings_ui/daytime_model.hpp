@@ -25,27 +25,27 @@ class DaytimeModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QStringList daytime_names_model READ daytime_names_model WRITE set_daytime_names_model NOTIFY
-                   daytime_names_model_changed FINAL)
-    Q_PROPERTY(int selected_daytime_index READ selected_daytime_index WRITE set_selected_daytime_index NOTIFY
-                   selected_daytime_index_changed FINAL)
-    Q_PROPERTY(QString current_daytime_text READ current_daytime_text WRITE set_current_daytime_text NOTIFY
-                   current_daytime_text_changed FINAL)
+    Q_PROPERTY(QStringList daytimeNamesModel READ daytime_names_model WRITE set_daytime_names_model NOTIFY
+                   daytimeNamesModelChanged FINAL)
+    Q_PROPERTY(int selectedDaytimeIndex READ selected_daytime_index WRITE set_selected_daytime_index NOTIFY
+                   selectedDaytimeIndexChanged FINAL)
+    Q_PROPERTY(QString currentDaytimeText READ current_daytime_text WRITE set_current_daytime_text NOTIFY
+                   currentDaytimeTextChanged FINAL)
 
 public:
     explicit DaytimeModel(QObject* parent = nullptr);
 
     const QStringList& daytime_names_model() const { return daytime_names_model_; }
     void set_daytime_names_model(QStringList value) {
-        if (assign(daytime_names_model_, std::move(value))) emit daytime_names_model_changed();
+        if (assign(daytime_names_model_, std::move(value))) emit daytimeNamesModelChanged();
     }
     int selected_daytime_index() const { return selected_daytime_index_; }
     void set_selected_daytime_index(int value) {
-        if (assign(selected_daytime_index_, value)) emit selected_daytime_index_changed();
+        if (assign(selected_daytime_index_, value)) emit selectedDaytimeIndexChanged();
     }
     const QString& current_daytime_text() const { return current_daytime_text_; }
     void set_current_daytime_text(QString value) {
-        if (assign(current_daytime_text_, std::move(value))) emit current_daytime_text_changed();
+        if (assign(current_daytime_text_, std::move(value))) emit currentDaytimeTextChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<DaytimePort> port) { port_ = std::move(port); }
@@ -53,9 +53,9 @@ public:
     Q_INVOKABLE void setDaytimeOverride(const QString& daytimeName);
 
 signals:
-    void daytime_names_model_changed();
-    void selected_daytime_index_changed();
-    void current_daytime_text_changed();
+    void daytimeNamesModelChanged();
+    void selectedDaytimeIndexChanged();
+    void currentDaytimeTextChanged();
 
 private:
     QStringList daytime_names_model_ = QStringList();

@@ -24,9 +24,9 @@ SettingsGlobal::SettingsGlobal(QObject* parent)
 void SettingsGlobal::set_settings_data(const SettingsForm& form) {
     if (form == values_) return;
     values_ = form;
-    emit paths_->values_changed();
-    emit export_->values_changed();
-    emit marker_creation_->values_changed();
+    emit paths_->valuesChanged();
+    emit export_->valuesChanged();
+    emit marker_creation_->valuesChanged();
 }
 
 void SettingsGlobal::saveSettings() {

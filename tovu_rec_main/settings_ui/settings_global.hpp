@@ -45,17 +45,17 @@ class PathSettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QString targetDir READ target_dir WRITE set_target_dir NOTIFY values_changed FINAL)
-    Q_PROPERTY(QString exportDir READ export_dir WRITE set_export_dir NOTIFY values_changed FINAL)
-    Q_PROPERTY(QString pathTemplate READ path_template WRITE set_path_template NOTIFY values_changed FINAL)
+    Q_PROPERTY(QString targetDir READ target_dir WRITE set_target_dir NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(QString exportDir READ export_dir WRITE set_export_dir NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(QString pathTemplate READ path_template WRITE set_path_template NOTIFY valuesChanged FINAL)
     Q_PROPERTY(
-        QString exportPathTemplate READ export_path_template WRITE set_export_path_template NOTIFY values_changed FINAL)
+        QString exportPathTemplate READ export_path_template WRITE set_export_path_template NOTIFY valuesChanged FINAL)
     Q_PROPERTY(QString defaultAlbumTemplate READ default_album_template WRITE set_default_album_template NOTIFY
-                   values_changed FINAL)
+                   valuesChanged FINAL)
     // What the templates make of the session now (the program fills them).
-    Q_PROPERTY(QString recordPathPreview READ record_path_preview NOTIFY previews_changed FINAL)
-    Q_PROPERTY(QString exportPathPreview READ export_path_preview NOTIFY previews_changed FINAL)
-    Q_PROPERTY(QString albumPreview READ album_preview NOTIFY previews_changed FINAL)
+    Q_PROPERTY(QString recordPathPreview READ record_path_preview NOTIFY previewsChanged FINAL)
+    Q_PROPERTY(QString exportPathPreview READ export_path_preview NOTIFY previewsChanged FINAL)
+    Q_PROPERTY(QString albumPreview READ album_preview NOTIFY previewsChanged FINAL)
 
 public:
     PathSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
@@ -79,17 +79,17 @@ public:
         record_path_preview_ = std::move(record_path);
         export_path_preview_ = std::move(export_path);
         album_preview_ = std::move(album);
-        emit previews_changed();
+        emit previewsChanged();
     }
 
 signals:
-    void values_changed();
-    void previews_changed();
+    void valuesChanged();
+    void previewsChanged();
 
 private:
     template <class T, class V>
     void put(T& field, const V& value) {
-        if (settings_values::put(field, value)) emit values_changed();
+        if (settings_values::put(field, value)) emit valuesChanged();
     }
     SettingsForm& v_;
     QString record_path_preview_;
@@ -103,24 +103,24 @@ class ExportSettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QString wavExportFormat READ wav_export_format WRITE set_wav_export_format NOTIFY values_changed FINAL)
-    Q_PROPERTY(int mp3Bitrate READ mp3_bitrate WRITE set_mp3_bitrate NOTIFY values_changed FINAL)
+    Q_PROPERTY(QString wavExportFormat READ wav_export_format WRITE set_wav_export_format NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(int mp3Bitrate READ mp3_bitrate WRITE set_mp3_bitrate NOTIFY valuesChanged FINAL)
     Q_PROPERTY(QString markerExportFormatRecording READ marker_export_format_recording WRITE
-                   set_marker_export_format_recording NOTIFY values_changed FINAL)
+                   set_marker_export_format_recording NOTIFY valuesChanged FINAL)
     Q_PROPERTY(QString markerExportFormatExport READ marker_export_format_export WRITE set_marker_export_format_export
-                   NOTIFY values_changed FINAL)
+                   NOTIFY valuesChanged FINAL)
     Q_PROPERTY(
-        bool normalizeOnExport READ normalize_on_export WRITE set_normalize_on_export NOTIFY values_changed FINAL)
-    Q_PROPERTY(double normalizePeakDb READ normalize_peak_db WRITE set_normalize_peak_db NOTIFY values_changed FINAL)
+        bool normalizeOnExport READ normalize_on_export WRITE set_normalize_on_export NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(double normalizePeakDb READ normalize_peak_db WRITE set_normalize_peak_db NOTIFY valuesChanged FINAL)
     Q_PROPERTY(bool skipSilenceOnExport READ skip_silence_on_export WRITE set_skip_silence_on_export NOTIFY
-                   values_changed FINAL)
+                   valuesChanged FINAL)
     Q_PROPERTY(QString externalExportFormat READ external_export_format WRITE set_external_export_format NOTIFY
-                   values_changed FINAL)
+                   valuesChanged FINAL)
     Q_PROPERTY(QString externalExportFilename READ external_export_filename WRITE set_external_export_filename NOTIFY
-                   values_changed FINAL)
+                   valuesChanged FINAL)
     Q_PROPERTY(QString externalExportFullDir READ external_export_full_dir WRITE set_external_export_full_dir NOTIFY
-                   values_changed FINAL)
-    Q_PROPERTY(QString externalEditor READ external_editor WRITE set_external_editor NOTIFY values_changed FINAL)
+                   valuesChanged FINAL)
+    Q_PROPERTY(QString externalEditor READ external_editor WRITE set_external_editor NOTIFY valuesChanged FINAL)
     // The choices of the title WAV format: the library's labels, in its order.
     Q_PROPERTY(QList<QString> wavFormatChoices READ wav_format_choices CONSTANT FINAL)
 
@@ -152,12 +152,12 @@ public:
     static QList<QString> wav_format_choices();
 
 signals:
-    void values_changed();
+    void valuesChanged();
 
 private:
     template <class T, class V>
     void put(T& field, const V& value) {
-        if (settings_values::put(field, value)) emit values_changed();
+        if (settings_values::put(field, value)) emit valuesChanged();
     }
     SettingsForm& v_;
 };
@@ -168,12 +168,12 @@ class MarkerCreationSettingsModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(
-        double silenceThresholdDb READ silence_threshold_db WRITE set_silence_threshold_db NOTIFY values_changed FINAL)
-    Q_PROPERTY(double blockSeconds READ block_seconds WRITE set_block_seconds NOTIFY values_changed FINAL)
-    Q_PROPERTY(double blockMergeLu READ block_merge_lu WRITE set_block_merge_lu NOTIFY values_changed FINAL)
+        double silenceThresholdDb READ silence_threshold_db WRITE set_silence_threshold_db NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(double blockSeconds READ block_seconds WRITE set_block_seconds NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(double blockMergeLu READ block_merge_lu WRITE set_block_merge_lu NOTIFY valuesChanged FINAL)
     Q_PROPERTY(double blockBoundarySearchS READ block_boundary_search_s WRITE set_block_boundary_search_s NOTIFY
-                   values_changed FINAL)
-    Q_PROPERTY(double titlePadSecs READ title_pad_secs WRITE set_title_pad_secs NOTIFY values_changed FINAL)
+                   valuesChanged FINAL)
+    Q_PROPERTY(double titlePadSecs READ title_pad_secs WRITE set_title_pad_secs NOTIFY valuesChanged FINAL)
 
 public:
     MarkerCreationSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
@@ -190,12 +190,12 @@ public:
     void set_title_pad_secs(double value) { put(v_.title_pad_secs, value); }
 
 signals:
-    void values_changed();
+    void valuesChanged();
 
 private:
     template <class T, class V>
     void put(T& field, const V& value) {
-        if (settings_values::put(field, value)) emit values_changed();
+        if (settings_values::put(field, value)) emit valuesChanged();
     }
     SettingsForm& v_;
 };
@@ -207,60 +207,60 @@ class PlaybackSettingsModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(QStringList backendNames READ backend_names_model WRITE set_backend_names_model NOTIFY
-                   backend_names_model_changed FINAL)
+                   backendNamesModelChanged FINAL)
     Q_PROPERTY(QString playbackBackendName READ playback_backend_name WRITE set_playback_backend_name NOTIFY
-                   playback_backend_name_changed FINAL)
+                   playbackBackendNameChanged FINAL)
     Q_PROPERTY(int playbackBackendIndex READ playback_backend_index WRITE set_playback_backend_index NOTIFY
-                   playback_backend_index_changed FINAL)
+                   playbackBackendIndexChanged FINAL)
     Q_PROPERTY(QStringList outputDevices READ output_devices_model WRITE set_output_devices_model NOTIFY
-                   output_devices_model_changed FINAL)
+                   outputDevicesModelChanged FINAL)
     Q_PROPERTY(QString outputDeviceName READ output_device_name WRITE set_output_device_name NOTIFY
-                   output_device_name_changed FINAL)
+                   outputDeviceNameChanged FINAL)
     Q_PROPERTY(QStringList asioDrivers READ asio_drivers_model WRITE set_asio_drivers_model NOTIFY
-                   asio_drivers_model_changed FINAL)
+                   asioDriversModelChanged FINAL)
     Q_PROPERTY(
-        QString asioDeviceName READ asio_device_name WRITE set_asio_device_name NOTIFY asio_device_name_changed FINAL)
+        QString asioDeviceName READ asio_device_name WRITE set_asio_device_name NOTIFY asioDeviceNameChanged FINAL)
 
 public:
     explicit PlaybackSettingsModel(QObject* parent) : QObject(parent) {}
 
     const QStringList& backend_names_model() const { return backend_names_model_; }
     void set_backend_names_model(QStringList value) {
-        if (assign(backend_names_model_, std::move(value))) emit backend_names_model_changed();
+        if (assign(backend_names_model_, std::move(value))) emit backendNamesModelChanged();
     }
     const QString& playback_backend_name() const { return playback_backend_name_; }
     void set_playback_backend_name(QString value) {
-        if (assign(playback_backend_name_, std::move(value))) emit playback_backend_name_changed();
+        if (assign(playback_backend_name_, std::move(value))) emit playbackBackendNameChanged();
     }
     int playback_backend_index() const { return playback_backend_index_; }
     void set_playback_backend_index(int value) {
-        if (assign(playback_backend_index_, value)) emit playback_backend_index_changed();
+        if (assign(playback_backend_index_, value)) emit playbackBackendIndexChanged();
     }
     const QStringList& output_devices_model() const { return output_devices_model_; }
     void set_output_devices_model(QStringList value) {
-        if (assign(output_devices_model_, std::move(value))) emit output_devices_model_changed();
+        if (assign(output_devices_model_, std::move(value))) emit outputDevicesModelChanged();
     }
     const QString& output_device_name() const { return output_device_name_; }
     void set_output_device_name(QString value) {
-        if (assign(output_device_name_, std::move(value))) emit output_device_name_changed();
+        if (assign(output_device_name_, std::move(value))) emit outputDeviceNameChanged();
     }
     const QStringList& asio_drivers_model() const { return asio_drivers_model_; }
     void set_asio_drivers_model(QStringList value) {
-        if (assign(asio_drivers_model_, std::move(value))) emit asio_drivers_model_changed();
+        if (assign(asio_drivers_model_, std::move(value))) emit asioDriversModelChanged();
     }
     const QString& asio_device_name() const { return asio_device_name_; }
     void set_asio_device_name(QString value) {
-        if (assign(asio_device_name_, std::move(value))) emit asio_device_name_changed();
+        if (assign(asio_device_name_, std::move(value))) emit asioDeviceNameChanged();
     }
 
 signals:
-    void backend_names_model_changed();
-    void playback_backend_name_changed();
-    void playback_backend_index_changed();
-    void output_devices_model_changed();
-    void output_device_name_changed();
-    void asio_drivers_model_changed();
-    void asio_device_name_changed();
+    void backendNamesModelChanged();
+    void playbackBackendNameChanged();
+    void playbackBackendIndexChanged();
+    void outputDevicesModelChanged();
+    void outputDeviceNameChanged();
+    void asioDriversModelChanged();
+    void asioDeviceNameChanged();
 
 private:
     QStringList backend_names_model_ = QStringList();
@@ -278,19 +278,19 @@ class TitleSchemeSettingsModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     // "(keine)", then the managed lists (the lists feature fills it).
-    Q_PROPERTY(QStringList listNames READ list_names WRITE set_list_names NOTIFY list_names_changed FINAL)
+    Q_PROPERTY(QStringList listNames READ list_names WRITE set_list_names NOTIFY listNamesChanged FINAL)
     Q_PROPERTY(tovu::rec::window::RowListBase* titleParts READ title_parts CONSTANT)
 
 public:
     explicit TitleSchemeSettingsModel(QObject* parent) : QObject(parent), title_parts_(new TitlePartListModel(this)) {}
     const QStringList& list_names() const { return list_names_; }
     void set_list_names(QStringList value) {
-        if (assign(list_names_, std::move(value))) emit list_names_changed();
+        if (assign(list_names_, std::move(value))) emit listNamesChanged();
     }
     TitlePartListModel* title_parts() const { return title_parts_; }
 
 signals:
-    void list_names_changed();
+    void listNamesChanged();
 
 private:
     QStringList list_names_;
@@ -360,46 +360,46 @@ class SettingsGlobal : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(QString aboutVersionText READ about_version_text WRITE set_about_version_text NOTIFY
-                   about_version_text_changed FINAL)
-    Q_PROPERTY(QString aboutText READ about_text WRITE set_about_text NOTIFY about_text_changed FINAL)
-    Q_PROPERTY(bool ffmpegBusy READ ffmpeg_busy WRITE set_ffmpeg_busy NOTIFY ffmpeg_busy_changed FINAL)
+                   aboutVersionTextChanged FINAL)
+    Q_PROPERTY(QString aboutText READ about_text WRITE set_about_text NOTIFY aboutTextChanged FINAL)
+    Q_PROPERTY(bool ffmpegBusy READ ffmpeg_busy WRITE set_ffmpeg_busy NOTIFY ffmpegBusyChanged FINAL)
     Q_PROPERTY(QString ffmpegStatusText READ ffmpeg_status_text WRITE set_ffmpeg_status_text NOTIFY
-                   ffmpeg_status_text_changed FINAL)
+                   ffmpegStatusTextChanged FINAL)
     Q_PROPERTY(
-        bool updateAvailable READ update_available WRITE set_update_available NOTIFY update_available_changed FINAL)
-    Q_PROPERTY(bool updateBusy READ update_busy WRITE set_update_busy NOTIFY update_busy_changed FINAL)
+        bool updateAvailable READ update_available WRITE set_update_available NOTIFY updateAvailableChanged FINAL)
+    Q_PROPERTY(bool updateBusy READ update_busy WRITE set_update_busy NOTIFY updateBusyChanged FINAL)
     Q_PROPERTY(QString updateStatusText READ update_status_text WRITE set_update_status_text NOTIFY
-                   update_status_text_changed FINAL)
+                   updateStatusTextChanged FINAL)
     Q_PROPERTY(QString settingsStatusText READ settings_status_text WRITE set_settings_status_text NOTIFY
-                   settings_status_text_changed FINAL)
+                   settingsStatusTextChanged FINAL)
     Q_PROPERTY(QString updateLatestVersion READ update_latest_version WRITE set_update_latest_version NOTIFY
-                   update_latest_version_changed FINAL)
+                   updateLatestVersionChanged FINAL)
     Q_PROPERTY(bool playbackCollapsed READ playback_collapsed WRITE set_playback_collapsed NOTIFY
-                   playback_collapsed_changed FINAL)
-    Q_PROPERTY(bool pathsCollapsed READ paths_collapsed WRITE set_paths_collapsed NOTIFY paths_collapsed_changed FINAL)
+                   playbackCollapsedChanged FINAL)
+    Q_PROPERTY(bool pathsCollapsed READ paths_collapsed WRITE set_paths_collapsed NOTIFY pathsCollapsedChanged FINAL)
     Q_PROPERTY(
-        bool exportCollapsed READ export_collapsed WRITE set_export_collapsed NOTIFY export_collapsed_changed FINAL)
+        bool exportCollapsed READ export_collapsed WRITE set_export_collapsed NOTIFY exportCollapsedChanged FINAL)
     Q_PROPERTY(bool markerCreationCollapsed READ marker_creation_collapsed WRITE set_marker_creation_collapsed NOTIFY
-                   marker_creation_collapsed_changed FINAL)
+                   markerCreationCollapsedChanged FINAL)
     Q_PROPERTY(bool titleSchemaCollapsed READ title_schema_collapsed WRITE set_title_schema_collapsed NOTIFY
-                   title_schema_collapsed_changed FINAL)
+                   titleSchemaCollapsedChanged FINAL)
     Q_PROPERTY(
-        bool daytimeCollapsed READ daytime_collapsed WRITE set_daytime_collapsed NOTIFY daytime_collapsed_changed FINAL)
+        bool daytimeCollapsed READ daytime_collapsed WRITE set_daytime_collapsed NOTIFY daytimeCollapsedChanged FINAL)
     Q_PROPERTY(bool aboutBundleCollapsed READ about_bundle_collapsed WRITE set_about_bundle_collapsed NOTIFY
-                   about_bundle_collapsed_changed FINAL)
+                   aboutBundleCollapsedChanged FINAL)
     Q_PROPERTY(bool aboutFfmpegCollapsed READ about_ffmpeg_collapsed WRITE set_about_ffmpeg_collapsed NOTIFY
-                   about_ffmpeg_collapsed_changed FINAL)
+                   aboutFfmpegCollapsedChanged FINAL)
     Q_PROPERTY(bool aboutLicenseCollapsed READ about_license_collapsed WRITE set_about_license_collapsed NOTIFY
-                   about_license_collapsed_changed FINAL)
-    Q_PROPERTY(bool licenseVisible READ license_visible WRITE set_license_visible NOTIFY license_visible_changed FINAL)
+                   aboutLicenseCollapsedChanged FINAL)
+    Q_PROPERTY(bool licenseVisible READ license_visible WRITE set_license_visible NOTIFY licenseVisibleChanged FINAL)
     Q_PROPERTY(QString licenseFileText READ license_file_text WRITE set_license_file_text NOTIFY
-                   license_file_text_changed FINAL)
+                   licenseFileTextChanged FINAL)
     Q_PROPERTY(QString licenseStatusText READ license_status_text WRITE set_license_status_text NOTIFY
-                   license_status_text_changed FINAL)
+                   licenseStatusTextChanged FINAL)
     Q_PROPERTY(QStringList licenseNamesModel READ license_names_model WRITE set_license_names_model NOTIFY
-                   license_names_model_changed FINAL)
+                   licenseNamesModelChanged FINAL)
     Q_PROPERTY(QStringList licenseTextsModel READ license_texts_model WRITE set_license_texts_model NOTIFY
-                   license_texts_model_changed FINAL)
+                   licenseTextsModelChanged FINAL)
     Q_PROPERTY(tovu::rec::window::PlaybackSettingsModel* playbackSettings READ playback_settings CONSTANT)
     Q_PROPERTY(tovu::rec::window::PathSettingsModel* pathSettings READ path_settings CONSTANT)
     Q_PROPERTY(tovu::rec::window::ExportSettingsModel* exportSettings READ export_settings CONSTANT)
@@ -423,95 +423,95 @@ public:
 
     const QString& about_version_text() const { return about_version_text_; }
     void set_about_version_text(QString value) {
-        if (assign(about_version_text_, std::move(value))) emit about_version_text_changed();
+        if (assign(about_version_text_, std::move(value))) emit aboutVersionTextChanged();
     }
     const QString& about_text() const { return about_text_; }
     void set_about_text(QString value) {
-        if (assign(about_text_, std::move(value))) emit about_text_changed();
+        if (assign(about_text_, std::move(value))) emit aboutTextChanged();
     }
     bool ffmpeg_busy() const { return ffmpeg_busy_; }
     void set_ffmpeg_busy(bool value) {
-        if (assign(ffmpeg_busy_, value)) emit ffmpeg_busy_changed();
+        if (assign(ffmpeg_busy_, value)) emit ffmpegBusyChanged();
     }
     const QString& ffmpeg_status_text() const { return ffmpeg_status_text_; }
     void set_ffmpeg_status_text(QString value) {
-        if (assign(ffmpeg_status_text_, std::move(value))) emit ffmpeg_status_text_changed();
+        if (assign(ffmpeg_status_text_, std::move(value))) emit ffmpegStatusTextChanged();
     }
     bool update_available() const { return update_available_; }
     void set_update_available(bool value) {
-        if (assign(update_available_, value)) emit update_available_changed();
+        if (assign(update_available_, value)) emit updateAvailableChanged();
     }
     bool update_busy() const { return update_busy_; }
     void set_update_busy(bool value) {
-        if (assign(update_busy_, value)) emit update_busy_changed();
+        if (assign(update_busy_, value)) emit updateBusyChanged();
     }
     const QString& update_status_text() const { return update_status_text_; }
     void set_update_status_text(QString value) {
-        if (assign(update_status_text_, std::move(value))) emit update_status_text_changed();
+        if (assign(update_status_text_, std::move(value))) emit updateStatusTextChanged();
     }
     const QString& settings_status_text() const { return settings_status_text_; }
     void set_settings_status_text(QString value) {
-        if (assign(settings_status_text_, std::move(value))) emit settings_status_text_changed();
+        if (assign(settings_status_text_, std::move(value))) emit settingsStatusTextChanged();
     }
     const QString& update_latest_version() const { return update_latest_version_; }
     void set_update_latest_version(QString value) {
-        if (assign(update_latest_version_, std::move(value))) emit update_latest_version_changed();
+        if (assign(update_latest_version_, std::move(value))) emit updateLatestVersionChanged();
     }
     bool playback_collapsed() const { return playback_collapsed_; }
     void set_playback_collapsed(bool value) {
-        if (assign(playback_collapsed_, value)) emit playback_collapsed_changed();
+        if (assign(playback_collapsed_, value)) emit playbackCollapsedChanged();
     }
     bool paths_collapsed() const { return paths_collapsed_; }
     void set_paths_collapsed(bool value) {
-        if (assign(paths_collapsed_, value)) emit paths_collapsed_changed();
+        if (assign(paths_collapsed_, value)) emit pathsCollapsedChanged();
     }
     bool export_collapsed() const { return export_collapsed_; }
     void set_export_collapsed(bool value) {
-        if (assign(export_collapsed_, value)) emit export_collapsed_changed();
+        if (assign(export_collapsed_, value)) emit exportCollapsedChanged();
     }
     bool marker_creation_collapsed() const { return marker_creation_collapsed_; }
     void set_marker_creation_collapsed(bool value) {
-        if (assign(marker_creation_collapsed_, value)) emit marker_creation_collapsed_changed();
+        if (assign(marker_creation_collapsed_, value)) emit markerCreationCollapsedChanged();
     }
     bool title_schema_collapsed() const { return title_schema_collapsed_; }
     void set_title_schema_collapsed(bool value) {
-        if (assign(title_schema_collapsed_, value)) emit title_schema_collapsed_changed();
+        if (assign(title_schema_collapsed_, value)) emit titleSchemaCollapsedChanged();
     }
     bool daytime_collapsed() const { return daytime_collapsed_; }
     void set_daytime_collapsed(bool value) {
-        if (assign(daytime_collapsed_, value)) emit daytime_collapsed_changed();
+        if (assign(daytime_collapsed_, value)) emit daytimeCollapsedChanged();
     }
     bool about_bundle_collapsed() const { return about_bundle_collapsed_; }
     void set_about_bundle_collapsed(bool value) {
-        if (assign(about_bundle_collapsed_, value)) emit about_bundle_collapsed_changed();
+        if (assign(about_bundle_collapsed_, value)) emit aboutBundleCollapsedChanged();
     }
     bool about_ffmpeg_collapsed() const { return about_ffmpeg_collapsed_; }
     void set_about_ffmpeg_collapsed(bool value) {
-        if (assign(about_ffmpeg_collapsed_, value)) emit about_ffmpeg_collapsed_changed();
+        if (assign(about_ffmpeg_collapsed_, value)) emit aboutFfmpegCollapsedChanged();
     }
     bool about_license_collapsed() const { return about_license_collapsed_; }
     void set_about_license_collapsed(bool value) {
-        if (assign(about_license_collapsed_, value)) emit about_license_collapsed_changed();
+        if (assign(about_license_collapsed_, value)) emit aboutLicenseCollapsedChanged();
     }
     bool license_visible() const { return license_visible_; }
     void set_license_visible(bool value) {
-        if (assign(license_visible_, value)) emit license_visible_changed();
+        if (assign(license_visible_, value)) emit licenseVisibleChanged();
     }
     const QString& license_file_text() const { return license_file_text_; }
     void set_license_file_text(QString value) {
-        if (assign(license_file_text_, std::move(value))) emit license_file_text_changed();
+        if (assign(license_file_text_, std::move(value))) emit licenseFileTextChanged();
     }
     const QString& license_status_text() const { return license_status_text_; }
     void set_license_status_text(QString value) {
-        if (assign(license_status_text_, std::move(value))) emit license_status_text_changed();
+        if (assign(license_status_text_, std::move(value))) emit licenseStatusTextChanged();
     }
     const QStringList& license_names_model() const { return license_names_model_; }
     void set_license_names_model(QStringList value) {
-        if (assign(license_names_model_, std::move(value))) emit license_names_model_changed();
+        if (assign(license_names_model_, std::move(value))) emit licenseNamesModelChanged();
     }
     const QStringList& license_texts_model() const { return license_texts_model_; }
     void set_license_texts_model(QStringList value) {
-        if (assign(license_texts_model_, std::move(value))) emit license_texts_model_changed();
+        if (assign(license_texts_model_, std::move(value))) emit licenseTextsModelChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<SettingsPagePort> port) { pages_ = std::move(port); }
@@ -551,29 +551,29 @@ public:
     Q_INVOKABLE void openSourcePage();
 
 signals:
-    void about_version_text_changed();
-    void about_text_changed();
-    void ffmpeg_busy_changed();
-    void ffmpeg_status_text_changed();
-    void update_available_changed();
-    void update_busy_changed();
-    void update_status_text_changed();
-    void settings_status_text_changed();
-    void update_latest_version_changed();
-    void playback_collapsed_changed();
-    void paths_collapsed_changed();
-    void export_collapsed_changed();
-    void marker_creation_collapsed_changed();
-    void title_schema_collapsed_changed();
-    void daytime_collapsed_changed();
-    void about_bundle_collapsed_changed();
-    void about_ffmpeg_collapsed_changed();
-    void about_license_collapsed_changed();
-    void license_visible_changed();
-    void license_file_text_changed();
-    void license_status_text_changed();
-    void license_names_model_changed();
-    void license_texts_model_changed();
+    void aboutVersionTextChanged();
+    void aboutTextChanged();
+    void ffmpegBusyChanged();
+    void ffmpegStatusTextChanged();
+    void updateAvailableChanged();
+    void updateBusyChanged();
+    void updateStatusTextChanged();
+    void settingsStatusTextChanged();
+    void updateLatestVersionChanged();
+    void playbackCollapsedChanged();
+    void pathsCollapsedChanged();
+    void exportCollapsedChanged();
+    void markerCreationCollapsedChanged();
+    void titleSchemaCollapsedChanged();
+    void daytimeCollapsedChanged();
+    void aboutBundleCollapsedChanged();
+    void aboutFfmpegCollapsedChanged();
+    void aboutLicenseCollapsedChanged();
+    void licenseVisibleChanged();
+    void licenseFileTextChanged();
+    void licenseStatusTextChanged();
+    void licenseNamesModelChanged();
+    void licenseTextsModelChanged();
 
 private:
     PlaybackSettingsModel* playback_;

@@ -24,7 +24,7 @@ RowLayout {
     ComboBox {
         id: daytimeCombo
         objectName: "daytime_combo"
-        model: bar.daytime.daytime_names_model
+        model: bar.daytime.daytimeNamesModel
         delegate: PlainChoiceDelegate { choice: daytimeCombo }
         enabled: !bar.capture.recording
         Layout.fillWidth: true
@@ -34,10 +34,10 @@ RowLayout {
         // A new list of names resets the box to its first entry; the index is
         // applied again with every new list (a rename keeps the same index).
         Binding on currentIndex {
-            value: bar.daytime.daytime_names_model.length >= 0 ? bar.daytime.selected_daytime_index : -1
+            value: bar.daytime.daytimeNamesModel.length >= 0 ? bar.daytime.selectedDaytimeIndex : -1
         }
         onActivated: (index) => {
-            bar.daytime.selected_daytime_index = index
+            bar.daytime.selectedDaytimeIndex = index
             bar.daytime.setDaytimeOverride(textAt(index))
         }
     }

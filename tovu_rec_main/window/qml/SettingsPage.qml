@@ -17,18 +17,18 @@ Item {
     // section's header stands at the view's top. Its page is laid out in
     // steps (rows that wrap), so every step for a moment after the click
     // scrolls again.
-    property Item reveal_header: null
-    property Item reveal_slot: null
+    property Item revealHeader: null
+    property Item revealSlot: null
     function reveal(header: Item, slot: Item) {
-        page.reveal_header = header
-        page.reveal_slot = slot
+        page.revealHeader = header
+        page.revealSlot = slot
         revealTime.restart()
         followLater.restart()
     }
-    function follow_reveal() {
-        if (page.reveal_header === null || page.reveal_slot === null || scroll.contentHeight <= 0) return
-        const top = sections.y + page.reveal_header.y
-        const foot = sections.y + page.reveal_slot.y + page.reveal_slot.height
+    function followReveal() {
+        if (page.revealHeader === null || page.revealSlot === null || scroll.contentHeight <= 0) return
+        const top = sections.y + page.revealHeader.y
+        const foot = sections.y + page.revealSlot.y + page.revealSlot.height
         const bar = scroll.ScrollBar.vertical
         const shown = bar.position * scroll.contentHeight
         const wanted = Math.min(Math.max(shown, foot - scroll.availableHeight), top,
@@ -39,19 +39,19 @@ Item {
     Timer {
         id: followLater
         interval: 0
-        onTriggered: page.follow_reveal()
+        onTriggered: page.followReveal()
     }
     Timer {
         id: revealTime
         interval: 400
         onTriggered: {
-            page.follow_reveal()
-            page.reveal_header = null
-            page.reveal_slot = null
+            page.followReveal()
+            page.revealHeader = null
+            page.revealSlot = null
         }
     }
     Connections {
-        target: page.reveal_slot
+        target: page.revealSlot
         function onHeightChanged() { followLater.restart() }
     }
     Connections {
@@ -60,7 +60,7 @@ Item {
     }
     // What takes the keys inside the sections (a header, a field reached by
     // Tab) is scrolled into view.
-    function keep_in_view(item: Item) {
+    function keepInView(item: Item) {
         let at = item
         while (at !== null && at !== sections) at = at.parent
         if (at === null || scroll.contentHeight <= 0) return
@@ -78,7 +78,7 @@ Item {
         target: page.Window.window
         function onActiveFocusItemChanged() {
             const item = page.Window.activeFocusItem
-            if (item !== null) page.keep_in_view(item)
+            if (item !== null) page.keepInView(item)
         }
     }
 

@@ -135,9 +135,9 @@ const std::vector<Default> kDefaults = {
     {"listEditorName", QString()},
     {"listEditorText", QString()},
     {"listStatusText", QString()},
-    {"daytime_names_model", QStringList()},
-    {"selected_daytime_index", 0},
-    {"current_daytime_text", QString()},
+    {"daytimeNamesModel", QStringList()},
+    {"selectedDaytimeIndex", 0},
+    {"currentDaytimeText", QString()},
     // settings global
     {"aboutVersionText", QString()},
     {"aboutText", QString()},
