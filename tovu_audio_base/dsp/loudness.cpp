@@ -892,7 +892,8 @@ TOVU_WIDE_CLONES float high_band_peak(const GridEstimate& ge, const float* x, st
         const Lanes c = load_lanes(x + i);
         Lanes acc = ge.low_lanes[0] * c;
 #pragma GCC unroll 24
-        for (std::size_t k = 1; k <= kLowHalf; ++k) acc += ge.low_lanes[k] * (load_lanes(x + i - k) + load_lanes(x + i + k));
+        for (std::size_t k = 1; k <= kLowHalf; ++k)
+            acc += ge.low_lanes[k] * (load_lanes(x + i - k) + load_lanes(x + i + k));
         const Lanes h = c - acc;
         m = max_lanes(abs_lanes(h), m);
         all += h;
@@ -1332,19 +1333,9 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             const auto later = [](Lanes v, float last) __attribute__((always_inline)) {
                 return __builtin_shufflevector(v, broadcast(last), 1, 2, 3, 4, 5, 6, 7, 8);
             };
-            const std::array<Lanes, 13> g = {xm,
-                                             earlier(p1, before[0]),
-                                             earlier(f.m, before[1]),
-                                             earlier(p3, before[2]),
-                                             x0,
-                                             p1,
-                                             f.m,
-                                             p3,
-                                             x1,
-                                             later(p1, after[0]),
-                                             later(f.m, after[1]),
-                                             later(p3, after[2]),
-                                             x2};
+            const std::array<Lanes, 13> g = {
+                xm, earlier(p1, before[0]), earlier(f.m, before[1]), earlier(p3, before[2]), x0, p1, f.m, p3,
+                x1, later(p1, after[0]),    later(f.m, after[1]),    later(p3, after[2]),    x2};
             return estimated_crest_top(g);
         };
         IntLanes todo = passed;

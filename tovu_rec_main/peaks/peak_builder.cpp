@@ -119,8 +119,8 @@ public:
     static constexpr unsigned kWorkers = 2;
     static constexpr std::size_t kSlots = 2 * kWorkers;
 
-    ReadAhead(const RawFile& raw, std::uint64_t first_peak, std::uint64_t target, std::uint64_t spp,
-              std::uint64_t ch, std::uint64_t slice_peaks)
+    ReadAhead(const RawFile& raw, std::uint64_t first_peak, std::uint64_t target, std::uint64_t spp, std::uint64_t ch,
+              std::uint64_t slice_peaks)
         : raw_(raw),
           first_(first_peak),
           target_(target),

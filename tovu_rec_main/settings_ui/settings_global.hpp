@@ -109,8 +109,7 @@ class ExportSettingsModel : public QObject {
                    set_marker_export_format_recording NOTIFY valuesChanged FINAL)
     Q_PROPERTY(QString markerExportFormatExport READ marker_export_format_export WRITE set_marker_export_format_export
                    NOTIFY valuesChanged FINAL)
-    Q_PROPERTY(
-        bool normalizeOnExport READ normalize_on_export WRITE set_normalize_on_export NOTIFY valuesChanged FINAL)
+    Q_PROPERTY(bool normalizeOnExport READ normalize_on_export WRITE set_normalize_on_export NOTIFY valuesChanged FINAL)
     Q_PROPERTY(double normalizePeakDb READ normalize_peak_db WRITE set_normalize_peak_db NOTIFY valuesChanged FINAL)
     Q_PROPERTY(bool skipSilenceOnExport READ skip_silence_on_export WRITE set_skip_silence_on_export NOTIFY
                    valuesChanged FINAL)
@@ -392,8 +391,8 @@ class SettingsGlobal : public QObject {
     Q_PROPERTY(bool aboutLicenseCollapsed READ about_license_collapsed WRITE set_about_license_collapsed NOTIFY
                    aboutLicenseCollapsedChanged FINAL)
     Q_PROPERTY(bool licenseVisible READ license_visible WRITE set_license_visible NOTIFY licenseVisibleChanged FINAL)
-    Q_PROPERTY(QString licenseFileText READ license_file_text WRITE set_license_file_text NOTIFY
-                   licenseFileTextChanged FINAL)
+    Q_PROPERTY(
+        QString licenseFileText READ license_file_text WRITE set_license_file_text NOTIFY licenseFileTextChanged FINAL)
     Q_PROPERTY(QString licenseStatusText READ license_status_text WRITE set_license_status_text NOTIFY
                    licenseStatusTextChanged FINAL)
     Q_PROPERTY(QStringList licenseNamesModel READ license_names_model WRITE set_license_names_model NOTIFY

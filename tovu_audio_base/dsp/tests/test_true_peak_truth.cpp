@@ -263,7 +263,6 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
     }
 }
 
-
 // Steady tones, where nearly every crest comes near the largest value, and
 // dense noise: within 0.05 dB of the sixteenfold peak, whole, on threads and
 // pushed into the stream meter in pieces of any size; at low tones as at
@@ -343,7 +342,7 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     const struct {
         const char* name;
         std::vector<float> x;
-        double full_share;  // the most outputs computed in full, of all
+        double full_share;                    // the most outputs computed in full, of all
         double outlined, estimated, refined;  // the most per second
     } cases[] = {
         {"1 kHz and 1.5 kHz", steady_tones(1000, 1500, 0.9, 10, 2, kRate), 0.25, 10'000, 0, 50},
