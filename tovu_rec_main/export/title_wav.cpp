@@ -34,6 +34,8 @@ namespace {
 constexpr std::string_view kTarget = "tovu_rec_main::export";
 // Samples per read: 4 MB of raw data, whatever the title's length.
 constexpr std::size_t kBlockSamples = std::size_t{1} << 20;
+// Blocks written between two starts of the disk's write-back.
+constexpr std::size_t kWriteBackBlocks = 8;
 
 std::string errno_text(int err) {
     return io_error_errno(err).message();
@@ -279,11 +281,15 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
     if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
     auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
         const bool scale = format_settings.normalize_on_export && gain != 1.0f;
+        std::size_t blocks = 0;
         return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
             if (scale)
                 for (float& x : block) x *= gain;
             if (auto r = writer.write(block); !r)
                 return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
+            // The disk starts on what is written while the rest is read and
+            // converted: the sync at the end then waits for little.
+            if (++blocks % kWriteBackBlocks == 0) ::sync_file_range(file->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
             return {};
         });
     });
