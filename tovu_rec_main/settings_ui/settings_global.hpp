@@ -39,9 +39,28 @@ bool put(T& field, T value) {
 }
 }  // namespace settings_values
 
+// A settings page's share of the one record of values: its fields are
+// written through put(), and any change raises valuesChanged.
+class SettingsValuesModel : public QObject {
+    Q_OBJECT
+
+public:
+    SettingsValuesModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
+
+signals:
+    void valuesChanged();
+
+protected:
+    template <class T, class V>
+    void put(T& field, const V& value) {
+        if (settings_values::put(field, value)) emit valuesChanged();
+    }
+    SettingsForm& v_;
+};
+
 // "Ordner & Pfade": the two folders and the three name templates, each field
 // two-way with one value of the record.
-class PathSettingsModel : public QObject {
+class PathSettingsModel : public SettingsValuesModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
@@ -58,7 +77,7 @@ class PathSettingsModel : public QObject {
     Q_PROPERTY(QString albumPreview READ album_preview NOTIFY previewsChanged FINAL)
 
 public:
-    PathSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
+    PathSettingsModel(SettingsForm& values, QObject* parent) : SettingsValuesModel(values, parent) {}
 
     QString target_dir() const { return settings_values::text(v_.target_dir); }
     void set_target_dir(const QString& value) { put(v_.target_dir, value); }
@@ -83,15 +102,9 @@ public:
     }
 
 signals:
-    void valuesChanged();
     void previewsChanged();
 
 private:
-    template <class T, class V>
-    void put(T& field, const V& value) {
-        if (settings_values::put(field, value)) emit valuesChanged();
-    }
-    SettingsForm& v_;
     QString record_path_preview_;
     QString export_path_preview_;
     QString album_preview_;
@@ -99,7 +112,7 @@ private:
 
 // "Export": title WAV and MP3, marker sidecars, normalising, silence
 // skipping, the external export and the external editor.
-class ExportSettingsModel : public QObject {
+class ExportSettingsModel : public SettingsValuesModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
@@ -124,7 +137,7 @@ class ExportSettingsModel : public QObject {
     Q_PROPERTY(QList<QString> wavFormatChoices READ wav_format_choices CONSTANT FINAL)
 
 public:
-    ExportSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
+    ExportSettingsModel(SettingsForm& values, QObject* parent) : SettingsValuesModel(values, parent) {}
 
     QString wav_export_format() const { return settings_values::text(v_.wav_export_format); }
     void set_wav_export_format(const QString& value) { put(v_.wav_export_format, value); }
@@ -149,20 +162,10 @@ public:
     QString external_editor() const { return settings_values::text(v_.external_editor); }
     void set_external_editor(const QString& value) { put(v_.external_editor, value); }
     static QList<QString> wav_format_choices();
-
-signals:
-    void valuesChanged();
-
-private:
-    template <class T, class V>
-    void put(T& field, const V& value) {
-        if (settings_values::put(field, value)) emit valuesChanged();
-    }
-    SettingsForm& v_;
 };
 
 // "Marker-Erstellung": silence threshold, loudness blocks and title padding.
-class MarkerCreationSettingsModel : public QObject {
+class MarkerCreationSettingsModel : public SettingsValuesModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
@@ -175,7 +178,7 @@ class MarkerCreationSettingsModel : public QObject {
     Q_PROPERTY(double titlePadSecs READ title_pad_secs WRITE set_title_pad_secs NOTIFY valuesChanged FINAL)
 
 public:
-    MarkerCreationSettingsModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
+    MarkerCreationSettingsModel(SettingsForm& values, QObject* parent) : SettingsValuesModel(values, parent) {}
 
     double silence_threshold_db() const { return v_.silence_threshold_db; }
     void set_silence_threshold_db(double value) { put(v_.silence_threshold_db, value); }
@@ -187,16 +190,6 @@ public:
     void set_block_boundary_search_s(double value) { put(v_.block_boundary_search_s, value); }
     double title_pad_secs() const { return v_.title_pad_secs; }
     void set_title_pad_secs(double value) { put(v_.title_pad_secs, value); }
-
-signals:
-    void valuesChanged();
-
-private:
-    template <class T, class V>
-    void put(T& field, const V& value) {
-        if (settings_values::put(field, value)) emit valuesChanged();
-    }
-    SettingsForm& v_;
 };
 
 // "Wiedergabe": the backend, the output device and the ASIO driver, and
