@@ -832,9 +832,13 @@ TEST_F(EditorPresetScreen, ThePresetsDialogScrollsAsksAndKeepsNamesApart) {
     auto into_view = [&](const char* name, int button) {
         std::optional<tovu::test::ui::FoundItem> item;
         for (int turn = 0; turn < 40; ++turn) {
-            item = wait_scene_item(dump, name, {}, scene_frames(dump), 2s);
+            item = wait_scene_item(dump, name, {}, 0, 2s);
             if (item && scroll->rect.contains(item->rect)) break;
+            // The frames counted before the notch: the program may draw
+            // the whole glide before this test reads again.
+            const int before = scene_frames(dump);
             screen.click(QPoint(scroll->rect.left() + 4, scroll->rect.center().y()), button);
+            wait_scene_item(dump, name, {}, before, 2s);
         }
         for (int frame = 0; item && frame < 200; ++frame) {
             const auto again = wait_scene_item(dump, name, {}, scene_frames(dump), 1s);

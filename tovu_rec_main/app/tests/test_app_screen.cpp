@@ -1014,9 +1014,13 @@ TEST_F(ChooserScreen, SettingsChoosersOpenInsideTheMainWindowAndFillTheirFields)
             return button && scroll->rect.contains(button->rect) && button->rect.height() >= 30;
         };
         for (int turn = 0; turn < 40 && !in_view(); ++turn) {
-            // At the left margin, where no control takes the wheel.
+            // At the left margin, where no control takes the wheel; the
+            // frames counted before the notch (the program may draw the whole
+            // glide before this test reads again).
+            const int before = tovu::test::ui::scene_frames(dump);
             screen.click(QPoint(scroll->rect.left() + 4, scroll->rect.center().y()), 5);
-            button = wait_scene_item(dump, c.button, {}, tovu::test::ui::scene_frames(dump), 2s);
+            wait_scene_item(dump, c.button, {}, before, 2s);
+            button = wait_scene_item(dump, c.button, {}, 0, 1s);
         }
         if (!button) tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", QString(c.shot) + "_fault");
         ASSERT_TRUE(button);
@@ -1118,9 +1122,13 @@ TEST_F(ChooserScreen, TheWheelOverTheSettingsScrollsThemAndChangesNoValue) {
     auto bring_up = [&](const char* name, int button) {
         std::optional<tovu::test::ui::FoundItem> item;
         for (int turn = 0; turn < 60; ++turn) {
-            item = wait_scene_item(dump, name, {}, scene_frames(dump), 2s);
+            item = wait_scene_item(dump, name, {}, 0, 2s);
             if (item && scroll->rect.contains(item->rect) && item->rect.top() < scroll->rect.center().y()) break;
+            // The frames counted before the notch: the program may draw
+            // the whole glide before this test reads again.
+            const int before = scene_frames(dump);
             screen.click(QPoint(scroll->rect.left() + 4, scroll->rect.center().y()), button);
+            wait_scene_item(dump, name, {}, before, 2s);
         }
         for (int frame = 0; item && frame < 200; ++frame) {
             const auto again = wait_scene_item(dump, name, {}, scene_frames(dump), 1s);
