@@ -466,7 +466,10 @@ private:
         lowest_behind_ = std::numeric_limits<double>::infinity();
         short_second_start_ = now_;
         ring_kept_time_ = false;
-        pace_start_ = now_;
+        // Its pace is judged from its own start: a thread held up before it
+        // first looked finds what the device delivered meanwhile, in real
+        // time, waiting in the ring.
+        pace_start_ = std::min(now_, ring->started());
         pace_delivered_ = 0.0;
         if (refused_ || fault_ != audio::InputFault::None) {
             // A retry due for the refused stream is for this one no more.

@@ -123,6 +123,7 @@ public:
 
 private:
     static constexpr std::chrono::milliseconds kNoReader{300};
+    static constexpr std::chrono::milliseconds kMaxLag{300};
 
     void feed() {
         const std::size_t bytes = kFeedPeriodFrames * frame_bytes();
@@ -148,8 +149,18 @@ private:
                 continue;
             }
             full_since.reset();
-            const auto due =
+            auto due =
                 std::uint64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * rate_);
+            // This thread was held up (a busy machine): a device's buffer
+            // holds a fraction of a second, and what came later than that
+            // is lost to an overrun, never handed over at once. Only the
+            // last kMaxLag is caught up; the source goes on where it stood.
+            const auto max_lag = std::uint64_t(std::chrono::duration<double>(kMaxLag).count() * rate_);
+            if (due > frames_ + max_lag) {
+                start += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(double(due - frames_ - max_lag) / rate_));
+                due = frames_ + max_lag;
+            }
             if (frames_ >= due + kFeedPeriodFrames) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;

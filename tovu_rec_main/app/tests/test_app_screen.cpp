@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,28 @@ void prepare_home(const fs::path& home) {
 bool shows_text(const tovu::test::ui::SceneDump& dump, const QString& part) {
     return std::any_of(dump.items.begin(), dump.items.end(),
                        [&](const tovu::test::ui::SceneItem& item) { return item.text.contains(part); });
+}
+
+// The texts of more than 12 characters the dump shows, a line each (what a
+// failure says the window showed instead).
+std::string long_texts(const tovu::test::ui::SceneDump& dump) {
+    std::string out;
+    for (const auto& item : dump.items)
+        if (item.text.size() > 12) out += "\n  " + item.name.toStdString() + ": " + item.text.toStdString();
+    return out;
+}
+
+// The last 40 lines of a log file (none when it cannot be read).
+std::string log_tail(const fs::path& file) {
+    std::ifstream in(file);
+    std::deque<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(std::move(line));
+        if (lines.size() > 40) lines.pop_front();
+    }
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
 }
 
 struct Case {
@@ -307,7 +330,12 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
             if (HasFatalFailure()) return;
             const auto dump = settled_dump(pid);
             ASSERT_TRUE(dump);
-            EXPECT_TRUE(shows_text(*dump, QStringLiteral("wird fortgesetzt"))) << "no recovery start";
+            EXPECT_TRUE(shows_text(*dump, QStringLiteral("wird fortgesetzt")))
+                << "no recovery start; the window's long texts:" << long_texts(*dump)
+                << "\nthe program's log:\n"
+                << log_tail(fs::path(settings::load_session_config().value().base_dir) / "tovu_rec_main.log")
+                << "\nthe capture's log:\n"
+                << log_tail(fs::path(settings::load_session_config().value().base_dir) / "tovu_verazed.log");
             close(pid);
         }
         const fs::path session = settings::load_session_config().value().base_dir;

@@ -415,6 +415,30 @@ TEST(AudioThread, AStreamFarFasterThanRealTimeIsRefusedAndNamed) {
     }
 }
 
+// A thread held up when a stream starts finds its first 0.6 s waiting in
+// the ring, delivered in real time: all of it is recorded, and the device is
+// not taken for one faster than real time.
+TEST(AudioThread, AStreamFoundLateIsRecordedWhole) {
+    CaptureRig rig(RigOptions{.recording = true});
+    std::shared_ptr<audio::CaptureRing> ring;
+    std::uint64_t pushed = 0;
+    rig.cycles(400, [&](int cycle) {
+        if (cycle == 0) {
+            std::lock_guard lock(rig.device->audio_lock);
+            ring = std::make_shared<audio::CaptureRing>(2, 48000, ++rig.device->state.stream_serial, 1u << 22,
+                                                        rig.clock->now() - std::chrono::milliseconds(600), "Testgerät");
+            for (; pushed < 28800; pushed += 480) ring->push(tagged_block(pushed, 480, 2));
+            rig.device->state.ring = ring;
+            rig.device->state.rings->add(ring);
+            return;
+        }
+        ring->push(tagged_block(pushed, 240, 2));
+        pushed += 240;
+    });
+    EXPECT_EQ(audio::read_input_fault(rig.shm()).fault, audio::InputFault::None);
+    EXPECT_EQ(rig.raw_bytes().size() / 8, pushed) << "every frame delivered is recorded";
+}
+
 // A second in which the device delivered fewer frames than its rate, and
 // did not make up for it in the next one, is counted in the header; one that
 // was only late is not, nor is a device whose clock runs a little slow.
