@@ -182,7 +182,7 @@ void EditorState::show_notice(std::string text) {
         notices_.push_back(std::move(text));
         return;
     }
-    pending_prompt_ = PendingPrompt{PendingPrompt::Kind::Notice, 0, {}, {}};
+    ask(PendingPrompt{PendingPrompt::Kind::Notice, 0, {}, {}});
     show_message_box(text, "OK", "", "");
 }
 
