@@ -55,7 +55,7 @@ void BM_RedrawTick(benchmark::State& state) {
     rig.window.show_spectrogram.set(state.range(1) != 0);
     Frame step = 0;
     for (auto _ : state) {
-        rig.app->state().documents[0].view_start = (++step % 2) * kRate;
+        rig.app->state().documents().at(0).view_start = (++step % 2) * kRate;
         rig.app->tick();
     }
 }
@@ -122,7 +122,7 @@ void BM_UndoSpilledThroughTheButton(benchmark::State& state) {
     doc.recovery_id = 1;
     doc.history.set_spill_dir(home.path() / "spill");
     doc.history.set_budget_bytes(std::uint64_t{64} << 20);
-    app.state().documents.push_back(std::move(doc));
+    app.state().documents().add(std::move(doc));
     app.tick();
     const Frame len = Frame(state.range(0)) * 1'000'000 / (4 * bench::kChannels);
     const Frame at = Frame{kRate} * 600;
@@ -131,7 +131,7 @@ void BM_UndoSpilledThroughTheButton(benchmark::State& state) {
     double ui_max = 0, ui_sum = 0, done = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Document& d = app.state().documents[0];
+        Document& d = app.state().documents().at(0);
         apply_processing_step(d, "Löschen", Delete{d.samples.slice(at * bench::kChannels, len * bench::kChannels), at});
         if (!d.history.spilled_top()) {
             state.SkipWithError("step not spilled");

@@ -101,10 +101,10 @@ BENCHMARK(BM_WindowIdleTick)->ArgName("markers")->Arg(10)->Arg(1000)->Arg(10000)
 // Markers moved by a scroll: the marker list changes in place.
 static void BM_WindowMarkerScrollTick(benchmark::State& state) {
     WindowRig rig(1920, 1080, std::size_t(state.range(0)));
-    rig.app->state().documents[0].zoom = 600 * kRate / 1900;  // the whole file in view: every line visible
+    rig.app->state().documents().at(0).zoom = 600 * kRate / 1900;  // the whole file in view: every line visible
     Frame step = 0;
     for (auto _ : state) {
-        rig.app->state().documents[0].view_start = (++step % 2) * kRate;
+        rig.app->state().documents().at(0).view_start = (++step % 2) * kRate;
         rig.app->tick();
     }
 }
@@ -149,7 +149,7 @@ static void BM_WindowPictureTick(benchmark::State& state) {
     rig.frame();
     Frame step = 0;
     for (auto _ : state) {
-        rig.app->state().documents[0].view_start = (++step % 2) * kRate;
+        rig.app->state().documents().at(0).view_start = (++step % 2) * kRate;
         rig.app->tick();
         rig.frame();
     }
@@ -280,14 +280,14 @@ BENCHMARK(BM_WindowPointerMove)->Unit(benchmark::kMicrosecond);
 static void BM_WindowMemoryOverTicks(benchmark::State& state) {
     WindowRig rig(1200, 720, 100);
     for (int i = 0; i < 200; ++i) {
-        rig.app->state().documents[0].view_start = Frame(i % 2) * kRate;
+        rig.app->state().documents().at(0).view_start = Frame(i % 2) * kRate;
         rig.app->tick();
         if (i % 10 == 0) rig.frame();
     }
     const std::size_t before = rss_kib();
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
-            rig.app->state().documents[0].view_start = Frame(i % 2) * kRate;
+            rig.app->state().documents().at(0).view_start = Frame(i % 2) * kRate;
             rig.app->tick();
             if (i % 10 == 0) rig.frame();
         }

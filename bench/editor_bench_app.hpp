@@ -37,7 +37,7 @@ inline std::unique_ptr<EditorApp> make_bench_app(EditorWindow& window, ui::Worke
     doc.zoom = 3;
     for (std::size_t i = 0; i < markers; ++i) doc.markers.push_back(Frame(i) * (doc.frames() / (markers + 1)));
     doc.selection = FrameRange{kRate * 10, kRate * 20};
-    app->state().documents.push_back(std::move(doc));
+    app->state().documents().add(std::move(doc));
     app->tick();
     app->tick();
     return app;

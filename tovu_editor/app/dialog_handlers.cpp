@@ -30,7 +30,7 @@ settings::LoudnessPreset new_preset() {
 
 }  // namespace
 
-DialogHandlers::DialogHandlers(EditorState& state) : state_(state), window_(state.window()), config_(state.config) {}
+DialogHandlers::DialogHandlers(EditorState& state) : state_(state), window_(state.window()), config_(state.config()) {}
 
 bool DialogHandlers::store_shown_preset() {
     auto& d = window_.dialogs();
@@ -124,8 +124,7 @@ void DialogHandlers::install() {
             return;
         }
         const std::string name = config_.loudness_presets[std::size_t(d.selected_preset.get())].name;
-        state_.pending_prompt =
-            PendingPrompt{PendingPrompt::Kind::SelectPresetOverEdits, std::uint64_t(target), {}, {}, name};
+        state_.ask(PendingPrompt{PendingPrompt::Kind::SelectPresetOverEdits, std::uint64_t(target), {}, {}, name});
         state_.show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
                                 "Verwerfen", "Abbrechen");
     });
@@ -135,7 +134,7 @@ void DialogHandlers::install() {
             return;
         }
         const std::string name = config_.loudness_presets[std::size_t(d.selected_preset.get())].name;
-        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::NewPresetOverEdits, 0, {}, {}, name};
+        state_.ask(PendingPrompt{PendingPrompt::Kind::NewPresetOverEdits, 0, {}, {}, name});
         state_.show_message_box(fmt::format("Die Änderungen an „{}“ sind noch nicht übernommen.", name), "Übernehmen",
                                 "Verwerfen", "Abbrechen");
     });
@@ -144,7 +143,7 @@ void DialogHandlers::install() {
         const std::size_t i = std::size_t(std::max(d.selected_preset.get(), 0));
         if (i >= config_.loudness_presets.size()) return;
         const std::string name = config_.loudness_presets[i].name;
-        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::DeletePreset, 0, {}, {}, name};
+        state_.ask(PendingPrompt{PendingPrompt::Kind::DeletePreset, 0, {}, {}, name});
         state_.show_message_box(fmt::format("Lautheits-Einstellung „{}“ löschen?", name), "Löschen", "Abbrechen", "");
     });
 
@@ -171,7 +170,7 @@ void DialogHandlers::install() {
         store_settings_values(d.editor_settings.get(), config_);
         // Steps already spilled keep their files; only where later ones go
         // changes.
-        for (auto& doc : state_.documents) doc.history.set_spill_dir(undo_spill_dir(config_, doc.recovery_id));
+        for (auto& doc : state_.documents()) doc.history.set_spill_dir(undo_spill_dir(config_, doc.recovery_id));
         EditorSettingsStore* store = state_.settings_store();
         if (!store) {
             finish_settings_save(VoidResult{});
@@ -195,12 +194,13 @@ void DialogHandlers::install() {
         config_.silence_detect_min_ms = min_ms;
         state_.save_config_reporting();
         const bool replace = d.silence_dialog_replace_markers.get();
-        if (state_.documents.empty()) return;
-        if (!state_.editable_doc()) {
+        if (state_.documents().empty()) return;
+        Document* active = state_.editable_doc();
+        if (!active) {
             d.silence_dialog_visible.set(false);
             return;
         }
-        Document& doc = state_.documents[state_.active];
+        Document& doc = *active;
         const auto runs = find_silences(doc.samples, doc.ch(), doc.sample_rate, min_ms, threshold);
         d.silence_dialog_visible.set(false);
         // Nothing found leaves every marker as it is, replacing or not.
@@ -209,7 +209,7 @@ void DialogHandlers::install() {
             return;
         }
         doc.markers = markers_with_silences(runs, doc.markers, doc.frames(), replace);
-        state_.redraw = true;
+        state_.documents().mark_redraw();
         window_.status_text.set(
             fmt::format("{} Stille-Bereiche erkannt, {} Marker gesetzt", runs.size(), doc.markers.size()));
     });

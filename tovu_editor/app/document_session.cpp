@@ -139,13 +139,8 @@ void DocumentSession::take_over_early_load(std::shared_ptr<EarlyLoad> load) {
 }
 
 bool DocumentSession::activate_if_open(const fs::path& path) {
-    for (std::size_t i = 0; i < state_.documents.size(); ++i) {
-        if (state_.documents[i].path && same_path(*state_.documents[i].path, path)) {
-            state_.active = i;
-            state_.redraw = true;
-            return true;
-        }
-    }
+    for (const Document& doc : state_.documents())
+        if (doc.path && same_path(*doc.path, path)) return state_.documents().activate(doc.recovery_id);
     return false;
 }
 
@@ -243,7 +238,7 @@ void DocumentSession::after_memory_check(const MemoryCheck& check) {
         }
         if (*available / 2 < *need) {
             state_.notice_makes_way();
-            if (state_.pending_prompt) {
+            if (state_.prompt_open()) {
                 log::error(kTarget, "„{}“ nicht geladen: eine andere Frage ist offen", path.string());
                 window_.status_text.set(
                     fmt::format("„{}“ nicht geladen (Speicher-Rückfrage) – bitte erneut öffnen", name));
@@ -253,7 +248,7 @@ void DocumentSession::after_memory_check(const MemoryCheck& check) {
             }
             // The answer comes when it comes: the open does not wait for it.
             settle_open(check.batch);
-            state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path};
+            state_.ask(PendingPrompt{PendingPrompt::Kind::LoadAnyway, 0, {}, path});
             state_.show_message_box(
                 fmt::format("„{}“ braucht ~{} RAM, verfügbar sind {}. Bearbeiten, Speichern und Auto-Sicherung "
                             "brauchen zeitweise ein Mehrfaches. Trotzdem laden?",
@@ -284,7 +279,7 @@ void DocumentSession::start_next_load() {
     std::shared_ptr<JobChannel> channel;
     if (early_load_ && same_path(early_load_->path(), next.path))
         channel = std::exchange(early_load_, nullptr)->take_load();
-    if (!channel) channel = load_job_starter(pool_, next.path);
+    if (!channel) channel = load_job_starter_(pool_, next.path);
     job_ = EditorState::RunningJob::of(EditorState::RunningJob::Kind::Load, std::move(channel), true);
     job_->loading_path = next.path;
     job_->batch = next.batch;
@@ -292,23 +287,17 @@ void DocumentSession::start_next_load() {
 
 void DocumentSession::adopt_document(Document doc, std::uint64_t recovery_id) {
     doc.recovery_id = recovery_id;
-    doc.history.set_spill_dir(undo_spill_dir(state_.config, recovery_id));
-    state_.documents.push_back(std::move(doc));
-    state_.active = state_.documents.size() - 1;
-    state_.redraw = true;
+    doc.history.set_spill_dir(undo_spill_dir(state_.config(), recovery_id));
+    state_.documents().add(std::move(doc));
 }
 
 void DocumentSession::close_document(std::uint64_t recovery_id) {
-    const auto index = state_.index_of(recovery_id);
-    if (!index) return;
+    if (!state_.documents().find(recovery_id)) return;
     // A closed document is no longer heard.
     processing_.stop_if_heard(recovery_id);
-    state_.documents.erase(state_.documents.begin() + std::ptrdiff_t(*index));
+    state_.documents().close(recovery_id);
     if (hooks_.closed) hooks_.closed(recovery_id);
     pool_.post([recovery_id](std::stop_token) { remove_recovery_files(own_pid(), recovery_id); });
-    if (state_.active != 0 && state_.active >= state_.documents.size())
-        state_.active = state_.documents.empty() ? 0 : state_.documents.size() - 1;
-    state_.redraw = true;
 }
 
 void DocumentSession::cancel_running_job() {
@@ -343,7 +332,7 @@ void DocumentSession::collect_load_progress() {
     auto progress = job_->channel->take_load_progress();
     if (!progress || progress->format.channels == 0) return;
     const fs::path& path = *job_->loading_path;
-    Document* doc = job_->partial_document ? state_.find(*job_->partial_document) : nullptr;
+    Document* doc = job_->partial_document ? state_.documents().find(*job_->partial_document) : nullptr;
     if (job_->partial_document && !doc) return;  // closed meanwhile
     if (!doc) {
         Document fresh = make_document(progress->samples, progress->format.channels, progress->format.sample_rate,
@@ -353,7 +342,7 @@ void DocumentSession::collect_load_progress() {
         fresh.expected_frames = progress->expected_frames;
         fresh.source_compressed = audio::needs_ffmpeg_decode(path);
         apply_initial_zoom(fresh);
-        const std::uint64_t id = state_.next_recovery_id++;
+        const std::uint64_t id = state_.new_recovery_id();
         adopt_document(std::move(fresh), id);
         job_->partial_document = id;
         // What is read so far is there to be seen, not dimmed behind the
@@ -363,7 +352,7 @@ void DocumentSession::collect_load_progress() {
         doc->samples = progress->samples;
         doc->peaks = std::move(progress->peaks);
         ++doc->revision;
-        state_.redraw = true;
+        state_.documents().mark_redraw();
     }
     const Frame frames = progress->samples.size() / progress->format.channels;
     window_.dialogs().progress_text.set(
@@ -377,7 +366,7 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
                                 std::optional<std::uint64_t> partial_document) {
     if (!reload_of) {
         // The document shown while loading goes; the whole one takes its place.
-        Document* partial = partial_document ? state_.find(*partial_document) : nullptr;
+        Document* partial = partial_document ? state_.documents().find(*partial_document) : nullptr;
         if (!result.document) {
             if (partial) close_document(*partial_document);
             log::error(kTarget, "{}", result.document.error().message());
@@ -388,12 +377,12 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         if (partial) {
             Document& whole = *result.document;
             whole.recovery_id = partial->recovery_id;
-            whole.history.set_spill_dir(undo_spill_dir(state_.config, whole.recovery_id));
+            whole.history.set_spill_dir(undo_spill_dir(state_.config(), whole.recovery_id));
             *partial = std::move(whole);
         } else {
-            adopt_document(std::move(*result.document), state_.next_recovery_id++);
+            adopt_document(std::move(*result.document), state_.new_recovery_id());
         }
-        state_.redraw = true;
+        state_.documents().mark_redraw();
         window_.status_text.set("");
         // The pyramids of the views shown while loading (a new one every
         // tenth of a second, on the reading thread) are freed by now; their
@@ -403,11 +392,11 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
         return;
     }
     // "Neu laden": the file's new content replaces the document's samples.
-    Document* doc = state_.find(*reload_of);
+    Document* doc = state_.documents().find(*reload_of);
     if (!doc) return;
     if (!result.document) {
         window_.status_text.set("Neu laden fehlgeschlagen: " + result.document.error().message());
-        state_.redraw = true;
+        state_.documents().mark_redraw();
         return;
     }
     Document& fresh = *result.document;
@@ -453,7 +442,7 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
     doc->logged_path = doc->path;
     refresh_after_edit(*doc);
     log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
-    state_.redraw = true;
+    state_.documents().mark_redraw();
 }
 
 void DocumentSession::check_disk_change() {
@@ -467,17 +456,17 @@ void DocumentSession::check_disk_change() {
             done = disk_check_->check;
         }
         disk_check_.reset();
-        Document* doc = state_.find(done->recovery_id);
+        Document* doc = state_.documents().find(done->recovery_id);
         // A reading taken while the editor itself changed what it knows of
         // the file (a save, a reload, "Ignorieren") says nothing about others.
-        if (!state_.pending_prompt && !job_ && doc && doc == state_.active_doc() && doc->path &&
+        if (!state_.prompt_open() && !job_ && doc && doc == state_.documents().active() && doc->path &&
             *doc->path == done->path && doc->disk_state == done->known) {
             const bool changed = done->state ? doc->disk_state != done->state : doc->disk_state.has_value();
             if (changed) ask_file_changed(doc->recovery_id);
         }
     }
-    if (state_.pending_prompt || job_) return;
-    Document* doc = state_.active_doc();
+    if (state_.prompt_open() || job_) return;
+    Document* doc = state_.documents().active();
     if (!doc || !doc->path) return;
     auto slot = std::make_shared<DiskCheckSlot>();
     slot->check = DiskCheck{doc->recovery_id, *doc->path, doc->disk_state, std::nullopt};
@@ -491,10 +480,10 @@ void DocumentSession::check_disk_change() {
 }
 
 void DocumentSession::ask_file_changed(std::uint64_t recovery_id) {
-    Document* doc = state_.find(recovery_id);
+    Document* doc = state_.documents().find(recovery_id);
     if (!doc || !doc->path) return;
     state_.notice_makes_way();
-    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}};
+    state_.ask(PendingPrompt{PendingPrompt::Kind::FileChanged, recovery_id, {}, {}});
     const std::string question =
         fmt::format("„{}“ wurde außerhalb des Editors geändert. Neu laden?", file_name_text(*doc->path));
     state_.show_message_box(doc->modified() ? question +
@@ -505,7 +494,7 @@ void DocumentSession::ask_file_changed(std::uint64_t recovery_id) {
 }
 
 void DocumentSession::file_changed_answered(std::uint64_t recovery_id, std::int32_t index) {
-    Document* doc = state_.find(recovery_id);
+    Document* doc = state_.documents().find(recovery_id);
     if (!doc || !doc->path) return;
     if (index == 0) {
         if (job_) {
@@ -513,8 +502,8 @@ void DocumentSession::file_changed_answered(std::uint64_t recovery_id, std::int3
             return;
         }
         state_.show_progress(fmt::format("Lade {} …", doc->path->string()), true);
-        job_ =
-            EditorState::RunningJob::of(EditorState::RunningJob::Kind::Load, load_job_starter(pool_, *doc->path), true);
+        job_ = EditorState::RunningJob::of(EditorState::RunningJob::Kind::Load, load_job_starter_(pool_, *doc->path),
+                                           true);
         job_->reload_of = recovery_id;
     } else if (index == 1) {
         doc->disk_state = read_disk_state(*doc->path);
@@ -522,8 +511,8 @@ void DocumentSession::file_changed_answered(std::uint64_t recovery_id, std::int3
 }
 
 void DocumentSession::document_close_requested(std::int32_t index) {
-    if (index < 0 || std::size_t(index) >= state_.documents.size()) return;
-    Document& doc = state_.documents[std::size_t(index)];
+    if (index < 0 || std::size_t(index) >= state_.documents().size()) return;
+    Document& doc = state_.documents().at(std::size_t(index));
     if (doc.loading) {
         cancel_running_job();  // closes it
         return;
@@ -532,15 +521,14 @@ void DocumentSession::document_close_requested(std::int32_t index) {
         close_document(doc.recovery_id);
         return;
     }
-    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::CloseDocument, doc.recovery_id, {}, {}};
+    state_.ask(PendingPrompt{PendingPrompt::Kind::CloseDocument, doc.recovery_id, {}, {}});
     state_.show_message_box(fmt::format("„{}“ hat ungespeicherte Änderungen.", display_name(doc)), "Speichern",
                             "Verwerfen", "Abbrechen");
 }
 
 void DocumentSession::document_tab_selected(std::int32_t index) {
-    if (index < 0 || std::size_t(index) >= state_.documents.size()) return;
-    state_.active = std::size_t(index);
-    state_.redraw = true;
+    if (index < 0 || std::size_t(index) >= state_.documents().size()) return;
+    state_.documents().activate(state_.documents().at(std::size_t(index)).recovery_id);
 }
 
 bool DocumentSession::close_requested() {
@@ -562,9 +550,9 @@ bool DocumentSession::close_requested() {
         cancel_running_job();
     }
     std::size_t modified = 0;
-    for (const auto& d : state_.documents) modified += d.modified() ? 1 : 0;
+    for (const auto& d : state_.documents()) modified += d.modified() ? 1 : 0;
     if (modified > 0) {
-        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::Quit, 0, {}, {}};
+        state_.ask(PendingPrompt{PendingPrompt::Kind::Quit, 0, {}, {}});
         state_.show_message_box(fmt::format("{} Datei(en) mit ungespeicherten Änderungen.", modified), "Alle speichern",
                                 "Verwerfen", "Abbrechen");
         return false;

@@ -57,7 +57,8 @@ public:
     };
     const std::deque<QueuedLoad>& queued_loads() const { return load_queue_; }
     // Starts the job that reads a file (tests put a job of their own here).
-    std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, std::filesystem::path)> load_job_starter = start_load;
+    using LoadJobStarter = std::function<std::shared_ptr<JobChannel>(ui::WorkerPool&, std::filesystem::path)>;
+    void set_load_job_starter(LoadJobStarter starter) { load_job_starter_ = std::move(starter); }
     // Closes the document (nothing when it is no longer open).
     void close_document(std::uint64_t recovery_id);
     void cancel_running_job();
@@ -127,6 +128,7 @@ private:
     std::optional<EditorState::RunningJob>& job_;
     ProcessingActions& processing_;
     Hooks hooks_;
+    LoadJobStarter load_job_starter_ = start_load;
     std::deque<QueuedLoad> load_queue_;
     std::map<std::uint64_t, OpenBatch> open_batches_;
     std::uint64_t next_batch_ = 1;

@@ -37,7 +37,7 @@ void EditorApp::tick() {
     collect_job();
     processing_.collect_spilled_undo();
     // Said once per document, after what the step itself said.
-    for (Document& doc : state_.documents) {
+    for (Document& doc : state_.documents()) {
         if (!doc.history.take_full_notice()) continue;
         const std::string said = window.status_text.get();
         const std::string notice = fmt::format(
@@ -85,12 +85,12 @@ void EditorApp::collect_job() {
 
 void EditorApp::message_box_answered(std::int32_t index) {
     state_.window().dialogs().message_box_visible.set(false);
-    if (!state_.pending_prompt) return;
-    PendingPrompt prompt = std::move(*state_.pending_prompt);
-    state_.pending_prompt.reset();
+    std::optional<PendingPrompt> asked = state_.take_prompt();
+    if (!asked) return;
+    PendingPrompt prompt = std::move(*asked);
     switch (prompt.kind) {
         case PendingPrompt::Kind::CloseDocument:
-            if (!state_.find(prompt.document)) return;
+            if (!state_.documents().find(prompt.document)) return;
             if (index == 0)
                 saving_.save_then_close(prompt.document);
             else if (index == 1)
@@ -112,21 +112,21 @@ void EditorApp::message_box_answered(std::int32_t index) {
             if (index == 0) session_.enqueue_load(prompt.path);
             return;
         case PendingPrompt::Kind::DeleteAllMarkers: {
-            Document* doc = state_.find(prompt.document);
+            Document* doc = state_.documents().find(prompt.document);
             if (index != 0 || !doc) return;
             const std::size_t count = doc->markers.size();
             doc->markers.clear();
-            state_.redraw = true;
+            state_.documents().mark_redraw();
             state_.window().status_text.set(fmt::format("{} Marker gelöscht", count));
             return;
         }
         case PendingPrompt::Kind::ExportOverwrite: {
-            const Document* doc = state_.find(prompt.document);
+            const Document* doc = state_.documents().find(prompt.document);
             if (index == 0 && doc && !state_.job_running()) saving_.start_export_job(*doc, prompt.path);
             return;
         }
         case PendingPrompt::Kind::SaveDamaged: {
-            Document* doc = state_.find(prompt.document);
+            Document* doc = state_.documents().find(prompt.document);
             if (index != 0 || !doc) return;
             doc->recovery_damage_accepted = true;
             if (!saving_.start_save(prompt.document, prompt.path) && state_.job_running())
@@ -152,8 +152,7 @@ void EditorApp::message_box_answered(std::int32_t index) {
 void EditorApp::publish() {
     EditorWindow& window = state_.window();
     const std::optional<Frame> position = processing_.follow_playback();
-    view_tick_.publish(state_.documents, state_.active, processing_.clipboard().has_value(), state_.redraw, position,
-                       state_.config.follow_cursor,
+    view_tick_.publish(state_.documents(), processing_.clipboard().has_value(), position, state_.config().follow_cursor,
                        {view_pixels(window.waveform_width.get()), view_pixels(window.waveform_height.get()),
                         view_pixels(window.overview_width.get())});
 }

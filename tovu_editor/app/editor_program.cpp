@@ -169,10 +169,10 @@ void EditorProgram::close_window() {
     // From here on no callback of the window reaches the program.
     app_->state().window_closed();
     // The window's place and size go into the settings.
-    if (auto state = window_state_of(window(), app_->state().config.window_state)) {
-        app_->state().config.window_state = *state;
+    if (auto state = window_state_of(window(), app_->state().config().window_state)) {
+        app_->state().config().window_state = *state;
         window_state_version_ =
-            store_->update([snapshot = app_->state().config](settings::EditorConfig& rec) { rec = snapshot; });
+            store_->update([snapshot = app_->state().config()](settings::EditorConfig& rec) { rec = snapshot; });
     }
     window().hide();
 }

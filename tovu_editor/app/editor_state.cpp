@@ -94,7 +94,7 @@ VoidResult write_store_as_wav_f32(const fs::path& path, const SampleStore& sampl
 
 EditorState::EditorState(EditorWindow& window, settings::EditorConfig cfg, std::shared_ptr<EditorSettingsStore> store,
                          ui::WorkerPool& pool)
-    : config(std::move(cfg)), window_(window), store_(std::move(store)), pool_(pool) {
+    : config_(std::move(cfg)), window_(window), store_(std::move(store)), pool_(pool) {
     if (store_) {
         // The store's strand reports each save; the tick shows a failure.
         store_->on_saved([mutex = config_outcome_mutex_, slot = config_outcome_](const VoidResult& saved) {
@@ -107,18 +107,6 @@ EditorState::EditorState(EditorWindow& window, settings::EditorConfig cfg, std::
 EditorState::~EditorState() {
     if (store_) store_->on_saved({});
     if (job_ && job_->channel) job_->channel->cancel();
-}
-
-Document* EditorState::find(std::uint64_t recovery_id) {
-    for (auto& d : documents)
-        if (d.recovery_id == recovery_id) return &d;
-    return nullptr;
-}
-
-std::optional<std::size_t> EditorState::index_of(std::uint64_t recovery_id) const {
-    for (std::size_t i = 0; i < documents.size(); ++i)
-        if (documents[i].recovery_id == recovery_id) return i;
-    return std::nullopt;
 }
 
 bool EditorState::show_message_box(const std::string& text, const std::string& b1, const std::string& b2,
@@ -160,11 +148,11 @@ void EditorState::show_progress(const std::string& text, bool cancellable) {
 
 void EditorState::save_config_reporting() {
     if (!store_) return;
-    store_->update([snapshot = config](settings::EditorConfig& rec) { rec = snapshot; });
+    store_->update([snapshot = config_](settings::EditorConfig& rec) { rec = snapshot; });
 }
 
 void EditorState::show_waiting_notice() {
-    if (pending_prompt || notices_.empty()) return;
+    if (pending_prompt_ || notices_.empty()) return;
     std::string text = std::move(notices_.front());
     notices_.pop_front();
     show_notice(std::move(text));
@@ -190,23 +178,23 @@ void EditorState::forget_config_outcome() {
 }
 
 void EditorState::show_notice(std::string text) {
-    if (pending_prompt) {
+    if (pending_prompt_) {
         notices_.push_back(std::move(text));
         return;
     }
-    pending_prompt = PendingPrompt{PendingPrompt::Kind::Notice, 0, {}, {}};
+    ask(PendingPrompt{PendingPrompt::Kind::Notice, 0, {}, {}});
     show_message_box(text, "OK", "", "");
 }
 
 void EditorState::notice_makes_way() {
-    if (!pending_prompt || pending_prompt->kind != PendingPrompt::Kind::Notice) return;
+    if (!pending_prompt_ || pending_prompt_->kind != PendingPrompt::Kind::Notice) return;
     notices_.push_front(window_.dialogs().message_box_text.get());
-    pending_prompt.reset();
+    pending_prompt_.reset();
     window_.dialogs().message_box_visible.set(false);
 }
 
 Document* EditorState::editable_doc() {
-    Document* doc = active_doc();
+    Document* doc = documents_.active();
     if (doc && doc->loading) {
         window_.status_text.set(still_loading_text(*doc));
         return nullptr;
@@ -216,10 +204,6 @@ Document* EditorState::editable_doc() {
 
 bool EditorState::handler_may_run() const {
     return !window_gone_ && !quit_requested_ && std::this_thread::get_id() == ui_thread_;
-}
-
-Document* EditorState::active_doc() {
-    return active < documents.size() ? &documents[active] : nullptr;
 }
 
 void EditorState::publish_progress_lines() {

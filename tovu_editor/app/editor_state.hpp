@@ -26,8 +26,10 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/open_documents.hpp"
 #include "document/document.hpp"
 #include "edits/edit_actions.hpp"
 #include "jobs/jobs.hpp"
@@ -186,22 +188,25 @@ public:
     EditorSettingsStore* settings_store() { return store_.get(); }
 
     // ---- the documents and what they share (UI thread only) ----
-    std::vector<Document> documents;  // tab order
-    std::size_t active = 0;           // active document; 0 without one
-    std::optional<PendingPrompt> pending_prompt;
-    settings::EditorConfig config;  // working copy
-    std::uint64_t next_recovery_id = 1;
-    // Documents, names or notices changed: tabs and pictures are rebuilt.
-    bool redraw = true;
-
-    // The active document, when one is open.
-    Document* active_doc();
+    // The open documents, the active tab and the redraw mark.
+    OpenDocuments& documents() { return documents_; }
+    const OpenDocuments& documents() const { return documents_; }
     // The active document for an edit, a save or a playback: none (and the
     // status line says why) while it is still loading.
     Document* editable_doc();
-    // The document with that recovery id, when it is still open.
-    Document* find(std::uint64_t recovery_id);
-    std::optional<std::size_t> index_of(std::uint64_t recovery_id) const;
+    // A recovery id no document of this process had or will have.
+    std::uint64_t new_recovery_id() { return next_recovery_id_++; }
+    // The working copy of the settings (saved by save_config_reporting).
+    settings::EditorConfig& config() { return config_; }
+    const settings::EditorConfig& config() const { return config_; }
+
+    // The one question the message box shows: `ask` makes it the one whose
+    // answer is awaited (the box is shown apart from it), `take_prompt`
+    // hands it to the answer.
+    void ask(PendingPrompt prompt) { pending_prompt_ = std::move(prompt); }
+    std::optional<PendingPrompt> take_prompt() { return std::exchange(pending_prompt_, std::nullopt); }
+    // A question (or a notice) is open.
+    bool prompt_open() const { return pending_prompt_.has_value(); }
 
     // The one job that runs at a time: a load, a save, an export or a
     // loudness normalisation.
@@ -257,6 +262,10 @@ public:
     bool quit_requested() const { return quit_requested_; }
 
 private:
+    OpenDocuments documents_;
+    std::optional<PendingPrompt> pending_prompt_;
+    settings::EditorConfig config_;
+    std::uint64_t next_recovery_id_ = 1;
     EditorWindow& window_;
     std::shared_ptr<EditorSettingsStore> store_;
     ui::WorkerPool& pool_;

@@ -34,7 +34,7 @@ bool take_target(float target, float& stored) {
 }  // namespace
 
 ProcessingActions::ProcessingActions(EditorState& state)
-    : state_(state), window_(state.window()), pool_(state.pool()), config_(state.config), job_(state.running_job()) {}
+    : state_(state), window_(state.window()), pool_(state.pool()), config_(state.config()), job_(state.running_job()) {}
 
 void ProcessingActions::set_monitor_gain(float gain) {
     playback_.monitor_gain = gain;
@@ -50,11 +50,11 @@ void ProcessingActions::stop_if_heard(std::uint64_t recovery_id) {
 }
 
 void ProcessingActions::zoom_step(int direction) {
-    if (Document* doc = state_.active_doc()) editor::zoom_step(*doc, window_.waveform_width.get(), direction);
+    if (Document* doc = state_.documents().active()) editor::zoom_step(*doc, window_.waveform_width.get(), direction);
 }
 
 void ProcessingActions::jump_to_marker(bool next) {
-    if (Document* doc = state_.active_doc())
+    if (Document* doc = state_.documents().active())
         window_.status_text.set(editor::jump_to_marker(*doc, window_.waveform_width.get(), next));
 }
 
@@ -64,13 +64,14 @@ void ProcessingActions::toggle_marker() {
 }
 
 void ProcessingActions::cursor_to_signal(bool first) {
-    if (Document* doc = state_.active_doc())
+    if (Document* doc = state_.documents().active())
         window_.status_text.set(
             editor::cursor_to_signal(*doc, window_.waveform_width.get(), config_.silence_threshold_db, first));
 }
 
 void ProcessingActions::copy_action() {
-    if (Document* doc = state_.active_doc()) report(window_, [&] { return editor::copy_action(*doc, clipboard_); });
+    if (Document* doc = state_.documents().active())
+        report(window_, [&] { return editor::copy_action(*doc, clipboard_); });
 }
 
 void ProcessingActions::cut_action() {
@@ -140,7 +141,7 @@ void ProcessingActions::collect_spilled_undo() {
     if (!result) return;
     const std::uint64_t id = spilled_undo_->recovery_id;
     spilled_undo_.reset();
-    Document* doc = state_.find(id);
+    Document* doc = state_.documents().find(id);
     if (!doc) return;  // closed meanwhile
     std::optional<std::string> failure;
     const bool redo = result->redo;
@@ -149,7 +150,7 @@ void ProcessingActions::collect_spilled_undo() {
         if (top && top->entry_id == result->entry_id) failure = result->edits.error().message();
     }
     const auto label = finish_prepared_undo(*doc, std::move(*result));
-    state_.redraw = true;
+    state_.documents().mark_redraw();
     if (label)
         window_.status_text.set(fmt::format("{}: {}", redo ? "Wiederholt" : "Rückgängig", *label));
     else if (failure && redo)
@@ -257,7 +258,7 @@ void ProcessingActions::normalize_to_target(bool true_peak) {
     if (!doc) return;
     NormalizeOutcome outcome = true_peak ? true_peak_normalize(*doc, target) : peak_normalize(*doc, target);
     if (outcome.applied) {
-        state_.redraw = true;
+        state_.documents().mark_redraw();
         // Written beside the file by the save that holds the step.
         doc->history.set_newest_log(std::move(outcome.log_message), std::move(outcome.log_detail),
                                     std::chrono::system_clock::now());
@@ -270,7 +271,7 @@ void ProcessingActions::fade_action(FadeCurve shape, bool fade_in) {
     if (!doc || !edit_range(*doc)) return;
     if (!window_.fade_preview_enabled.get()) {
         if (auto text = fade_selection(*doc, shape, fade_in, channel_target_)) {
-            state_.redraw = true;
+            state_.documents().mark_redraw();
             window_.status_text.set(*text);
         }
         return;
@@ -296,7 +297,7 @@ void ProcessingActions::on_loudness(LoudnessResult result) {
         window_.status_text.set("LUFS-Normalisierung: " + result.outcome.error());
         return;
     }
-    Document* doc = state_.find(result.document.recovery_id);
+    Document* doc = state_.documents().find(result.document.recovery_id);
     if (!doc) return;  // closed meanwhile
     const std::size_t ch = doc->ch();
     const auto& processed = result.outcome->samples;
@@ -315,7 +316,7 @@ void ProcessingActions::on_loudness(LoudnessResult result) {
                           Replace{std::move(removed), SampleStore(std::move(result.outcome->samples)), result.start});
     doc->history.set_newest_log(fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", result.target_lufs),
                                 detail, std::chrono::system_clock::now());
-    state_.redraw = true;
+    state_.documents().mark_redraw();
     // A selection says so: the rest of the file keeps its loudness.
     state_.show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
                                         result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),

@@ -90,13 +90,13 @@ void RecoveryActions::offer_recovery(std::vector<RecoveryEntry> entries) {
 void RecoveryActions::ask_recovery(std::vector<RecoveryEntry> entries) {
     state_.notice_makes_way();
     const std::string question = recovery_question(entries);
-    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::Restore, 0, std::move(entries), {}};
+    state_.ask(PendingPrompt{PendingPrompt::Kind::Restore, 0, std::move(entries), {}});
     state_.show_message_box(question, "Wiederherstellen", "Verwerfen", "");
 }
 
 void RecoveryActions::restore_recovery_entries(std::vector<RecoveryEntry> entries) {
     std::vector<std::uint64_t> ids;
-    for (std::size_t i = 0; i < entries.size(); ++i) ids.push_back(state_.next_recovery_id++);
+    for (std::size_t i = 0; i < entries.size(); ++i) ids.push_back(state_.new_recovery_id());
     auto slot = std::make_shared<std::optional<std::vector<RestoreResult>>>();
     auto mutex = std::make_shared<std::mutex>();
     restore_job_ = RestoreJob{slot, mutex};
@@ -204,12 +204,13 @@ void RecoveryActions::autosave_step() {
             last_autosave_ = now;
             return;
         }
-        if (Document* doc = state_.find(done.recovery_id)) doc->autosaved_revision = done.revision;
+        if (Document* doc = state_.documents().find(done.recovery_id)) doc->autosaved_revision = done.revision;
     }
-    if (state_.config.autosave_secs == 0 || now - last_autosave_ < std::chrono::seconds(state_.config.autosave_secs))
+    if (state_.config().autosave_secs == 0 ||
+        now - last_autosave_ < std::chrono::seconds(state_.config().autosave_secs))
         return;
     Document* chosen = nullptr;
-    for (auto& d : state_.documents)
+    for (auto& d : state_.documents())
         if (d.modified() && d.autosaved_revision != d.revision) {
             chosen = &d;
             break;
@@ -260,7 +261,7 @@ void RecoveryActions::write_recovery_snapshots_now() {
                 std::lock_guard lock(*autosave_->mutex);
                 if (*autosave_->outcome) {
                     if (!**autosave_->outcome)
-                        if (Document* doc = state_.find(autosave_->recovery_id))
+                        if (Document* doc = state_.documents().find(autosave_->recovery_id))
                             doc->autosaved_revision = autosave_->revision;
                     break;
                 }
@@ -269,7 +270,7 @@ void RecoveryActions::write_recovery_snapshots_now() {
         }
         autosave_.reset();
     }
-    for (const Document& doc : state_.documents) {
+    for (const Document& doc : state_.documents()) {
         if (!doc.modified() || doc.autosaved_revision == doc.revision) continue;
         const auto failed = write_recovery_snapshot(
             own_pid(), doc.recovery_id,

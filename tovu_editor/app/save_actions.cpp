@@ -30,19 +30,19 @@ SaveActions::SaveActions(EditorState& state, DocumentSession& session)
     : state_(state),
       window_(state.window()),
       pool_(state.pool()),
-      config_(state.config),
+      config_(state.config()),
       job_(state.running_job()),
       session_(session) {}
 
 bool SaveActions::start_save(std::uint64_t recovery_id, const fs::path& target) {
-    Document* doc = state_.find(recovery_id);
+    Document* doc = state_.documents().find(recovery_id);
     if (doc && doc->loading) {
         window_.status_text.set(still_loading_text(*doc));
         return false;
     }
     if (!doc || job_) return false;
     if (doc->recovery_damage && !doc->recovery_damage_accepted && doc->path && same_path(*doc->path, target)) {
-        state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::SaveDamaged, recovery_id, {}, target};
+        state_.ask(PendingPrompt{PendingPrompt::Kind::SaveDamaged, recovery_id, {}, target});
         state_.show_message_box(
             fmt::format("„{}“ ist aus einer beschädigten Sicherung wiederhergestellt ({}). Die "
                         "Originaldatei kann mehr enthalten. Trotzdem die Originaldatei damit ersetzen?",
@@ -84,7 +84,7 @@ void SaveActions::continue_save_chain() {
         }
         const std::uint64_t id = save_chain_->remaining.front();
         save_chain_->remaining.pop_front();
-        Document* doc = state_.find(id);
+        Document* doc = state_.documents().find(id);
         if (!doc || !doc->modified()) continue;  // closed or saved meanwhile
         if (!doc->path) {
             window_.status_text.set("Kein Dateipfad – „Speichern unter“ nutzen");
@@ -103,7 +103,7 @@ void SaveActions::save_then_close(std::uint64_t recovery_id) {
 
 void SaveActions::save_all_then_quit() {
     SaveChain chain{{}, true, 0};
-    for (const auto& d : state_.documents)
+    for (const auto& d : state_.documents())
         if (d.modified()) chain.remaining.push_back(d.recovery_id);
     save_chain_ = std::move(chain);
     continue_save_chain();
@@ -131,7 +131,7 @@ void SaveActions::on_saved(SaveResult result) {
     // The log says what the saved file holds: the processing steps it has
     // gained since the log last spoke of it, and those undone since.
     std::vector<StepLogEntry> held = std::exchange(saving_log_, {});
-    Document* doc = state_.find(result.document.recovery_id);
+    Document* doc = state_.documents().find(result.document.recovery_id);
     std::vector<StepLogEntry> undone, added = held;
     if (doc && doc->logged_path && same_path(*doc->logged_path, result.target)) {
         auto in = [](const std::vector<StepLogEntry>& list, const StepLogEntry& e) {
@@ -210,7 +210,7 @@ void SaveActions::save_as_dialog() {
     // meanwhile. The action stays with the document it was asked for.
     const std::uint64_t id = doc->recovery_id;
     const auto chosen = ask_chooser(request, "Speichern");
-    if (!chosen || job_ || !state_.find(id)) return;
+    if (!chosen || job_ || !state_.documents().find(id)) return;
     start_save(id, *chosen);
 }
 
@@ -241,7 +241,7 @@ void SaveActions::export_dialog() {
     const std::uint64_t id = doc->recovery_id;
     auto chosen = ask_chooser(request, "Export");
     if (!chosen || job_) return;
-    doc = state_.find(id);
+    doc = state_.documents().find(id);
     if (!doc) return;
     if (!audio::is_export_format_supported(*chosen)) {
         chosen->replace_extension("mp3");
@@ -250,7 +250,7 @@ void SaveActions::export_dialog() {
         // operator says so.
         std::error_code ec;
         if (fs::exists(*chosen, ec) || ec) {
-            state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::ExportOverwrite, id, {}, *chosen};
+            state_.ask(PendingPrompt{PendingPrompt::Kind::ExportOverwrite, id, {}, *chosen});
             state_.show_message_box(fmt::format("{} gibt es schon. Ersetzen?", chosen->string()), "Ersetzen",
                                     "Abbrechen", "");
             return;

@@ -22,7 +22,7 @@ ToolbarHandlers::ToolbarHandlers(EditorState& state, ProcessingActions& processi
                                  DialogHandlers& dialogs)
     : state_(state),
       window_(state.window()),
-      config_(state.config),
+      config_(state.config()),
       processing_(processing),
       saving_(saving),
       dialogs_(dialogs) {}
@@ -72,11 +72,12 @@ void ToolbarHandlers::install() {
 
 template <class F>
 void ToolbarHandlers::on_view(F f) {
-    Document* doc = state_.active_doc();
+    Document* doc = state_.documents().active();
     if (!doc) return;
     const auto before = std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor);
     f(*doc);
-    if (std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor) != before) state_.redraw = true;
+    if (std::tuple(doc->zoom, doc->vertical_zoom, doc->view_start, doc->cursor) != before)
+        state_.documents().mark_redraw();
 }
 
 template <class F>
@@ -84,7 +85,7 @@ void ToolbarHandlers::on_edit(F f) {
     Document* doc = state_.editable_doc();
     if (!doc) return;
     if (std::optional<std::string> text = f(*doc)) {
-        state_.redraw = true;
+        state_.documents().mark_redraw();
         window_.status_text.set(*text);
     }
 }
@@ -149,13 +150,13 @@ void ToolbarHandlers::detect_blocks() {
 // The question names the document by identity; only that one loses its
 // markers when the answer comes.
 void ToolbarHandlers::delete_all_markers() {
-    const Document* doc = state_.active_doc();
+    const Document* doc = state_.documents().active();
     if (!doc) return;
     if (doc->markers.empty()) {
         window_.status_text.set("Keine Marker vorhanden");
         return;
     }
-    state_.pending_prompt = PendingPrompt{PendingPrompt::Kind::DeleteAllMarkers, doc->recovery_id, {}, {}};
+    state_.ask(PendingPrompt{PendingPrompt::Kind::DeleteAllMarkers, doc->recovery_id, {}, {}});
     state_.show_message_box(fmt::format("Alle {} Marker löschen?", doc->markers.size()), "Löschen", "Abbrechen", "");
 }
 
@@ -180,7 +181,7 @@ void ToolbarHandlers::normalize_loudness(std::int32_t preset) {
 }
 
 void ToolbarHandlers::show_statistics() {
-    if (const Document* doc = state_.active_doc())
+    if (const Document* doc = state_.documents().active())
         state_.show_message_box(loudness_statistics_text(*doc), "Schließen", "", "");
 }
 

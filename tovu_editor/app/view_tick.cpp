@@ -55,8 +55,8 @@ ViewTick::ViewTick(DocumentPort& document, StatusPort& status, WaveViewPort& wav
                    Property<std::string>& window_title)
     : document_(document), status_(status), wave_(wave), toolbar_(toolbar), window_title_(window_title) {}
 
-void ViewTick::publish(std::vector<Document>& documents, std::size_t active, bool can_paste, bool& redraw,
-                       std::optional<Frame> position, bool follow_cursor, Sizes sizes) {
+void ViewTick::publish(OpenDocuments& documents, bool can_paste, std::optional<Frame> position, bool follow_cursor,
+                       Sizes sizes) {
     const std::uint32_t w = sizes.width, h = sizes.height, ow = sizes.overview_width;
 
     StringList tabs;
@@ -65,7 +65,8 @@ void ViewTick::publish(std::vector<Document>& documents, std::size_t active, boo
     document_.document_tabs.set(std::move(tabs));
     document_.can_paste.set(can_paste);
 
-    Document* doc = active < documents.size() ? &documents[active] : nullptr;
+    Document* doc = documents.active();
+    const std::size_t active = documents.active_index();
     if (!doc) {
         document_.has_document.set(false);
         document_.channel_count.set(1);
@@ -85,7 +86,7 @@ void ViewTick::publish(std::vector<Document>& documents, std::size_t active, boo
         status_.notice_text.set("");
         window_title_.set("tovu_editor");
         document_.active_document.set(-1);
-        redraw = false;
+        documents.take_redraw();
         if (view_hash_ != 0) {
             for (auto* img : {&wave_.first_channel_image, &wave_.second_channel_image, &wave_.time_ruler_image,
                               &wave_.overview_image, &wave_.spectrum_image})
@@ -116,9 +117,8 @@ void ViewTick::publish(std::vector<Document>& documents, std::size_t active, boo
     document_.has_document.set(true);
     document_.active_document.set(std::int32_t(active));
     const std::string notices = notices_of(*doc);
-    if (redraw) {
+    if (documents.take_redraw()) {
         if (!notices.empty()) status_.status_text.set(notices);
-        redraw = false;
         // Another document may now stand at the same index with the same
         // cursor and revision: every picture is made anew.
         view_hash_ = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/open_documents.hpp"
 #include "document/document.hpp"
 #include "tovu/dsp/fft.hpp"
 #include "window_port/document_port.hpp"
@@ -36,13 +37,12 @@ public:
         std::uint32_t height = 0;
         std::uint32_t overview_width = 0;
     };
-    // Shows the tabs of `documents` and the document at `active` (none when
-    // `active` is past the end), with `position` the play position heard
-    // (the view pages to keep it in sight when `follow_cursor`). `redraw`
-    // (documents, names or notices changed) makes every picture anew and is
-    // cleared.
-    void publish(std::vector<Document>& documents, std::size_t active, bool can_paste, bool& redraw,
-                 std::optional<Frame> position, bool follow_cursor, Sizes sizes);
+    // Shows the tabs of `documents` and the active one (none without
+    // documents), with `position` the play position heard (the view pages
+    // to keep it in sight when `follow_cursor`). Their redraw mark makes
+    // every picture anew and is taken.
+    void publish(OpenDocuments& documents, bool can_paste, std::optional<Frame> position, bool follow_cursor,
+                 Sizes sizes);
 
 private:
     void publish_views(Document& doc, std::size_t active, std::size_t count, std::uint32_t w, std::uint32_t h,

@@ -150,7 +150,7 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
             processing_.delete_action();
             return true;
         case kKeyEscape:
-            if (Document* doc = state_.active_doc()) doc->selection.reset();
+            if (Document* doc = state_.documents().active()) doc->selection.reset();
             return true;
         case U'f':
         case kKeyLeft:
@@ -163,7 +163,7 @@ bool WaveformInput::key_pressed(const std::string& text, bool ctrl, bool shift) 
         default:
             return false;
     }
-    Document* doc = state_.active_doc();
+    Document* doc = state_.documents().active();
     if (!doc) return true;
     const float width = window_.waveform_width.get();
     const ViewMetrics m = view_metrics(*doc, width);
@@ -213,7 +213,7 @@ void WaveformInput::waveform_clicked(float x) {
         drag_active_ = false;
         return;
     }
-    Document* doc = state_.active_doc();
+    Document* doc = state_.documents().active();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     doc->cursor = std::min(frame_under(*doc, m, x), m.frames);
@@ -225,7 +225,7 @@ void WaveformInput::waveform_dragged(float press_x, float current_x) {
     if (near && !drag_active_) return;
     const bool running = drag_active_;
     drag_active_ = true;
-    Document* doc = state_.active_doc();
+    Document* doc = state_.documents().active();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame p = frame_under(*doc, m, current_x);
@@ -264,10 +264,10 @@ void WaveformInput::waveform_released() {
     drag_anchor_.reset();
     const auto marker = dragged_marker_;
     dragged_marker_.reset();
-    Document* doc = marker ? state_.editable_doc() : state_.active_doc();
+    Document* doc = marker ? state_.editable_doc() : state_.documents().active();
     if (!doc) return;
     const Frame reach = doc->sample_rate / 100;
-    const bool snap = state_.config.snap_zero_crossing;
+    const bool snap = state_.config().snap_zero_crossing;
     if (marker) {
         if (snap && *marker < doc->markers.size())
             doc->markers[*marker] = nearest_zero_crossing(doc->samples, doc->ch(), doc->markers[*marker], reach);
@@ -306,7 +306,7 @@ void WaveformInput::marker_right_clicked(float x) {
 }
 
 void WaveformInput::select_between_markers(float x) {
-    Document* doc = state_.active_doc();
+    Document* doc = state_.documents().active();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame f = std::min(frame_under(*doc, m, x), m.frames);
@@ -329,7 +329,7 @@ void WaveformInput::waveform_wheel(float delta, bool ctrl) {
         processing_.zoom_step(delta > 0.0f ? 1 : -1);
         return;
     }
-    Document* doc = state_.active_doc();
+    Document* doc = state_.documents().active();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const Frame shift = saturating_frames(double(m.visible) * 0.15);
@@ -341,7 +341,7 @@ void WaveformInput::waveform_wheel(float delta, bool ctrl) {
 }
 
 void WaveformInput::scrollbar_moved(float position) {
-    Document* doc = state_.active_doc();
+    Document* doc = state_.documents().active();
     if (!doc) return;
     const ViewMetrics m = view_metrics(*doc, window_.waveform_width.get());
     const double t = position > 0.0f ? std::min(double(position), 1.0) : 0.0;

@@ -58,14 +58,15 @@ int main(int argc, char** argv) {
 
     if (mode == "edit" && argc == 4) {
         app.session().open_path(argv[2]);
-        if (!tick_until(app, [&] { return !app.state().documents.empty() && !app.state().documents.front().loading; }))
+        if (!tick_until(app,
+                        [&] { return !app.state().documents().empty() && !app.state().documents().at(0).loading; }))
             return 3;
-        Document& doc = app.state().documents.front();
+        Document& doc = app.state().documents().at(0);
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
         apply_processing_step(doc, "Löschen", delete_range(doc.samples, doc.ch(), 10, 20, 0));
         write_samples(doc, argv[3]);
         if (!tick_until(app, [&] {
-                return app.state().documents.front().autosaved_revision == app.state().documents.front().revision;
+                return app.state().documents().at(0).autosaved_revision == app.state().documents().at(0).revision;
             }))
             return 4;
         std::printf("autosaved\n");
@@ -78,11 +79,11 @@ int main(int argc, char** argv) {
         std::printf("question %s\n", window.dialogs().message_box_text.get().c_str());
         std::fflush(stdout);
         window.dialogs().message_box_answered.raise(0);
-        if (!tick_until(app, [&] { return !app.state().documents.empty(); })) return 5;
+        if (!tick_until(app, [&] { return !app.state().documents().empty(); })) return 5;
         app.tick();
-        const Document& doc = app.state().documents.front();
+        const Document& doc = app.state().documents().at(0);
         write_samples(doc, argv[2]);
-        std::printf("restored %zu %d %s\n", app.state().documents.size(), int(doc.modified()),
+        std::printf("restored %zu %d %s\n", app.state().documents().size(), int(doc.modified()),
                     doc.path ? doc.path->c_str() : "-");
         std::printf("status %s\n", window.status_text.get().c_str());
         if (mode == "restore-save") {

@@ -49,18 +49,18 @@ protected:
     }
     // Opens the files one after the other; their new documents' recovery ids.
     std::vector<std::uint64_t> open(const std::vector<std::filesystem::path>& paths) {
-        const std::size_t before = app_->state().documents.size();
+        const std::size_t before = app_->state().documents().size();
         for (const auto& p : paths) app_->session().open_path(p);
         tick_until(
-            [&] { return app_->state().documents.size() == before + paths.size() && !app_->state().job_running(); });
+            [&] { return app_->state().documents().size() == before + paths.size() && !app_->state().job_running(); });
         std::vector<std::uint64_t> ids;
-        for (std::size_t i = before; i < app_->state().documents.size(); ++i)
-            ids.push_back(app_->state().documents[i].recovery_id);
+        for (std::size_t i = before; i < app_->state().documents().size(); ++i)
+            ids.push_back(app_->state().documents().at(i).recovery_id);
         return ids;
     }
     // One undo step: every sample times `factor`.
     void edit(std::uint64_t id, float factor) {
-        Document* doc = app_->state().find(id);
+        Document* doc = app_->state().documents().find(id);
         ASSERT_NE(doc, nullptr);
         apply_processing_step(*doc, "Verstärkung", gain_range(doc->samples, doc->ch(), 0, doc->frames(), factor, 0));
     }

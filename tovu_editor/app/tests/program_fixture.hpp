@@ -44,8 +44,9 @@ protected:
         settle(&program->window(), 2);
     }
     void wait_for_documents(std::size_t count) {
-        ASSERT_TRUE(process_until(
-            [&] { return program->app().state().documents.size() == count && !program->app().state().job_running(); }));
+        ASSERT_TRUE(process_until([&] {
+            return program->app().state().documents().size() == count && !program->app().state().job_running();
+        }));
     }
     EditorWindow& port() { return program->host().port(); }
     EditorDialogs& dialogs() { return program->host().port().dialogs(); }

@@ -74,13 +74,13 @@ TEST_F(DialogHandlers, AnotherPresetOverEditsAsksFirst) {
         d_.preset_name.set(edited);
         d_.preset_selected.raise(0);
         ASSERT_TRUE(d_.message_box_visible.get()) << "the edits went without a question";
-        EXPECT_EQ(d_.message_box_text.get(), "Die Änderungen an „" + app_->state().config.loudness_presets[1].name +
+        EXPECT_EQ(d_.message_box_text.get(), "Die Änderungen an „" + app_->state().config().loudness_presets[1].name +
                                                  "“ sind noch nicht übernommen.");
         EXPECT_EQ(d_.selected_preset.get(), 1) << "switched before the answer";
         d_.message_box_answered.raise(c.answer);
         EXPECT_EQ(d_.selected_preset.get(), c.shown);
         EXPECT_EQ(d_.preset_name.get(), c.name_shown);
-        EXPECT_EQ(app_->state().config.loudness_presets.at(1).name, c.stored_second);
+        EXPECT_EQ(app_->state().config().loudness_presets.at(1).name, c.stored_second);
     }
     EXPECT_EQ(stored_preset_names(*store).at(1), edited);  // in the file too
 }
@@ -108,7 +108,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     EXPECT_EQ(window_.status_text.get(), "Lautheits-Einstellung gespeichert");
     EXPECT_EQ(d_.preset_names.get().back(), "Preset");
     EXPECT_EQ(stored_preset_names(*store).back(), "Preset");
-    EXPECT_EQ(app_->state().config.loudness_presets.back().target_lufs, -23.0f);
+    EXPECT_EQ(app_->state().config().loudness_presets.back().target_lufs, -23.0f);
 
     // A ratio that does not read stores nothing.
     d_.preset_ratio_text.set("3:1");
@@ -116,7 +116,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     d_.preset_save_clicked.raise();
     EXPECT_EQ(window_.status_text.get(), "Ungültiger Wert für Ratio: 3:1");
     EXPECT_EQ(d_.preset_message_text.get(), "Ungültiger Wert für Ratio: 3:1");
-    EXPECT_EQ(app_->state().config.loudness_presets.back().name, "Preset");
+    EXPECT_EQ(app_->state().config().loudness_presets.back().name, "Preset");
 
     // "Neu" over edits not taken over asks first: "Abbrechen" keeps them,
     // "Verwerfen" drops them, "Übernehmen" stores them before the new preset
@@ -126,7 +126,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     EXPECT_EQ(d_.message_box_text.get(), "Die Änderungen an „Preset“ sind noch nicht übernommen.");
     d_.message_box_answered.raise(2);
     EXPECT_EQ(d_.preset_name.get(), "Kaputt");
-    EXPECT_EQ(app_->state().config.loudness_presets.size(), 3u);
+    EXPECT_EQ(app_->state().config().loudness_presets.size(), 3u);
     d_.preset_new_clicked.raise();
     d_.message_box_answered.raise(1);
     EXPECT_EQ(d_.preset_name.get(), "Neu");
@@ -155,7 +155,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
         d_.message_box_answered.raise(answer);
     };
     delete_shown(1);
-    EXPECT_EQ(app_->state().config.loudness_presets.size(), 6u);
+    EXPECT_EQ(app_->state().config().loudness_presets.size(), 6u);
     for (int i = 0; i < 3; ++i) delete_shown(0);
     EXPECT_EQ(window_.status_text.get(), "Lautheits-Einstellung „Neu“ gelöscht");
 
@@ -177,7 +177,7 @@ TEST_F(DialogHandlers, PresetsAreCreatedStoredAndDeletedInTheFile) {
     d_.preset_ratio_text.set("2");
     d_.preset_save_clicked.raise();
     EXPECT_EQ(window_.status_text.get(), "");
-    EXPECT_TRUE(app_->state().config.loudness_presets.empty());
+    EXPECT_TRUE(app_->state().config().loudness_presets.empty());
 
     d_.loudness_dialog_closed.raise();
     EXPECT_FALSE(d_.loudness_dialog_visible.get());
@@ -257,7 +257,7 @@ TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
     EXPECT_TRUE(d_.settings_message_text.get().starts_with("Speichern fehlgeschlagen: "))
         << d_.settings_message_text.get();
     EXPECT_TRUE(d_.settings_dialog_visible.get());
-    EXPECT_EQ(app_->state().config.crossfade_ms, 7.0f);
+    EXPECT_EQ(app_->state().config().crossfade_ms, 7.0f);
     EXPECT_EQ(window_.status_text.get(), "");  // shown in the dialog, not twice
     // Reopening empties the error line.
     window_.button_pressed.raise("editor_settings", 0);
@@ -266,19 +266,19 @@ TEST_F(DialogHandlers, SettingsApplyBoundsSavesAndClosesOrShowsTheFailure) {
 
 TEST_F(DialogHandlers, UndoSpillFollowsTheSettingAndSpilledStepsStayUndoable) {
     const auto ids = open({make_wav("a.wav", 0.25f), make_wav("b.wav", 0.5f)});
-    for (auto& doc : app_->state().documents) doc.history.set_spill_dir(std::nullopt);
+    for (auto& doc : app_->state().documents()) doc.history.set_spill_dir(std::nullopt);
     window_.button_pressed.raise("editor_settings", 0);
     EditorSettingsValues v = d_.editor_settings.get();
     v.undo_disk = true;
     d_.editor_settings.set(v);
     d_.editor_settings_applied.raise();
-    const auto a = app_->state().find(ids[0])->history.spill_dir();
-    const auto b = app_->state().find(ids[1])->history.spill_dir();
+    const auto a = app_->state().documents().find(ids[0])->history.spill_dir();
+    const auto b = app_->state().documents().find(ids[1])->history.spill_dir();
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
 
     // A step goes to its file, then spilling is switched off.
-    Document& doc = *app_->state().find(ids[0]);
+    Document& doc = *app_->state().documents().find(ids[0]);
     const std::vector<float> before = doc.samples.to_vector();
     doc.history.set_budget_bytes(1);
     edit(ids[0], 0.5f);
@@ -308,7 +308,7 @@ TEST_F(DialogHandlers, SilenceDetectionSetsMarkersAndKeepsThemWhenNothingIsFound
 
     // 1000 Hz: quiet [0, 100) and [500, 700) of 1000 frames, 100 ms minimum.
     const auto id = open_with_silences(1000, {{0, 100}, {500, 700}, {800, 850}});
-    Document& doc = *app_->state().find(id);
+    Document& doc = *app_->state().documents().find(id);
     doc.markers = {500, 900};
     d_.silence_dialog_min_ms.set(100.0f);
     d_.silence_detect_run.raise();
@@ -337,7 +337,7 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
     ASSERT_TRUE(test::run_quietly("sox -R -n -r 48000 -e float -b 32 -c 2 " + test::shell_quoted(pink) +
                                   " synth 12 pinknoise vol 0.2"));
     const auto id = open({pink}).at(0);
-    const auto before = app_->state().find(id)->samples.to_vector();
+    const auto before = app_->state().documents().find(id)->samples.to_vector();
 
     // Cancelled: the overlay goes, the document stays as it was.
     window_.button_pressed.raise("lufs_normalize", 0);
@@ -348,7 +348,7 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
     EXPECT_FALSE(d_.progress_visible.get());
     EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
     for (int i = 0; i < 50; ++i) app_->tick();
-    EXPECT_EQ(app_->state().find(id)->samples.to_vector(), before);
+    EXPECT_EQ(app_->state().documents().find(id)->samples.to_vector(), before);
 
     // A negative index is the first preset; the result is one undo step and
     // a box with the report.
@@ -358,7 +358,7 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
     EXPECT_FALSE(d_.progress_visible.get());
     EXPECT_TRUE(d_.message_box_visible.get());
     EXPECT_EQ(d_.message_box_button_1_text.get(), "Schließen");
-    EXPECT_EQ(app_->state().find(id)->history.depth(), 1u);
+    EXPECT_EQ(app_->state().documents().find(id)->history.depth(), 1u);
     const fs::path out = home_.path() / "out.wav";
     ASSERT_TRUE(app_->saving().start_save(id, out));
     EXPECT_FALSE(d_.progress_cancellable.get());  // a save cannot be stopped
@@ -376,10 +376,10 @@ TEST_F(DialogHandlers, LufsPresetRunsUnderTheProgressOverlayAndCanBeCancelled) {
 // afterwards is ignored. Saving and exporting cannot be stopped.
 TEST_F(DialogHandlers, ProgressOverlayFollowsALongJobThroughTheTick) {
     std::vector<std::shared_ptr<JobChannel>> started;
-    app_->session().load_job_starter = [&](ui::WorkerPool&, fs::path) {
+    app_->session().set_load_job_starter([&](ui::WorkerPool&, fs::path) {
         started.push_back(std::make_shared<JobChannel>());
         return started.back();
-    };
+    });
     const fs::path a = make_wav("a.wav", 0.5f);
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) app_->session().open_path(home_.path() / name);
     tick_until([&] { return app_->state().job_running() && app_->session().queued_loads().size() == 2; });
@@ -409,11 +409,11 @@ TEST_F(DialogHandlers, ProgressOverlayFollowsALongJobThroughTheTick) {
     // The worker ends later with a good file: nothing opens, nothing else starts.
     job->put(run_load(a));
     for (int i = 0; i < 5; ++i) app_->tick();
-    EXPECT_TRUE(app_->state().documents.empty());
+    EXPECT_TRUE(app_->state().documents().empty());
     EXPECT_EQ(started.size(), 1u);
     EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
 
-    app_->session().load_job_starter = start_load;
+    app_->session().set_load_job_starter(start_load);
     const auto id = open({a}).at(0);
     ASSERT_TRUE(app_->saving().start_save(id, home_.path() / "saved.wav"));
     EXPECT_FALSE(d_.progress_cancellable.get());
@@ -423,7 +423,7 @@ TEST_F(DialogHandlers, ProgressOverlayFollowsALongJobThroughTheTick) {
     EXPECT_EQ(first_sample_on_disk(home_.path() / "saved.wav"), 0.5f);
 
     // An export can be cancelled like a save through the encoder.
-    app_->saving().start_export_job(*app_->state().find(id), home_.path() / "a.mp3");
+    app_->saving().start_export_job(*app_->state().documents().find(id), home_.path() / "a.mp3");
     EXPECT_TRUE(d_.progress_visible.get());
     EXPECT_TRUE(d_.progress_cancellable.get());
     d_.job_cancel_clicked.raise();

@@ -23,18 +23,18 @@ TEST_F(EarlyLoads, OpeningTheFileTakesItsLoadOverAndOtherFilesLoadAsBefore) {
     const fs::path a = make_wav("a.wav", 0.5f);
     const fs::path b = make_wav("b.wav", 0.25f);
     std::vector<fs::path> started;
-    app_->session().load_job_starter = [&](ui::WorkerPool& pool, fs::path path) {
+    app_->session().set_load_job_starter([&](ui::WorkerPool& pool, fs::path path) {
         started.push_back(path);
         return start_load(pool, std::move(path));
-    };
+    });
     // Another spelling of the same file is the same file.
     app_->session().take_over_early_load(EarlyLoad::start(pool_, home_.path() / "." / "a.wav"));
     app_->session().open_paths({a, b});
-    tick_until([&] { return app_->state().documents.size() == 2 && !app_->state().job_running(); });
+    tick_until([&] { return app_->state().documents().size() == 2 && !app_->state().job_running(); });
     EXPECT_EQ(started, std::vector<fs::path>{b});
-    ASSERT_EQ(app_->state().documents[0].path, a);
-    EXPECT_EQ(app_->state().documents[0].samples.to_vector(), std::vector<float>(4800, 0.5f));
-    EXPECT_EQ(app_->state().documents[1].path, b);
+    ASSERT_EQ(app_->state().documents().at(0).path, a);
+    EXPECT_EQ(app_->state().documents().at(0).samples.to_vector(), std::vector<float>(4800, 0.5f));
+    EXPECT_EQ(app_->state().documents().at(1).path, b);
 }
 
 TEST_F(EarlyLoads, AFileTooLargeToLoadWithoutAskingIsNotReadEarly) {

@@ -71,7 +71,7 @@ protected:
         return p;
     }
     void modify(std::size_t index) {
-        Document& doc = program->app().state().documents.at(index);
+        Document& doc = program->app().state().documents().at(index);
         apply_processing_step(doc, "Verstärkung", gain_range(doc.samples, doc.ch(), 0, doc.frames(), 0.5f, 0));
     }
     // Clicks the progress box's cancel button once it shows.
@@ -178,8 +178,8 @@ TEST_F(Program, InputsThatNeverEndAreRefusedAndLaterFilesStillOpen) {
         program->app().session().open_path(home.path() / name);
         program->app().session().open_path(good);
         wait_for_documents(1);
-        EXPECT_EQ(program->app().state().documents[0].path, std::optional<fs::path>(good));
-        program->app().session().close_document(program->app().state().documents[0].recovery_id);
+        EXPECT_EQ(program->app().state().documents().at(0).path, std::optional<fs::path>(good));
+        program->app().session().close_document(program->app().state().documents().at(0).recovery_id);
     }
     program->window().close();
     EXPECT_EQ(ends, 1);
@@ -222,9 +222,9 @@ TEST_F(Program, CancellingEndsAHangingDecoderOrEncoder) {
             const fs::path target = home.path() / "saved.mp3";
             EditorApp& app = program->app();
             if (kind == Job::Save)
-                ASSERT_TRUE(app.saving().start_save(app.state().documents[0].recovery_id, target));
+                ASSERT_TRUE(app.saving().start_save(app.state().documents().at(0).recovery_id, target));
             else if (kind == Job::Export)
-                app.saving().start_export_job(app.state().documents[0], target);
+                app.saving().start_export_job(app.state().documents().at(0), target);
             else
                 app.session().open_path(compressed);
             ASSERT_TRUE(process_until([&] { return ffmpeg_pid().has_value(); }));
@@ -270,10 +270,12 @@ TEST_F(Program, ClosingDuringASaveOrAnExportSaysWhyTheWindowStays) {
     };
     const Case cases[] = {
         {"save through the encoder",
-         [&] { ASSERT_TRUE(app.saving().start_save(app.state().documents[0].recovery_id, home.path() / "a.mp3")); },
+         [&] {
+             ASSERT_TRUE(app.saving().start_save(app.state().documents().at(0).recovery_id, home.path() / "a.mp3"));
+         },
          "Das Fenster bleibt offen, bis das Speichern fertig ist. „Abbrechen“ beendet es; die Datei bleibt dann, "
          "wie sie war."},
-        {"export", [&] { app.saving().start_export_job(app.state().documents[0], home.path() / "b.mp3"); },
+        {"export", [&] { app.saving().start_export_job(app.state().documents().at(0), home.path() / "b.mp3"); },
          "Das Fenster bleibt offen, bis der Export fertig ist. „Abbrechen“ beendet ihn; die Zieldatei bleibt dann, "
          "wie sie war."},
     };
@@ -317,7 +319,7 @@ TEST_F(Program, EveryRefusalOfOneOpenIsShownTogether) {
     EXPECT_NE(text.find("\n„fehlt.wav“: "), std::string::npos) << text;
     EXPECT_EQ(port().status_text.get(), "17 Dateien nicht geöffnet – die Liste steht im Hinweis");
     wait_for_documents(1);
-    EXPECT_EQ(program->app().state().documents[0].path, std::optional<fs::path>(home.path() / "gut.wav"));
+    EXPECT_EQ(program->app().state().documents().at(0).path, std::optional<fs::path>(home.path() / "gut.wav"));
     dialogs().message_box_answered.raise(0);
     EXPECT_FALSE(dialogs().message_box_visible.get());
 
@@ -385,9 +387,9 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
         EditorApp& app = program->app();
         app.session().open_path(file);
         ASSERT_TRUE(process_until(
-            [&] { return !app.state().documents.empty() && !port().first_channel_image.get().pixels.empty(); }));
+            [&] { return !app.state().documents().empty() && !port().first_channel_image.get().pixels.empty(); }));
         ASSERT_TRUE(app.state().job_running());
-        Document& doc = app.state().documents[0];
+        Document& doc = app.state().documents().at(0);
         EXPECT_TRUE(doc.loading);
         EXPECT_GT(doc.frames(), 0u);
         EXPECT_EQ(display_name(doc), "take.mp3");
@@ -445,9 +447,9 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
                 port().status_text.set("");
                 attempt();
                 EXPECT_EQ(port().status_text.get(), refused);
-                EXPECT_TRUE(app.state().documents[0].samples.same_bits(shown));
-                EXPECT_EQ(app.state().documents[0].revision, revision);
-                EXPECT_TRUE(app.state().documents[0].markers.empty());
+                EXPECT_TRUE(app.state().documents().at(0).samples.same_bits(shown));
+                EXPECT_EQ(app.state().documents().at(0).revision, revision);
+                EXPECT_TRUE(app.state().documents().at(0).markers.empty());
                 EXPECT_FALSE(app.processing().playback().playing);
                 EXPECT_TRUE(app.state().job_running());
             }
@@ -459,7 +461,7 @@ TEST_F(Program, TheStartOfALoadingFileIsShownButNeverChanged) {
             port().document_close_requested.raise(0);
         }
         EXPECT_FALSE(app.state().job_running());
-        EXPECT_TRUE(app.state().documents.empty());
+        EXPECT_TRUE(app.state().documents().empty());
         EXPECT_EQ(port().status_text.get(), "Abgebrochen");
         EXPECT_TRUE(process_until([&] { return !process_exists(*ffmpeg.pid()); }));
         program.reset();
@@ -481,10 +483,10 @@ TEST_F(Program, SpellingsOfOneFileAreOneDocument) {
     program->app().session().open_path(other);
     wait_for_documents(2);
     fs::current_path(before);
-    const auto& docs = program->app().state().documents;
-    EXPECT_EQ(docs[0].path, std::optional<fs::path>(take));
-    EXPECT_EQ(docs[1].path, std::optional<fs::path>(other));
-    program->app().session().close_document(docs[0].recovery_id);
+    const auto& docs = program->app().state().documents();
+    EXPECT_EQ(docs.at(0).path, std::optional<fs::path>(take));
+    EXPECT_EQ(docs.at(1).path, std::optional<fs::path>(other));
+    program->app().session().close_document(docs.at(0).recovery_id);
     EXPECT_FALSE(fs::exists(take.string() + ".lock"));
 }
 
@@ -510,7 +512,7 @@ TEST_F(Program, ClosingThePlayingDocumentStopsThePlayback) {
         ASSERT_TRUE(program->app().processing().playback().playing);
         ASSERT_TRUE(process_until([&] { return starts() >= 2; })) << "the loop never started again";
         port().document_close_requested.raise(close_playing ? 0 : 1);
-        ASSERT_EQ(program->app().state().documents.size(), 1u);
+        ASSERT_EQ(program->app().state().documents().size(), 1u);
         const std::size_t at_close = starts();
         settle(qw(), 2);
         EXPECT_EQ(program->app().processing().playback().playing, !close_playing);
@@ -565,7 +567,7 @@ TEST_F(Program, ClosingDuringASaveKeepsTheWindowUntilTheFileIsComplete) {
     start({path.string()});
     wait_for_documents(1);
     modify(0);
-    ASSERT_TRUE(program->app().saving().start_save(program->app().state().documents[0].recovery_id, path));
+    ASSERT_TRUE(program->app().saving().start_save(program->app().state().documents().at(0).recovery_id, path));
     program->window().close();
     EXPECT_TRUE(program->window().isVisible());
     EXPECT_EQ(ends, 0);

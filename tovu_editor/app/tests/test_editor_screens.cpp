@@ -50,7 +50,7 @@ protected:
             settle(&program->window(), 1);
         }
     }
-    Document& doc() { return program->app().state().documents.at(program->app().state().active); }
+    Document& doc() { return *program->app().state().documents().active(); }
     QPoint wave(double x, double y = 80) {
         QQuickItem* area = find_item(qw(), "WaveformArea");
         return area ? area->mapToScene(QPointF(x, y)).toPoint() : QPoint();

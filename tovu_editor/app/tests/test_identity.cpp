@@ -23,7 +23,7 @@ TEST_F(Identity, RecoveryIdsStartAtOneAndStayUnique) {
     app_->session().open_path(home_.path() / "a.wav");
     app_->session().open_path(home_.path() / "a.wav");
     for (int i = 0; i < 50; ++i) app_->tick();
-    EXPECT_EQ(app_->state().documents.size(), 2u);
+    EXPECT_EQ(app_->state().documents().size(), 2u);
     EXPECT_EQ(window_.active_document.get(), 0);
     app_->session().close_document(1);
     EXPECT_EQ(open({make_wav("c.wav", 0.1f)}).back(), 3u);
@@ -37,7 +37,7 @@ TEST_F(Identity, EditsDuringASaveLeaveTheDocumentModified) {
     edit(id, 0.5f);  // 0.125, made while the save runs
     tick_until([&] { return !app_->state().job_running(); });
 
-    Document* doc = app_->state().find(id);
+    Document* doc = app_->state().documents().find(id);
     EXPECT_EQ(first_sample_on_disk(a), 0.25f);
     EXPECT_TRUE(doc->modified());
     EXPECT_TRUE(window_.can_save.get());
@@ -54,12 +54,12 @@ TEST_F(Identity, AnUndoAndANewEditDuringASaveLeaveNoPositionSaved) {
     const auto id = open({a})[0];
     edit(id, 0.5f);  // 0.25: what the save writes
     ASSERT_TRUE(app_->saving().start_save(id, a));
-    Document* doc = app_->state().find(id);
+    Document* doc = app_->state().documents().find(id);
     ASSERT_TRUE(undo_document(*doc));
     edit(id, 2.0f);  // 1.0, at the same undo depth as the saved state
     tick_until([&] { return !app_->state().job_running(); });
 
-    doc = app_->state().find(id);
+    doc = app_->state().documents().find(id);
     EXPECT_EQ(first_sample_on_disk(a), 0.25f);
     EXPECT_TRUE(doc->modified());
     ASSERT_TRUE(undo_document(*doc));
@@ -72,7 +72,7 @@ TEST_F(Identity, ASaveWithoutEditsMeanwhileMarksTheDocumentSaved) {
     edit(id, 0.5f);
     ASSERT_TRUE(app_->saving().start_save(id, a));
     tick_until([&] { return !app_->state().job_running(); });
-    EXPECT_FALSE(app_->state().find(id)->modified());
+    EXPECT_FALSE(app_->state().documents().find(id)->modified());
     EXPECT_FALSE(window_.can_save.get());
 }
 
@@ -87,15 +87,15 @@ TEST_F(Identity, ClosingTheTabMidSaveTouchesNoOtherDocument) {
     ASSERT_TRUE(app_->saving().start_save(ids[0], elsewhere));
     app_->session().document_close_requested(0);
     app_->message_box_answered(1);  // "Verwerfen"
-    ASSERT_EQ(app_->state().documents.size(), 1u);
+    ASSERT_EQ(app_->state().documents().size(), 1u);
     tick_until([&] { return !app_->state().job_running(); });
 
     // The file was written, but nobody took A's new path or its lock, and B
     // (now at A's old index) is exactly as it was.
     EXPECT_EQ(first_sample_on_disk(elsewhere), 0.25f);
     EXPECT_FALSE(fs::exists(lock_path_for(elsewhere)));
-    ASSERT_EQ(app_->state().documents.size(), 1u);
-    const Document& doc_b = app_->state().documents[0];
+    ASSERT_EQ(app_->state().documents().size(), 1u);
+    const Document& doc_b = app_->state().documents().at(0);
     EXPECT_EQ(doc_b.recovery_id, ids[1]);
     EXPECT_EQ(doc_b.path, b);
     EXPECT_TRUE(doc_b.modified());
@@ -115,13 +115,13 @@ TEST_F(Identity, AnswersActOnTheDocumentTheQuestionWasAbout) {
     app_->session().document_close_requested(2);
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "„b.wav *“ hat ungespeicherte Änderungen.");
     app_->session().document_close_requested(0);
-    ASSERT_EQ(app_->state().documents.size(), 2u);
+    ASSERT_EQ(app_->state().documents().size(), 2u);
 
     app_->message_box_answered(1);  // "Verwerfen": B goes, A stays modified
     EXPECT_FALSE(window_.dialogs().message_box_visible.get());
-    ASSERT_EQ(app_->state().documents.size(), 1u);
-    EXPECT_EQ(app_->state().documents[0].recovery_id, ids[1]);
-    EXPECT_TRUE(app_->state().documents[0].modified());
+    ASSERT_EQ(app_->state().documents().size(), 1u);
+    EXPECT_EQ(app_->state().documents().at(0).recovery_id, ids[1]);
+    EXPECT_TRUE(app_->state().documents().at(0).modified());
 }
 
 TEST_F(Identity, SpeichernSavesAndClosesOnlyTheDocumentAskedAbout) {
@@ -135,12 +135,12 @@ TEST_F(Identity, SpeichernSavesAndClosesOnlyTheDocumentAskedAbout) {
     app_->message_box_answered(0);  // "Speichern"
     EXPECT_TRUE(window_.dialogs().progress_visible.get());
     EXPECT_FALSE(window_.dialogs().progress_cancellable.get());
-    tick_until([&] { return !app_->state().job_running() && app_->state().documents.size() == 1; });
+    tick_until([&] { return !app_->state().job_running() && app_->state().documents().size() == 1; });
 
     EXPECT_EQ(first_sample_on_disk(b), 0.125f);
     EXPECT_EQ(first_sample_on_disk(a), 0.5f);
-    EXPECT_EQ(app_->state().documents[0].recovery_id, ids[0]);
-    EXPECT_TRUE(app_->state().documents[0].modified());
+    EXPECT_EQ(app_->state().documents().at(0).recovery_id, ids[0]);
+    EXPECT_TRUE(app_->state().documents().at(0).modified());
 }
 
 TEST_F(Identity, AQuestionForADocumentThatHasGoneDoesNothing) {
@@ -149,8 +149,8 @@ TEST_F(Identity, AQuestionForADocumentThatHasGoneDoesNothing) {
     app_->session().document_close_requested(0);
     app_->session().close_document(ids[0]);
     app_->message_box_answered(1);
-    ASSERT_EQ(app_->state().documents.size(), 1u);
-    EXPECT_EQ(app_->state().documents[0].recovery_id, ids[1]);
+    ASSERT_EQ(app_->state().documents().size(), 1u);
+    EXPECT_EQ(app_->state().documents().at(0).recovery_id, ids[1]);
     // No question pending: an answer only hides the box.
     window_.dialogs().message_box_visible.set(true);
     app_->message_box_answered(0);

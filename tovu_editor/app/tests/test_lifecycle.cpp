@@ -25,7 +25,7 @@ protected:
     void discard_while_the_snapshot_is_written(bool quit) {
         auto now = std::chrono::steady_clock::now();
         app_->recovery().set_clock([&] { return now; });
-        app_->state().config.autosave_secs = 1;
+        app_->state().config().autosave_secs = 1;
         const fs::path minute = home_.path() / "minute.wav";
         ASSERT_TRUE(audio::write_wav_f32(minute, std::vector<float>(48000 * 2 * 60, 0.25f), 2, 48000));
         const auto ids = open({minute});
@@ -67,12 +67,12 @@ TEST_F(Lifecycle, AlleSpeichernSavesEveryModifiedDocumentThenEnds) {
 TEST_F(Lifecycle, AlleSpeichernStopsAtADocumentWithoutAPath) {
     const fs::path a = make_wav("a.wav", 0.5f), n = make_wav("n.wav", 0.5f), c = make_wav("c.wav", 0.5f);
     open_edited({a, n, c});
-    app_->state().documents[1].path.reset();
+    app_->state().documents().at(1).path.reset();
     EXPECT_FALSE(app_->session().close_requested());
     app_->message_box_answered(0);
     tick_until([&] {
         return !app_->state().job_running() &&
-               app_->state().find(app_->state().documents[0].recovery_id)->history.at_saved();
+               app_->state().documents().find(app_->state().documents().at(0).recovery_id)->history.at_saved();
     });
     for (int i = 0; i < 20; ++i) app_->tick();
     EXPECT_EQ(window_.status_text.get(), "Kein Dateipfad – „Speichern unter“ nutzen");
@@ -108,7 +108,7 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
               "dabei verworfen; „Rückgängig“ holt sie zurück.");
     app_->message_box_answered(0);
     tick_until([&] { return !app_->state().job_running(); });
-    const Document& doc = *app_->state().find(ids[0]);
+    const Document& doc = *app_->state().documents().find(ids[0]);
     EXPECT_EQ(doc.samples.at(0), 0.75f);
     EXPECT_FALSE(doc.modified());
     EXPECT_TRUE(fs::exists(home_.path() / "a.wav.lock"));
@@ -132,7 +132,7 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
     make_wav("a.wav", 0.875f);
     app_->session().ask_file_changed(ids[0]);
     app_->message_box_answered(1);
-    EXPECT_EQ(app_->state().find(ids[0])->disk_state, read_disk_state(a));
+    EXPECT_EQ(app_->state().documents().find(ids[0])->disk_state, read_disk_state(a));
 }
 
 // A file that came back with other channels or another rate: the reload
@@ -151,7 +151,7 @@ TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
         const fs::path a = make_wav("a.wav", 0.5f);
         const auto ids = open_edited({a});
         // Smaller than the reload's step: it goes to a spill file at once.
-        if (c.spilled) app_->state().find(ids[0])->history.set_budget_bytes(4096);
+        if (c.spilled) app_->state().documents().find(ids[0])->history.set_budget_bytes(4096);
         ASSERT_TRUE(audio::write_wav_f32(a, std::vector<float>(3000 * c.channels, 0.75f), c.channels, c.rate));
         app_->session().ask_file_changed(ids[0]);
         EXPECT_EQ(window_.dialogs().message_box_text.get(),
@@ -159,7 +159,7 @@ TEST_F(Lifecycle, NeuLadenOfAnotherFormatIsUndoneWhole) {
                   "dabei verworfen; „Rückgängig“ holt sie zurück.");
         app_->message_box_answered(0);
         tick_until([&] { return !app_->state().job_running(); });
-        const Document& doc = *app_->state().find(ids[0]);
+        const Document& doc = *app_->state().documents().find(ids[0]);
         EXPECT_EQ(doc.channels, c.channels);
         EXPECT_EQ(doc.sample_rate, c.rate);
         EXPECT_EQ(doc.frames(), 3000u);
@@ -205,10 +205,10 @@ TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
     const fs::path lock = home_.path() / "a.wav.lock";
     ASSERT_TRUE(fs::exists(lock));
     std::shared_ptr<JobChannel> reload;
-    app_->session().load_job_starter = [&](ui::WorkerPool& pool, fs::path path) {
+    app_->session().set_load_job_starter([&](ui::WorkerPool& pool, fs::path path) {
         reload = start_load(pool, std::move(path));
         return reload;
-    };
+    });
     make_wav("a.wav", 0.75f);
     app_->session().ask_file_changed(ids[0]);
     window_.dialogs().message_box_answered.raise(0);
@@ -219,7 +219,7 @@ TEST_F(Lifecycle, ACancelledReloadKeepsTheLockOfTheOpenDocument) {
     window_.dialogs().job_cancel_clicked.raise();
     reload.reset();  // the reload's result goes, its lock with it
     EXPECT_TRUE(fs::exists(lock));
-    EXPECT_EQ(app_->state().find(ids[0])->samples.at(0), 0.25f);
+    EXPECT_EQ(app_->state().documents().find(ids[0])->samples.at(0), 0.25f);
 }
 
 // A tab discarded, or the program quit without saving, while the crash
@@ -249,7 +249,7 @@ TEST_F(Lifecycle, AQuickSaveIsNoChangeFromOutside) {
         next_check();
         window_.button_pressed.raise("save", 0);
         tick_until([&] { return !app_->state().job_running(); });
-        ASSERT_FALSE(app_->state().find(ids[0])->modified());
+        ASSERT_FALSE(app_->state().documents().find(ids[0])->modified());
         next_check();
         next_check();
         EXPECT_FALSE(window_.dialogs().message_box_visible.get()) << window_.dialogs().message_box_text.get();
@@ -271,7 +271,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
     for (const Spill spill : {Spill::Intact, Spill::Deleted, Spill::Damaged, Spill::DiskFull, Spill::Overwritten}) {
         SCOPED_TRACE(static_cast<int>(spill));
         const auto ids = open({make_wav("s" + std::to_string(static_cast<int>(spill)) + ".wav", 0.5f)});
-        Document& doc = *app_->state().find(ids[0]);
+        Document& doc = *app_->state().documents().find(ids[0]);
         const fs::path spill_dir = home_.path() / "spill" / std::to_string(static_cast<int>(spill));
         doc.history.set_spill_dir(spill_dir);
         doc.history.set_budget_bytes(1);
@@ -319,7 +319,7 @@ TEST_F(Lifecycle, UndoOfASpilledStepReadsOnAWorkerAndSaysWhenItCannot) {
 // (the click leaves the samples alone), and every state comes back.
 TEST_F(Lifecycle, RedoStepsSpillUnderTheUndoBudgetAndReadOnAWorker) {
     const auto ids = open({make_wav("r.wav", 0.5f)});
-    Document& doc = *app_->state().find(ids[0]);
+    Document& doc = *app_->state().documents().find(ids[0]);
     ASSERT_TRUE(doc.history.spill_dir());
     const std::uint64_t step_bytes = 2 * 4800 * sizeof(float);  // a whole-file gain
     doc.history.set_budget_bytes(step_bytes + step_bytes / 2);
@@ -427,7 +427,7 @@ TEST_F(Lifecycle, FilesShorterThanTheirHeaderLoadWhatTheyHoldWithANote) {
         if (!c.bytes.empty()) test::write_file(path, c.bytes);
         const auto ids = open({path});
         ASSERT_EQ(ids.size(), 1u);
-        const Document& doc = *app_->state().find(ids[0]);
+        const Document& doc = *app_->state().documents().find(ids[0]);
         if (c.frames != 0)
             EXPECT_EQ(doc.frames(), c.frames);
         else
@@ -444,9 +444,9 @@ TEST_F(Lifecycle, FilesShorterThanTheirHeaderLoadWhatTheyHoldWithANote) {
 TEST_F(Lifecycle, SettingsGoThroughTheStoreLatestWinsAndFailuresAreShown) {
     auto store = std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
     start(store);
-    app_->state().config.crossfade_ms = 1.0f;
+    app_->state().config().crossfade_ms = 1.0f;
     app_->state().save_config_reporting();
-    app_->state().config.crossfade_ms = 2.0f;
+    app_->state().config().crossfade_ms = 2.0f;
     app_->state().save_config_reporting();
     ASSERT_TRUE(store->flush());
     EXPECT_EQ(settings::load_editor_config()->crossfade_ms, 2.0f);
@@ -455,13 +455,13 @@ TEST_F(Lifecycle, SettingsGoThroughTheStoreLatestWinsAndFailuresAreShown) {
     // failure reaches the status line.
     fs::remove_all(home_.work_dir());
     test::write_file(home_.work_dir(), "a file in the way");
-    app_->state().config.crossfade_ms = 3.0f;
+    app_->state().config().crossfade_ms = 3.0f;
     app_->state().save_config_reporting();
     EXPECT_FALSE(store->flush());
     app_->tick();
     EXPECT_TRUE(window_.status_text.get().starts_with("Konfiguration speichern fehlgeschlagen: "))
         << window_.status_text.get();
-    EXPECT_EQ(app_->state().config.crossfade_ms, 3.0f);
+    EXPECT_EQ(app_->state().config().crossfade_ms, 3.0f);
 }
 
 }  // namespace

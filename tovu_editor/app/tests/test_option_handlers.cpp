@@ -77,7 +77,7 @@ TEST_F(OptionHandlers, ControlsStoreTheirSettingsAndWriteTheFile) {
     window_.follow_cursor_toggled.raise(false);
     window_.output_device_selected.raise("USB Audio");
     window_.monitor_volume_changed.raise(6.0f);
-    EXPECT_EQ(app_->state().config.save_rate, 96000u);
+    EXPECT_EQ(app_->state().config().save_rate, 96000u);
     EXPECT_EQ(app_->processing().playback().monitor_gain, 1.0f);
     Json j = saved();
     EXPECT_EQ(j["save_rate"], 96000);
@@ -103,7 +103,7 @@ TEST_F(OptionHandlers, ViewAndCursorButtonsMoveTheActiveDocument) {
     window_.button_pressed.raise("cursor_to_end", 0);
 
     open({make_wav("a.wav", 0.1f)});  // 4800 frames
-    Document& doc = app_->state().documents[app_->state().active];
+    Document& doc = *app_->state().documents().active();
     window_.waveform_width.set(1000.0f);
     doc.cursor = 3000;
     window_.button_pressed.raise("zoom_one_to_one", 0);
@@ -128,9 +128,9 @@ TEST_F(OptionHandlers, ViewAndCursorButtonsMoveTheActiveDocument) {
     for (int i = 0; i < 13; ++i) window_.button_pressed.raise("vertical_zoom_in", 0);
     EXPECT_EQ(doc.vertical_zoom, 64.0f);
     // A press at the limit changes nothing and draws nothing anew.
-    app_->state().redraw = false;
+    app_->state().documents().take_redraw();
     window_.button_pressed.raise("vertical_zoom_in", 0);
-    EXPECT_FALSE(app_->state().redraw);
+    EXPECT_FALSE(app_->state().documents().take_redraw());
     window_.button_pressed.raise("vertical_zoom_out", 0);
     EXPECT_LT(doc.vertical_zoom, 64.0f);
 }
@@ -142,8 +142,8 @@ TEST_F(OptionHandlers, DeleteAllMarkersAsksAndClearsOnlyTheDocumentAskedAbout) {
     EXPECT_EQ(window_.status_text.get(), "Keine Marker vorhanden");
     EXPECT_FALSE(window_.dialogs().message_box_visible.get());
 
-    app_->state().find(ids[1])->markers = {100, 200, 300};
-    app_->state().find(ids[0])->markers = {50};
+    app_->state().documents().find(ids[1])->markers = {100, 200, 300};
+    app_->state().documents().find(ids[0])->markers = {50};
     window_.button_pressed.raise("delete_all_markers", 0);
     EXPECT_EQ(window_.dialogs().message_box_text.get(), "Alle 3 Marker löschen?");
     EXPECT_EQ(window_.dialogs().message_box_button_1_text.get(), "Löschen");
@@ -152,8 +152,8 @@ TEST_F(OptionHandlers, DeleteAllMarkersAsksAndClearsOnlyTheDocumentAskedAbout) {
     // The other tab becomes active before the answer arrives.
     app_->session().document_tab_selected(0);
     window_.dialogs().message_box_answered.raise(0);
-    EXPECT_TRUE(app_->state().find(ids[1])->markers.empty());
-    EXPECT_EQ(app_->state().find(ids[0])->markers.size(), 1u);
+    EXPECT_TRUE(app_->state().documents().find(ids[1])->markers.empty());
+    EXPECT_EQ(app_->state().documents().find(ids[0])->markers.size(), 1u);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         std::make_shared<EditorSettingsStore>(editor_settings_file(), settings::default_editor_config(), true);
     ToolbarActions() { start(store_); }
 
-    Document& doc() { return app_->state().documents[app_->state().active]; }
+    Document& doc() { return *app_->state().documents().active(); }
     // A click on the button as the window makes it, after the tick
     // has published the document's state.
     bool click(const char* button, std::int32_t preset = 0) {
@@ -120,7 +120,7 @@ TEST_F(ToolbarActions, PaddingToTheLongestTargetCountsFramesIn64Bits) {
     const fs::path p = home_.path() / "hi.wav";
     ASSERT_TRUE(audio::write_wav_f32(p, std::vector<float>(960, 0.5f), 1, 96000));
     open({p});
-    app_->state().config.pad_target_ms = 600000;
+    app_->state().config().pad_target_ms = 600000;
     doc().cursor = 0;
     ASSERT_TRUE(click("fit_start_to_target"));
     // 600000 ms × 96000 / 1000 = 57 600 000 frames of silence before the cursor.
@@ -360,8 +360,7 @@ TEST_F(ToolbarActions, StatisticsOfADocumentWithoutARateDoNotDivideByZero) {
     std::vector<float> v(1000, 0.5f);
     Document d = make_document(SampleStore(std::move(v)), 1, 0, SourceFormat{});
     d.recovery_id = 9999;
-    app_->state().documents.push_back(std::move(d));
-    app_->state().active = 0;
+    app_->state().documents().add(std::move(d));
     ASSERT_TRUE(click("statistics"));
     EXPECT_NE(window_.dialogs().message_box_text.get().find("(1000 Frames)"), std::string::npos)
         << window_.dialogs().message_box_text.get();

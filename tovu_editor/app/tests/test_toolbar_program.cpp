@@ -27,8 +27,8 @@ TEST_F(ToolbarProgram, DeleteAllAnswerClearsTheDocumentAskedAboutAfterATabSwitch
     start({a.string(), b.string()}, 1200, 720);
     wait_for_documents(2);
     EditorApp& app = program->app();
-    app.state().documents[0].markers = {100};
-    app.state().documents[1].markers = {200, 300};
+    app.state().documents().at(0).markers = {100};
+    app.state().documents().at(1).markers = {200, 300};
     port().document_tab_selected.raise(1);
     ASSERT_TRUE(process_until([&] { return port().active_document.get() == 1; }));
 
@@ -44,8 +44,8 @@ TEST_F(ToolbarProgram, DeleteAllAnswerClearsTheDocumentAskedAboutAfterATabSwitch
     ASSERT_TRUE(process_until([&] { return port().active_document.get() == 0; }));
 
     dialogs().message_box_answered.raise(0);
-    EXPECT_TRUE(app.state().documents[1].markers.empty());
-    EXPECT_EQ(app.state().documents[0].markers.size(), 1u);
+    EXPECT_TRUE(app.state().documents().at(1).markers.empty());
+    EXPECT_EQ(app.state().documents().at(0).markers.size(), 1u);
 }
 
 }  // namespace

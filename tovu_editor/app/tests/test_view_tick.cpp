@@ -70,7 +70,7 @@ protected:
 
 TEST_F(ViewTick, ShowsTheDocumentAndAnIdleTickWritesNothing) {
     const auto id = open({make_wav("a.wav", 0.5f)})[0];
-    Document& doc = *app_->state().find(id);
+    Document& doc = *app_->state().documents().find(id);
     doc.zoom = 2;  // 2 frames per pixel, 960 visible
     doc.view_start = 1000;
     doc.cursor = 1000;
@@ -122,7 +122,7 @@ TEST_F(ViewTick, ShowsTheDocumentAndAnIdleTickWritesNothing) {
 TEST_F(ViewTick, TheSpectrumFollowsTheDocumentThatTakesTheClosedOnesPlace) {
     const auto ids = open({make_sine("loud.wav", 9600, 0.5f), make_wav("flat.wav", 0.0f)});
     window_.show_spectrum.set(true);
-    app_->state().active = 0;
+    app_->state().documents().activate(ids[0]);
     ticks(1);
     const auto loud = window_.spectrum_image.get().pixels;
     app_->session().close_document(ids[0]);  // the silent one is now at index 0, cursor 0, unchanged
@@ -135,7 +135,7 @@ TEST_F(ViewTick, TheSpectrumFollowsTheDocumentThatTakesTheClosedOnesPlace) {
 // of them match what drawing everything anew gives.
 TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
     const auto ids = open({make_sine("loud.wav", 48000, 0.9f), make_sine("soft.wav", 48000, 0.2f)});
-    app_->state().active = 0;
+    app_->state().documents().activate(ids[0]);
     ticks(1);
     using Names = std::vector<std::string>;
     const Names all = {"first_channel_image", "overview_image", "time_ruler_image"};
@@ -148,9 +148,17 @@ TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
         {"lanes higher", [&] { window_.waveform_height.set(160.0f); }, {"first_channel_image"}},
         {"lanes wider", [&] { window_.waveform_width.set(600.0f); }, {"first_channel_image", "time_ruler_image"}},
         {"overview narrower", [&] { window_.overview_width.set(300.0f); }, {"overview_image"}},
-        {"zoomed in", [&] { app_->state().find(ids[0])->zoom = 3; }, {"first_channel_image", "time_ruler_image"}},
+        {"zoomed in",
+         [&] { app_->state().documents().find(ids[0])->zoom = 3; },
+         {"first_channel_image", "time_ruler_image"}},
         {"scrolled", [&] { window_.scrollbar_moved.raise(0.5f); }, {"first_channel_image", "time_ruler_image"}},
-        {"other document", [&] { app_->state().active = 1; }, all},
+        // Without the redraw mark: the pictures see the other document by themselves.
+        {"other document",
+         [&] {
+             app_->state().documents().activate(ids[1]);
+             app_->state().documents().take_redraw();
+         },
+         all},
         {"window smaller",
          [&] {
              window_.waveform_width.set(200.0f);
@@ -177,7 +185,7 @@ TEST_F(ViewTick, PicturesFollowEveryChangeOfSizeViewAndDocument) {
         EXPECT_EQ(lane.width, std::uint32_t(window_.waveform_width.get()));
         EXPECT_EQ(lane.height, std::uint32_t(window_.waveform_height.get()));
         EXPECT_EQ(overview.width, std::uint32_t(window_.overview_width.get()));
-        app_->state().redraw = true;
+        app_->state().documents().mark_redraw();
         ticks(1);
         EXPECT_TRUE(same(lane, window_.first_channel_image.get()));
         EXPECT_TRUE(same(ruler, window_.time_ruler_image.get()));
@@ -207,15 +215,15 @@ TEST_F(ViewTick, LoadZoomsToAbout120PixelsASecond) {
     const fs::path a = make_sine("a.wav", 480000, 0.1f);
     window_.waveform_width.set(49.0f);  // too narrow: the level the document came with
     auto ids = open({a});
-    EXPECT_EQ(app_->state().find(ids[0])->zoom, 0);
+    EXPECT_EQ(app_->state().documents().find(ids[0])->zoom, 0);
     app_->session().close_document(ids[0]);
     window_.waveform_width.set(100.0f);
     ids = open({a});
-    EXPECT_EQ(app_->state().find(ids[0])->zoom, 4);
+    EXPECT_EQ(app_->state().documents().find(ids[0])->zoom, 4);
     app_->session().close_document(ids[0]);
     window_.waveform_width.set(1000.0f);
     ids = open({a});
-    EXPECT_EQ(app_->state().find(ids[0])->zoom, 0);
+    EXPECT_EQ(app_->state().documents().find(ids[0])->zoom, 0);
 }
 
 TEST_F(ViewTick, NoticesOfALoadAreJoinedInTheStatus) {
@@ -249,16 +257,16 @@ TEST_F(ViewTick, NoticesOfALoadAreJoinedInTheStatus) {
 }
 
 TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
-    app_->state().config.loudness_presets = settings::default_loudness_presets();
+    app_->state().config().loudness_presets = settings::default_loudness_presets();
     const auto ids = open({make_sine("a.wav", 96000, 0.05f), make_sine("b.wav", 96000, 0.05f)});
-    const float before = app_->state().find(ids[0])->samples.at(12);
+    const float before = app_->state().documents().find(ids[0])->samples.at(12);
 
     // Applied: one undo step, the report in the message box.
-    app_->state().active = 0;
+    app_->state().documents().activate(ids[0]);
     app_->processing().start_lufs_normalize(0);
     EXPECT_TRUE(window_.dialogs().progress_visible.get());
     tick_until([&] { return !app_->state().job_running(); });
-    Document* a = app_->state().find(ids[0]);
+    Document* a = app_->state().documents().find(ids[0]);
     EXPECT_NE(a->samples.at(12), before);
     EXPECT_EQ(a->history.depth(), 1u);
     EXPECT_TRUE(window_.dialogs().message_box_text.get().starts_with("LUFS-Normalisierung auf -16.0 LUFS:\n\n"))
@@ -270,10 +278,10 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     // Edited meanwhile: refused, the edit stays.
     app_->processing().start_lufs_normalize(0);
     edit(ids[0], 0.5f);
-    const float edited = app_->state().find(ids[0])->samples.at(12);
+    const float edited = app_->state().documents().find(ids[0])->samples.at(12);
     tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(window_.status_text.get(), "LUFS-Normalisierung verworfen (Datei geändert)");
-    EXPECT_EQ(app_->state().find(ids[0])->samples.at(12), edited);
+    EXPECT_EQ(app_->state().documents().find(ids[0])->samples.at(12), edited);
 
     // Cancelled: "Abgebrochen", the overlay gone, the samples as they were
     // even when the worker ends later.
@@ -282,7 +290,7 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     EXPECT_EQ(window_.status_text.get(), "Abgebrochen");
     EXPECT_FALSE(window_.dialogs().progress_visible.get());
     ticks(200);
-    EXPECT_EQ(app_->state().find(ids[0])->samples.at(12), edited);
+    EXPECT_EQ(app_->state().documents().find(ids[0])->samples.at(12), edited);
 
     // Closed meanwhile: dropped, the other document untouched.
     window_.status_text.set("");
@@ -290,8 +298,8 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
     app_->session().close_document(ids[0]);
     tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(window_.status_text.get(), "");
-    EXPECT_EQ(app_->state().find(ids[1])->history.depth(), 0u);
-    EXPECT_EQ(app_->state().find(ids[1])->samples.at(12), before);
+    EXPECT_EQ(app_->state().documents().find(ids[1])->history.depth(), 0u);
+    EXPECT_EQ(app_->state().documents().find(ids[1])->samples.at(12), before);
 
     // No such preset, or a job running: nothing starts.
     app_->processing().start_lufs_normalize(99);
@@ -304,8 +312,8 @@ TEST_F(ViewTick, LoudnessResultsGoToTheirDocumentOnlyWhenUnchanged) {
 // nothing). A normalised selection is named in the heading and the result,
 // and only the selection is at the target in the saved file.
 TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASelection) {
-    app_->state().config.loudness_presets = settings::default_loudness_presets();
-    ASSERT_EQ(app_->state().config.loudness_presets[1].target_lufs, -14.0f);
+    app_->state().config().loudness_presets = settings::default_loudness_presets();
+    ASSERT_EQ(app_->state().config().loudness_presets[1].target_lufs, -14.0f);
     constexpr unsigned kRate = 48000;
     const fs::path raw = home_.path() / "speech_raw.wav", speech = home_.path() / "speech.wav";
     ASSERT_TRUE(test::run_quietly("espeak-ng -v de -w " + test::shell_quoted(raw) + " " +
@@ -314,8 +322,7 @@ TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASel
         test::run_quietly("sox " + test::shell_quoted(raw) + " -r 48000 -e float -b 32 " + test::shell_quoted(speech)));
     const auto saved_samples = [&](const fs::path& p) {
         window_.button_pressed.raise("save", 0);
-        tick_until(
-            [&] { return !app_->state().job_running() && !app_->state().documents[app_->state().active].modified(); });
+        tick_until([&] { return !app_->state().job_running() && !(*app_->state().documents().active()).modified(); });
         auto wav = audio::read_wav_file(p);
         EXPECT_TRUE(wav.has_value());
         return wav ? wav->samples : std::vector<float>{};
@@ -339,7 +346,7 @@ TEST_F(ViewTick, LoudnessNormalisationReachesTheTargetInTheSavedFileAndNamesASel
     const fs::path halves = home_.path() / "halves.wav";
     ASSERT_TRUE(audio::write_wav_f32(halves, tone, 1, kRate));
     const auto id = open({halves})[0];
-    app_->state().find(id)->selection = FrameRange{0, 5 * kRate};
+    app_->state().documents().find(id)->selection = FrameRange{0, 5 * kRate};
     app_->processing().start_lufs_normalize(0);
     EXPECT_NE(window_.dialogs().progress_text.get().find("(Auswahl)"), std::string::npos);
     tick_until([&] { return !app_->state().job_running(); });
@@ -360,7 +367,7 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     chooser_->answer = home_.path() / "c.wav";
     chooser_->during = [&] {
         app_->session().open_path(b);
-        tick_until([&] { return app_->state().documents.size() == 2 && !app_->state().job_running(); });
+        tick_until([&] { return app_->state().documents().size() == 2 && !app_->state().job_running(); });
     };
     app_->saving().save_as_dialog();
     ASSERT_EQ(chooser_->requests.size(), 1u);
@@ -374,7 +381,7 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     EXPECT_EQ(r.filters[0].extensions, (std::vector<std::string>{"wav", "wave"}));
     tick_until([&] { return !app_->state().job_running(); });
     EXPECT_EQ(first_sample_on_disk(home_.path() / "c.wav"), 0.5f);
-    EXPECT_EQ(app_->state().find(id)->path, home_.path() / "c.wav");
+    EXPECT_EQ(app_->state().documents().find(id)->path, home_.path() / "c.wav");
 
     // A load still running when the chooser answers: no save starts.
     chooser_->answer = home_.path() / "d.wav";
@@ -382,9 +389,9 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
         app_->session().open_path(make_wav("e.wav", 0.1f));
         tick_until([&] { return app_->state().job_running(); });
     };
-    app_->state().active = *app_->state().index_of(id);
+    app_->state().documents().activate(id);
     app_->saving().save_as_dialog();
-    tick_until([&] { return app_->state().documents.size() == 3 && !app_->state().job_running(); });
+    tick_until([&] { return app_->state().documents().size() == 3 && !app_->state().job_running(); });
     EXPECT_FALSE(fs::exists(home_.path() / "d.wav"));
 
     // Cancelled: nothing. Without a path: no folder and no name.
@@ -392,8 +399,8 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
     chooser_->answer.reset();
     app_->saving().save_as_dialog();
     EXPECT_FALSE(app_->state().job_running());
-    app_->state().active = 0;
-    app_->state().find(id)->path.reset();
+    app_->state().documents().activate(id);  // the first tab
+    app_->state().documents().find(id)->path.reset();
     app_->saving().save_as_dialog();
     EXPECT_FALSE(chooser_->requests.back().folder);
     EXPECT_EQ(chooser_->requests.back().proposed_name, "");
@@ -402,7 +409,7 @@ TEST_F(ViewTick, SaveAsActsOnTheDocumentItWasAskedForEvenWhenALoadEndsMeanwhile)
 TEST_F(ViewTick, ExportProposesMp3AndExportsTheWholeFile) {
     const fs::path a = make_wav("a.wav", 0.5f);
     const auto id = open({a})[0];
-    app_->state().find(id)->selection = FrameRange{0, 100};
+    app_->state().documents().find(id)->selection = FrameRange{0, 100};
     struct Case {
         const char* chosen;
         const char* written;
@@ -425,7 +432,7 @@ TEST_F(ViewTick, PlaybackFollowsThePlayerAndLoops) {
     AlsaTestConfig cfg;
     cfg.add_file_output("out", std::nullopt, cfg.dir() / "out-%r-%c.raw").set_default("out").apply();
     const auto id = open({make_wav("a.wav", 0.5f)})[0];
-    Document& doc = *app_->state().find(id);
+    Document& doc = *app_->state().documents().find(id);
     doc.cursor = doc.frames();
     window_.key_pressed.raise(" ", false, false);
     EXPECT_EQ(window_.status_text.get(), "Nichts abzuspielen (Segment leer)");
@@ -460,12 +467,12 @@ TEST_F(ViewTick, AutoSaveTakesModifiedDocumentsOneAfterTheOtherEachInterval) {
     using namespace std::chrono_literals;
     auto now = std::chrono::steady_clock::time_point{} + 1000s;
     app_->recovery().set_clock([&] { return now; });
-    app_->state().config.autosave_secs = 60;
+    app_->state().config().autosave_secs = 60;
     const auto ids = open({make_wav("a.wav", 0.5f), make_wav("b.wav", 0.5f)});
     edit(ids[0], 0.5f);
     edit(ids[1], 0.5f);
     auto saved = [&](std::size_t i) {
-        const Document* d = app_->state().find(ids[i]);
+        const Document* d = app_->state().documents().find(ids[i]);
         return d->autosaved_revision == d->revision;
     };
     ticks(60);
@@ -548,7 +555,7 @@ TEST_F(ViewTick, TheReadoutIsTheLoudnessOfTheLast400Ms) {
         const fs::path p = home_.path() / fmt::format("tone{}_{}.wav", c.freq, c.channels);
         ASSERT_TRUE(audio::write_wav_f32(p, v, c.channels, kRate));
         const auto id = open({p})[0];
-        app_->state().active = *app_->state().index_of(id);
+        app_->state().documents().activate(id);
         app_->processing().playback().playing = true;
         app_->processing().playback().segment = PlayingSegment{{}, 0, 2 * kRate, kRate, kRate, c.channels};
         app_->processing().playback().player.playing->store(true);
@@ -573,9 +580,9 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     ASSERT_TRUE(audio::write_wav_f32(p, v, 2, 48000));
     const auto mono = open({make_wav("m.wav", 0.5f)})[0];
     const auto stereo = open({p})[0];
-    Document& doc = *app_->state().find(stereo);
+    Document& doc = *app_->state().documents().find(stereo);
     doc.zoom = 3;  // 25 frames per pixel: 12,000 frames in view, a quarter 3,000
-    app_->state().config.follow_cursor = true;
+    app_->state().config().follow_cursor = true;
     app_->processing().playback().playing = true;
     app_->processing().playback().segment = PlayingSegment{{}, 0, 96000, 48000, 48000, 2};
     app_->processing().playback().player.playing->store(true);
@@ -603,13 +610,13 @@ TEST_F(ViewTick, MetersAndPagingFollowThePlayPosition) {
     EXPECT_FLOAT_EQ(window_.overview_playhead_x.get(), 240.0f);
 
     // Without following the view stays.
-    app_->state().config.follow_cursor = false;
+    app_->state().config().follow_cursor = false;
     doc.view_start = 0;
     at(11000);
     EXPECT_EQ(doc.view_start, 0u);
 
     // Mono: both meters alike, one readout.
-    app_->state().active = *app_->state().index_of(mono);
+    app_->state().documents().activate(mono);
     app_->processing().playback().segment = PlayingSegment{{}, 0, 4800, 48000, 48000, 1};
     app_->processing().playback().player.state->position.store(4000);
     app_->tick();

@@ -32,7 +32,7 @@ protected:
         EXPECT_TRUE(audio::write_wav_f32(path_, v, 1, 48000));
         id_ = open({path_})[0];
     }
-    Document& doc() { return *app_->state().find(id_); }
+    Document& doc() { return *app_->state().documents().find(id_); }
     void drag(float press, std::vector<float> moves) {
         for (float x : moves) window_.waveform_dragged.raise(press, x);
     }
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(Wiring, DragTable) {
-    app_->state().config.snap_zero_crossing = false;
+    app_->state().config().snap_zero_crossing = false;
     // Within 4 px: no drag; the click then places the cursor.
     drag(100.0f, {101.0f, 103.9f, 96.1f});
     EXPECT_FALSE(app_->waveform().dragging());
@@ -96,7 +96,7 @@ TEST_F(Wiring, DragTable) {
 }
 
 TEST_F(Wiring, ReleaseSnapsToZeroCrossings) {
-    app_->state().config.snap_zero_crossing = true;
+    app_->state().config().snap_zero_crossing = true;
     doc().markers = {1000, 2000};
     drag(100.0f, {113.0f});  // marker to 1130
     window_.waveform_released.raise();
@@ -126,7 +126,7 @@ TEST_F(Wiring, ReleaseSnapsToZeroCrossings) {
     window_.waveform_released.raise();
     EXPECT_EQ(doc().selection, (FrameRange{1110, 1150}));
 
-    app_->state().config.snap_zero_crossing = false;
+    app_->state().config().snap_zero_crossing = false;
     window_.waveform_clicked.raise(0.0f);
     doc().markers = {1000, 2000};
     drag(100.0f, {113.0f});
@@ -343,13 +343,13 @@ TEST_F(Wiring, NothingFromAnotherThreadOrAfterTheWindowIsGone) {
     window_.clear_changes();
     auto unchanged = [&] {
         EXPECT_EQ(window_.changes(), std::vector<std::string>{});
-        ASSERT_EQ(app_->state().documents.size(), 1u);
+        ASSERT_EQ(app_->state().documents().size(), 1u);
         EXPECT_EQ(doc().cursor, 4800u);
         EXPECT_EQ(doc().markers, (std::vector<Frame>{10, 20}));
         EXPECT_EQ(doc().selection, (FrameRange{100, 200}));
         EXPECT_EQ(doc().history.depth(), 0u);
         EXPECT_FALSE(app_->state().job_running());
-        EXPECT_FALSE(app_->state().pending_prompt);
+        EXPECT_FALSE(app_->state().prompt_open());
     };
     std::thread([&] { answer = raise_all(window_); }).join();
     EXPECT_FALSE(answer);

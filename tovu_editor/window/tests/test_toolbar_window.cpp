@@ -78,12 +78,12 @@ protected:
     }
     void open_and_save_after(const fs::path& p, const char* unit) {
         app_->session().open_path(p);
-        run_until([&] { return app_->state().documents.size() == 1 && !app_->state().job_running(); });
+        run_until([&] { return app_->state().documents().size() == 1 && !app_->state().job_running(); });
         run_until([&] { return host_->port().has_document.get(); });
         click_unit(unit);
         run_until([&] { return host_->port().can_save.get(); });
         QTest::keyClick(host_->window(), Qt::Key_S, Qt::ControlModifier);
-        run_until([&] { return !app_->state().job_running() && !app_->state().documents[0].modified(); });
+        run_until([&] { return !app_->state().job_running() && !app_->state().documents().at(0).modified(); });
     }
 
     tovu::test::TempHome home_;
