@@ -15,7 +15,10 @@ std::uint64_t OpenDocuments::add(Document doc) {
 bool OpenDocuments::close(std::uint64_t recovery_id) {
     const auto it = std::ranges::find(documents_, recovery_id, &Document::recovery_id);
     if (it == documents_.end()) return false;
+    const auto closed = std::size_t(it - documents_.begin());
     documents_.erase(it);
+    // The active document stays active when another tab before it closes.
+    if (closed < active_) --active_;
     if (active_ != 0 && active_ >= documents_.size()) active_ = documents_.empty() ? 0 : documents_.size() - 1;
     mark_redraw();
     return true;

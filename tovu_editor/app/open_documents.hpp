@@ -20,8 +20,9 @@ public:
     // Adds `doc` (its recovery id already given) as the last tab, active;
     // its recovery id.
     std::uint64_t add(Document doc);
-    // Closes the document; false when it is not open. The active tab stays
-    // at its index while there is a tab there, else the last one is active.
+    // Closes the document; false when it is not open. The active document
+    // stays active; when it is the one closed, the tab that takes its place
+    // is active, or the last one.
     bool close(std::uint64_t recovery_id);
     // Makes the document active; false when it is not open.
     bool activate(std::uint64_t recovery_id);

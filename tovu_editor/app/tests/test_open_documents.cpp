@@ -38,8 +38,7 @@ TEST(OpenDocuments, ActiveTabAfterEachChange) {
         {"closing the active last tab activates the new last", 3, Op::Close, 3, true, {1, 2}, 2},
         {"closing a later tab keeps the active one", 1, Op::Close, 3, true, {1, 2}, 1},
         {"closing the active first tab activates the one in its place", 1, Op::Close, 1, true, {2, 3}, 2},
-        // The active tab keeps its index: the tab that moves there is active.
-        {"closing an earlier tab keeps the active index", 2, Op::Close, 1, true, {2, 3}, 3},
+        {"closing an earlier tab keeps the active document", 2, Op::Close, 1, true, {2, 3}, 2},
         {"closing a document that is not open", 2, Op::Close, 9, false, {1, 2, 3}, 2},
         {"activating", 3, Op::Activate, 1, true, {1, 2, 3}, 1},
         {"activating a document that is not open", 3, Op::Activate, 9, false, {1, 2, 3}, 3},
