@@ -328,16 +328,20 @@ TEST_F(CaptureFaults, AHandlersStatusTextStaysUntilTheConnectionChanges) {
     EXPECT_EQ(w().capture_model().verazed_status_text().toStdString(), failed.toStdString());
     EXPECT_FALSE(w().capture_model().verazed_connected());
 
-    // A capture started from the desktop connects: now the connection text shows.
+    // A capture started from the desktop connects: now the connection text
+    // shows, or, as such a capture records at once, the recording's (on a
+    // busy machine the monitor may see both changes in one go).
     auto spawned = spawn_program(capture::program_path_beside_self(capture::kVerazedProgram), {});
     ASSERT_TRUE(spawned);
     captures.insert(*spawned);
     EXPECT_TRUE(process_until(
         [&] {
+            const QString text = w().capture_model().verazed_status_text();
             return w().capture_model().verazed_connected() &&
-                   w().capture_model().verazed_status_text() == QStringLiteral("Verbunden mit Verazed");
+                   (text == QStringLiteral("Verbunden mit Verazed") || text == QStringLiteral("Aufnahme läuft"));
         },
-        30s));
+        30s))
+        << w().capture_model().verazed_status_text().toStdString();
 }
 
 // Another user's capture memory under the name: the window opens and says
