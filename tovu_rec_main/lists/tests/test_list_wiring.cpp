@@ -203,6 +203,8 @@ TEST_F(ListWiring, ALargeListShowsAndSavesAllItsEntriesAsRows) {
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(rows->isVisible());
     EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Taufe\nTrauung\n"));
+    // Loading a list is nothing the operator could undo (nor an undo step kept in memory).
+    EXPECT_FALSE(editor->property("canUndo").toBool());
     EXPECT_EQ(rows->property("count").toInt(), 0);
 }
 
