@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace tovu::rec::window {
 
@@ -30,6 +31,23 @@ public:
     virtual void backup_lists() = 0;
 };
 
+// The entries of a large list, one row a line (role `entry`), for a view
+// that lays out only the rows it shows. It shares the editor's text and
+// keeps where each line begins; a final line break opens no row.
+class EntryLinesModel : public RowListBase {
+public:
+    using RowListBase::RowListBase;
+    // An empty text leaves no rows.
+    void set_text(QString text);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QString text_;
+    std::vector<qsizetype> starts_;
+};
+
 class ListsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,12 +61,18 @@ class ListsModel : public QObject {
     Q_PROPERTY(
         QString listStatusText READ list_status_text WRITE set_list_status_text NOTIFY listStatusTextChanged FINAL)
     Q_PROPERTY(tovu::rec::window::RowListBase* names READ names_model CONSTANT FINAL)
+    // The editor's text is too large to lay out whole: its entries show
+    // read-only, one a row of `entryLines`, and the editor holds nothing.
+    Q_PROPERTY(bool listEditorLarge READ list_editor_large NOTIFY listEditorTextChanged FINAL)
+    Q_PROPERTY(tovu::rec::window::RowListBase* entryLines READ entry_lines CONSTANT FINAL)
     // A list is selected (the actions on it are enabled).
     Q_PROPERTY(bool listSelected READ list_selected NOTIFY selectedListIndexChanged)
 
 public:
     explicit ListsModel(QObject* parent = nullptr);
     StringListModel* names_model() const { return names_; }
+    EntryLinesModel* entry_lines() const { return entry_lines_; }
+    bool list_editor_large() const { return list_editor_large_; }
     bool list_selected() const { return selected_list_index() >= 0; }
 
     // A click on a row: selects it, then raises on_select_list.
@@ -63,9 +87,7 @@ public:
         if (assign(list_editor_name_, std::move(value))) emit listEditorNameChanged();
     }
     const QString& list_editor_text() const { return list_editor_text_; }
-    void set_list_editor_text(QString value) {
-        if (assign(list_editor_text_, std::move(value))) emit listEditorTextChanged();
-    }
+    void set_list_editor_text(QString value);
     const QString& list_status_text() const { return list_status_text_; }
     void set_list_status_text(QString value) {
         if (assign(list_status_text_, std::move(value))) emit listStatusTextChanged();
@@ -94,6 +116,8 @@ signals:
 
 private:
     StringListModel* names_;
+    EntryLinesModel* entry_lines_;
+    bool list_editor_large_ = false;
     int selected_list_index_ = -1;
     QString list_editor_name_ = QString();
     QString list_editor_text_ = QString();

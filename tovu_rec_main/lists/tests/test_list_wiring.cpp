@@ -3,6 +3,7 @@
 // (ChooserScreen in the program's screen tests).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -148,6 +149,65 @@ TEST_F(ListWiring, TheOpenListIsAddressedByNameWhileOthersComeAndGo) {
     EXPECT_EQ(w->lists_model().selected_list_index(), -1);
 }
 
+// A list too large for the text editor shows every entry as a row of a
+// view that lays out only the rows in sight; sorting and saving take all of
+// its entries, and the next ordinary list is in the editor again.
+TEST_F(ListWiring, ALargeListShowsAndSavesAllItsEntriesAsRows) {
+    click(item(QStringLiteral("tab_4")));
+    settle();
+    std::string text;
+    for (int i = 29999; i >= 0; --i) text += fmt::format("Eintrag {:05}\n", i);
+    tovu::test::write_file(lists() / "Beitragsart.txt", text);
+    tovu::test::write_file(lists() / "Interpret.txt", "Taufe\nTrauung\n");
+    QQuickItem* editor = item(QStringLiteral("list_entries_editor"));
+    QQuickItem* rows = item(QStringLiteral("list_entries_rows"));
+    auto* row_items = rows->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(row_items, nullptr);
+    // The texts of the rows laid out.
+    const auto laid_out = [&] {
+        QStringList texts;
+        for (QQuickItem* row : row_items->childItems())
+            if (row->objectName() == QStringLiteral("ListEntryRow")) texts.push_back(tovu::test::ui::text_of(row));
+        return texts;
+    };
+    const auto show = [&](int row) {
+        w->lists_model().selectRow(row);
+        done();
+        settle();
+    };
+
+    show(0);
+    EXPECT_TRUE(rows->isVisible());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->property("text").toString(), QString());
+    EXPECT_EQ(rows->property("count").toInt(), 30000);
+    EXPECT_TRUE(laid_out().contains(QStringLiteral("Eintrag 29999")));
+    EXPECT_LT(laid_out().size(), 200) << "every row was laid out";
+    // The last row is the last entry, without its line break.
+    QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+    settle();
+    EXPECT_TRUE(laid_out().contains(QStringLiteral("Eintrag 00000"))) << laid_out().join(u',').toStdString();
+
+    w->lists_model().sortList(0);
+    done();
+    EXPECT_EQ(w->lists_model().list_status_text(),
+              QStringLiteral("30000 Einträge sortiert – zum Übernehmen speichern"));
+    w->lists_model().saveList(0, w->lists_model().list_editor_text());
+    done();
+    const std::string saved = tovu::test::read_file(lists() / "Beitragsart.txt");
+    EXPECT_EQ(std::ranges::count(saved, '\n'), 30000);
+    EXPECT_TRUE(saved.starts_with("Eintrag 00000\nEintrag 00001\n")) << saved.substr(0, 40);
+    EXPECT_TRUE(saved.ends_with("Eintrag 29999\n"));
+
+    show(1);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(rows->isVisible());
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Taufe\nTrauung\n"));
+    // Loading a list is nothing the operator could undo (nor an undo step kept in memory).
+    EXPECT_FALSE(editor->property("canUndo").toBool());
+    EXPECT_EQ(rows->property("count").toInt(), 0);
+}
+
 // The resident memory of this process in KiB.
 long resident_kib() {
     std::ifstream in("/proc/self/status");
@@ -160,9 +220,9 @@ long resident_kib() {
     return kib;
 }
 
-// A large list costs memory only while the editor shows it: once another
-// list is open, what its text, layout and glyphs held goes back to the
-// system instead of staying with the allocator's free lists.
+// A large list costs memory only while the page shows it: once another
+// list is open, what its text and rows held goes back to the system instead
+// of staying with the allocator's free lists.
 TEST_F(ListWiring, ALargeListGivesItsMemoryBackOnceAnotherIsShown) {
     click(item(QStringLiteral("tab_4")));
     settle();
@@ -187,8 +247,10 @@ TEST_F(ListWiring, ALargeListGivesItsMemoryBackOnceAnotherIsShown) {
     show(1);
     EXPECT_EQ(w->lists_model().list_editor_text(), QStringLiteral("Taufe\nTrauung\n"));
     const long after = resident_kib();
-    // The shown list costs tens of MB; of that, at most a third stays.
-    ASSERT_GT(shown - before, 50 * 1024) << "the large list cost no memory";
+    // The shown list costs about its text (held as UTF-16, with where each
+    // line begins), a few times the text at most; of that, at most a third stays.
+    ASSERT_GT(shown - before, large / 1024) << "the large list cost no memory";
+    EXPECT_LT(shown - before, 4 * large / 1024) << "the large list costs many times its text";
     EXPECT_LT(after - before, (shown - before) / 3)
         << "before " << before / 1024 << " MB, shown " << shown / 1024 << " MB, after " << after / 1024 << " MB";
 }

@@ -244,15 +244,16 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
+                FontMetrics {
+                    id: entriesMetrics
+                }
                 ScrollView {
                     objectName: "list_entries_scroll"
+                    visible: !page.lists.listEditorLarge
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     // Room for five entries at every size; below that the page scrolls.
                     Layout.minimumHeight: 5 * entriesMetrics.height + 20
-                    FontMetrics {
-                        id: entriesMetrics
-                    }
                     TextArea {
                         id: entriesEditor
                         objectName: "list_entries_editor"
@@ -266,7 +267,8 @@ Item {
                             radius: 2
                         }
                         Accessible.role: Accessible.EditableText
-                        Binding on text { value: page.lists.listEditorText }
+                        // A large list shows in the rows below; the editor then holds nothing.
+                        Binding on text { value: page.lists.listEditorLarge ? "" : page.lists.listEditorText }
                         // Tab and Shift+Tab leave the entries (an entry never holds a tab).
                         Keys.onTabPressed: (event) => {
                             event.accepted = true
@@ -276,7 +278,50 @@ Item {
                             event.accepted = true
                             entriesEditor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         }
-                        onTextChanged: if (activeFocus) page.lists.listEditorText = text
+                        onTextChanged: if (activeFocus && !page.lists.listEditorLarge) page.lists.listEditorText = text
+                    }
+                }
+                // A large list's entries, read-only: only the rows in sight are laid out.
+                Rectangle {
+                    objectName: "list_entries_rows_frame"
+                    visible: page.lists.listEditorLarge
+                    color: entriesRows.palette.base
+                    border.width: 1
+                    border.color: entriesRows.activeFocus ? entriesRows.palette.highlight : Theme.secondary
+                    radius: 2
+                    clip: true
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 5 * entriesMetrics.height + 20
+                    ListView {
+                        id: entriesRows
+                        objectName: "list_entries_rows"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: page.lists.listEditorLarge ? page.lists.entryLines : null
+                        ScrollBar.vertical: NeededScrollBar {}
+                        Accessible.role: Accessible.List
+                        Accessible.focusable: true
+                        activeFocusOnTab: true
+                        delegate: Text {
+                            objectName: "ListEntryRow"
+                            required property string entry
+                            width: ListView.view.width
+                            // A fixed height: a row laid out before the view has its size still takes its room.
+                            height: Math.ceil(entriesMetrics.height) + 2
+                            verticalAlignment: Text.AlignVCenter
+                            leftPadding: 6
+                            rightPadding: 6
+                            text: entry
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: entriesRows.palette.text
+                            font: entriesMetrics.font
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
                     }
                 }
                 RowLayout {
