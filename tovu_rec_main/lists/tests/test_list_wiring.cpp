@@ -179,6 +179,7 @@ TEST_F(ListWiring, ALargeListShowsAndSavesAllItsEntriesAsRows) {
     show(0);
     EXPECT_TRUE(rows->isVisible());
     EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("list_entries_large_note"))->isVisible()) << "nothing says why it cannot be typed into";
     EXPECT_EQ(editor->property("text").toString(), QString());
     EXPECT_EQ(rows->property("count").toInt(), 30000);
     EXPECT_TRUE(laid_out().contains(QStringLiteral("Eintrag 29999")));
@@ -202,6 +203,7 @@ TEST_F(ListWiring, ALargeListShowsAndSavesAllItsEntriesAsRows) {
     show(1);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(rows->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("list_entries_large_note"))->isVisible());
     EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Taufe\nTrauung\n"));
     // Loading a list is nothing the operator could undo (nor an undo step kept in memory).
     EXPECT_FALSE(editor->property("canUndo").toBool());

@@ -244,6 +244,20 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
+                // Why a large list's entries cannot be typed into here.
+                Text {
+                    objectName: "list_entries_large_note"
+                    visible: page.lists.listEditorLarge
+                    text: "Diese Liste ist zu groß, um sie hier zu bearbeiten: Ihre Einträge werden nur angezeigt. "
+                          + "„Sortieren“ und „Speichern“ wirken auf alle Einträge; zum Bearbeiten exportieren und "
+                          + "wieder importieren."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.text
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
                 FontMetrics {
                     id: entriesMetrics
                 }
