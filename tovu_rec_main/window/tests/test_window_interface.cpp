@@ -5,6 +5,7 @@
 #include "window_fixture.hpp"
 
 #include <QMetaMethod>
+#include <QSignalSpy>
 #include <QVariant>
 
 #include <array>
@@ -286,6 +287,33 @@ TEST(WindowInterface, EveryPropertyStartsAtItsVocabularyValue) {
     const std::int64_t beyond_32_bits = (std::int64_t{1} << 40) + 1;
     w.capture_model().set_recording_length_frames(beyond_32_bits);
     EXPECT_EQ(w.capture_model().recording_length_frames(), beyond_32_bits);
+}
+
+// The record the three value pages share: a whole replacement shows in each
+// page once, one equal to what it holds in none, and a page's edit lands in
+// the record the program reads.
+TEST(WindowInterface, TheSettingsRecordIsSharedByTheValuePages) {
+    auto created = MainWindow::create();
+    ASSERT_TRUE(created.has_value());
+    MainWindow& w = **created;
+    SettingsGlobal& g = w.settings();
+    QSignalSpy paths(g.path_settings(), &SettingsValuesModel::valuesChanged);
+    QSignalSpy exports(g.export_settings(), &SettingsValuesModel::valuesChanged);
+    QSignalSpy markers(g.marker_creation_settings(), &SettingsValuesModel::valuesChanged);
+    SettingsForm form;
+    form.target_dir = "/aufnahmen";
+    form.mp3_bitrate = 256;
+    form.block_seconds = 7.5;
+    for (int round = 0; round < 2; ++round) g.record().set_values(form);
+    EXPECT_EQ(paths.count(), 1);
+    EXPECT_EQ(exports.count(), 1);
+    EXPECT_EQ(markers.count(), 1);
+    EXPECT_EQ(g.path_settings()->target_dir(), QStringLiteral("/aufnahmen"));
+    EXPECT_EQ(g.export_settings()->mp3_bitrate(), 256);
+    EXPECT_EQ(g.marker_creation_settings()->block_seconds(), 7.5);
+    g.export_settings()->set_external_editor(QStringLiteral("/usr/bin/audacity"));
+    EXPECT_EQ(w.settings_data().external_editor, "/usr/bin/audacity");
+    EXPECT_EQ(w.settings_data().target_dir, "/aufnahmen");
 }
 
 QString lower_camel(const std::string& snake) {
