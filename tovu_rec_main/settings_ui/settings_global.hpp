@@ -476,6 +476,8 @@ struct SettingsPages {
     DaytimeSettingsModel* daytimes = nullptr;
 };
 
+// The settings tab: owns the page models above and keeps the open state of
+// its six sections; no values or actions of its own.
 class SettingsGlobal : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -512,6 +514,7 @@ public:
     MarkerCreationSettingsModel* marker_creation_settings() const { return marker_creation_; }
     TitleSchemeSettingsModel* title_scheme_settings() const { return title_scheme_; }
     DaytimeSettingsModel* daytime_settings() const { return daytime_; }
+    // What the settings feature is given of the pages (app/ builds its port from it).
     SettingsPages pages() { return {&record_, save_, playback_, paths_, export_, title_scheme_, daytime_}; }
 
     bool playback_collapsed() const { return playback_collapsed_; }
