@@ -120,8 +120,9 @@ struct App::Impl {
     VoidResult create_window();
     session::StartPort start_port() const { return {window->capture_model(), window->window()}; }
     settings_ui::SettingsPort settings_port() const {
-        return {window->settings(), window->daytime_model(), window->window()};
+        return {window->settings().pages(), window->daytime_model(), window->window()};
     }
+    settings_ui::AboutPort about_port() const { return settings_ui::AboutPort(window->about_model()); }
     std::unique_ptr<review_ui::OpenSessionDialogs> install_session_opening();
     void register_handlers();
     void install_close_and_timers();
@@ -285,8 +286,8 @@ void App::Impl::request_quit(bool discard) {
 void App::Impl::register_handlers() {
     confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
     open_session = install_session_opening();
-    settings_pages = settings_ui::install(settings_port(), {model, chooser(), serial, &workers, &info.paths.export_dir},
-                                          workers, network);
+    settings_pages = settings_ui::install(
+        settings_port(), about_port(), {model, chooser(), serial, &workers, &info.paths.export_dir}, workers, network);
     capture::install_capture_handlers(
         capture_side, capture_port(), state,
         [this](const std::string& title, const std::string& question, const std::string& yes_label,

@@ -8,7 +8,7 @@
 
 #include "settings_form/about_update.hpp"
 #include "settings_form/settings_form.hpp"
-#include "settings_ui/settings_port.hpp"
+#include "settings_ui/about_port.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/paths.hpp"
 #include "tovu/settings/update_server.hpp"
@@ -33,22 +33,22 @@ settings::UpdateServer update_server() {
 }  // namespace
 
 struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
-    SettingsPort poster;
+    AboutPort poster;
     tovu::ui::WorkerPool* workers = nullptr;  // local work
     tovu::ui::WorkerPool* network = nullptr;  // the release server
     sf::UpdateState update;
     sf::FfmpegState ffmpeg;
 
-    void show_update(SettingsPort& w) const {
-        auto& g = w.settings();
-        g.set_update_busy(update.update_busy);
-        g.set_update_available(update.update_available);
-        g.set_update_latest_version(q(update.update_latest_version));
-        g.set_update_status_text(q(update.update_status_text));
+    void show_update(AboutPort& w) const {
+        auto& about = w.about();
+        about.set_update_busy(update.update_busy);
+        about.set_update_available(update.update_available);
+        about.set_update_latest_version(q(update.update_latest_version));
+        about.set_update_status_text(q(update.update_status_text));
     }
-    void show_ffmpeg(SettingsPort& w) const {
-        w.settings().set_ffmpeg_busy(ffmpeg.ffmpeg_busy);
-        w.settings().set_ffmpeg_status_text(q(ffmpeg.ffmpeg_status_text));
+    void show_ffmpeg(AboutPort& w) const {
+        w.about().set_ffmpeg_busy(ffmpeg.ffmpeg_busy);
+        w.about().set_ffmpeg_status_text(q(ffmpeg.ffmpeg_status_text));
     }
     // `job` runs on a worker of `pool`; one that takes the pool's stop token
     // ends when the pool stops (the program's exit).
@@ -61,25 +61,25 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
                 else
                     return job();
             }();
-            self->poster.post([self, apply, result = std::move(result)](SettingsPort& w) { apply(*self, w, result); });
+            self->poster.post([self, apply, result = std::move(result)](AboutPort& w) { apply(*self, w, result); });
         };
         if (!pool.post(task)) log::warn(sf::kLogTarget, "Hintergrundauftrag nicht gestartet");
     }
     void check(bool manual) {
         run(
             *network, [](std::stop_token stop) { return sf::check_result(kVersion, std::move(stop)); },
-            [manual](State& st, SettingsPort& w, const sf::CheckResult& r) {
+            [manual](State& st, AboutPort& w, const sf::CheckResult& r) {
                 sf::apply_check_result(st.update, manual, kVersion, r);
                 st.show_update(w);
             });
     }
-    void ffmpeg_run(SettingsPort& w, sf::FfmpegAction action) {
+    void ffmpeg_run(AboutPort& w, sf::FfmpegAction action) {
         if (ffmpeg.ffmpeg_busy) return;
         sf::ffmpeg_started(ffmpeg);
         show_ffmpeg(w);
         run(
             *workers, [action] { return sf::ffmpeg_result(action); },
-            [action](State& st, SettingsPort& win, const Result<std::filesystem::path>& r) {
+            [action](State& st, AboutPort& win, const Result<std::filesystem::path>& r) {
                 sf::apply_ffmpeg_result(st.ffmpeg, action, r);
                 st.show_ffmpeg(win);
             });
@@ -89,18 +89,18 @@ struct AboutPanel::State : std::enable_shared_from_this<AboutPanel::State> {
 AboutPanel::AboutPanel(std::shared_ptr<State> state) : state_(std::move(state)) {}
 AboutPanel::~AboutPanel() = default;
 
-std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu::ui::WorkerPool& workers,
+std::unique_ptr<AboutPanel> AboutPanel::install(const AboutPort& page, tovu::ui::WorkerPool& workers,
                                                 tovu::ui::WorkerPool& network) {
     auto state = std::make_shared<State>();
-    state->poster = window.poster();
+    state->poster = page.poster();
     state->workers = &workers;
     state->network = &network;
     State* st = state.get();
-    // The page holds the port (its models live as long as the window).
+    // The page holds the port (its model lives as long as the window).
     struct Page final : window::AboutPagePort {
-        Page(State* st, const SettingsPort& window) : st(st), w(std::make_shared<SettingsPort>(window)) {}
+        Page(State* st, const AboutPort& port) : st(st), w(std::make_shared<AboutPort>(port)) {}
         State* st;
-        std::shared_ptr<SettingsPort> w;
+        std::shared_ptr<AboutPort> w;
         void check_for_updates() override {
             if (st->update.update_busy) return;
             sf::manual_check_started(st->update);
@@ -113,7 +113,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
             st->show_update(*w);
             st->run(
                 *st->network, [](std::stop_token stop) { return sf::install_result(kVersion, std::move(stop)); },
-                [](State& s, SettingsPort& win, const sf::InstallResult& r) {
+                [](State& s, AboutPort& win, const sf::InstallResult& r) {
                     sf::apply_install_result(s.update, r);
                     s.show_update(win);
                 });
@@ -127,8 +127,8 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
             const std::filesystem::path dir = program ? program->parent_path() : std::filesystem::path();
             st->run(
                 *st->workers, [dir] { return sf::read_shipped_licenses(dir); },
-                [](State&, SettingsPort& win, const sf::ShippedLicenses& shipped) {
-                    auto& gl = win.settings();
+                [](State&, AboutPort& win, const sf::ShippedLicenses& shipped) {
+                    auto& about = win.about();
                     QStringList names, texts;
                     for (const auto& section : shipped.sections) {
                         names.push_back(q(section.name));
@@ -143,12 +143,12 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
                                   sf::license_target(std::nullopt, update_server()).url;
                     log::info(sf::kLogTarget, "Lizenzen angezeigt: {} Abschnitt(e) aus {} Datei(en)",
                               shipped.sections.size(), shipped.files.size());
-                    gl.set_license_texts_model(texts);
-                    gl.set_license_names_model(names);
-                    gl.set_license_file_text(files.isEmpty() ? QString()
-                                                             : QStringLiteral("Mitgeliefert: ") + files.join(", "));
-                    gl.set_license_status_text(q(problem));
-                    gl.set_license_visible(true);
+                    about.set_license_texts_model(texts);
+                    about.set_license_names_model(names);
+                    about.set_license_file_text(files.isEmpty() ? QString()
+                                                                : QStringLiteral("Mitgeliefert: ") + files.join(", "));
+                    about.set_license_status_text(q(problem));
+                    about.set_license_visible(true);
                 });
         }
         void open_license_file() override {
@@ -157,15 +157,15 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
             if (QDesktopServices::openUrl(url)) return;
             const std::string where = target.file ? target.file->string() : target.url;
             log::warn(sf::kLogTarget, "Lizenzdatei: kein Programm zum Öffnen von {}", where);
-            w->settings().set_license_status_text(q("Kein Programm zum Öffnen gefunden – die Datei liegt in " + where));
+            w->about().set_license_status_text(q("Kein Programm zum Öffnen gefunden – die Datei liegt in " + where));
         }
         void close_license() override {
-            w->settings().set_license_visible(false);
-            w->settings().set_license_status_text(QString());
+            w->about().set_license_visible(false);
+            w->about().set_license_status_text(QString());
         }
         void open_source_page() override { QDesktopServices::openUrl(QUrl(q(sf::source_page_url(update_server())))); }
     };
-    window.settings().set_port(std::make_shared<Page>(st, window));
+    page.about().set_port(std::make_shared<Page>(st, page));
 
     // Filled off the UI thread (the server settings and ffmpeg are looked up on disk).
     state->run(
@@ -173,14 +173,14 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const SettingsPort& window, tovu
         [] {
             return std::pair{sf::about_text(kVersion, update_server()), sf::describe_ffmpeg_status()};
         },
-        [](State& s, SettingsPort& win, const std::pair<std::string, std::string>& texts) {
-            win.settings().set_about_text(q(texts.first));
+        [](State& s, AboutPort& win, const std::pair<std::string, std::string>& texts) {
+            win.about().set_about_text(q(texts.first));
             if (!s.ffmpeg.ffmpeg_busy) {
                 s.ffmpeg.ffmpeg_status_text = texts.second;
                 s.show_ffmpeg(win);
             }
         });
-    window.settings().set_about_version_text(q(sf::about_version_text(kVersion)));
+    page.about().set_about_version_text(q(sf::about_version_text(kVersion)));
     state->check(false);
     return std::unique_ptr<AboutPanel>(new AboutPanel(std::move(state)));
 }

@@ -14,12 +14,12 @@ class WorkerPool;
 
 namespace tovu::rec::settings_ui {
 
-class SettingsPort;
+class AboutPort;
 
 class AboutPanel {
 public:
     // Registers the page's callbacks, fills it and starts the automatic check.
-    static std::unique_ptr<AboutPanel> install(const SettingsPort& window, tovu::ui::WorkerPool& workers,
+    static std::unique_ptr<AboutPanel> install(const AboutPort& page, tovu::ui::WorkerPool& workers,
                                                tovu::ui::WorkerPool& network);
     ~AboutPanel();
     AboutPanel(const AboutPanel&) = delete;

@@ -4,11 +4,11 @@
 
 namespace tovu::rec::settings_ui {
 
-Panels install(const SettingsPort& window, SettingsPanelSetup setup, tovu::ui::WorkerPool& workers,
-               tovu::ui::WorkerPool& network) {
+Panels install(const SettingsPort& settings, const AboutPort& about, SettingsPanelSetup setup,
+               tovu::ui::WorkerPool& workers, tovu::ui::WorkerPool& network) {
     Panels p;
-    p.settings = SettingsPanel::install(window, std::move(setup));
-    p.about = AboutPanel::install(window, workers, network);
+    p.settings = SettingsPanel::install(settings, std::move(setup));
+    p.about = AboutPanel::install(about, workers, network);
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "settings_ui/about_panel.hpp"
+#include "settings_ui/about_port.hpp"
 #include "settings_ui/settings_panel.hpp"
 #include "settings_ui/settings_port.hpp"
 
@@ -20,9 +21,10 @@ struct Panels {
     std::unique_ptr<AboutPanel> about;
 };
 
-// Update checks and installs run on `network`, so that a release server
-// that does not answer holds up only them.
-Panels install(const SettingsPort& window, SettingsPanelSetup setup, tovu::ui::WorkerPool& workers,
-               tovu::ui::WorkerPool& network);
+// Each page is given only its own models: `settings` the settings pages',
+// `about` the "Aktualisierung" page's. Update checks and installs run on
+// `network`, so that a release server that does not answer holds up only them.
+Panels install(const SettingsPort& settings, const AboutPort& about, SettingsPanelSetup setup,
+               tovu::ui::WorkerPool& workers, tovu::ui::WorkerPool& network);
 
 }  // namespace tovu::rec::settings_ui

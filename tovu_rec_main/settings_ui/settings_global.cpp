@@ -12,113 +12,93 @@ QList<QString> ExportSettingsModel::wav_format_choices() {
     return out;
 }
 
+void SettingsRecord::set_values(const SettingsForm& form) {
+    if (form == values_) return;
+    values_ = form;
+    for (SettingsValuesModel* page : pages_) emit page->valuesChanged();
+}
+
 SettingsGlobal::SettingsGlobal(QObject* parent)
     : QObject(parent),
+      save_(new SettingsSaveModel(this)),
       playback_(new PlaybackSettingsModel(this)),
-      paths_(new PathSettingsModel(values_, this)),
-      export_(new ExportSettingsModel(values_, this)),
-      marker_creation_(new MarkerCreationSettingsModel(values_, this)),
+      paths_(new PathSettingsModel(record_, this)),
+      export_(new ExportSettingsModel(record_, this)),
+      marker_creation_(new MarkerCreationSettingsModel(record_, this)),
       title_scheme_(new TitleSchemeSettingsModel(this)),
       daytime_(new DaytimeSettingsModel(this)) {}
 
-void SettingsGlobal::set_settings_data(const SettingsForm& form) {
-    if (form == values_) return;
-    values_ = form;
-    emit paths_->valuesChanged();
-    emit export_->valuesChanged();
-    emit marker_creation_->valuesChanged();
+void PathSettingsModel::pickTargetDir() {
+    if (port_) port_->pick_target_dir();
+}
+void PathSettingsModel::pickExportDir() {
+    if (port_) port_->pick_export_dir();
+}
+void PathSettingsModel::updateFilenamePreview() {
+    if (port_) port_->update_filename_preview();
 }
 
-void SettingsGlobal::saveSettings() {
-    if (pages_) pages_->save_settings();
+void ExportSettingsModel::pickFullExportDir() {
+    if (port_) port_->pick_full_export_dir();
 }
-void SettingsGlobal::pickTargetDir() {
-    if (pages_) pages_->pick_target_dir();
+void ExportSettingsModel::pickExternalEditor() {
+    if (port_) port_->pick_external_editor();
 }
-void SettingsGlobal::pickExportDir() {
-    if (pages_) pages_->pick_export_dir();
+
+void PlaybackSettingsModel::setPlaybackBackend(const QString& backendName) {
+    if (port_) port_->set_playback_backend(backendName);
 }
-void SettingsGlobal::pickFullExportDir() {
-    if (pages_) pages_->pick_full_export_dir();
+void PlaybackSettingsModel::refreshOutputDevices() {
+    if (port_) port_->refresh_output_devices();
 }
-void SettingsGlobal::pickExternalEditor() {
-    if (pages_) pages_->pick_external_editor();
+void PlaybackSettingsModel::refreshAsioDrivers() {
+    if (port_) port_->refresh_asio_drivers();
 }
-void SettingsGlobal::updateFilenamePreview() {
-    if (pages_) pages_->update_filename_preview();
+void PlaybackSettingsModel::openAsioSetup() {
+    if (port_) port_->open_asio_setup();
 }
-void SettingsGlobal::setPlaybackBackend(const QString& backendName) {
-    if (pages_) pages_->set_playback_backend(backendName);
+
+void TitleSchemeSettingsModel::addTitlePart() {
+    if (port_) port_->add_title_part();
 }
-void SettingsGlobal::refreshOutputDevices() {
-    if (pages_) pages_->refresh_output_devices();
+void TitleSchemeSettingsModel::removeTitlePart(int partRow) {
+    if (port_) port_->remove_title_part(partRow);
 }
-void SettingsGlobal::refreshAsioDrivers() {
-    if (pages_) pages_->refresh_asio_drivers();
+void TitleSchemeSettingsModel::moveTitlePartUp(int partRow) {
+    if (port_) port_->move_title_part_up(partRow);
 }
-void SettingsGlobal::openAsioSetup() {
-    if (pages_) pages_->open_asio_setup();
+void TitleSchemeSettingsModel::moveTitlePartDown(int partRow) {
+    if (port_) port_->move_title_part_down(partRow);
 }
-void SettingsGlobal::addDaytimeSegment() {
-    if (pages_) pages_->add_daytime_segment();
+void TitleSchemeSettingsModel::setTitlePartHeading(int partRow, const QString& heading) {
+    if (port_) port_->set_title_part_heading(partRow, heading);
 }
-void SettingsGlobal::removeDaytimeSegment(int segmentRow) {
-    if (pages_) pages_->remove_daytime_segment(segmentRow);
+void TitleSchemeSettingsModel::setTitlePartList(int partRow, const QString& listName) {
+    if (port_) port_->set_title_part_list(partRow, listName);
 }
-void SettingsGlobal::updateDaytimeSegment(int segmentRow, const QString& sortKey, const QString& segmentName,
-                                          const QString& startTime) {
-    if (pages_) pages_->update_daytime_segment(segmentRow, sortKey, segmentName, startTime);
+void TitleSchemeSettingsModel::setTitlePartId3Field(int partRow, const QString& id3Field) {
+    if (port_) port_->set_title_part_id3_field(partRow, id3Field);
 }
-void SettingsGlobal::addTitlePart() {
-    if (pages_) pages_->add_title_part();
+void TitleSchemeSettingsModel::setTitlePartBible(int partRow, bool enabled) {
+    if (port_) port_->set_title_part_bible(partRow, enabled);
 }
-void SettingsGlobal::removeTitlePart(int partRow) {
-    if (pages_) pages_->remove_title_part(partRow);
+void TitleSchemeSettingsModel::setTitlePartSpellcheck(int partRow, bool enabled) {
+    if (port_) port_->set_title_part_spellcheck(partRow, enabled);
 }
-void SettingsGlobal::moveTitlePartUp(int partRow) {
-    if (pages_) pages_->move_title_part_up(partRow);
+
+void DaytimeSettingsModel::addDaytimeSegment() {
+    if (port_) port_->add_daytime_segment();
 }
-void SettingsGlobal::moveTitlePartDown(int partRow) {
-    if (pages_) pages_->move_title_part_down(partRow);
+void DaytimeSettingsModel::removeDaytimeSegment(int segmentRow) {
+    if (port_) port_->remove_daytime_segment(segmentRow);
 }
-void SettingsGlobal::setTitlePartHeading(int partRow, const QString& heading) {
-    if (pages_) pages_->set_title_part_heading(partRow, heading);
+void DaytimeSettingsModel::updateDaytimeSegment(int segmentRow, const QString& sortKey, const QString& segmentName,
+                                                const QString& startTime) {
+    if (port_) port_->update_daytime_segment(segmentRow, sortKey, segmentName, startTime);
 }
-void SettingsGlobal::setTitlePartList(int partRow, const QString& listName) {
-    if (pages_) pages_->set_title_part_list(partRow, listName);
-}
-void SettingsGlobal::setTitlePartId3Field(int partRow, const QString& id3Field) {
-    if (pages_) pages_->set_title_part_id3_field(partRow, id3Field);
-}
-void SettingsGlobal::setTitlePartBible(int partRow, bool enabled) {
-    if (pages_) pages_->set_title_part_bible(partRow, enabled);
-}
-void SettingsGlobal::setTitlePartSpellcheck(int partRow, bool enabled) {
-    if (pages_) pages_->set_title_part_spellcheck(partRow, enabled);
-}
-void SettingsGlobal::checkForUpdates() {
-    if (about_) about_->check_for_updates();
-}
-void SettingsGlobal::installUpdate() {
-    if (about_) about_->install_update();
-}
-void SettingsGlobal::installFfmpeg() {
-    if (about_) about_->install_ffmpeg();
-}
-void SettingsGlobal::updateFfmpeg() {
-    if (about_) about_->update_ffmpeg();
-}
-void SettingsGlobal::showLicense() {
-    if (about_) about_->show_license();
-}
-void SettingsGlobal::openLicenseFile() {
-    if (about_) about_->open_license_file();
-}
-void SettingsGlobal::closeLicense() {
-    if (about_) about_->close_license();
-}
-void SettingsGlobal::openSourcePage() {
-    if (about_) about_->open_source_page();
+
+void SettingsSaveModel::saveSettings() {
+    if (port_) port_->save_settings();
 }
 
 }  // namespace tovu::rec::window

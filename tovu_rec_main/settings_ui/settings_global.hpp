@@ -1,7 +1,9 @@
-// The settings global of the main window: the values, texts and lists of the
-// settings, update and about pages and the actions (with their ports) through
-// which those pages ask the program to act. The program fills it after creating the window and
-// reads it back when it saves the settings.
+// The settings tab of the main window: the six settings sections' open state
+// and the page models it holds (one per section, the record the three value
+// pages share, and "Speichern" with its status line). The open state is the
+// only thing it keeps itself; the program fills and saves the pages through
+// their own models (settings_ui/settings_port.hpp), never through this class.
+// The "Aktualisierung" page has its own model (settings_ui/about_model.hpp).
 #pragma once
 
 #include "settings_form/settings_values.hpp"
@@ -13,11 +15,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tovu::rec::window {
 
 // The 21 editable values of the settings pages: one record (the settings
-// logic's), held by SettingsGlobal and replaced and read whole by the program.
+// logic's), replaced and read whole by the program through SettingsRecord.
 using SettingsForm = settings_form::SettingsForm;
 
 namespace settings_values {
@@ -39,13 +42,35 @@ bool put(T& field, T value) {
 }
 }  // namespace settings_values
 
+class SettingsValuesModel;
+
+// The one record of the value pages: each page edits its own fields in
+// place; the program reads and replaces it whole here, and a replacement
+// shows in every page built over it.
+class SettingsRecord {
+public:
+    SettingsRecord() = default;
+    SettingsRecord(const SettingsRecord&) = delete;
+    SettingsRecord& operator=(const SettingsRecord&) = delete;
+
+    const SettingsForm& values() const { return values_; }
+    void set_values(const SettingsForm& form);
+
+private:
+    friend class SettingsValuesModel;
+    SettingsForm values_;
+    std::vector<SettingsValuesModel*> pages_;
+};
+
 // A settings page's share of the one record of values: its fields are
 // written through put(), and any change raises valuesChanged.
 class SettingsValuesModel : public QObject {
     Q_OBJECT
 
 public:
-    SettingsValuesModel(SettingsForm& values, QObject* parent) : QObject(parent), v_(values) {}
+    SettingsValuesModel(SettingsRecord& record, QObject* parent) : QObject(parent), v_(record.values_) {
+        record.pages_.push_back(this);
+    }
 
 signals:
     void valuesChanged();
@@ -56,6 +81,15 @@ protected:
         if (settings_values::put(field, value)) emit valuesChanged();
     }
     SettingsForm& v_;
+};
+
+// What the settings feature does for "Ordner & Pfade".
+class PathSettingsPort {
+public:
+    virtual ~PathSettingsPort() = default;
+    virtual void pick_target_dir() = 0;
+    virtual void pick_export_dir() = 0;
+    virtual void update_filename_preview() = 0;
 };
 
 // "Ordner & Pfade": the two folders and the three name templates, each field
@@ -77,7 +111,7 @@ class PathSettingsModel : public SettingsValuesModel {
     Q_PROPERTY(QString albumPreview READ album_preview NOTIFY previewsChanged FINAL)
 
 public:
-    PathSettingsModel(SettingsForm& values, QObject* parent) : SettingsValuesModel(values, parent) {}
+    PathSettingsModel(SettingsRecord& record, QObject* parent) : SettingsValuesModel(record, parent) {}
 
     QString target_dir() const { return settings_values::text(v_.target_dir); }
     void set_target_dir(const QString& value) { put(v_.target_dir, value); }
@@ -100,6 +134,12 @@ public:
         album_preview_ = std::move(album);
         emit previewsChanged();
     }
+    // The feature behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<PathSettingsPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void pickTargetDir();
+    Q_INVOKABLE void pickExportDir();
+    Q_INVOKABLE void updateFilenamePreview();
 
 signals:
     void previewsChanged();
@@ -108,6 +148,15 @@ private:
     QString record_path_preview_;
     QString export_path_preview_;
     QString album_preview_;
+    std::shared_ptr<PathSettingsPort> port_;
+};
+
+// What the settings feature does for "Export": the two choosers.
+class ExportSettingsPort {
+public:
+    virtual ~ExportSettingsPort() = default;
+    virtual void pick_full_export_dir() = 0;
+    virtual void pick_external_editor() = 0;
 };
 
 // "Export": title WAV and MP3, marker sidecars, normalising, silence
@@ -137,7 +186,7 @@ class ExportSettingsModel : public SettingsValuesModel {
     Q_PROPERTY(QList<QString> wavFormatChoices READ wav_format_choices CONSTANT FINAL)
 
 public:
-    ExportSettingsModel(SettingsForm& values, QObject* parent) : SettingsValuesModel(values, parent) {}
+    ExportSettingsModel(SettingsRecord& record, QObject* parent) : SettingsValuesModel(record, parent) {}
 
     QString wav_export_format() const { return settings_values::text(v_.wav_export_format); }
     void set_wav_export_format(const QString& value) { put(v_.wav_export_format, value); }
@@ -162,6 +211,14 @@ public:
     QString external_editor() const { return settings_values::text(v_.external_editor); }
     void set_external_editor(const QString& value) { put(v_.external_editor, value); }
     static QList<QString> wav_format_choices();
+    // The feature behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<ExportSettingsPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void pickFullExportDir();
+    Q_INVOKABLE void pickExternalEditor();
+
+private:
+    std::shared_ptr<ExportSettingsPort> port_;
 };
 
 // "Marker-Erstellung": silence threshold, loudness blocks and title padding.
@@ -178,7 +235,7 @@ class MarkerCreationSettingsModel : public SettingsValuesModel {
     Q_PROPERTY(double titlePadSecs READ title_pad_secs WRITE set_title_pad_secs NOTIFY valuesChanged FINAL)
 
 public:
-    MarkerCreationSettingsModel(SettingsForm& values, QObject* parent) : SettingsValuesModel(values, parent) {}
+    MarkerCreationSettingsModel(SettingsRecord& record, QObject* parent) : SettingsValuesModel(record, parent) {}
 
     double silence_threshold_db() const { return v_.silence_threshold_db; }
     void set_silence_threshold_db(double value) { put(v_.silence_threshold_db, value); }
@@ -190,6 +247,16 @@ public:
     void set_block_boundary_search_s(double value) { put(v_.block_boundary_search_s, value); }
     double title_pad_secs() const { return v_.title_pad_secs; }
     void set_title_pad_secs(double value) { put(v_.title_pad_secs, value); }
+};
+
+// What the settings feature does for "Wiedergabe".
+class PlaybackSettingsPort {
+public:
+    virtual ~PlaybackSettingsPort() = default;
+    virtual void set_playback_backend(const QString& backend_name) = 0;
+    virtual void refresh_output_devices() = 0;
+    virtual void refresh_asio_drivers() = 0;
+    virtual void open_asio_setup() = 0;
 };
 
 // "Wiedergabe": the backend, the output device and the ASIO driver, and
@@ -244,6 +311,13 @@ public:
     void set_asio_device_name(QString value) {
         if (assign(asio_device_name_, std::move(value))) emit asioDeviceNameChanged();
     }
+    // The feature behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<PlaybackSettingsPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void setPlaybackBackend(const QString& backendName);
+    Q_INVOKABLE void refreshOutputDevices();
+    Q_INVOKABLE void refreshAsioDrivers();
+    Q_INVOKABLE void openAsioSetup();
 
 signals:
     void backendNamesModelChanged();
@@ -262,6 +336,23 @@ private:
     QString output_device_name_ = QString();
     QStringList asio_drivers_model_ = QStringList();
     QString asio_device_name_ = QString();
+    std::shared_ptr<PlaybackSettingsPort> port_;
+};
+
+// What the settings feature does for "Titel-Schema"; `partRow` is a row of
+// the title schema's parts.
+class TitleSchemePort {
+public:
+    virtual ~TitleSchemePort() = default;
+    virtual void add_title_part() = 0;
+    virtual void remove_title_part(int part_row) = 0;
+    virtual void move_title_part_up(int part_row) = 0;
+    virtual void move_title_part_down(int part_row) = 0;
+    virtual void set_title_part_heading(int part_row, const QString& heading) = 0;
+    virtual void set_title_part_list(int part_row, const QString& list_name) = 0;
+    virtual void set_title_part_id3_field(int part_row, const QString& id3_field) = 0;
+    virtual void set_title_part_bible(int part_row, bool enabled) = 0;
+    virtual void set_title_part_spellcheck(int part_row, bool enabled) = 0;
 };
 
 // "Titel-Schema": the parts of a title and the lists a part may draw on.
@@ -280,6 +371,18 @@ public:
         if (assign(list_names_, std::move(value))) emit listNamesChanged();
     }
     TitlePartListModel* title_parts() const { return title_parts_; }
+    // The feature behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<TitleSchemePort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void addTitlePart();
+    Q_INVOKABLE void removeTitlePart(int partRow);
+    Q_INVOKABLE void moveTitlePartUp(int partRow);
+    Q_INVOKABLE void moveTitlePartDown(int partRow);
+    Q_INVOKABLE void setTitlePartHeading(int partRow, const QString& heading);
+    Q_INVOKABLE void setTitlePartList(int partRow, const QString& listName);
+    Q_INVOKABLE void setTitlePartId3Field(int partRow, const QString& id3Field);
+    Q_INVOKABLE void setTitlePartBible(int partRow, bool enabled);
+    Q_INVOKABLE void setTitlePartSpellcheck(int partRow, bool enabled);
 
 signals:
     void listNamesChanged();
@@ -287,6 +390,18 @@ signals:
 private:
     QStringList list_names_;
     TitlePartListModel* title_parts_;
+    std::shared_ptr<TitleSchemePort> port_;
+};
+
+// What the settings feature does for "Tageszeit"; `segmentRow` is a row of
+// the daytime table.
+class DaytimeSegmentsPort {
+public:
+    virtual ~DaytimeSegmentsPort() = default;
+    virtual void add_daytime_segment() = 0;
+    virtual void remove_daytime_segment(int segment_row) = 0;
+    virtual void update_daytime_segment(int segment_row, const QString& sort_key, const QString& segment_name,
+                                        const QString& start_time) = 0;
 };
 
 // "Tageszeit": the daytime segments.
@@ -299,73 +414,74 @@ class DaytimeSettingsModel : public QObject {
 public:
     explicit DaytimeSettingsModel(QObject* parent) : QObject(parent), segments_(new DaytimeSegmentListModel(this)) {}
     DaytimeSegmentListModel* segments() const { return segments_; }
+    // The feature behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<DaytimeSegmentsPort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void addDaytimeSegment();
+    Q_INVOKABLE void removeDaytimeSegment(int segmentRow);
+    // One row of the daytime table as typed.
+    Q_INVOKABLE void updateDaytimeSegment(int segmentRow, const QString& sortKey, const QString& segmentName,
+                                          const QString& startTime);
 
 private:
     DaytimeSegmentListModel* segments_;
+    std::shared_ptr<DaytimeSegmentsPort> port_;
 };
 
-// What the settings feature does for the settings pages; `partRow` is a row of the title schema's parts.
-class SettingsPagePort {
+// What the settings feature does on "Speichern".
+class SettingsSavePort {
 public:
-    virtual ~SettingsPagePort() = default;
+    virtual ~SettingsSavePort() = default;
     virtual void save_settings() = 0;
-    virtual void pick_target_dir() = 0;
-    virtual void pick_export_dir() = 0;
-    virtual void pick_full_export_dir() = 0;
-    virtual void pick_external_editor() = 0;
-    virtual void update_filename_preview() = 0;
-    virtual void set_playback_backend(const QString& backend_name) = 0;
-    virtual void refresh_output_devices() = 0;
-    virtual void refresh_asio_drivers() = 0;
-    virtual void open_asio_setup() = 0;
-    virtual void add_daytime_segment() = 0;
-    virtual void remove_daytime_segment(int segment_row) = 0;
-    virtual void update_daytime_segment(int segment_row, const QString& sort_key, const QString& segment_name,
-                                        const QString& start_time) = 0;
-    virtual void add_title_part() = 0;
-    virtual void remove_title_part(int part_row) = 0;
-    virtual void move_title_part_up(int part_row) = 0;
-    virtual void move_title_part_down(int part_row) = 0;
-    virtual void set_title_part_heading(int part_row, const QString& heading) = 0;
-    virtual void set_title_part_list(int part_row, const QString& list_name) = 0;
-    virtual void set_title_part_id3_field(int part_row, const QString& id3_field) = 0;
-    virtual void set_title_part_bible(int part_row, bool enabled) = 0;
-    virtual void set_title_part_spellcheck(int part_row, bool enabled) = 0;
 };
 
-// What the settings feature does for the about page (updates, ffmpeg, licences).
-class AboutPagePort {
+// "Speichern" below the sections and the status line under it (what the
+// last save, or a chooser that failed, reported).
+class SettingsSaveModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by MainWindow")
+    Q_PROPERTY(QString settingsStatusText READ settings_status_text WRITE set_settings_status_text NOTIFY
+                   settingsStatusTextChanged FINAL)
+
 public:
-    virtual ~AboutPagePort() = default;
-    virtual void check_for_updates() = 0;
-    virtual void install_update() = 0;
-    virtual void install_ffmpeg() = 0;
-    virtual void update_ffmpeg() = 0;
-    virtual void show_license() = 0;
-    virtual void open_license_file() = 0;
-    virtual void close_license() = 0;
-    virtual void open_source_page() = 0;
+    explicit SettingsSaveModel(QObject* parent) : QObject(parent) {}
+
+    const QString& settings_status_text() const { return settings_status_text_; }
+    void set_settings_status_text(QString value) {
+        if (assign(settings_status_text_, std::move(value))) emit settingsStatusTextChanged();
+    }
+    // The feature behind the actions below (none set: an action does nothing).
+    void set_port(std::shared_ptr<SettingsSavePort> port) { port_ = std::move(port); }
+
+    Q_INVOKABLE void saveSettings();
+
+signals:
+    void settingsStatusTextChanged();
+
+private:
+    QString settings_status_text_;
+    std::shared_ptr<SettingsSavePort> port_;
 };
 
+// The page models the settings feature fills, edits and saves (all held by
+// SettingsGlobal, which outlives every handler given them).
+struct SettingsPages {
+    SettingsRecord* record = nullptr;
+    SettingsSaveModel* save = nullptr;
+    PlaybackSettingsModel* playback = nullptr;
+    PathSettingsModel* paths = nullptr;
+    ExportSettingsModel* exports = nullptr;
+    TitleSchemeSettingsModel* title_scheme = nullptr;
+    DaytimeSettingsModel* daytimes = nullptr;
+};
+
+// The settings tab: owns the page models above and keeps the open state of
+// its six sections; no values or actions of its own.
 class SettingsGlobal : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(QString aboutVersionText READ about_version_text WRITE set_about_version_text NOTIFY
-                   aboutVersionTextChanged FINAL)
-    Q_PROPERTY(QString aboutText READ about_text WRITE set_about_text NOTIFY aboutTextChanged FINAL)
-    Q_PROPERTY(bool ffmpegBusy READ ffmpeg_busy WRITE set_ffmpeg_busy NOTIFY ffmpegBusyChanged FINAL)
-    Q_PROPERTY(QString ffmpegStatusText READ ffmpeg_status_text WRITE set_ffmpeg_status_text NOTIFY
-                   ffmpegStatusTextChanged FINAL)
-    Q_PROPERTY(
-        bool updateAvailable READ update_available WRITE set_update_available NOTIFY updateAvailableChanged FINAL)
-    Q_PROPERTY(bool updateBusy READ update_busy WRITE set_update_busy NOTIFY updateBusyChanged FINAL)
-    Q_PROPERTY(QString updateStatusText READ update_status_text WRITE set_update_status_text NOTIFY
-                   updateStatusTextChanged FINAL)
-    Q_PROPERTY(QString settingsStatusText READ settings_status_text WRITE set_settings_status_text NOTIFY
-                   settingsStatusTextChanged FINAL)
-    Q_PROPERTY(QString updateLatestVersion READ update_latest_version WRITE set_update_latest_version NOTIFY
-                   updateLatestVersionChanged FINAL)
     Q_PROPERTY(bool playbackCollapsed READ playback_collapsed WRITE set_playback_collapsed NOTIFY
                    playbackCollapsedChanged FINAL)
     Q_PROPERTY(bool pathsCollapsed READ paths_collapsed WRITE set_paths_collapsed NOTIFY pathsCollapsedChanged FINAL)
@@ -377,21 +493,7 @@ class SettingsGlobal : public QObject {
                    titleSchemaCollapsedChanged FINAL)
     Q_PROPERTY(
         bool daytimeCollapsed READ daytime_collapsed WRITE set_daytime_collapsed NOTIFY daytimeCollapsedChanged FINAL)
-    Q_PROPERTY(bool aboutBundleCollapsed READ about_bundle_collapsed WRITE set_about_bundle_collapsed NOTIFY
-                   aboutBundleCollapsedChanged FINAL)
-    Q_PROPERTY(bool aboutFfmpegCollapsed READ about_ffmpeg_collapsed WRITE set_about_ffmpeg_collapsed NOTIFY
-                   aboutFfmpegCollapsedChanged FINAL)
-    Q_PROPERTY(bool aboutLicenseCollapsed READ about_license_collapsed WRITE set_about_license_collapsed NOTIFY
-                   aboutLicenseCollapsedChanged FINAL)
-    Q_PROPERTY(bool licenseVisible READ license_visible WRITE set_license_visible NOTIFY licenseVisibleChanged FINAL)
-    Q_PROPERTY(
-        QString licenseFileText READ license_file_text WRITE set_license_file_text NOTIFY licenseFileTextChanged FINAL)
-    Q_PROPERTY(QString licenseStatusText READ license_status_text WRITE set_license_status_text NOTIFY
-                   licenseStatusTextChanged FINAL)
-    Q_PROPERTY(QStringList licenseNamesModel READ license_names_model WRITE set_license_names_model NOTIFY
-                   licenseNamesModelChanged FINAL)
-    Q_PROPERTY(QStringList licenseTextsModel READ license_texts_model WRITE set_license_texts_model NOTIFY
-                   licenseTextsModelChanged FINAL)
+    Q_PROPERTY(tovu::rec::window::SettingsSaveModel* saving READ saving CONSTANT)
     Q_PROPERTY(tovu::rec::window::PlaybackSettingsModel* playbackSettings READ playback_settings CONSTANT)
     Q_PROPERTY(tovu::rec::window::PathSettingsModel* pathSettings READ path_settings CONSTANT)
     Q_PROPERTY(tovu::rec::window::ExportSettingsModel* exportSettings READ export_settings CONSTANT)
@@ -403,52 +505,18 @@ class SettingsGlobal : public QObject {
 public:
     explicit SettingsGlobal(QObject* parent = nullptr);
 
-    // All settings-page values at once.
-    const SettingsForm& settings_data() const { return values_; }
-    void set_settings_data(const SettingsForm& form);
+    SettingsRecord& record() { return record_; }
+    const SettingsRecord& record() const { return record_; }
+    SettingsSaveModel* saving() const { return save_; }
     PlaybackSettingsModel* playback_settings() const { return playback_; }
     PathSettingsModel* path_settings() const { return paths_; }
     ExportSettingsModel* export_settings() const { return export_; }
     MarkerCreationSettingsModel* marker_creation_settings() const { return marker_creation_; }
     TitleSchemeSettingsModel* title_scheme_settings() const { return title_scheme_; }
     DaytimeSettingsModel* daytime_settings() const { return daytime_; }
+    // What the settings feature is given of the pages (app/ builds its port from it).
+    SettingsPages pages() { return {&record_, save_, playback_, paths_, export_, title_scheme_, daytime_}; }
 
-    const QString& about_version_text() const { return about_version_text_; }
-    void set_about_version_text(QString value) {
-        if (assign(about_version_text_, std::move(value))) emit aboutVersionTextChanged();
-    }
-    const QString& about_text() const { return about_text_; }
-    void set_about_text(QString value) {
-        if (assign(about_text_, std::move(value))) emit aboutTextChanged();
-    }
-    bool ffmpeg_busy() const { return ffmpeg_busy_; }
-    void set_ffmpeg_busy(bool value) {
-        if (assign(ffmpeg_busy_, value)) emit ffmpegBusyChanged();
-    }
-    const QString& ffmpeg_status_text() const { return ffmpeg_status_text_; }
-    void set_ffmpeg_status_text(QString value) {
-        if (assign(ffmpeg_status_text_, std::move(value))) emit ffmpegStatusTextChanged();
-    }
-    bool update_available() const { return update_available_; }
-    void set_update_available(bool value) {
-        if (assign(update_available_, value)) emit updateAvailableChanged();
-    }
-    bool update_busy() const { return update_busy_; }
-    void set_update_busy(bool value) {
-        if (assign(update_busy_, value)) emit updateBusyChanged();
-    }
-    const QString& update_status_text() const { return update_status_text_; }
-    void set_update_status_text(QString value) {
-        if (assign(update_status_text_, std::move(value))) emit updateStatusTextChanged();
-    }
-    const QString& settings_status_text() const { return settings_status_text_; }
-    void set_settings_status_text(QString value) {
-        if (assign(settings_status_text_, std::move(value))) emit settingsStatusTextChanged();
-    }
-    const QString& update_latest_version() const { return update_latest_version_; }
-    void set_update_latest_version(QString value) {
-        if (assign(update_latest_version_, std::move(value))) emit updateLatestVersionChanged();
-    }
     bool playback_collapsed() const { return playback_collapsed_; }
     void set_playback_collapsed(bool value) {
         if (assign(playback_collapsed_, value)) emit playbackCollapsedChanged();
@@ -473,133 +541,30 @@ public:
     void set_daytime_collapsed(bool value) {
         if (assign(daytime_collapsed_, value)) emit daytimeCollapsedChanged();
     }
-    bool about_bundle_collapsed() const { return about_bundle_collapsed_; }
-    void set_about_bundle_collapsed(bool value) {
-        if (assign(about_bundle_collapsed_, value)) emit aboutBundleCollapsedChanged();
-    }
-    bool about_ffmpeg_collapsed() const { return about_ffmpeg_collapsed_; }
-    void set_about_ffmpeg_collapsed(bool value) {
-        if (assign(about_ffmpeg_collapsed_, value)) emit aboutFfmpegCollapsedChanged();
-    }
-    bool about_license_collapsed() const { return about_license_collapsed_; }
-    void set_about_license_collapsed(bool value) {
-        if (assign(about_license_collapsed_, value)) emit aboutLicenseCollapsedChanged();
-    }
-    bool license_visible() const { return license_visible_; }
-    void set_license_visible(bool value) {
-        if (assign(license_visible_, value)) emit licenseVisibleChanged();
-    }
-    const QString& license_file_text() const { return license_file_text_; }
-    void set_license_file_text(QString value) {
-        if (assign(license_file_text_, std::move(value))) emit licenseFileTextChanged();
-    }
-    const QString& license_status_text() const { return license_status_text_; }
-    void set_license_status_text(QString value) {
-        if (assign(license_status_text_, std::move(value))) emit licenseStatusTextChanged();
-    }
-    const QStringList& license_names_model() const { return license_names_model_; }
-    void set_license_names_model(QStringList value) {
-        if (assign(license_names_model_, std::move(value))) emit licenseNamesModelChanged();
-    }
-    const QStringList& license_texts_model() const { return license_texts_model_; }
-    void set_license_texts_model(QStringList value) {
-        if (assign(license_texts_model_, std::move(value))) emit licenseTextsModelChanged();
-    }
-    // The features behind the actions below (none set: an action does nothing).
-    void set_port(std::shared_ptr<SettingsPagePort> port) { pages_ = std::move(port); }
-    void set_port(std::shared_ptr<AboutPagePort> port) { about_ = std::move(port); }
-
-    Q_INVOKABLE void saveSettings();
-    Q_INVOKABLE void pickTargetDir();
-    Q_INVOKABLE void pickExportDir();
-    Q_INVOKABLE void pickFullExportDir();
-    Q_INVOKABLE void pickExternalEditor();
-    Q_INVOKABLE void updateFilenamePreview();
-    Q_INVOKABLE void setPlaybackBackend(const QString& backendName);
-    Q_INVOKABLE void refreshOutputDevices();
-    Q_INVOKABLE void refreshAsioDrivers();
-    Q_INVOKABLE void openAsioSetup();
-    Q_INVOKABLE void addDaytimeSegment();
-    Q_INVOKABLE void removeDaytimeSegment(int segmentRow);
-    // One row of the daytime table as typed.
-    Q_INVOKABLE void updateDaytimeSegment(int segmentRow, const QString& sortKey, const QString& segmentName,
-                                          const QString& startTime);
-    Q_INVOKABLE void addTitlePart();
-    Q_INVOKABLE void removeTitlePart(int partRow);
-    Q_INVOKABLE void moveTitlePartUp(int partRow);
-    Q_INVOKABLE void moveTitlePartDown(int partRow);
-    Q_INVOKABLE void setTitlePartHeading(int partRow, const QString& heading);
-    Q_INVOKABLE void setTitlePartList(int partRow, const QString& listName);
-    Q_INVOKABLE void setTitlePartId3Field(int partRow, const QString& id3Field);
-    Q_INVOKABLE void setTitlePartBible(int partRow, bool enabled);
-    Q_INVOKABLE void setTitlePartSpellcheck(int partRow, bool enabled);
-    Q_INVOKABLE void checkForUpdates();
-    Q_INVOKABLE void installUpdate();
-    Q_INVOKABLE void installFfmpeg();
-    Q_INVOKABLE void updateFfmpeg();
-    Q_INVOKABLE void showLicense();
-    Q_INVOKABLE void openLicenseFile();
-    Q_INVOKABLE void closeLicense();
-    Q_INVOKABLE void openSourcePage();
 
 signals:
-    void aboutVersionTextChanged();
-    void aboutTextChanged();
-    void ffmpegBusyChanged();
-    void ffmpegStatusTextChanged();
-    void updateAvailableChanged();
-    void updateBusyChanged();
-    void updateStatusTextChanged();
-    void settingsStatusTextChanged();
-    void updateLatestVersionChanged();
     void playbackCollapsedChanged();
     void pathsCollapsedChanged();
     void exportCollapsedChanged();
     void markerCreationCollapsedChanged();
     void titleSchemaCollapsedChanged();
     void daytimeCollapsedChanged();
-    void aboutBundleCollapsedChanged();
-    void aboutFfmpegCollapsedChanged();
-    void aboutLicenseCollapsedChanged();
-    void licenseVisibleChanged();
-    void licenseFileTextChanged();
-    void licenseStatusTextChanged();
-    void licenseNamesModelChanged();
-    void licenseTextsModelChanged();
 
 private:
+    SettingsRecord record_;
+    SettingsSaveModel* save_;
     PlaybackSettingsModel* playback_;
-    SettingsForm values_;
     PathSettingsModel* paths_;
     ExportSettingsModel* export_;
     MarkerCreationSettingsModel* marker_creation_;
     TitleSchemeSettingsModel* title_scheme_;
     DaytimeSettingsModel* daytime_;
-    QString about_version_text_ = QString();
-    QString about_text_ = QString();
-    bool ffmpeg_busy_ = false;
-    QString ffmpeg_status_text_ = QString();
-    bool update_available_ = false;
-    bool update_busy_ = false;
-    QString update_status_text_ = QString();
-    QString settings_status_text_ = QString();
-    QString update_latest_version_ = QString();
     bool playback_collapsed_ = true;
     bool paths_collapsed_ = true;
     bool export_collapsed_ = true;
     bool marker_creation_collapsed_ = true;
     bool title_schema_collapsed_ = true;
     bool daytime_collapsed_ = true;
-    bool about_bundle_collapsed_ = false;
-    bool about_ffmpeg_collapsed_ = false;
-    bool about_license_collapsed_ = true;
-    bool license_visible_ = false;
-    QString license_file_text_ = QString();
-    QString license_status_text_ = QString();
-    QStringList license_names_model_ = QStringList();
-    QStringList license_texts_model_ = QStringList();
-    std::shared_ptr<SettingsPagePort> pages_;
-    std::shared_ptr<AboutPagePort> about_;
 };
 
 }  // namespace tovu::rec::window

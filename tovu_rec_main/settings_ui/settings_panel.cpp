@@ -78,9 +78,7 @@ struct SettingsPanel::State : std::enable_shared_from_this<SettingsPanel::State>
 
     void fill();
     void show_previews(SettingsPort& w);
-    void show_title_parts(SettingsPort& w) {
-        w.settings().title_scheme_settings()->title_parts()->set_rows(title_rows(schema->get()));
-    }
+    void show_title_parts(SettingsPort& w) { w.title_scheme().title_parts()->set_rows(title_rows(schema->get())); }
     void publish_output_devices();
     void save(SettingsPort& w);
     void choose(SettingsPort& w, bool folder, const char* title, std::string sf::SettingsForm::*member);
@@ -101,15 +99,14 @@ void SettingsPanel::State::fill() {
             self->stored_schema = records.main_config.title_schema;
             self->session = session;
             self->filled = true;
-            auto& g = w.settings();
             w.set_settings_data(form);
-            auto& p = *g.playback_settings();
+            auto& p = w.playback();
             p.set_backend_names_model(q_list(playback.backend_names_model));
             p.set_playback_backend_name(q(playback.playback_backend_name));
             p.set_playback_backend_index(playback.playback_backend_index);
             if (!playback.asio_device_name.empty()) p.set_asio_device_name(q(playback.asio_device_name));
             if (!playback.output_device_name.empty()) p.set_output_device_name(q(playback.output_device_name));
-            g.daytime_settings()->segments()->set_rows(daytime_rows(records.main_to_all.daytime_segments));
+            w.daytimes().segments()->set_rows(daytime_rows(records.main_to_all.daytime_segments));
             w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(records.main_to_all.daytime_segments)));
             show_daytime_choice(w, choice);
             self->show_title_parts(w);
@@ -121,7 +118,7 @@ void SettingsPanel::State::fill() {
 
 void SettingsPanel::State::show_previews(SettingsPort& w) {
     const auto p = sf::path_previews(w.settings_data(), session, stored_schema);
-    w.settings().path_settings()->set_previews(q(p.record_path_preview), q(p.export_path_preview), q(p.album_preview));
+    w.paths().set_previews(q(p.record_path_preview), q(p.export_path_preview), q(p.album_preview));
 }
 
 // Listed off the UI thread; the window shows the names when they come.
@@ -133,22 +130,20 @@ void SettingsPanel::State::publish_output_devices() {
         else
             log::info(sf::kLogTarget, "{} Ausgabegerät(e) gefunden", names.size());
         for (const auto& n : names) log::info(sf::kLogTarget, "  - {}", n);
-        poster.post([list = q_list(names)](SettingsPort& w) {
-            w.settings().playback_settings()->set_output_devices_model(list);
-        });
+        poster.post([list = q_list(names)](SettingsPort& w) { w.playback().set_output_devices_model(list); });
     };
     if (setup.workers == nullptr || !setup.workers->post(job)) job(std::stop_token{});
 }
 
 void SettingsPanel::State::save(SettingsPort& w) {
     if (!filled) {
-        w.settings().set_settings_status_text(
+        w.save().set_settings_status_text(
             QStringLiteral("Einstellungen werden noch geladen – nichts gespeichert, bitte gleich noch einmal"));
         return;
     }
     sf::SaveRequest request;
     request.form = w.settings_data();
-    const auto& playback = *w.settings().playback_settings();
+    const auto& playback = w.playback();
     request.playback_backend_name = s(playback.playback_backend_name());
     request.asio_device_name = s(playback.asio_device_name());
     request.output_device_name = s(playback.output_device_name());
@@ -163,7 +158,7 @@ void SettingsPanel::State::save(SettingsPort& w) {
             self->stored_schema = schema;
             std::string text = outcome.status_text;
             for (const std::string& note : outcome.folder_notes) text += "\n" + note;
-            w.settings().set_settings_status_text(q(text));
+            w.save().set_settings_status_text(q(text));
             if (outcome.new_export_dir && self->setup.session_export_dir) {
                 *self->setup.session_export_dir = expand_tilde(*outcome.new_export_dir);
                 log::info(sf::kLogTarget, "Export-Ordner der laufenden Sitzung: {}",
@@ -183,7 +178,7 @@ void SettingsPanel::State::choose(SettingsPort& w, bool folder, const char* titl
                    self = shared_from_this()](Result<fs::path> path) {
         if (!path) {
             poster.post([text = q(fmt::format("{} nicht möglich: {}", title, path.error().message()))](
-                            SettingsPort& w) { w.settings().set_settings_status_text(text); });
+                            SettingsPort& w) { w.save().set_settings_status_text(text); });
             return;
         }
         poster.post([member, self, text = to_utf8_lossy(path->native())](SettingsPort& w) {
@@ -208,7 +203,7 @@ void SettingsPanel::State::daytime_change(std::function<sf::DaytimeOutcome()> ch
         if (generation != self->daytime_generation.load()) return;
         poster.post([self, generation, outcome, session = settings::naming_context_for_session()](SettingsPort& w) {
             if (generation != self->daytime_generation.load()) return;
-            w.settings().daytime_settings()->segments()->set_rows(daytime_rows(outcome.segments));
+            w.daytimes().segments()->set_rows(daytime_rows(outcome.segments));
             w.daytime_model().set_daytime_names_model(q_list(sf::daytime_names(outcome.segments)));
             w.daytime_model().set_selected_daytime_index(outcome.selected_daytime_index);
             w.daytime_model().set_current_daytime_text(q(session.daytime));
@@ -235,7 +230,12 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
     state->poster = window.poster();
     State* st = state.get();
     // The pages hold the port (its models live as long as the window).
-    struct Pages final : window::SettingsPagePort {
+    struct Pages final : window::SettingsSavePort,
+                         window::PathSettingsPort,
+                         window::ExportSettingsPort,
+                         window::PlaybackSettingsPort,
+                         window::TitleSchemePort,
+                         window::DaytimeSegmentsPort {
         Pages(State* st, const SettingsPort& window) : st(st), w(std::make_shared<SettingsPort>(window)) {}
         State* st;
         std::shared_ptr<SettingsPort> w;
@@ -289,10 +289,10 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
         void update_daytime_segment(int segment_row, const QString& sort_key, const QString& segment_name,
                                     const QString& start_time) override {
             // The row changes at once in place; the stored list follows.
-            QList<window::DaytimeSegmentRowData> rows = w->settings().daytime_settings()->segments()->rows();
+            QList<window::DaytimeSegmentRowData> rows = w->daytimes().segments()->rows();
             if (segment_row >= 0 && segment_row < rows.size()) {
                 rows[segment_row] = {segment_name, sort_key, start_time};
-                w->settings().daytime_settings()->segments()->set_rows(rows);
+                w->daytimes().segments()->set_rows(rows);
             }
             st->daytime_change([segment_row, a = s(sort_key), b = s(segment_name), c = s(start_time)] {
                 return sf::update_daytime_segment(segment_row, a, b, c);
@@ -327,7 +327,13 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
             parts([part_row, enabled](sf::WorkingTitleSchema& t) { t.set_spellcheck(part_row, enabled); });
         }
     };
-    window.settings().set_port(std::make_shared<Pages>(st, window));
+    const auto pages = std::make_shared<Pages>(st, window);
+    window.save().set_port(pages);
+    window.paths().set_port(pages);
+    window.exports().set_port(pages);
+    window.playback().set_port(pages);
+    window.title_scheme().set_port(pages);
+    window.daytimes().set_port(pages);
 
     // The operator's daytime for the running session, stored in session.json;
     // the path previews follow it.

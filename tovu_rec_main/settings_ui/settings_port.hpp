@@ -1,6 +1,7 @@
-// What the settings pages, the "Aktualisierung" page and the daytime choice
-// reach of the window: their two view models, the window their choosers
-// open over, and a poster onto the UI thread.
+// What the settings pages and the daytime choice reach of the window: the
+// page models they fill, edit and save (with the record of the value pages
+// and the status line under "Speichern"), the daytime choice's model, the
+// window their choosers open over, and a poster onto the UI thread.
 #pragma once
 
 #include "settings_ui/daytime_model.hpp"
@@ -15,18 +16,23 @@ namespace tovu::rec::settings_ui {
 class SettingsPort : public window::WindowPort<SettingsPort> {
 public:
     SettingsPort() = default;
-    SettingsPort(window::SettingsGlobal& settings, window::DaytimeModel& daytime, QQuickWindow* window)
-        : WindowPort(&settings), settings_(&settings), daytime_(&daytime), window_(window) {}
+    SettingsPort(const window::SettingsPages& pages, window::DaytimeModel& daytime, QQuickWindow* window)
+        : WindowPort(pages.save), pages_(pages), daytime_(&daytime), window_(window) {}
 
-    window::SettingsGlobal& settings() const { return *settings_; }
-    window::DaytimeModel& daytime_model() const { return *daytime_; }
     // The 21 values of the pages, read and replaced whole.
-    const window::SettingsForm& settings_data() const { return settings_->settings_data(); }
-    void set_settings_data(const window::SettingsForm& form) const { settings_->set_settings_data(form); }
+    const window::SettingsForm& settings_data() const { return pages_.record->values(); }
+    void set_settings_data(const window::SettingsForm& form) const { pages_.record->set_values(form); }
+    window::SettingsSaveModel& save() const { return *pages_.save; }
+    window::PlaybackSettingsModel& playback() const { return *pages_.playback; }
+    window::PathSettingsModel& paths() const { return *pages_.paths; }
+    window::ExportSettingsModel& exports() const { return *pages_.exports; }
+    window::TitleSchemeSettingsModel& title_scheme() const { return *pages_.title_scheme; }
+    window::DaytimeSettingsModel& daytimes() const { return *pages_.daytimes; }
+    window::DaytimeModel& daytime_model() const { return *daytime_; }
     QQuickWindow* window() const { return window_.data(); }
 
 private:
-    window::SettingsGlobal* settings_ = nullptr;
+    window::SettingsPages pages_;
     window::DaytimeModel* daytime_ = nullptr;
     QPointer<QQuickWindow> window_;
 };

@@ -118,6 +118,7 @@ MainWindow::MainWindow()
       lists_(new ListsModel(root_.get())),
       daytime_(new DaytimeModel(root_.get())),
       settings_(new SettingsGlobal(root_.get())),
+      about_(new AboutModel(root_.get())),
       anchor_(std::make_unique<QObject>()) {
     suggestions_->attach_titles(titles_);
 }
@@ -163,6 +164,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create() {
     add("lists", self->lists_);
     add("daytime", self->daytime_);
     add("settings", self->settings_);
+    add("about", self->about_);
     auto created = ui::create_qml_window(*self->engine_, QUrl(QString::fromLatin1(kWindowQml)), models, "Hauptfenster");
     if (!created) return std::unexpected(created.error());
     QQuickWindow* window = *created;

@@ -35,6 +35,7 @@
 #include "live_view/wave_models.hpp"
 #include "markers/marker_view_model.hpp"
 #include "playback/playback_model.hpp"
+#include "settings_ui/about_model.hpp"
 #include "settings_ui/daytime_model.hpp"
 #include "settings_ui/settings_global.hpp"
 #include "titles/title_view_models.hpp"
@@ -115,10 +116,12 @@ public:
     bool begin_mp3_export(int row);
     void end_mp3_export(std::int64_t title_key, bool exported);
 
-    // The settings global: the settings, update and about pages.
+    // The settings tab: its sections' open state and the pages' models.
     SettingsGlobal& settings() { return *settings_; }
-    SettingsForm settings_data() const { return settings_->settings_data(); }
-    void set_settings_data(const SettingsForm& form) { settings_->set_settings_data(form); }
+    SettingsForm settings_data() const { return settings_->record().values(); }
+    void set_settings_data(const SettingsForm& form) { settings_->record().set_values(form); }
+    // The "Aktualisierung" page.
+    AboutModel& about_model() { return *about_; }
 
     // The region models, for the window's own tests and for components.
     CaptureModel& capture_model() { return *capture_; }
@@ -156,6 +159,7 @@ private:
     ListsModel* lists_;
     DaytimeModel* daytime_;
     SettingsGlobal* settings_;
+    AboutModel* about_;
 
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QQuickWindow> window_;

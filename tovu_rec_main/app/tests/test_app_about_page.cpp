@@ -42,19 +42,19 @@ TEST_F(AboutPage, VersionChecksFfmpegAndLinks) {
 
     // Nobody answers at the release server: the button's check says so, and
     // the automatic check of the start did not leave the page busy.
-    ASSERT_TRUE(process_until([&] { return !w().settings().update_busy(); }));
+    ASSERT_TRUE(process_until([&] { return !w().about_model().update_busy(); }));
     click(QStringLiteral("check_updates_button"));
     ASSERT_TRUE(process_until([&] {
-        return w().settings().update_status_text().startsWith(QStringLiteral("Update-Prüfung fehlgeschlagen: "));
+        return w().about_model().update_status_text().startsWith(QStringLiteral("Update-Prüfung fehlgeschlagen: "));
     }));
-    EXPECT_FALSE(w().settings().update_busy());
+    EXPECT_FALSE(w().about_model().update_busy());
     EXPECT_FALSE(item(QStringLiteral("install_update_button"))->isEnabled());
 
     // On Linux nothing is downloaded: the forced run gives the hint.
     click(QStringLiteral("update_ffmpeg_button"));
-    ASSERT_TRUE(process_until([&] { return !w().settings().ffmpeg_busy(); }));
-    EXPECT_TRUE(w().settings().ffmpeg_status_text().startsWith(QStringLiteral("Fehlgeschlagen: ")))
-        << w().settings().ffmpeg_status_text().toStdString();
+    ASSERT_TRUE(process_until([&] { return !w().about_model().ffmpeg_busy(); }));
+    EXPECT_TRUE(w().about_model().ffmpeg_status_text().startsWith(QStringLiteral("Fehlgeschlagen: ")))
+        << w().about_model().ffmpeg_status_text().toStdString();
 
     click(QStringLiteral("about_license_section"));
     EXPECT_TRUE(text_of(item(QStringLiteral("about_text"))).contains(QStringLiteral(TOVU_VERSION)));
@@ -65,15 +65,15 @@ TEST_F(AboutPage, VersionChecksFfmpegAndLinks) {
     // program, which the dialog says, and "Datei öffnen" asks the desktop for
     // the repository's licence page instead.
     click(QStringLiteral("license_button"));
-    ASSERT_TRUE(process_until([&] { return w().settings().license_visible(); }));
-    EXPECT_TRUE(w().settings().license_status_text().startsWith(
+    ASSERT_TRUE(process_until([&] { return w().about_model().license_visible(); }));
+    EXPECT_TRUE(w().about_model().license_status_text().startsWith(
         QStringLiteral("Neben dem Programm liegen keine Lizenzdateien – online: ")));
     click(QStringLiteral("license_open_button"));
     ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_EQ(catcher.opened[1],
               QUrl(QStringLiteral("https://127.0.0.1:9/tovu/tovuAudioRecord/raw/branch/main/LICENSE")));
     click(QStringLiteral("license_close_button"));
-    EXPECT_FALSE(w().settings().license_visible());
+    EXPECT_FALSE(w().about_model().license_visible());
 }
 
 // The third-party licence list lies beside the program: every linked
@@ -106,14 +106,14 @@ TEST_F(AboutPage, AServerThatNeverAnswersHoldsUpNoLocalWork) {
     ASSERT_TRUE(process_until([&] { return server.connections() >= 1; }));  // the start's check
     click(QStringLiteral("check_updates_button"));
     ASSERT_TRUE(process_until([&] { return server.connections() >= 2; }));
-    EXPECT_TRUE(w().settings().update_busy());
+    EXPECT_TRUE(w().about_model().update_busy());
 
     click(QStringLiteral("update_ffmpeg_button"));
-    ASSERT_TRUE(process_until([&] { return !w().settings().ffmpeg_busy(); }, std::chrono::minutes(2)));
-    EXPECT_TRUE(w().settings().ffmpeg_status_text().startsWith(QStringLiteral("Fehlgeschlagen: ")));
+    ASSERT_TRUE(process_until([&] { return !w().about_model().ffmpeg_busy(); }, std::chrono::minutes(2)));
+    EXPECT_TRUE(w().about_model().ffmpeg_status_text().startsWith(QStringLiteral("Fehlgeschlagen: ")));
     // No check had ended meanwhile.
     EXPECT_EQ(server.given_up(), 0u);
-    EXPECT_TRUE(w().settings().update_busy());
+    EXPECT_TRUE(w().about_model().update_busy());
 
     close_window();
     app->shutdown();

@@ -151,11 +151,11 @@ TEST_F(AppFixture, UnreadableMainConfigIsSetAsideKeptAndSaid) {
                   "main_config.json nicht lesbar – beiseitegelegt als " + (work_dir() / asides[i]).string());
         // Saved once the pages show what the files hold.
         ASSERT_TRUE(process_until([&] { return !w().settings_data().target_dir.empty(); }));
-        w().settings().saveSettings();
+        w().settings().saving()->saveSettings();
         EXPECT_TRUE(process_until([&] {
-            return w().settings().settings_status_text() ==
+            return w().settings().saving()->settings_status_text() ==
                    QStringLiteral("Einstellungen gespeichert – nichts geändert");
-        })) << w().settings().settings_status_text().toStdString();
+        })) << w().settings().saving()->settings_status_text().toStdString();
         app->shutdown();
         app.reset();
         EXPECT_TRUE(settings::load_main_config()->setup_done);

@@ -57,7 +57,7 @@ void opens_and_is_cancelled(QQuickWindow* window, const std::function<bool(std::
 }
 
 TEST_F(ChoosersWithoutQtsDialogs, EveryAskingPlaceOpensTheKitsChooser) {
-    const auto settings_text = [&] { return w().settings().settings_status_text(); };
+    const auto settings_text = [&] { return w().settings().saving()->settings_status_text(); };
     const auto list_text = [&] { return w().lists_model().list_status_text(); };
     const auto until = [&](std::function<bool()> done) { return process_until(std::move(done)); };
     const auto target_before = w().settings().path_settings()->target_dir();

@@ -62,7 +62,8 @@ protected:
     // The status line's first line (the folder notes follow it).
     bool saved_with(const char* status) {
         return process_until([&] {
-            return w().settings().settings_status_text().section(QLatin1Char('\n'), 0, 0) == QString::fromUtf8(status);
+            return w().settings().saving()->settings_status_text().section(QLatin1Char('\n'), 0, 0) ==
+                   QString::fromUtf8(status);
         });
     }
 
@@ -72,7 +73,7 @@ protected:
 TEST_F(SettingsPages, EditEveryPageAndSaveKeepsTheFieldsThePagesDoNotOwn) {
     start();
     open_settings();
-    EXPECT_EQ(w().settings().settings_status_text(), QString());
+    EXPECT_EQ(w().settings().saving()->settings_status_text(), QString());
     const fs::path target = home.path() / "NeueAufnahmen";
 
     open_section("paths_section");
@@ -94,7 +95,7 @@ TEST_F(SettingsPages, EditEveryPageAndSaveKeepsTheFieldsThePagesDoNotOwn) {
 
     click(QStringLiteral("settings_save"));
     ASSERT_TRUE(saved_with("Gespeichert: Ordner & Pfade, Export, Titel-Schema"))
-        << w().settings().settings_status_text().toStdString();
+        << w().settings().saving()->settings_status_text().toStdString();
     ASSERT_TRUE(process_until([&] { return settings::load_main_config()->title_schema.parts[0].heading == "Lied"; }));
 
     const auto m = *settings::load_main_config();
@@ -144,7 +145,8 @@ TEST_F(SettingsPages, AFileThatCannotBeReadIsLeftAloneAndTheOthersAreSaved) {
 
     fs::remove_all(file("main_to_all.json"));
     click(QStringLiteral("settings_save"));
-    ASSERT_TRUE(saved_with("Gespeichert: Ordner & Pfade")) << w().settings().settings_status_text().toStdString();
+    ASSERT_TRUE(saved_with("Gespeichert: Ordner & Pfade"))
+        << w().settings().saving()->settings_status_text().toStdString();
     EXPECT_EQ(settings::load_main_to_all()->path_template, "bleibt/{date}");
 }
 
@@ -441,10 +443,10 @@ TEST_F(SettingsPages, ThePagesTellWhatIsInUseAndEverySavedPageIsNamed) {
     ASSERT_TRUE(process_until([] { return settings::load_main_to_all()->daytime_segments[1].name == "Gottesdienst"; }));
     click(QStringLiteral("settings_save"));
     EXPECT_TRUE(saved_with("Gespeichert: Ordner & Pfade, Tageszeit"))
-        << w().settings().settings_status_text().toStdString();
+        << w().settings().saving()->settings_status_text().toStdString();
     click(QStringLiteral("settings_save"));
     EXPECT_TRUE(saved_with("Einstellungen gespeichert – nichts geändert"))
-        << w().settings().settings_status_text().toStdString();
+        << w().settings().saving()->settings_status_text().toStdString();
     // The format shown is the one stored: the file keeps its value.
     EXPECT_EQ(settings::load_main_config()->external_export_format, "");
 }

@@ -4,12 +4,12 @@ import TovuRecMain
 import Tovu.Ui
 
 // The "Aktualisierung" page: three collapsible sections whose open state lives
-// in the settings global, each with its block while open; the licence section
+// in the page's model, each with its block while open; the licence section
 // sits at the bottom.
 Item {
     id: page
     objectName: "about_page"
-    required property SettingsGlobal settings
+    required property AboutModel about
 
     implicitHeight: column.implicitHeight + 20
     Layout.minimumHeight: column.Layout.minimumHeight + 20
@@ -23,18 +23,18 @@ Item {
         CollapsibleSection {
             objectName: "about_bundle_section"
             title: "tovuAudioRecord (Bundle)"
-            Binding on collapsed { value: page.settings.aboutBundleCollapsed }
-            onToggled: page.settings.aboutBundleCollapsed = collapsed
+            Binding on collapsed { value: page.about.aboutBundleCollapsed }
+            onToggled: page.about.aboutBundleCollapsed = collapsed
         }
         ColumnLayout {
             objectName: "AboutUpdatesBlock"
             Layout.fillWidth: true
-            visible: !page.settings.aboutBundleCollapsed
+            visible: !page.about.aboutBundleCollapsed
             spacing: 4
             Text {
                 objectName: "about_version_line"
                 Layout.fillWidth: true
-                text: "Version: " + page.settings.aboutVersionText + "  —  tovu_rec_main + tovu_verazed"
+                text: "Version: " + page.about.aboutVersionText + "  —  tovu_rec_main + tovu_verazed"
                 textFormat: Text.PlainText
                 color: Theme.text
                 Accessible.role: Accessible.StaticText
@@ -49,25 +49,25 @@ Item {
                     Layout.fillWidth: true
                     text: "Nach Updates suchen"
                     iconName: "refresh"
-                    enabled: !page.settings.updateBusy
-                    onClicked: page.settings.checkForUpdates()
+                    enabled: !page.about.updateBusy
+                    onClicked: page.about.checkForUpdates()
                 }
                 PushButton {
                     objectName: "install_update_button"
                     Layout.fillHeight: false
                     Layout.fillWidth: true
                     text: "Update installieren"
-                    enabled: !page.settings.updateBusy && page.settings.updateAvailable
-                    onClicked: page.settings.installUpdate()
+                    enabled: !page.about.updateBusy && page.about.updateAvailable
+                    onClicked: page.about.installUpdate()
                 }
             }
             Text {
                 objectName: "update_status_line"
                 Layout.fillWidth: true
-                text: "tovuAudioRecord: " + page.settings.updateStatusText
+                text: "tovuAudioRecord: " + page.about.updateStatusText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: page.settings.updateAvailable ? Theme.ok : Theme.secondary
+                color: page.about.updateAvailable ? Theme.ok : Theme.secondary
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -75,13 +75,13 @@ Item {
         CollapsibleSection {
             objectName: "about_ffmpeg_section"
             title: "ffmpeg (MP3-Export)"
-            Binding on collapsed { value: page.settings.aboutFfmpegCollapsed }
-            onToggled: page.settings.aboutFfmpegCollapsed = collapsed
+            Binding on collapsed { value: page.about.aboutFfmpegCollapsed }
+            onToggled: page.about.aboutFfmpegCollapsed = collapsed
         }
         ColumnLayout {
             objectName: "AboutFfmpegBlock"
             Layout.fillWidth: true
-            visible: !page.settings.aboutFfmpegCollapsed
+            visible: !page.about.aboutFfmpegCollapsed
             spacing: 4
             RowLayout {
                 spacing: 6
@@ -90,14 +90,14 @@ Item {
                     Layout.fillHeight: false
                     text: "ffmpeg herunterladen / aktualisieren"
                     iconName: "refresh"
-                    enabled: !page.settings.ffmpegBusy
-                    onClicked: page.settings.updateFfmpeg()
+                    enabled: !page.about.ffmpegBusy
+                    onClicked: page.about.updateFfmpeg()
                 }
             }
             Text {
                 objectName: "ffmpeg_status_line"
                 Layout.fillWidth: true
-                text: "ffmpeg: " + page.settings.ffmpegStatusText
+                text: "ffmpeg: " + page.about.ffmpegStatusText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.secondary
@@ -113,18 +113,18 @@ Item {
         CollapsibleSection {
             objectName: "about_license_section"
             title: "Über / Lizenz"
-            Binding on collapsed { value: page.settings.aboutLicenseCollapsed }
-            onToggled: page.settings.aboutLicenseCollapsed = collapsed
+            Binding on collapsed { value: page.about.aboutLicenseCollapsed }
+            onToggled: page.about.aboutLicenseCollapsed = collapsed
         }
         ColumnLayout {
             objectName: "AboutLinksBlock"
             Layout.fillWidth: true
-            visible: !page.settings.aboutLicenseCollapsed
+            visible: !page.about.aboutLicenseCollapsed
             spacing: 4
             Text {
                 objectName: "about_text"
                 Layout.fillWidth: true
-                text: page.settings.aboutText
+                text: page.about.aboutText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.secondary
@@ -139,13 +139,13 @@ Item {
                     // "&&": a single "&" would mark a shortcut letter.
                     text: "Quellcode && Updates"
                     Accessible.name: "Quellcode & Updates"
-                    onClicked: page.settings.openSourcePage()
+                    onClicked: page.about.openSourcePage()
                 }
                 PushButton {
                     objectName: "license_button"
                     Layout.fillHeight: false
                     text: "Lizenz anzeigen"
-                    onClicked: page.settings.showLicense()
+                    onClicked: page.about.showLicense()
                 }
             }
         }

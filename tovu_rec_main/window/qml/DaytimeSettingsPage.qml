@@ -12,6 +12,7 @@ ColumnLayout {
     id: page
     objectName: "DaytimeSettingsPage"
     required property SettingsGlobal settings
+    readonly property DaytimeSettingsModel daytimes: settings.daytimeSettings
     spacing: 4
 
     Text {
@@ -30,7 +31,7 @@ ColumnLayout {
         Item { Layout.preferredWidth: 28 }
     }
     Repeater {
-        model: page.settings.daytimeSettings.segments
+        model: page.daytimes.segments
         // An edit changes its row in place: the field being typed in keeps
         // its focus and caret.
         delegate: RowLayout {
@@ -48,7 +49,7 @@ ColumnLayout {
                 objectName: "daytime_sort"
                 Layout.preferredWidth: 40
                 text: row.sort
-                onTextEdited: page.settings.updateDaytimeSegment(row.index, text, nameField.text, startField.text)
+                onTextEdited: page.daytimes.updateDaytimeSegment(row.index, text, nameField.text, startField.text)
             }
             TextField {
                 id: nameField
@@ -57,14 +58,14 @@ ColumnLayout {
                 Layout.minimumWidth: 40
                 implicitWidth: 120
                 text: row.name
-                onTextEdited: page.settings.updateDaytimeSegment(row.index, sortField.text, text, startField.text)
+                onTextEdited: page.daytimes.updateDaytimeSegment(row.index, sortField.text, text, startField.text)
             }
             TextField {
                 id: startField
                 objectName: "daytime_start"
                 Layout.preferredWidth: 56
                 text: row.start
-                onTextEdited: page.settings.updateDaytimeSegment(row.index, sortField.text, nameField.text, text)
+                onTextEdited: page.daytimes.updateDaytimeSegment(row.index, sortField.text, nameField.text, text)
             }
             PushButton {
                 objectName: "daytime_remove"
@@ -73,7 +74,7 @@ ColumnLayout {
                 rightPadding: 2
                 Layout.preferredWidth: 28
                 Layout.maximumWidth: 28
-                onClicked: page.settings.removeDaytimeSegment(row.index)
+                onClicked: page.daytimes.removeDaytimeSegment(row.index)
             }
         }
     }
@@ -82,6 +83,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: false
         text: "+ Tageszeit"
-        onClicked: page.settings.addDaytimeSegment()
+        onClicked: page.daytimes.addDaytimeSegment()
     }
 }

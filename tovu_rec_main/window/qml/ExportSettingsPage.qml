@@ -13,6 +13,8 @@ ColumnLayout {
     objectName: "ExportSettingsPage"
     required property SettingsGlobal settings
     readonly property ExportSettingsModel form: settings.exportSettings
+    // The ffmpeg state and its install (the "Aktualisierung" page's).
+    required property AboutModel about
     spacing: 6
 
     Flow {
@@ -67,15 +69,15 @@ ColumnLayout {
         PushButton {
             objectName: "ffmpeg_install_button"
             text: "ffmpeg installieren"
-            enabled: !page.settings.ffmpegBusy
-            onClicked: page.settings.installFfmpeg()
+            enabled: !page.about.ffmpegBusy
+            onClicked: page.about.installFfmpeg()
         }
     }
     Text {
         objectName: "ffmpeg_status_line"
         Layout.fillWidth: true
         Layout.preferredWidth: 0
-        text: page.settings.ffmpegStatusText
+        text: page.about.ffmpegStatusText
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondary
@@ -228,7 +230,7 @@ ColumnLayout {
             objectName: "pick_full_export_dir"
             iconName: "folder"
             Layout.minimumWidth: 36
-            onClicked: page.settings.pickFullExportDir()
+            onClicked: page.form.pickFullExportDir()
         }
     }
     Text {
@@ -250,7 +252,7 @@ ColumnLayout {
             objectName: "pick_external_editor"
             iconName: "folder"
             Layout.minimumWidth: 36
-            onClicked: page.settings.pickExternalEditor()
+            onClicked: page.form.pickExternalEditor()
         }
     }
 }

@@ -13,12 +13,12 @@ import Tovu.Ui
 ModalLayer {
     id: slot
     objectName: "license_dialog"
-    required property SettingsGlobal settings
-    visible: settings.licenseVisible
+    required property AboutModel about
+    visible: about.licenseVisible
     z: 1000
     firstFocus: closeButton
-    onCancelled: slot.settings.closeLicense()
-    onAccepted: slot.settings.closeLicense()
+    onCancelled: slot.about.closeLicense()
+    onAccepted: slot.about.closeLicense()
 
     Rectangle {
         objectName: "license_backdrop"
@@ -60,7 +60,7 @@ ModalLayer {
             Text {
                 objectName: "license_file_text"
                 Layout.fillHeight: false
-                text: slot.settings.licenseFileText
+                text: slot.about.licenseFileText
                 color: Theme.secondary
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -81,7 +81,7 @@ ModalLayer {
                     anchors.margins: 1
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: slot.settings.licenseNamesModel
+                    model: slot.about.licenseNamesModel
                     ScrollBar.vertical: NeededScrollBar {}
                     delegate: ColumnLayout {
                         id: section
@@ -103,7 +103,7 @@ ModalLayer {
                         }
                         Text {
                             objectName: "license_section_text"
-                            text: slot.settings.licenseTextsModel[section.index] ?? ""
+                            text: slot.about.licenseTextsModel[section.index] ?? ""
                             font.family: "monospace"
                             font.pixelSize: Theme.smallFontSize
                             color: Theme.text
@@ -118,7 +118,7 @@ ModalLayer {
             }
             Text {
                 objectName: "license_status"
-                text: slot.settings.licenseStatusText
+                text: slot.about.licenseStatusText
                 color: Theme.failure
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -138,14 +138,14 @@ ModalLayer {
                     objectName: "license_open_button"
                     Layout.fillHeight: false
                     text: "Datei öffnen"
-                    onClicked: slot.settings.openLicenseFile()
+                    onClicked: slot.about.openLicenseFile()
                 }
                 PushButton {
                     id: closeButton
                     objectName: "license_close_button"
                     Layout.fillHeight: false
                     text: "Schließen"
-                    onClicked: slot.settings.closeLicense()
+                    onClicked: slot.about.closeLicense()
                 }
             }
         }

@@ -24,6 +24,7 @@ ApplicationWindow {
     required property ListsModel lists
     required property DaytimeModel daytime
     required property SettingsGlobal settings
+    required property AboutModel about
 
     title: "tovuRecorder – Main"
     visible: false
@@ -94,6 +95,7 @@ ApplicationWindow {
                 markers: root.markers
                 lists: root.lists
                 settings: root.settings
+                about: root.about
                 suggestions: root.suggestions
                 view: root.view
                 waveC: root.waveC
@@ -122,7 +124,7 @@ ApplicationWindow {
 
     LicenseDialog {
         anchors.fill: parent
-        settings: root.settings
+        about: root.about
     }
 
     // From the start a control has the keys and shows it: the first of the

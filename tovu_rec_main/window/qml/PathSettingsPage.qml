@@ -32,7 +32,7 @@ ColumnLayout {
         PushButton {
             objectName: "pick_target_dir"
             iconName: "folder"
-            onClicked: page.settings.pickTargetDir()
+            onClicked: page.form.pickTargetDir()
         }
     }
     Text {
@@ -51,13 +51,13 @@ ColumnLayout {
             text: page.form.exportDir
             onTextEdited: {
                 page.form.exportDir = text
-                page.settings.updateFilenamePreview()
+                page.form.updateFilenamePreview()
             }
         }
         PushButton {
             objectName: "pick_export_dir"
             iconName: "folder"
-            onClicked: page.settings.pickExportDir()
+            onClicked: page.form.pickExportDir()
         }
     }
     Text {
@@ -73,7 +73,7 @@ ColumnLayout {
         text: page.form.pathTemplate
         onTextEdited: {
             page.form.pathTemplate = text
-            page.settings.updateFilenamePreview()
+            page.form.updateFilenamePreview()
         }
     }
     Text {
@@ -99,7 +99,7 @@ ColumnLayout {
         text: page.form.exportPathTemplate
         onTextEdited: {
             page.form.exportPathTemplate = text
-            page.settings.updateFilenamePreview()
+            page.form.updateFilenamePreview()
         }
     }
     Text {
@@ -126,7 +126,7 @@ ColumnLayout {
         text: page.form.defaultAlbumTemplate
         onTextEdited: {
             page.form.defaultAlbumTemplate = text
-            page.settings.updateFilenamePreview()
+            page.form.updateFilenamePreview()
         }
     }
     Text {

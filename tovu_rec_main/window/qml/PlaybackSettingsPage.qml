@@ -33,7 +33,7 @@ ColumnLayout {
         onActivated: (index) => {
             page.playback.playbackBackendIndex = index
             page.playback.playbackBackendName = currentText
-            page.settings.setPlaybackBackend(currentText)
+            page.playback.setPlaybackBackend(currentText)
         }
     }
     ColumnLayout {
@@ -43,8 +43,8 @@ ColumnLayout {
         spacing: 6
         // Listed afresh whenever the list comes into view: devices come and
         // go while the program runs (a card plugged in, a PCM of ~/.asoundrc).
-        onVisibleChanged: if (visible) page.settings.refreshOutputDevices()
-        Component.onCompleted: if (visible) page.settings.refreshOutputDevices()
+        onVisibleChanged: if (visible) page.playback.refreshOutputDevices()
+        Component.onCompleted: if (visible) page.playback.refreshOutputDevices()
 
         Text {
             text: "Ausgabegerät"
@@ -72,7 +72,7 @@ ColumnLayout {
                 iconName: "refresh"
                 Layout.minimumWidth: 54
                 Layout.maximumWidth: 54
-                onClicked: page.settings.refreshOutputDevices()
+                onClicked: page.playback.refreshOutputDevices()
                 HoverTip {
                     objectName: "refresh_output_devices_tip"
                     text: "Geräteliste aktualisieren"
@@ -125,7 +125,7 @@ ColumnLayout {
                 iconName: "refresh"
                 Layout.minimumWidth: 54
                 Layout.maximumWidth: 54
-                onClicked: page.settings.refreshAsioDrivers()
+                onClicked: page.playback.refreshAsioDrivers()
                 HoverTip {
                     text: "ASIO-Treiberliste aktualisieren"
                 }
@@ -135,7 +135,7 @@ ColumnLayout {
             objectName: "open_asio_setup"
             Layout.fillHeight: false
             text: "ASIO-Setup öffnen"
-            onClicked: page.settings.openAsioSetup()
+            onClicked: page.playback.openAsioSetup()
         }
     }
     Text {

@@ -14,6 +14,7 @@ ColumnLayout {
     required property MarkerModel markers
     required property ListsModel lists
     required property SettingsGlobal settings
+    required property AboutModel about
     required property SuggestionModel suggestions
     required property ViewModel view
     required property WaveCModel waveC
@@ -108,11 +109,12 @@ ColumnLayout {
         }
         SettingsPage {
             settings: panel.settings
+            about: panel.about
             Accessible.role: Accessible.Pane
             Accessible.name: panel.tabTitles[2]
         }
         AboutPage {
-            settings: panel.settings
+            about: panel.about
             Accessible.role: Accessible.Pane
             Accessible.name: panel.tabTitles[3]
         }

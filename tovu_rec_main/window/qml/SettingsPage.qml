@@ -11,6 +11,8 @@ Item {
     id: page
     objectName: "settings_page"
     required property SettingsGlobal settings
+    // The export page shows the ffmpeg state and installs it.
+    required property AboutModel about
 
     // A section the operator opens comes into view with its page: scrolled
     // until the page's foot is above the view's foot, at most until the
@@ -157,6 +159,7 @@ Item {
                 SettingsPageSlot {
                     id: exportSlot
                     settings: page.settings
+                    about: page.about
                     open: !page.settings.exportCollapsed
                     pageFile: "ExportSettingsPage.qml"
                 }
@@ -233,7 +236,7 @@ Item {
                 Layout.fillHeight: false
                 text: "Speichern"
                 iconName: "disk"
-                onClicked: page.settings.saveSettings()
+                onClicked: page.settings.saving.saveSettings()
             }
             // The outcome of a save, with a line for each folder, in a place
             // of its own at least three lines high that grows with a longer
@@ -261,7 +264,7 @@ Item {
                     // Room for the scroll bar kept free.
                     width: Math.max(0, statusScroll.width - 10)
                     height: Math.max(least, Math.ceil(contentHeight))
-                    text: page.settings.settingsStatusText
+                    text: page.settings.saving.settingsStatusText
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: Theme.secondary

@@ -10,9 +10,13 @@ Loader {
     required property SettingsGlobal settings
     required property bool open
     required property string pageFile
+    // Given only to a page that shows the "Aktualisierung" page's state.
+    property AboutModel about: null
 
     Layout.fillWidth: true
     visible: open
     active: open
-    Component.onCompleted: setSource(Qt.resolvedUrl(slot.pageFile), { settings: slot.settings })
+    Component.onCompleted: setSource(Qt.resolvedUrl(slot.pageFile),
+                                     slot.about ? { settings: slot.settings, about: slot.about }
+                                                : { settings: slot.settings })
 }

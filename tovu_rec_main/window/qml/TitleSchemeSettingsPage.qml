@@ -35,10 +35,11 @@ ColumnLayout {
     }
 
     required property SettingsGlobal settings
+    readonly property TitleSchemeSettingsModel scheme: settings.titleSchemeSettings
     spacing: 8
 
     Repeater {
-        model: page.settings.titleSchemeSettings.titleParts
+        model: page.scheme.titleParts
         delegate: ColumnLayout {
             id: row
             required property int index
@@ -63,7 +64,7 @@ ColumnLayout {
                     placeholderText: "Überschrift"
                     placeholderTextColor: Theme.placeholder
                     Accessible.name: "Überschrift"
-                    onTextEdited: page.settings.setTitlePartHeading(row.index, text)
+                    onTextEdited: page.scheme.setTitlePartHeading(row.index, text)
                 }
                 PushButton {
                     objectName: "title_part_up"
@@ -72,7 +73,7 @@ ColumnLayout {
                     rightPadding: 2
                     Layout.preferredWidth: 28
                     Layout.maximumWidth: 28
-                    onClicked: page.settings.moveTitlePartUp(row.index)
+                    onClicked: page.scheme.moveTitlePartUp(row.index)
                 }
                 PushButton {
                     objectName: "title_part_down"
@@ -81,7 +82,7 @@ ColumnLayout {
                     rightPadding: 2
                     Layout.preferredWidth: 28
                     Layout.maximumWidth: 28
-                    onClicked: page.settings.moveTitlePartDown(row.index)
+                    onClicked: page.scheme.moveTitlePartDown(row.index)
                 }
                 PushButton {
                     objectName: "title_part_remove"
@@ -91,7 +92,7 @@ ColumnLayout {
                     Layout.preferredWidth: 28
                     Layout.maximumWidth: 28
                     Accessible.name: "Titelteil entfernen"
-                    onClicked: page.settings.removeTitlePart(row.index)
+                    onClicked: page.scheme.removeTitlePart(row.index)
                 }
             }
             Flow {
@@ -103,7 +104,7 @@ ColumnLayout {
                     objectName: "title_part_spellcheck"
                     text: "Rechtschr."
                     checked: row.spellcheck
-                    onToggled: page.settings.setTitlePartSpellcheck(row.index, checked)
+                    onToggled: page.scheme.setTitlePartSpellcheck(row.index, checked)
                 }
                 CheckBox {
                     id: checkBox2
@@ -111,7 +112,7 @@ ColumnLayout {
                     objectName: "title_part_bible"
                     text: "Bibel"
                     checked: row.bible
-                    onToggled: page.settings.setTitlePartBible(row.index, checked)
+                    onToggled: page.scheme.setTitlePartBible(row.index, checked)
                 }
                 RowLayout {
                     spacing: 6
@@ -120,10 +121,10 @@ ColumnLayout {
                         id: listBox
                         objectName: "title_part_list"
                         Layout.preferredWidth: 130
-                        model: page.settings.titleSchemeSettings.listNames
+                        model: page.scheme.listNames
                         delegate: PlainChoiceDelegate { choice: listBox }
                         displayText: row.listName === "" ? "(keine)" : row.listName
-                        onActivated: page.settings.setTitlePartList(row.index, currentText === "(keine)" ? "" : currentText)
+                        onActivated: page.scheme.setTitlePartList(row.index, currentText === "(keine)" ? "" : currentText)
                         // A long list name ends in "…" and shows whole in the tooltip.
                         contentItem: ElidedChoiceText {
                             choice: listBox
@@ -138,7 +139,7 @@ ColumnLayout {
                         Layout.preferredWidth: 110
                         model: ["(kein)", "Titel", "Interpret", "Album", "Genre", "Kommentar"]
                         displayText: row.id3Label === "" ? "(kein)" : row.id3Label
-                        onActivated: page.settings.setTitlePartId3Field(row.index, currentText === "(kein)" ? "" : currentText)
+                        onActivated: page.scheme.setTitlePartId3Field(row.index, currentText === "(kein)" ? "" : currentText)
                     }
                 }
             }
@@ -149,6 +150,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: false
         text: "+ Titelteil"
-        onClicked: page.settings.addTitlePart()
+        onClicked: page.scheme.addTitlePart()
     }
 }

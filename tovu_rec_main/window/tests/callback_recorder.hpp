@@ -66,8 +66,13 @@ public:
         w.title_model().set_port(std::static_pointer_cast<SpellingFixPort>(titles));
         w.suggestion_model().set_port(std::make_shared<SuggestionPorts>(this));
         auto settings = std::make_shared<SettingsPorts>(this);
-        w.settings().set_port(std::static_pointer_cast<SettingsPagePort>(settings));
-        w.settings().set_port(std::static_pointer_cast<AboutPagePort>(settings));
+        w.settings().saving()->set_port(settings);
+        w.settings().playback_settings()->set_port(settings);
+        w.settings().path_settings()->set_port(settings);
+        w.settings().export_settings()->set_port(settings);
+        w.settings().title_scheme_settings()->set_port(settings);
+        w.settings().daytime_settings()->set_port(settings);
+        w.about_model().set_port(settings);
         w.confirm_model().set_port(std::make_shared<ConfirmPorts>(this));
         w.lists_model().set_port(std::make_shared<ListPorts>(this));
         w.daytime_model().set_port(std::make_shared<DaytimePorts>(this));
@@ -162,7 +167,13 @@ private:
             r->push("requestSpellingSuggestions", {arg_text(field), word});
         }
     };
-    struct SettingsPorts final : SettingsPagePort, AboutPagePort {
+    struct SettingsPorts final : SettingsSavePort,
+                                 PathSettingsPort,
+                                 ExportSettingsPort,
+                                 PlaybackSettingsPort,
+                                 TitleSchemePort,
+                                 DaytimeSegmentsPort,
+                                 AboutPagePort {
         explicit SettingsPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void save_settings() override { r->push("saveSettings", {}); }

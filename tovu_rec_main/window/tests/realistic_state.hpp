@@ -199,7 +199,7 @@ inline void fill_recording(MainWindow& w, double lane_width = 900.0) {
     w.lists_model().set_list_editor_text(
         QStringLiteral("Großer Gott, wir loben dich\nLobe den Herren\nNun danket alle Gott"));
     w.lists_model().set_list_status_text(QStringLiteral("3 Einträge in 'Liederliste 003' gespeichert"));
-    w.settings().set_about_version_text(QStringLiteral("v0.4.23"));
+    w.about_model().set_about_version_text(QStringLiteral("v0.4.23"));
 }
 
 // The settings pages as a user's settings fill them: long folder paths, four
@@ -240,12 +240,13 @@ inline void fill_settings(MainWindow& w) {
          {QStringLiteral("Stelle"), QStringLiteral("Kommentar"), QString(), true, false},
          {QStringLiteral("Prediger"), QStringLiteral("Interpret"), QStringLiteral("Prediger"), false, false},
          {QStringLiteral("Lied"), QStringLiteral("Titel"), QStringLiteral("Liederliste Gemeindegesang"), false, true}});
-    g.set_settings_status_text(QStringLiteral("Gespeichert: Ordner & Pfade, Titel-Schema"));
-    g.set_about_version_text(QStringLiteral("v" TOVU_VERSION));
-    g.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION
-                                    "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));
-    g.set_update_status_text(QStringLiteral("Aktuell (" TOVU_VERSION ")."));
-    g.set_ffmpeg_status_text(QStringLiteral("gefunden: /home/gemeinde/.tovuRecorder/ffmpeg/bin/ffmpeg"));
+    g.saving()->set_settings_status_text(QStringLiteral("Gespeichert: Ordner & Pfade, Titel-Schema"));
+    auto& about = w.about_model();
+    about.set_about_version_text(QStringLiteral("v" TOVU_VERSION));
+    about.set_about_text(QStringLiteral("tovuRecorder " TOVU_VERSION
+                                        "\nAufnehmen, Markieren, Benennen und Exportieren von Audio-Mitschnitten."));
+    about.set_update_status_text(QStringLiteral("Aktuell (" TOVU_VERSION ")."));
+    about.set_ffmpeg_status_text(QStringLiteral("gefunden: /home/gemeinde/.tovuRecorder/ffmpeg/bin/ffmpeg"));
 }
 
 }  // namespace tovu::rec::window::test

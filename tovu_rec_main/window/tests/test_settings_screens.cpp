@@ -62,7 +62,7 @@ TEST_F(SettingsScreens, EverySectionInBothSchemesAndTheAboutPage) {
             shoot(QStringLiteral("%1_%2").arg(dark ? "dark" : "light", names[s]));
         }
         only_open(-1);
-        w->settings().set_about_license_collapsed(false);
+        w->about_model().set_about_license_collapsed(false);
         click(item(QStringLiteral("tab_3")));
         shoot(QStringLiteral("%1_about").arg(dark ? "dark" : "light"));
     }

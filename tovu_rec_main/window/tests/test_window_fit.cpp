@@ -252,7 +252,7 @@ protected:
                 QStringLiteral("Marker werden nicht gespeichert (Kein Speicherplatz mehr auf dem Datenträger) – "
                                "neuer Versuch alle 5 s"));
             // The settings' outcome with both folders refused.
-            w->settings().set_settings_status_text(QStringLiteral(
+            w->settings().saving()->set_settings_status_text(QStringLiteral(
                 "Gespeichert: Export, Titel-Schema\n"
                 "Zielverzeichnis (Aufnahmen) nicht übernommen: /media/gemeinde/Aufnahmen/Gottesdienste lässt sich "
                 "nicht anlegen (Keine Berechtigung)\n"

@@ -513,9 +513,9 @@ TEST_F(WindowInput, TabsSwitchByClickWheelAndKeys) {
     EXPECT_EQ(pages->property("currentIndex").toInt(), 3);
     // The about sections open and close their settings flags.
     click(item(QStringLiteral("about_bundle_section")));
-    EXPECT_TRUE(w->settings().about_bundle_collapsed());
+    EXPECT_TRUE(w->about_model().about_bundle_collapsed());
     EXPECT_FALSE(item(QStringLiteral("AboutUpdatesBlock"))->isVisible());
-    w->settings().set_about_license_collapsed(false);
+    w->about_model().set_about_license_collapsed(false);
     settle();
     EXPECT_TRUE(item(QStringLiteral("AboutLinksBlock"))->isVisible());
 }

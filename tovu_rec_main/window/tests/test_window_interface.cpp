@@ -5,6 +5,7 @@
 #include "window_fixture.hpp"
 
 #include <QMetaMethod>
+#include <QSignalSpy>
 #include <QVariant>
 
 #include <array>
@@ -38,11 +39,14 @@ QObject* owner_of(MainWindow& w, const char* name) {
                          &w.lists_model(),
                          &w.daytime_model(),
                          &w.settings(),
+                         &w.about_model(),
+                         w.settings().saving(),
                          w.settings().playback_settings(),
                          w.settings().path_settings(),
                          w.settings().export_settings(),
                          w.settings().marker_creation_settings(),
-                         w.settings().title_scheme_settings()};
+                         w.settings().title_scheme_settings(),
+                         w.settings().daytime_settings()};
     for (QObject* m : models) {
         if (m->metaObject()->indexOfProperty(name) >= 0) return m;
     }
@@ -138,7 +142,7 @@ const std::vector<Default> kDefaults = {
     {"daytimeNamesModel", QStringList()},
     {"selectedDaytimeIndex", 0},
     {"currentDaytimeText", QString()},
-    // settings global
+    // settings pages and the about page
     {"aboutVersionText", QString()},
     {"aboutText", QString()},
     {"asioDeviceName", QString()},
@@ -285,6 +289,33 @@ TEST(WindowInterface, EveryPropertyStartsAtItsVocabularyValue) {
     EXPECT_EQ(w.capture_model().recording_length_frames(), beyond_32_bits);
 }
 
+// The record the three value pages share: a whole replacement shows in each
+// page once, one equal to what it holds in none, and a page's edit lands in
+// the record the program reads.
+TEST(WindowInterface, TheSettingsRecordIsSharedByTheValuePages) {
+    auto created = MainWindow::create();
+    ASSERT_TRUE(created.has_value());
+    MainWindow& w = **created;
+    SettingsGlobal& g = w.settings();
+    QSignalSpy paths(g.path_settings(), &SettingsValuesModel::valuesChanged);
+    QSignalSpy exports(g.export_settings(), &SettingsValuesModel::valuesChanged);
+    QSignalSpy markers(g.marker_creation_settings(), &SettingsValuesModel::valuesChanged);
+    SettingsForm form;
+    form.target_dir = "/aufnahmen";
+    form.mp3_bitrate = 256;
+    form.block_seconds = 7.5;
+    for (int round = 0; round < 2; ++round) g.record().set_values(form);
+    EXPECT_EQ(paths.count(), 1);
+    EXPECT_EQ(exports.count(), 1);
+    EXPECT_EQ(markers.count(), 1);
+    EXPECT_EQ(g.path_settings()->target_dir(), QStringLiteral("/aufnahmen"));
+    EXPECT_EQ(g.export_settings()->mp3_bitrate(), 256);
+    EXPECT_EQ(g.marker_creation_settings()->block_seconds(), 7.5);
+    g.export_settings()->set_external_editor(QStringLiteral("/usr/bin/audacity"));
+    EXPECT_EQ(w.settings_data().external_editor, "/usr/bin/audacity");
+    EXPECT_EQ(w.settings_data().target_dir, "/aufnahmen");
+}
+
 QString lower_camel(const std::string& snake) {
     QString out;
     bool upper = false;
@@ -394,37 +425,37 @@ TEST(WindowInterface, EveryActionIsAnInvokableThatReachesItsPortUnderItsName) {
     names.push_back({"export_list", "exportList", &w.lists_model()});
     names.push_back({"backup_lists", "backupLists", &w.lists_model()});
     names.push_back({"set_daytime_override", "setDaytimeOverride", &w.daytime_model()});
-    names.push_back({"save_settings", "saveSettings", &w.settings()});
-    names.push_back({"pick_target_dir", "pickTargetDir", &w.settings()});
-    names.push_back({"pick_export_dir", "pickExportDir", &w.settings()});
-    names.push_back({"pick_full_export_dir", "pickFullExportDir", &w.settings()});
-    names.push_back({"pick_external_editor", "pickExternalEditor", &w.settings()});
-    names.push_back({"update_filename_preview", "updateFilenamePreview", &w.settings()});
-    names.push_back({"set_playback_backend", "setPlaybackBackend", &w.settings()});
-    names.push_back({"refresh_output_devices", "refreshOutputDevices", &w.settings()});
-    names.push_back({"refresh_asio_drivers", "refreshAsioDrivers", &w.settings()});
-    names.push_back({"open_asio_setup", "openAsioSetup", &w.settings()});
-    names.push_back({"add_daytime_segment", "addDaytimeSegment", &w.settings()});
-    names.push_back({"remove_daytime_segment", "removeDaytimeSegment", &w.settings()});
-    names.push_back({"update_daytime_segment", "updateDaytimeSegment", &w.settings()});
-    names.push_back({"add_title_part", "addTitlePart", &w.settings()});
-    names.push_back({"remove_title_part", "removeTitlePart", &w.settings()});
-    names.push_back({"move_title_part_up", "moveTitlePartUp", &w.settings()});
-    names.push_back({"move_title_part_down", "moveTitlePartDown", &w.settings()});
-    names.push_back({"set_title_part_heading", "setTitlePartHeading", &w.settings()});
-    names.push_back({"set_title_part_list", "setTitlePartList", &w.settings()});
-    names.push_back({"set_title_part_id3_field", "setTitlePartId3Field", &w.settings()});
-    names.push_back({"set_title_part_bible", "setTitlePartBible", &w.settings()});
-    names.push_back({"set_title_part_spellcheck", "setTitlePartSpellcheck", &w.settings()});
-    names.push_back({"check_for_updates", "checkForUpdates", &w.settings()});
-    names.push_back({"install_update", "installUpdate", &w.settings()});
-    names.push_back({"install_ffmpeg", "installFfmpeg", &w.settings()});
-    names.push_back({"update_ffmpeg", "updateFfmpeg", &w.settings()});
-    names.push_back({"show_license", "showLicense", &w.settings()});
-    names.push_back({"open_license_file", "openLicenseFile", &w.settings()});
-    names.push_back({"close_license", "closeLicense", &w.settings()});
-    names.push_back({"open_source_page", "openSourcePage", &w.settings()});
-    // 81 callbacks of the window, the two of the marker drag, 30 of the settings global.
+    names.push_back({"save_settings", "saveSettings", w.settings().saving()});
+    names.push_back({"pick_target_dir", "pickTargetDir", w.settings().path_settings()});
+    names.push_back({"pick_export_dir", "pickExportDir", w.settings().path_settings()});
+    names.push_back({"pick_full_export_dir", "pickFullExportDir", w.settings().export_settings()});
+    names.push_back({"pick_external_editor", "pickExternalEditor", w.settings().export_settings()});
+    names.push_back({"update_filename_preview", "updateFilenamePreview", w.settings().path_settings()});
+    names.push_back({"set_playback_backend", "setPlaybackBackend", w.settings().playback_settings()});
+    names.push_back({"refresh_output_devices", "refreshOutputDevices", w.settings().playback_settings()});
+    names.push_back({"refresh_asio_drivers", "refreshAsioDrivers", w.settings().playback_settings()});
+    names.push_back({"open_asio_setup", "openAsioSetup", w.settings().playback_settings()});
+    names.push_back({"add_daytime_segment", "addDaytimeSegment", w.settings().daytime_settings()});
+    names.push_back({"remove_daytime_segment", "removeDaytimeSegment", w.settings().daytime_settings()});
+    names.push_back({"update_daytime_segment", "updateDaytimeSegment", w.settings().daytime_settings()});
+    names.push_back({"add_title_part", "addTitlePart", w.settings().title_scheme_settings()});
+    names.push_back({"remove_title_part", "removeTitlePart", w.settings().title_scheme_settings()});
+    names.push_back({"move_title_part_up", "moveTitlePartUp", w.settings().title_scheme_settings()});
+    names.push_back({"move_title_part_down", "moveTitlePartDown", w.settings().title_scheme_settings()});
+    names.push_back({"set_title_part_heading", "setTitlePartHeading", w.settings().title_scheme_settings()});
+    names.push_back({"set_title_part_list", "setTitlePartList", w.settings().title_scheme_settings()});
+    names.push_back({"set_title_part_id3_field", "setTitlePartId3Field", w.settings().title_scheme_settings()});
+    names.push_back({"set_title_part_bible", "setTitlePartBible", w.settings().title_scheme_settings()});
+    names.push_back({"set_title_part_spellcheck", "setTitlePartSpellcheck", w.settings().title_scheme_settings()});
+    names.push_back({"check_for_updates", "checkForUpdates", &w.about_model()});
+    names.push_back({"install_update", "installUpdate", &w.about_model()});
+    names.push_back({"install_ffmpeg", "installFfmpeg", &w.about_model()});
+    names.push_back({"update_ffmpeg", "updateFfmpeg", &w.about_model()});
+    names.push_back({"show_license", "showLicense", &w.about_model()});
+    names.push_back({"open_license_file", "openLicenseFile", &w.about_model()});
+    names.push_back({"close_license", "closeLicense", &w.about_model()});
+    names.push_back({"open_source_page", "openSourcePage", &w.about_model()});
+    // 81 callbacks of the window, the two of the marker drag, 30 of the settings and about pages.
     EXPECT_EQ(names.size(), 81u + 2u + 30u);
     for (const CallbackName& n : names) {
         EXPECT_EQ(lower_camel(n.cpp), QString::fromLatin1(n.qml)) << n.cpp;

@@ -175,7 +175,8 @@ TEST_F(WindowLayout, LongStatusLinesAreShownWholeOrInTheirTooltip) {
         {"tab_0", "title_status_line", [&](const QString& t) { w->title_model().set_title_status_text(t); }, false,
          false},
         {"tab_4", "list_status_line", [&](const QString& t) { w->lists_model().set_list_status_text(t); }, true, false},
-        {"tab_2", "settings_status", [&](const QString& t) { w->settings().set_settings_status_text(t); }, false, true},
+        {"tab_2", "settings_status", [&](const QString& t) { w->settings().saving()->set_settings_status_text(t); },
+         false, true},
         {"tab_0", "health_text", [&](const QString& t) { w->capture_model().set_health_text(t); }, true, true},
     };
     for (const QSize size : {QSize(1366, 768), QSize()}) {

@@ -58,8 +58,8 @@ TEST_F(Reach, EveryControlAtEverySizeInBothSchemesOnEveryTab) {
             w->playback_model().set_playback_status_text(
                 QStringLiteral("Fehler: Wiedergabegerät nicht verfügbar\nhw:1,0: Device or resource busy"));
             w->lists_model().set_list_status_text(error);
-            w->settings().set_settings_status_text(QStringLiteral("Speichern fehlgeschlagen\n") + error);
-            w->settings().set_ffmpeg_status_text(error);
+            w->settings().saving()->set_settings_status_text(QStringLiteral("Speichern fehlgeschlagen\n") + error);
+            w->about_model().set_ffmpeg_status_text(error);
             if (size.width == 0)
                 w->resize_to_start_size(QSize(1300, 760));
             else if (size.width > 0)
