@@ -1092,6 +1092,89 @@ struct IntervalCrest {
     return {k, o.height, o.regular};
 }
 
+[[gnu::always_inline]] inline Lanes pick(IntLanes mask, Lanes yes, Lanes no) {
+    return reinterpret_cast<Lanes>((mask & reinterpret_cast<IntLanes>(yes)) | (~mask & reinterpret_cast<IntLanes>(no)));
+}
+
+// The square roots of the lanes, two SSE halves at a time (correctly
+// rounded, as std::sqrt is). The halves are taken apart and put together in
+// registers: through memory, each would wait for the store before it.
+[[gnu::always_inline]] inline Lanes sqrt_lanes(Lanes v) {
+    const __m128 lo = _mm_sqrt_ps(__builtin_shufflevector(v, v, 0, 1, 2, 3));
+    const __m128 hi = _mm_sqrt_ps(__builtin_shufflevector(v, v, 4, 5, 6, 7));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The lanes of eight intervals side by side whose crests interval_crest
+// outlines at or below `raise` (an irregular one with kOutlineDoubt on its
+// height): g[0 … 9] the grid from base[−2] to base[3] of each interval
+// (base[−2], base[−1], base[0], p1, p2, p3, base[1], base[2], base[3]; g[3]
+// to g[5] the fourfold values). The same arithmetic in the same order as
+// interval_crest and crest_height, so a lane it passes over is one that
+// take() would pass over after outlining it; where a value is not finite,
+// or a test rounds the other way in doubt, the lane is left for take().
+[[gnu::always_inline]] inline IntLanes outline_drops(const std::array<Lanes, 9>& g, float raise) {
+    const Lanes inf = broadcast(std::numeric_limits<float>::infinity());
+    IntLanes finite = abs_lanes(g[0]) < inf;
+    for (std::size_t n = 1; n < g.size(); ++n) finite &= abs_lanes(g[n]) < inf;
+    const Lanes xm2 = g[0], xm = g[1], x0 = g[2], p1 = g[3], p2 = g[4], p3 = g[5], x1 = g[6], x2 = g[7], x3 = g[8];
+    // The largest magnitude of the interval's grid, the first of equal ones.
+    IntLanes k{};
+    Lanes top = abs_lanes(x0);
+    const std::array<Lanes, 4> inner = {p1, p2, p3, x1};
+    for (std::size_t j = 0; j < inner.size(); ++j) {
+        const IntLanes larger = abs_lanes(inner[j]) > top;
+        top = pick(larger, abs_lanes(inner[j]), top);
+        k = (larger & static_cast<std::int32_t>(j + 1)) | (~larger & k);
+    }
+    const IntLanes k0 = k == 0, k1 = k == 1, k2 = k == 2, k3 = k == 3, k4 = k == 4;
+    // The three values around the largest and those beyond them, as
+    // interval_crest hands them to crest_height.
+    Lanes a = pick(k0, xm, pick(k4 | k1, x0, pick(k2, p1, p2)));
+    Lanes b = pick(k0, x0, pick(k4, x1, pick(k1, p1, pick(k2, p2, p3))));
+    Lanes c = pick(k0, x1, pick(k4, x2, pick(k1, p2, pick(k2, p3, x1))));
+    Lanes before = pick(k0, xm2, pick(k4, xm, pick(k2, x0, p1)));
+    Lanes after = pick(k0, x2, pick(k4, x3, pick(k1, p3, x1)));
+    const IntLanes before_known = ~k1, after_known = ~k3;
+    const IntLanes at_sample = k0 | k4;
+    const Lanes cosine_floor = pick(at_sample, broadcast(-0.90f), broadcast(0.78f));
+    // crest_height, its values turned to a positive crest.
+    const IntLanes negative = b < 0.0f;
+    a = pick(negative, -a, a);
+    b = pick(negative, -b, b);
+    c = pick(negative, -c, c);
+    before = pick(negative, -before, before);
+    after = pick(negative, -after, after);
+    const IntLanes beyond = (a > b) | (c > b);
+    const Lanes bend = 2.0f * b - a - c;
+    const IntLanes bent = bend > 0.0f;
+    const Lanes slope = c - a;
+    Lanes best = max_lanes(b + slope * slope / (8.0f * pick(bent, bend, broadcast(1.0f))), b);
+    const Lanes cosine = (a + c) / (2.0f * b);
+    const IntLanes sinusoid = (cosine > -1.0f) & (cosine < 0.89f);
+    const Lanes q = slope / (2.0f * sqrt_lanes(1.0f - cosine * cosine));
+    best = pick(sinusoid, max_lanes(sqrt_lanes(b * b + q * q), best), best);
+    const Lanes tolerance = 1e-3f * b;
+    const IntLanes steady = (~before_known | (abs_lanes(before - (2.0f * cosine * a - b)) <= tolerance)) &
+                            (~after_known | (abs_lanes(after - (2.0f * cosine * c - b)) <= tolerance)) &
+                            (cosine >= cosine_floor);
+    // follows_samples, where the largest value is a sample. Square roots
+    // and quotients that are not numbers fail the comparisons, as they do
+    // there.
+    const Lanes sample_cosine = pick(k0, (xm + x1) / (2.0f * x0), (x0 + x2) / (2.0f * x1));
+    const Lanes half = sqrt_lanes(0.5f * (1.0f + sample_cosine));
+    const Lanes quarter = sqrt_lanes(0.5f * (1.0f + half));
+    const Lanes mid = (x0 + x1) / (2.0f * half);
+    const Lanes first = (x0 + mid) / (2.0f * quarter), third = (mid + x1) / (2.0f * quarter);
+    const Lanes near = 1e-3f * max_lanes(abs_lanes(x1), abs_lanes(x0));
+    const IntLanes follows =
+        (abs_lanes(p1 - first) <= near) & (abs_lanes(p2 - mid) <= near) & (abs_lanes(p3 - third) <= near);
+    const IntLanes regular = (beyond | (bent & steady)) & (~at_sample | follows);
+    const Lanes height = pick(beyond | ~bent, b, best);
+    const Lanes doubted = pick(regular, height, height * kOutlineDoubt);
+    return finite & (doubted <= broadcast(raise));
+}
+
 // The most the fine measurement of an interval's crest (refined_crest over
 // the eleven points from −1/8 to 9/8) can read, but for the estimate's error,
 // for eight intervals side by side: g[0 … 12] the grid from the sample before
@@ -1355,6 +1438,15 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                 if (!any_lane(todo)) return;
             }
         }
+        // The crests take() would outline and pass over, eight at once: on
+        // steady material nearly every crest that comes near the largest
+        // value ends here.
+        const IntLanes read = todo & outline_drops({load_lanes(base + i - 2), xm, x0, p1, f.m, p3, x1, x2,
+                                                    load_lanes(base + i + 3)},
+                                                   kRaiseFactor * fine);
+        for (std::size_t l = 0; l < kLanes; ++l) work.outlined += read[l] != 0 ? 1 : 0;
+        todo &= ~read;
+        if (!any_lane(todo)) return;
         IntLanes asked{};
         for (std::size_t l = 0; l < kLanes; ++l)
             if (todo[l] != 0 && take(i + l, p1[l], f.m[l], p3[l], kAskEstimate)) asked[l] = -1;
