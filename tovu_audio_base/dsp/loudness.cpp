@@ -197,6 +197,13 @@ constexpr std::size_t kLanes = 8;
     return a > m ? a : m;
 }
 
+// How many lanes of a comparison's result are true.
+[[gnu::always_inline]] inline std::uint64_t count_lanes(IntLanes mask) {
+    const IntLanes ones = mask & 1;
+    return static_cast<std::uint64_t>(((ones[0] + ones[1]) + (ones[2] + ones[3])) +
+                                      ((ones[4] + ones[5]) + (ones[6] + ones[7])));
+}
+
 // Whether any lane of a comparison's result is true.
 [[gnu::always_inline]] inline bool any_lane(IntLanes mask) {
     typedef std::int64_t Quads __attribute__((vector_size(32)));
@@ -271,8 +278,12 @@ constexpr std::size_t kHalfTaps = kTaps / 2;
 // S = Σ (g1[j] + g1[47 − j])·u_j and D = Σ (g1[j] − g1[47 − j])·v_j; the
 // larger of their magnitudes is (|S| + |D|)/2.
 // The first folded tap of the screen for smooth material (see
-// Interpolator::smooth_tail_bound).
-constexpr std::size_t kSmoothFrom = kHalfTaps - 5;
+// Interpolator::smooth_tail_bound): three folded taps, the central six of
+// each phase. Its reach grows as taps are left out, yet on tones it stays
+// well below the fine interpolation's rise the threshold allows for, so
+// the screen lets through no more runs than with more taps, in fewer
+// operations per output; with two taps the runs it lets through double.
+constexpr std::size_t kSmoothFrom = kHalfTaps - 3;
 
 struct Interpolator {
     std::array<float, kHalfTaps> mid{};   // g2[j]
@@ -1433,7 +1444,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                 top = estimates();
                 estimated = true;
                 const IntLanes read = inside(i) & (top + reach <= broadcast(raised));
-                for (std::size_t l = 0; l < kLanes; ++l) work.estimated += (passed[l] & read[l]) != 0 ? 1 : 0;
+                work.estimated += count_lanes(passed & read);
                 todo = passed & ~read;
                 if (!any_lane(todo)) return;
             }
@@ -1444,7 +1455,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         const IntLanes read = todo & outline_drops({load_lanes(base + i - 2), xm, x0, p1, f.m, p3, x1, x2,
                                                     load_lanes(base + i + 3)},
                                                    kRaiseFactor * fine);
-        for (std::size_t l = 0; l < kLanes; ++l) work.outlined += read[l] != 0 ? 1 : 0;
+        work.outlined += count_lanes(read);
         todo &= ~read;
         if (!any_lane(todo)) return;
         IntLanes asked{};
