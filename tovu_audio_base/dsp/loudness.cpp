@@ -1163,8 +1163,6 @@ struct IntervalCrest {
     Lanes best = max_lanes(b + slope * slope / (8.0f * pick(bent, bend, broadcast(1.0f))), b);
     const Lanes cosine = (a + c) / (2.0f * b);
     const IntLanes sinusoid = (cosine > -1.0f) & (cosine < 0.89f);
-    const Lanes q = slope / (2.0f * sqrt_lanes(1.0f - cosine * cosine));
-    best = pick(sinusoid, max_lanes(sqrt_lanes(b * b + q * q), best), best);
     const Lanes tolerance = 1e-3f * b;
     const IntLanes steady = (~before_known | (abs_lanes(before - (2.0f * cosine * a - b)) <= tolerance)) &
                             (~after_known | (abs_lanes(after - (2.0f * cosine * c - b)) <= tolerance)) &
@@ -1172,7 +1170,7 @@ struct IntervalCrest {
     // follows_samples, where the largest value is a sample. Square roots
     // and quotients that are not numbers fail the comparisons, as they do
     // there.
-    const Lanes sample_cosine = pick(k0, (xm + x1) / (2.0f * x0), (x0 + x2) / (2.0f * x1));
+    const Lanes sample_cosine = pick(k0, xm + x1, x0 + x2) / (2.0f * pick(k0, x0, x1));
     const Lanes half = sqrt_lanes(0.5f * (1.0f + sample_cosine));
     const Lanes quarter = sqrt_lanes(0.5f * (1.0f + half));
     const Lanes mid = (x0 + x1) / (2.0f * half);
@@ -1181,9 +1179,20 @@ struct IntervalCrest {
     const IntLanes follows =
         (abs_lanes(p1 - first) <= near) & (abs_lanes(p2 - mid) <= near) & (abs_lanes(p3 - third) <= near);
     const IntLanes regular = (beyond | (bent & steady)) & (~at_sample | follows);
-    const Lanes height = pick(beyond | ~bent, b, best);
+    const IntLanes outlined = bent & ~beyond;
+    const Lanes height = pick(outlined, best, b);
     const Lanes doubted = pick(regular, height, height * kOutlineDoubt);
-    return finite & (doubted <= broadcast(raise));
+    // The sinusoid's amplitude √(b² + q²), q = slope / (2·√(1 − cosine²)),
+    // by its square, with no square root: against a limit 2^−19 below the
+    // raise (over the doubt for an irregular crest), far more than the few
+    // units in the last place by which the square and the outline's
+    // roundings may differ, so no crest is passed over that the outline
+    // reads above the raise.
+    const float limit = raise * 0x1.ffffcp-1f;
+    const Lanes limits = pick(regular, broadcast(limit), broadcast(limit * kRefineMargin));
+    const Lanes amplitude = b * b + slope * slope / (4.0f * (1.0f - cosine * cosine));
+    const IntLanes below = ~(sinusoid & outlined) | (amplitude <= limits * limits);
+    return finite & below & (doubted <= broadcast(raise));
 }
 
 // The most the fine measurement of an interval's crest (refined_crest over
