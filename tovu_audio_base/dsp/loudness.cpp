@@ -1461,9 +1461,9 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         // The crests take() would outline and pass over, eight at once: on
         // steady material nearly every crest that comes near the largest
         // value ends here.
-        const IntLanes read = todo & outline_drops({load_lanes(base + i - 2), xm, x0, p1, f.m, p3, x1, x2,
-                                                    load_lanes(base + i + 3)},
-                                                   kRaiseFactor * fine);
+        const IntLanes read =
+            todo & outline_drops({load_lanes(base + i - 2), xm, x0, p1, f.m, p3, x1, x2, load_lanes(base + i + 3)},
+                                 kRaiseFactor * fine);
         work.outlined += count_lanes(read);
         todo &= ~read;
         if (!any_lane(todo)) return;
