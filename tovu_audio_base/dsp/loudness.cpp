@@ -278,12 +278,16 @@ constexpr std::size_t kHalfTaps = kTaps / 2;
 // S = Σ (g1[j] + g1[47 − j])·u_j and D = Σ (g1[j] − g1[47 − j])·v_j; the
 // larger of their magnitudes is (|S| + |D|)/2.
 // The first folded tap of the screen for smooth material (see
-// Interpolator::smooth_tail_bound): three folded taps, the central six of
-// each phase. Its reach grows as taps are left out, yet on tones it stays
-// well below the fine interpolation's rise the threshold allows for, so
-// the screen lets through no more runs than with more taps, in fewer
-// operations per output; with two taps the runs it lets through double.
-constexpr std::size_t kSmoothFrom = kHalfTaps - 3;
+// Interpolator::smooth_tail_bound).
+constexpr std::size_t kSmoothFrom = kHalfTaps - 5;
+// The same for a chunk of smooth material whose samples come near the
+// largest value (steady tones): three folded taps, the central six of each
+// phase. Its reach is larger, yet there nearly every crest is looked at
+// anyway, and the screen lets through no more runs than the five taps do,
+// in fewer operations per output (with two taps the runs it lets through
+// double); on music, whose crests mostly lie well below the largest value,
+// it would let through ten times as many runs.
+constexpr std::size_t kSteadyFrom = kHalfTaps - 3;
 
 struct Interpolator {
     std::array<float, kHalfTaps> mid{};   // g2[j]
@@ -310,6 +314,9 @@ struct Interpolator {
     // difference of the samples in its window.
     std::array<Lanes, kHalfTaps - kSmoothFrom> smooth_sum_lanes{}, smooth_diff_lanes{}, smooth_mid_lanes{};
     float smooth_tail_bound = 0.0f;
+    // The same from kSteadyFrom on.
+    std::array<Lanes, kHalfTaps - kSteadyFrom> steady_sum_lanes{}, steady_diff_lanes{}, steady_mid_lanes{};
+    float steady_tail_bound = 0.0f;
 };
 
 // The folded taps from here on are the 24 central ones.
@@ -378,7 +385,7 @@ Interpolator make_interpolator() {
     }
     // A folded sum over the taps c_j (j = 0 … 23) of u_j = x[n − j] +
     // x[n − 47 + j] (or the difference): summed by parts twice over its
-    // outer taps j < K = kSmoothFrom + 2, with S_j = c_0 + … + c_j and
+    // outer taps j < K = From + 2 (From = kSmoothFrom or kSteadyFrom), with S_j = c_0 + … + c_j and
     // T_j = S_0 + … + S_j,
     //   Σ_{j<K} c_j·u_j = (S_{K−1} − T_{K−2})·u_{K−1} + T_{K−2}·u_{K−2}
     //                     + Σ_{j<K−2} T_j·(u_{j+2} − 2·u_{j+1} + u_j).
@@ -390,8 +397,9 @@ Interpolator make_interpolator() {
     // For a smooth signal D is far below the samples' peak, and so is that
     // reach: the smooth sums screen tones far more closely than the central
     // taps alone.
-    constexpr std::size_t kOuter = kSmoothFrom + 2;
-    const auto smooth = [&](const std::array<float, kHalfTaps>& c, std::array<Lanes, kHalfTaps - kSmoothFrom>& out) {
+    const auto smooth = [&]<std::size_t From>(const std::array<float, kHalfTaps>& c,
+                                              std::array<Lanes, kHalfTaps - From>& out) {
+        constexpr std::size_t kOuter = From + 2;
         double partial = 0.0, twice = 0.0, bound = 0.0;
         std::array<double, kOuter> sums{}, twices{};
         for (std::size_t j = 0; j < kOuter; ++j) {
@@ -401,17 +409,22 @@ Interpolator make_interpolator() {
             twices[j] = twice;
             if (j + 2 < kOuter) bound += std::fabs(twice);
         }
-        std::array<float, kHalfTaps - kSmoothFrom> taps{};
+        std::array<float, kHalfTaps - From> taps{};
         taps[0] = static_cast<float>(twices[kOuter - 2]);
         taps[1] = static_cast<float>(sums[kOuter - 1] - twices[kOuter - 2]);
-        for (std::size_t j = kOuter; j < kHalfTaps; ++j) taps[j - kSmoothFrom] = c[j];
+        for (std::size_t j = kOuter; j < kHalfTaps; ++j) taps[j - From] = c[j];
         for (std::size_t j = 0; j < taps.size(); ++j)
             for (std::size_t l = 0; l < kLanes; ++l) out[j][l] = taps[j];
         return bound;
     };
-    const double b_sum = smooth(ip.sum, ip.smooth_sum_lanes), b_diff = smooth(ip.diff, ip.smooth_diff_lanes);
-    const double b_mid = smooth(ip.mid, ip.smooth_mid_lanes);
+    const double b_sum = smooth.operator()<kSmoothFrom>(ip.sum, ip.smooth_sum_lanes);
+    const double b_diff = smooth.operator()<kSmoothFrom>(ip.diff, ip.smooth_diff_lanes);
+    const double b_mid = smooth.operator()<kSmoothFrom>(ip.mid, ip.smooth_mid_lanes);
     ip.smooth_tail_bound = static_cast<float>(std::max(b_sum + b_diff, 2.0 * b_mid) * (1.0 + 1e-6));
+    const double s_sum = smooth.operator()<kSteadyFrom>(ip.sum, ip.steady_sum_lanes);
+    const double s_diff = smooth.operator()<kSteadyFrom>(ip.diff, ip.steady_diff_lanes);
+    const double s_mid = smooth.operator()<kSteadyFrom>(ip.mid, ip.steady_mid_lanes);
+    ip.steady_tail_bound = static_cast<float>(std::max(s_sum + s_diff, 2.0 * s_mid) * (1.0 + 1e-6));
     return ip;
 }
 
@@ -1477,12 +1490,22 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     };
     // The groups of the chunk screened first: by their central 10 taps, or
     // where the samples' second differences bound the rest more closely
-    // (smooth material, tones), by the smooth sums.
+    // (smooth material, tones), by the smooth sums; by the steady ones where
+    // the chunk's samples also come within the threshold.
     const std::size_t screened = len / kScreenGroup * kScreenGroup;
     alignas(32) std::array<float, kChunkFrames> screen;
     float screen_reach = reach_of(ip, plain, ip.screen_tail_bound);
     const float smooth_reach = (ip.smooth_tail_bound * bends + ip.gain_bound * 0x1p-16f * plain) * kBoundMargin;
-    if (smooth_reach < 0.5f * screen_reach) {
+    const float steady_reach = (ip.steady_tail_bound * bends + ip.gain_bound * 0x1p-16f * plain) * kBoundMargin;
+    if (steady_reach < 0.5f * screen_reach && plain >= threshold_of(running)) {
+        screen_reach = steady_reach;
+        if (samples_may_count)
+            screen_outputs<true, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes, ip.steady_mid_lanes, base,
+                                              block, screened, screen.data(), ahead, ahead_lines);
+        else
+            screen_outputs<false, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes, ip.steady_mid_lanes, base,
+                                               block, screened, screen.data(), ahead, ahead_lines);
+    } else if (smooth_reach < 0.5f * screen_reach) {
         screen_reach = smooth_reach;
         if (samples_may_count)
             screen_outputs<true, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes, ip.smooth_mid_lanes, base,
