@@ -1473,13 +1473,18 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         }
         // The crests take() would outline and pass over, eight at once: on
         // steady material nearly every crest that comes near the largest
-        // value ends here.
-        const IntLanes read =
-            todo & outline_drops({load_lanes(base + i - 2), xm, x0, p1, f.m, p3, x1, x2, load_lanes(base + i + 3)},
-                                 kRaiseFactor * fine);
-        work.outlined += count_lanes(read);
-        todo &= ~read;
-        if (!any_lane(todo)) return;
+        // value ends here. Not once the chunk has irregular crests (its
+        // content near Nyquist measured): the few that the estimates leave
+        // are mostly measured finely, and outlining them side by side first
+        // would only add to the work.
+        if (high < 0.0f) {
+            const IntLanes read =
+                todo & outline_drops({load_lanes(base + i - 2), xm, x0, p1, f.m, p3, x1, x2, load_lanes(base + i + 3)},
+                                     kRaiseFactor * fine);
+            work.outlined += count_lanes(read);
+            todo &= ~read;
+            if (!any_lane(todo)) return;
+        }
         IntLanes asked{};
         for (std::size_t l = 0; l < kLanes; ++l)
             if (todo[l] != 0 && take(i + l, p1[l], f.m[l], p3[l], kAskEstimate)) asked[l] = -1;
