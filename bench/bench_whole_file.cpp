@@ -27,10 +27,11 @@
 //                   per frame)
 //
 // Arguments: minutes of material (10, 60, 180), threads where they matter,
-// and the material (0 music, 1 dense, 2 tones for the true peak; see whole_file_material.hpp, made with
-// sox on first use and kept). x_cat is ours over cat (the goal: at most 1.6
-// on one thread, 1.2 on six, 1.15 for the silence search), x_reference the
-// reference's time over ours. Run on a quiet machine:
+// and the material (0 music, 1 dense, 2 tones and 3 high tones for the true
+// peak; see whole_file_material.hpp, made with sox on first use and kept).
+// x_cat is ours over cat (the goal: at most 1.6 on one thread, 1.2 on six,
+// 1.15 for the silence search), x_reference the reference's time over ours.
+// Run on a quiet machine:
 //   bench_whole_file --benchmark_filter='minutes:60/'
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -65,7 +66,7 @@ namespace scans = tovu::rec::scans;
 constexpr int kRounds = 5;
 
 Material material_of(const benchmark::State& state, int index) {
-    return state.range(index) == 0 ? Material::Music : state.range(index) == 1 ? Material::Dense : Material::Tones;
+    return static_cast<Material>(state.range(index));
 }
 
 // The file of the row, in the page cache; empty (the row skipped) when it
@@ -409,11 +410,11 @@ void minutes_threads_material(benchmark::internal::Benchmark* b) {
 }
 
 // The true peak also of steady tones, where nearly every crest comes near
-// the largest value.
+// the largest value, low (2) and high (3).
 void minutes_threads_material_tones(benchmark::internal::Benchmark* b) {
     b->ArgNames({"minutes", "threads", "material"});
     for (int minutes : {10, 60, 180})
-        for (int material : {0, 1, 2})
+        for (int material : {0, 1, 2, 3})
             for (int threads : {1, 6}) b->Args({minutes, threads, material});
 }
 

@@ -8,7 +8,9 @@
 //           every minute;
 //   dense – independent white noise on both channels at −1 dBFS;
 //   tones – two steady sines (1 kHz and 1.5 kHz, each at −7 dBFS) on both
-//           channels: nearly every crest comes near the largest value.
+//           channels: nearly every crest comes near the largest value;
+//   high  – the same of 9 kHz and 15 kHz: crests no single tone's, near the
+//           band where the fourfold interpolation ends.
 // Each is the same on every run (sox -R). Also the helpers the benchmarks
 // share: running a program as a whole process and timing it, medians, the
 // load average.
@@ -96,10 +98,10 @@ inline std::filesystem::path material_dir() {
     return dir;
 }
 
-enum class Material { Music, Dense, Tones };
+enum class Material { Music, Dense, Tones, High };
 
 inline const char* material_name(Material m) {
-    return m == Material::Music ? "music" : m == Material::Dense ? "dense" : "tones";
+    return m == Material::Music ? "music" : m == Material::Dense ? "dense" : m == Material::Tones ? "tones" : "high";
 }
 
 // The material of `minutes` minutes; made with sox when it is not there (or
@@ -171,8 +173,10 @@ inline std::filesystem::path material(Material m, int minutes) {
                                                           "gain",
                                                           "-6"}
         : m == Material::Dense ? std::vector<std::string>{"whitenoise", "whitenoise", "gain", "-1"}
-                               : std::vector<std::string>{"sine", "1000", "sine", "1000", "synth", secs,   "sine",
-                                                          "mix",  "1500", "sine", "mix",  "1500",  "gain", "-7"};
+        : m == Material::Tones ? std::vector<std::string>{"sine", "1000", "sine", "1000", "synth", secs,   "sine",
+                                                          "mix",  "1500", "sine", "mix",  "1500",  "gain", "-7"}
+                               : std::vector<std::string>{"sine", "9000",  "sine", "9000", "synth", secs,   "sine",
+                                                          "mix",  "15000", "sine", "mix",  "15000", "gain", "-7"};
     sox.insert(sox.end(), shape.begin(), shape.end());
     if (run_program(sox) != 0) return {};
     std::filesystem::rename(path.string() + ".part", path, ec);

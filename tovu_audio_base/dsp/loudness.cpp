@@ -197,6 +197,13 @@ constexpr std::size_t kLanes = 8;
     return a > m ? a : m;
 }
 
+// How many lanes of a comparison's result are true.
+[[gnu::always_inline]] inline std::uint64_t count_lanes(IntLanes mask) {
+    const IntLanes ones = mask & 1;
+    return static_cast<std::uint64_t>(((ones[0] + ones[1]) + (ones[2] + ones[3])) +
+                                      ((ones[4] + ones[5]) + (ones[6] + ones[7])));
+}
+
 // Whether any lane of a comparison's result is true.
 [[gnu::always_inline]] inline bool any_lane(IntLanes mask) {
     typedef std::int64_t Quads __attribute__((vector_size(32)));
@@ -273,6 +280,14 @@ constexpr std::size_t kHalfTaps = kTaps / 2;
 // The first folded tap of the screen for smooth material (see
 // Interpolator::smooth_tail_bound).
 constexpr std::size_t kSmoothFrom = kHalfTaps - 5;
+// The same for a chunk of smooth material whose samples come near the
+// largest value (steady tones): three folded taps, the central six of each
+// phase. Its reach is larger, yet there nearly every crest is looked at
+// anyway, and the screen lets through no more runs than the five taps do,
+// in fewer operations per output (with two taps the runs it lets through
+// double); on music, whose crests mostly lie well below the largest value,
+// it would let through ten times as many runs.
+constexpr std::size_t kSteadyFrom = kHalfTaps - 3;
 
 struct Interpolator {
     std::array<float, kHalfTaps> mid{};   // g2[j]
@@ -299,6 +314,9 @@ struct Interpolator {
     // difference of the samples in its window.
     std::array<Lanes, kHalfTaps - kSmoothFrom> smooth_sum_lanes{}, smooth_diff_lanes{}, smooth_mid_lanes{};
     float smooth_tail_bound = 0.0f;
+    // The same from kSteadyFrom on.
+    std::array<Lanes, kHalfTaps - kSteadyFrom> steady_sum_lanes{}, steady_diff_lanes{}, steady_mid_lanes{};
+    float steady_tail_bound = 0.0f;
 };
 
 // The folded taps from here on are the 24 central ones.
@@ -367,7 +385,7 @@ Interpolator make_interpolator() {
     }
     // A folded sum over the taps c_j (j = 0 … 23) of u_j = x[n − j] +
     // x[n − 47 + j] (or the difference): summed by parts twice over its
-    // outer taps j < K = kSmoothFrom + 2, with S_j = c_0 + … + c_j and
+    // outer taps j < K = From + 2 (From = kSmoothFrom or kSteadyFrom), with S_j = c_0 + … + c_j and
     // T_j = S_0 + … + S_j,
     //   Σ_{j<K} c_j·u_j = (S_{K−1} − T_{K−2})·u_{K−1} + T_{K−2}·u_{K−2}
     //                     + Σ_{j<K−2} T_j·(u_{j+2} − 2·u_{j+1} + u_j).
@@ -379,8 +397,9 @@ Interpolator make_interpolator() {
     // For a smooth signal D is far below the samples' peak, and so is that
     // reach: the smooth sums screen tones far more closely than the central
     // taps alone.
-    constexpr std::size_t kOuter = kSmoothFrom + 2;
-    const auto smooth = [&](const std::array<float, kHalfTaps>& c, std::array<Lanes, kHalfTaps - kSmoothFrom>& out) {
+    const auto smooth = [&]<std::size_t From>(const std::array<float, kHalfTaps>& c,
+                                              std::array<Lanes, kHalfTaps - From>& out) {
+        constexpr std::size_t kOuter = From + 2;
         double partial = 0.0, twice = 0.0, bound = 0.0;
         std::array<double, kOuter> sums{}, twices{};
         for (std::size_t j = 0; j < kOuter; ++j) {
@@ -390,17 +409,22 @@ Interpolator make_interpolator() {
             twices[j] = twice;
             if (j + 2 < kOuter) bound += std::fabs(twice);
         }
-        std::array<float, kHalfTaps - kSmoothFrom> taps{};
+        std::array<float, kHalfTaps - From> taps{};
         taps[0] = static_cast<float>(twices[kOuter - 2]);
         taps[1] = static_cast<float>(sums[kOuter - 1] - twices[kOuter - 2]);
-        for (std::size_t j = kOuter; j < kHalfTaps; ++j) taps[j - kSmoothFrom] = c[j];
+        for (std::size_t j = kOuter; j < kHalfTaps; ++j) taps[j - From] = c[j];
         for (std::size_t j = 0; j < taps.size(); ++j)
             for (std::size_t l = 0; l < kLanes; ++l) out[j][l] = taps[j];
         return bound;
     };
-    const double b_sum = smooth(ip.sum, ip.smooth_sum_lanes), b_diff = smooth(ip.diff, ip.smooth_diff_lanes);
-    const double b_mid = smooth(ip.mid, ip.smooth_mid_lanes);
+    const double b_sum = smooth.operator()<kSmoothFrom>(ip.sum, ip.smooth_sum_lanes);
+    const double b_diff = smooth.operator()<kSmoothFrom>(ip.diff, ip.smooth_diff_lanes);
+    const double b_mid = smooth.operator()<kSmoothFrom>(ip.mid, ip.smooth_mid_lanes);
     ip.smooth_tail_bound = static_cast<float>(std::max(b_sum + b_diff, 2.0 * b_mid) * (1.0 + 1e-6));
+    const double s_sum = smooth.operator()<kSteadyFrom>(ip.sum, ip.steady_sum_lanes);
+    const double s_diff = smooth.operator()<kSteadyFrom>(ip.diff, ip.steady_diff_lanes);
+    const double s_mid = smooth.operator()<kSteadyFrom>(ip.mid, ip.steady_mid_lanes);
+    ip.steady_tail_bound = static_cast<float>(std::max(s_sum + s_diff, 2.0 * s_mid) * (1.0 + 1e-6));
     return ip;
 }
 
@@ -1092,6 +1116,98 @@ struct IntervalCrest {
     return {k, o.height, o.regular};
 }
 
+[[gnu::always_inline]] inline Lanes pick(IntLanes mask, Lanes yes, Lanes no) {
+    return reinterpret_cast<Lanes>((mask & reinterpret_cast<IntLanes>(yes)) | (~mask & reinterpret_cast<IntLanes>(no)));
+}
+
+// The square roots of the lanes, two SSE halves at a time (correctly
+// rounded, as std::sqrt is). The halves are taken apart and put together in
+// registers: through memory, each would wait for the store before it.
+[[gnu::always_inline]] inline Lanes sqrt_lanes(Lanes v) {
+    const __m128 lo = _mm_sqrt_ps(__builtin_shufflevector(v, v, 0, 1, 2, 3));
+    const __m128 hi = _mm_sqrt_ps(__builtin_shufflevector(v, v, 4, 5, 6, 7));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The lanes of eight intervals side by side whose crests interval_crest
+// outlines at or below `raise` (an irregular one with kOutlineDoubt on its
+// height): g[0 … 9] the grid from base[−2] to base[3] of each interval
+// (base[−2], base[−1], base[0], p1, p2, p3, base[1], base[2], base[3]; g[3]
+// to g[5] the fourfold values). The same arithmetic in the same order as
+// interval_crest and crest_height, so a lane it passes over is one that
+// take() would pass over after outlining it; where a value is not finite,
+// or a test rounds the other way in doubt, the lane is left for take().
+[[gnu::always_inline]] inline IntLanes outline_drops(const std::array<Lanes, 9>& g, float raise) {
+    const Lanes inf = broadcast(std::numeric_limits<float>::infinity());
+    IntLanes finite = abs_lanes(g[0]) < inf;
+    for (std::size_t n = 1; n < g.size(); ++n) finite &= abs_lanes(g[n]) < inf;
+    const Lanes xm2 = g[0], xm = g[1], x0 = g[2], p1 = g[3], p2 = g[4], p3 = g[5], x1 = g[6], x2 = g[7], x3 = g[8];
+    // The largest magnitude of the interval's grid, the first of equal ones.
+    IntLanes k{};
+    Lanes top = abs_lanes(x0);
+    const std::array<Lanes, 4> inner = {p1, p2, p3, x1};
+    for (std::size_t j = 0; j < inner.size(); ++j) {
+        const IntLanes larger = abs_lanes(inner[j]) > top;
+        top = pick(larger, abs_lanes(inner[j]), top);
+        k = (larger & static_cast<std::int32_t>(j + 1)) | (~larger & k);
+    }
+    const IntLanes k0 = k == 0, k1 = k == 1, k2 = k == 2, k3 = k == 3, k4 = k == 4;
+    // The three values around the largest and those beyond them, as
+    // interval_crest hands them to crest_height.
+    Lanes a = pick(k0, xm, pick(k4 | k1, x0, pick(k2, p1, p2)));
+    Lanes b = pick(k0, x0, pick(k4, x1, pick(k1, p1, pick(k2, p2, p3))));
+    Lanes c = pick(k0, x1, pick(k4, x2, pick(k1, p2, pick(k2, p3, x1))));
+    Lanes before = pick(k0, xm2, pick(k4, xm, pick(k2, x0, p1)));
+    Lanes after = pick(k0, x2, pick(k4, x3, pick(k1, p3, x1)));
+    const IntLanes before_known = ~k1, after_known = ~k3;
+    const IntLanes at_sample = k0 | k4;
+    const Lanes cosine_floor = pick(at_sample, broadcast(-0.90f), broadcast(0.78f));
+    // crest_height, its values turned to a positive crest.
+    const IntLanes negative = b < 0.0f;
+    a = pick(negative, -a, a);
+    b = pick(negative, -b, b);
+    c = pick(negative, -c, c);
+    before = pick(negative, -before, before);
+    after = pick(negative, -after, after);
+    const IntLanes beyond = (a > b) | (c > b);
+    const Lanes bend = 2.0f * b - a - c;
+    const IntLanes bent = bend > 0.0f;
+    const Lanes slope = c - a;
+    Lanes best = max_lanes(b + slope * slope / (8.0f * pick(bent, bend, broadcast(1.0f))), b);
+    const Lanes cosine = (a + c) / (2.0f * b);
+    const IntLanes sinusoid = (cosine > -1.0f) & (cosine < 0.89f);
+    const Lanes tolerance = 1e-3f * b;
+    const IntLanes steady = (~before_known | (abs_lanes(before - (2.0f * cosine * a - b)) <= tolerance)) &
+                            (~after_known | (abs_lanes(after - (2.0f * cosine * c - b)) <= tolerance)) &
+                            (cosine >= cosine_floor);
+    // follows_samples, where the largest value is a sample. Square roots
+    // and quotients that are not numbers fail the comparisons, as they do
+    // there.
+    const Lanes sample_cosine = pick(k0, xm + x1, x0 + x2) / (2.0f * pick(k0, x0, x1));
+    const Lanes half = sqrt_lanes(0.5f * (1.0f + sample_cosine));
+    const Lanes quarter = sqrt_lanes(0.5f * (1.0f + half));
+    const Lanes mid = (x0 + x1) / (2.0f * half);
+    const Lanes first = (x0 + mid) / (2.0f * quarter), third = (mid + x1) / (2.0f * quarter);
+    const Lanes near = 1e-3f * max_lanes(abs_lanes(x1), abs_lanes(x0));
+    const IntLanes follows =
+        (abs_lanes(p1 - first) <= near) & (abs_lanes(p2 - mid) <= near) & (abs_lanes(p3 - third) <= near);
+    const IntLanes regular = (beyond | (bent & steady)) & (~at_sample | follows);
+    const IntLanes outlined = bent & ~beyond;
+    const Lanes height = pick(outlined, best, b);
+    const Lanes doubted = pick(regular, height, height * kOutlineDoubt);
+    // The sinusoid's amplitude √(b² + q²), q = slope / (2·√(1 − cosine²)),
+    // by its square, with no square root: against a limit 2^−19 below the
+    // raise (over the doubt for an irregular crest), far more than the few
+    // units in the last place by which the square and the outline's
+    // roundings may differ, so no crest is passed over that the outline
+    // reads above the raise.
+    const float limit = raise * 0x1.ffffcp-1f;
+    const Lanes limits = pick(regular, broadcast(limit), broadcast(limit * kRefineMargin));
+    const Lanes amplitude = b * b + slope * slope / (4.0f * (1.0f - cosine * cosine));
+    const IntLanes below = ~(sinusoid & outlined) | (amplitude <= limits * limits);
+    return finite & below & (doubted <= broadcast(raise));
+}
+
 // The most the fine measurement of an interval's crest (refined_crest over
 // the eleven points from −1/8 to 9/8) can read, but for the estimate's error,
 // for eight intervals side by side: g[0 … 12] the grid from the sample before
@@ -1350,10 +1466,24 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                 top = estimates();
                 estimated = true;
                 const IntLanes read = inside(i) & (top + reach <= broadcast(raised));
-                for (std::size_t l = 0; l < kLanes; ++l) work.estimated += (passed[l] & read[l]) != 0 ? 1 : 0;
+                work.estimated += count_lanes(passed & read);
                 todo = passed & ~read;
                 if (!any_lane(todo)) return;
             }
+        }
+        // The crests take() would outline and pass over, eight at once: on
+        // steady material nearly every crest that comes near the largest
+        // value ends here. Not once the chunk has irregular crests (its
+        // content near Nyquist measured): the few that the estimates leave
+        // are mostly measured finely, and outlining them side by side first
+        // would only add to the work.
+        if (high < 0.0f) {
+            const IntLanes read =
+                todo & outline_drops({load_lanes(base + i - 2), xm, x0, p1, f.m, p3, x1, x2, load_lanes(base + i + 3)},
+                                     kRaiseFactor * fine);
+            work.outlined += count_lanes(read);
+            todo &= ~read;
+            if (!any_lane(todo)) return;
         }
         IntLanes asked{};
         for (std::size_t l = 0; l < kLanes; ++l)
@@ -1365,12 +1495,22 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     };
     // The groups of the chunk screened first: by their central 10 taps, or
     // where the samples' second differences bound the rest more closely
-    // (smooth material, tones), by the smooth sums.
+    // (smooth material, tones), by the smooth sums; by the steady ones where
+    // the chunk's samples also come within the threshold.
     const std::size_t screened = len / kScreenGroup * kScreenGroup;
     alignas(32) std::array<float, kChunkFrames> screen;
     float screen_reach = reach_of(ip, plain, ip.screen_tail_bound);
     const float smooth_reach = (ip.smooth_tail_bound * bends + ip.gain_bound * 0x1p-16f * plain) * kBoundMargin;
-    if (smooth_reach < 0.5f * screen_reach) {
+    const float steady_reach = (ip.steady_tail_bound * bends + ip.gain_bound * 0x1p-16f * plain) * kBoundMargin;
+    if (steady_reach < 0.5f * screen_reach && plain >= threshold_of(running)) {
+        screen_reach = steady_reach;
+        if (samples_may_count)
+            screen_outputs<true, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes, ip.steady_mid_lanes, base,
+                                              block, screened, screen.data(), ahead, ahead_lines);
+        else
+            screen_outputs<false, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes, ip.steady_mid_lanes, base,
+                                               block, screened, screen.data(), ahead, ahead_lines);
+    } else if (smooth_reach < 0.5f * screen_reach) {
         screen_reach = smooth_reach;
         if (samples_may_count)
             screen_outputs<true, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes, ip.smooth_mid_lanes, base,
