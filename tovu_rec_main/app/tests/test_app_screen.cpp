@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -331,8 +331,7 @@ TEST_P(MainWindowScreen, WavePicturesStayInTheirPlaceAtEveryStart) {
             const auto dump = settled_dump(pid);
             ASSERT_TRUE(dump);
             EXPECT_TRUE(shows_text(*dump, QStringLiteral("wird fortgesetzt")))
-                << "no recovery start; the window's long texts:" << long_texts(*dump)
-                << "\nthe program's log:\n"
+                << "no recovery start; the window's long texts:" << long_texts(*dump) << "\nthe program's log:\n"
                 << log_tail(fs::path(settings::load_session_config().value().base_dir) / "tovu_rec_main.log")
                 << "\nthe capture's log:\n"
                 << log_tail(fs::path(settings::load_session_config().value().base_dir) / "tovu_verazed.log");

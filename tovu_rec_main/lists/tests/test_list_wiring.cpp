@@ -179,7 +179,8 @@ TEST_F(ListWiring, ALargeListShowsAndSavesAllItsEntriesAsRows) {
     show(0);
     EXPECT_TRUE(rows->isVisible());
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_TRUE(item(QStringLiteral("list_entries_large_note"))->isVisible()) << "nothing says why it cannot be typed into";
+    EXPECT_TRUE(item(QStringLiteral("list_entries_large_note"))->isVisible())
+        << "nothing says why it cannot be typed into";
     EXPECT_EQ(editor->property("text").toString(), QString());
     EXPECT_EQ(rows->property("count").toInt(), 30000);
     EXPECT_TRUE(laid_out().contains(QStringLiteral("Eintrag 29999")));
