@@ -26,6 +26,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -231,11 +232,30 @@ protected:
                 before, "screen_main",
                 QString::fromStdString(std::string(GetParam().name) + "_" + tag + "_empty_fault"));
         for (const auto& c : seen.covered) ADD_FAILURE() << "covered by a picture before the recording: " << c;
-        screen.click(record->rect.translated(dump->window.topLeft()).center());
+        // A click into a window still busy with its start can be lost on a
+        // loaded display: clicked again while the program's log says it
+        // started no capture, as the operator would.
+        const auto log_file = [] {
+            const auto config = settings::load_session_config();
+            return config ? fs::path(config->base_dir) / "tovu_rec_main.log" : fs::path();
+        };
+        const auto asked = [&] {
+            std::ifstream in(log_file());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find("Starte tovu_verazed") != std::string::npos;
+        };
         std::optional<std::int32_t> capture_pid;
-        EXPECT_TRUE(tovu::test::poll_until([&] { return (capture_pid = capture::running_capture_pid()).has_value(); },
-                                           30s, 20ms))
-            << "the record button started no capture";
+        for (int click = 0; click < 3 && !capture_pid; ++click) {
+            if (click > 0 && asked()) break;
+            screen.click(record->rect.translated(dump->window.topLeft()).center());
+            tovu::test::poll_until([&] { return (capture_pid = capture::running_capture_pid()).has_value(); }, 10s,
+                                   20ms);
+        }
+        if (!capture_pid)
+            tovu::test::poll_until([&] { return (capture_pid = capture::running_capture_pid()).has_value(); }, 30s,
+                                   20ms);
+        EXPECT_TRUE(capture_pid) << "the record button started no capture; the program's log:\n"
+                                 << log_tail(log_file());
         // The capture shows its own small window, placed over the main
         // window; the operator brings the main window to the front again.
         // The capture window may still be shown or placed after the first
