@@ -59,8 +59,7 @@ ListsModel::ListsModel(QObject* parent)
 
 void ListsModel::set_list_editor_text(QString value) {
     if (!assign(list_editor_text_, std::move(value))) return;
-    list_editor_large_ = too_large_to_edit(list_editor_text_);
-    entry_lines_->set_text(list_editor_large_ ? list_editor_text_ : QString());
+    entry_lines_->set_text(too_large_to_edit(list_editor_text_) ? list_editor_text_ : QString());
     emit listEditorTextChanged();
 }
 

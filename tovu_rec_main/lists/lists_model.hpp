@@ -72,7 +72,8 @@ public:
     explicit ListsModel(QObject* parent = nullptr);
     StringListModel* names_model() const { return names_; }
     EntryLinesModel* entry_lines() const { return entry_lines_; }
-    bool list_editor_large() const { return list_editor_large_; }
+    // Only a large list has rows (any text that large holds a line).
+    bool list_editor_large() const { return entry_lines_->rowCount() > 0; }
     bool list_selected() const { return selected_list_index() >= 0; }
 
     // A click on a row: selects it, then raises on_select_list.
@@ -117,7 +118,6 @@ signals:
 private:
     StringListModel* names_;
     EntryLinesModel* entry_lines_;
-    bool list_editor_large_ = false;
     int selected_list_index_ = -1;
     QString list_editor_name_ = QString();
     QString list_editor_text_ = QString();
