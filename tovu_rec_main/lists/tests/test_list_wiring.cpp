@@ -7,6 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <fmt/format.h>
 
 #include "lists/list_actions.hpp"
@@ -181,6 +184,14 @@ TEST_F(ListWiring, ALargeListShowsAndSavesAllItsEntriesAsRows) {
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(item(QStringLiteral("list_entries_large_note"))->isVisible())
         << "nothing says why it cannot be typed into";
+    // Letters typed into the rows stay there: they never reach the window's
+    // recording and marker keys ("a" sets a marker, "r" records).
+    for (const auto& [key, text] : {std::pair{Qt::Key_A, "a"}, std::pair{Qt::Key_R, "r"}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        press.setAccepted(false);
+        QCoreApplication::sendEvent(rows, &press);
+        EXPECT_TRUE(press.isAccepted()) << text << " passes on to the window's keys";
+    }
     EXPECT_EQ(editor->property("text").toString(), QString());
     EXPECT_EQ(rows->property("count").toInt(), 30000);
     EXPECT_TRUE(laid_out().contains(QStringLiteral("Eintrag 29999")));

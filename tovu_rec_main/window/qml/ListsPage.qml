@@ -319,6 +319,13 @@ Item {
                         Accessible.role: Accessible.List
                         Accessible.focusable: true
                         activeFocusOnTab: true
+                        // Nothing can be typed here: a letter meant for the
+                        // entries never reaches the recording's and markers' keys.
+                        Keys.onPressed: (event) => {
+                            if (event.text.length > 0 && !(event.modifiers & Qt.ControlModifier)
+                                    && event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+                                event.accepted = true
+                        }
                         delegate: Text {
                             objectName: "ListEntryRow"
                             required property string entry
