@@ -1,7 +1,7 @@
 #include "app/window_views.hpp"
 
 #include "close/confirm.hpp"
-#include "window/window_rows.hpp"
+#include "view_kit/window_rows.hpp"
 
 #include <type_traits>
 

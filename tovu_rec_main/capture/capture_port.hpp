@@ -9,7 +9,7 @@
 #include "live_view/wave_models.hpp"
 #include "markers/marker_view_model.hpp"
 #include "titles/title_view_models.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 namespace tovu::rec::capture {
 

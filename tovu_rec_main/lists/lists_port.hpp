@@ -5,7 +5,7 @@
 
 #include "lists/lists_model.hpp"
 #include "settings_ui/settings_global.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 #include <QPointer>
 #include <QQuickWindow>

@@ -11,7 +11,7 @@
 #include "markers/marker_view_model.hpp"
 #include "playback/playback_model.hpp"
 #include "titles/title_view_models.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 namespace tovu::rec::live_view {
 

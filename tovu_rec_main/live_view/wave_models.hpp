@@ -8,9 +8,9 @@
 
 #include "live_view/view_model.hpp"
 #include "window/components/wave_geometry.hpp"
-#include "window/lane_model.hpp"
-#include "window/list_models.hpp"
-#include "window/model_support.hpp"
+#include "view_kit/lane_model.hpp"
+#include "view_kit/list_models.hpp"
+#include "view_kit/model_support.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

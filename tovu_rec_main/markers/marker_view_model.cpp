@@ -145,7 +145,7 @@ QString MarkerModel::markerTypeIcon(int type) const {
     static const char* const names[] = {"marker_undetermined", "marker_start",  "marker_end",     "marker_pause_start",
                                         "marker_pause_end",    "marker_custom", "marker_silence", "marker_block"};
     const char* name = type >= 1 && type <= 7 ? names[type] : names[0];
-    return QStringLiteral("qrc:/qt/qml/TovuRecMain/qml/icons/%1.svg").arg(QLatin1String(name));
+    return QStringLiteral("qrc:/qt/qml/TovuRecMain/Controls/qml/icons/%1.svg").arg(QLatin1String(name));
 }
 
 }  // namespace tovu::rec::window

@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::import";
 const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/qml/RawImportDialog.qml";
-const char* const kWindowIcon = ":/qt/qml/TovuRecMain/qml/icons/app_icon.svg";
+const char* const kWindowIcon = ":/qt/qml/TovuRecMain/Controls/qml/icons/app_icon.svg";
 
 QString path_text(const fs::path& p) {
     const std::string& s = p.native();

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::open_session";
 const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/qml/OpenSessionDialog.qml";
-const char* const kWindowIcon = ":/qt/qml/TovuRecMain/qml/icons/app_icon.svg";
+const char* const kWindowIcon = ":/qt/qml/TovuRecMain/Controls/qml/icons/app_icon.svg";
 
 QString text_of(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));

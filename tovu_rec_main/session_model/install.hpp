@@ -19,7 +19,7 @@
 #include "titles/title_model.hpp"
 #include "titles/title_view_models.hpp"
 #include "tovu/settings/tracklist.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 namespace tovu::rec {
 

@@ -7,7 +7,7 @@
 // to the markup as a required property.
 #pragma once
 
-#include "window/model_support.hpp"
+#include "view_kit/model_support.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings_ui/about_model.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 namespace tovu::rec::settings_ui {
 

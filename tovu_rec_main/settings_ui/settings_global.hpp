@@ -7,8 +7,8 @@
 #pragma once
 
 #include "settings_form/settings_values.hpp"
-#include "window/list_models.hpp"
-#include "window/model_support.hpp"
+#include "view_kit/list_models.hpp"
+#include "view_kit/model_support.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

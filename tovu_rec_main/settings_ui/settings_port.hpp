@@ -6,7 +6,7 @@
 
 #include "settings_ui/daytime_model.hpp"
 #include "settings_ui/settings_global.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 #include <QPointer>
 #include <QQuickWindow>

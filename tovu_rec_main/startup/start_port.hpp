@@ -4,7 +4,7 @@
 #pragma once
 
 #include "live_view/capture_model.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 class QQuickWindow;
 

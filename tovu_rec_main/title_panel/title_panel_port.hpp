@@ -4,7 +4,7 @@
 #pragma once
 
 #include "titles/title_view_models.hpp"
-#include "window/window_port.hpp"
+#include "view_kit/window_port.hpp"
 
 #include <functional>
 #include <utility>

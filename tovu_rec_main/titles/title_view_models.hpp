@@ -6,8 +6,8 @@
 // to the markup as a required property.
 #pragma once
 
-#include "window/list_models.hpp"
-#include "window/model_support.hpp"
+#include "view_kit/list_models.hpp"
+#include "view_kit/model_support.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -26,7 +26,7 @@ using tovu::BaseError;
 namespace {
 
 const char* const kWindowQml = "qrc:/qt/qml/TovuRecMain/qml/MainWindow.qml";
-const char* const kWindowIcon = ":/qt/qml/TovuRecMain/qml/icons/app_icon.svg";
+const char* const kWindowIcon = ":/qt/qml/TovuRecMain/Controls/qml/icons/app_icon.svg";
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 import QtQuick
 import Tovu.Ui
 import QtQuick.Layouts
+import TovuRecMain.Controls
 
 Item {
     id: root

@@ -6,6 +6,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 
 Rectangle {
     id: root

@@ -5,6 +5,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 
 Item {
     id: root

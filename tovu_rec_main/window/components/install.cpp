@@ -4,12 +4,12 @@
 
 #include <QQmlEngine>
 
-#include "tovu/ui/qml_module.hpp"
+#include "view_kit/install.hpp"
 
 namespace tovu::rec::components {
 
 void install(QQmlEngine& engine) {
-    tovu::ui::install_qml_module(engine);
+    view_kit::install(engine);
     if (engine.imageProvider(QStringLiteral("tovuicons")) == nullptr) {
         engine.addImageProvider(QStringLiteral("tovuicons"), new MarkerIconProvider);
     }

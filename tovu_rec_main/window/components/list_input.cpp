@@ -1,6 +1,6 @@
 #include "window/components/list_input.hpp"
 
-#include "window/list_models.hpp"
+#include "view_kit/list_models.hpp"
 
 #include <QHash>
 

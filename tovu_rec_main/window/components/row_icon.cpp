@@ -18,7 +18,7 @@ namespace {
 QImage draw_picture(const QString& name, QSize pixels) {
     // The marker set first, then the window's icon folder.
     if (has_icon(name)) return render_icon(name, pixels);
-    QFile file(QStringLiteral(":/qt/qml/TovuRecMain/qml/icons/") + name + QStringLiteral(".svg"));
+    QFile file(QStringLiteral(":/qt/qml/TovuRecMain/Controls/qml/icons/") + name + QStringLiteral(".svg"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QSvgRenderer renderer(file.readAll());
     if (!renderer.isValid()) return {};

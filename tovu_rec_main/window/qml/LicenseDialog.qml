@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 import Tovu.Ui
 
 // "Lizenz anzeigen": the licences that ship with the program, shown in the

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 import Tovu.Ui
 
 // The "Listenverwaltung" page: the managed lists with their commands on the

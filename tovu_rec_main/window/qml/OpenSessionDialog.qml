@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import TovuRecMain.Controls
 
 // The list of past sessions grouped by day, the titles of the clicked one,
 // and the ways to open a session, another folder or an audio file.
@@ -216,7 +217,7 @@ Window {
                 Keys.onReturnPressed: if (enabled) clicked()
                 Keys.onEnterPressed: if (enabled) clicked()
                 text: "Durchsuchen…"
-                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                icon.source: Icons.source("folder")
                 onClicked: dialog.browseFolder()
             }
             Button {
@@ -225,7 +226,7 @@ Window {
                 Keys.onReturnPressed: if (enabled) clicked()
                 Keys.onEnterPressed: if (enabled) clicked()
                 text: "Audio-Datei…"
-                icon.source: Qt.resolvedUrl("icons/speaker.svg")
+                icon.source: Icons.source("speaker")
                 onClicked: dialog.openAudioFile()
             }
             Item {
@@ -246,7 +247,7 @@ Window {
                 Keys.onEnterPressed: if (enabled) clicked()
                 text: "Öffnen"
                 highlighted: true
-                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                icon.source: Icons.source("folder")
                 enabled: dialog.selectedSessionPath.length > 0
                 onClicked: dialog.openSession(dialog.selectedSessionPath)
             }

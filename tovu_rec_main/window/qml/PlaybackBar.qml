@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 import Tovu.Ui
 
 // Row of playback: state dot, status, play from the cursor, stop, volume with
@@ -52,7 +53,7 @@ RowLayout {
     }
     Image {
         objectName: "volume_icon"
-        source: Qt.resolvedUrl("icons/speaker.svg")
+        source: Icons.source("speaker")
         sourceSize.width: 14
         sourceSize.height: 14
         Layout.preferredWidth: 14

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Ui
+import TovuRecMain.Controls
 
 // The question for the format of a foreign raw file: three fields and two
 // buttons. The program reads the fields when "Importieren" is pressed.
@@ -170,7 +171,7 @@ Window {
                 objectName: "raw_import_confirm"
                 text: "Importieren"
                 highlighted: true
-                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                icon.source: Icons.source("folder")
                 // Only the folder's silhouette, in the button's text colour.
                 icon.color: palette.buttonText
                 Layout.fillHeight: true

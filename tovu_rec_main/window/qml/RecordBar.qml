@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 
 // Row of the recording: the record button, the background program, wait for
 // the signal, stop. A review records nothing: all of them are off then. Start

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 import Tovu.Ui
 
 // The "Einstellungen" page: six collapsible sections in a scrolling column,

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Ui
+import TovuRecMain.Controls
 
 // The first-start wizard: header "Schritt n von 3", accent bar, the page of
 // the current step, separator and the back and next/finish buttons. The

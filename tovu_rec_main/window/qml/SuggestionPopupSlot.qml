@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 
 // The suggestion popup of the album field and the title-editor fields: present
 // while its condition holds, placed 2 px below the field that owns it, at

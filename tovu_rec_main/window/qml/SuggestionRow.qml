@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import TovuRecMain.Controls
 
 // One suggestion button of the popup. It takes no focus (the field keeps
 // it); a click or the accessibility default action chooses it.

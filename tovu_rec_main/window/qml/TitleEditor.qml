@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 import Tovu.Ui
 
 // The title editor: one row per name part, then track number, start and end
@@ -195,7 +196,7 @@ ColumnLayout {
         Button {
             objectName: "apply_button"
             text: "Übernehmen"
-            icon.source: Qt.resolvedUrl("icons/check.svg")
+            icon.source: Icons.source("check")
             icon.color: "transparent"
             Layout.minimumWidth: 32
             Accessible.role: Accessible.Button

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TovuRecMain
+import TovuRecMain.Controls
 import Tovu.Ui
 
 // The "Titel" page: title actions, album, the title list, the title editor of

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 
 // One row of the title list: number, name, start and length, and the four
 // file actions. Where the row leaves the name less than

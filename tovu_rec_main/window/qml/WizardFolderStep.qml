@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tovu.Ui
+import TovuRecMain.Controls
 
 // First wizard page: recordings and export folder, each with a
 // "Durchsuchen…" button, and the free space while the program knows it.
@@ -62,7 +63,7 @@ Item {
             Button {
                 objectName: "wizard_browse_target_dir"
                 text: "Durchsuchen…"
-                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                icon.source: Icons.source("folder")
                 icon.color: palette.buttonText
                 Layout.minimumWidth: 32
                 Layout.minimumHeight: 32
@@ -107,7 +108,7 @@ Item {
             Button {
                 objectName: "wizard_browse_export_dir"
                 text: "Durchsuchen…"
-                icon.source: Qt.resolvedUrl("icons/folder.svg")
+                icon.source: Icons.source("folder")
                 icon.color: palette.buttonText
                 Layout.minimumWidth: 32
                 Layout.minimumHeight: 32

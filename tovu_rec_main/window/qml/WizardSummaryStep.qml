@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tovu.Ui
+import TovuRecMain.Controls
 
 // Third wizard page: the five choices in a light panel. The panel's lines
 // keep the light scheme's text colour (#e6000000) in both schemes, so they

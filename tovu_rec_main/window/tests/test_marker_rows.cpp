@@ -1,6 +1,6 @@
 // The marker page's rows changed in place: only the rows in the changed
 // range are reported, as removed, inserted or changed.
-#include "window/list_models.hpp"
+#include "view_kit/list_models.hpp"
 
 #include <gtest/gtest.h>
 

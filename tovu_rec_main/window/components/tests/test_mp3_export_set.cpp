@@ -1,6 +1,6 @@
 // Running MP3 exports kept by title identity across rebuilds of the rows.
 #include "window/components/mp3_export_set.hpp"
-#include "window/list_models.hpp"
+#include "view_kit/list_models.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "window/components/mp3_export_set.hpp"
-#include "window/window_rows.hpp"
+#include "view_kit/window_rows.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>

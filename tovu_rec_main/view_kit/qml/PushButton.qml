@@ -10,7 +10,7 @@ Button {
     // Name of an icon in icons/ (empty: no icon).
     property string iconName: ""
 
-    icon.source: iconName.length > 0 ? Qt.resolvedUrl("icons/" + iconName + ".svg") : ""
+    icon.source: iconName.length > 0 ? Icons.source(iconName) : ""
     icon.width: 16
     icon.height: 16
     icon.color: "transparent"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import TovuRecMain
 import Tovu.Ui
 
 // A status text in a place of its own: the slot's width does not follow the

@@ -1,4 +1,4 @@
-#include "window/lane_model.hpp"
+#include "view_kit/lane_model.hpp"
 
 namespace tovu::rec::window {
 

@@ -1,4 +1,4 @@
-#include "window/list_models.hpp"
+#include "view_kit/list_models.hpp"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 // and C derive from it and add what only they show. UI thread only.
 #pragma once
 
-#include "window/list_models.hpp"
+#include "view_kit/list_models.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
