@@ -16,7 +16,7 @@
 #include "qt_test_support/xvfb_display.hpp"
 #include "window/components/install.hpp"
 #include "window/components/scene_nodes.hpp"
-#include "window/list_models.hpp"
+#include "view_kit/list_models.hpp"
 
 #include <benchmark/benchmark.h>
 
