@@ -14,8 +14,8 @@
 //   BM_WaveAreaHour: 72,000 updates (one hour at 50 ms) with new tile images
 //     every time; resident memory and live textures before and after.
 #include "qt_test_support/xvfb_display.hpp"
-#include "window/components/install.hpp"
-#include "window/components/scene_nodes.hpp"
+#include "view_kit/components/install.hpp"
+#include "view_kit/components/scene_nodes.hpp"
 #include "view_kit/list_models.hpp"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+void qml_register_types_TovuRecMain_Controls();
 void qml_register_types_TovuRecMain();
 
 namespace {
@@ -187,6 +188,7 @@ private:
         return R"(
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 Column {
     width: area_width
     WaveLane { width: area_width; height: 49; tiles: a0; bands: a_bands; marks: a_marks }
@@ -208,6 +210,7 @@ Column {
         return R"(
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 Column {
     width: area_width
     WaveLane { width: area_width; height: 49; tiles: a0 }
@@ -334,6 +337,7 @@ int main(int argc, char** argv) {
     if (std::getenv("DISPLAY") == nullptr) display = std::make_unique<tovu::test::ui::XvfbDisplay>(argc, argv);
     setenv("QSG_RENDER_LOOP", "basic", 1);
     QGuiApplication app(argc, argv);
+    qml_register_types_TovuRecMain_Controls();
     qml_register_types_TovuRecMain();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,7 +15,7 @@
 #include "tovu/core/text.hpp"
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/ui/worker_pool.hpp"
-#include "window/components/mp3_export_set.hpp"
+#include "view_kit/components/mp3_export_set.hpp"
 
 namespace tovu::rec::title_export {
 

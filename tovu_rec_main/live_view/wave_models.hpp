@@ -7,7 +7,7 @@
 #pragma once
 
 #include "live_view/view_model.hpp"
-#include "window/components/wave_geometry.hpp"
+#include "view_kit/components/wave_geometry.hpp"
 #include "view_kit/lane_model.hpp"
 #include "view_kit/list_models.hpp"
 #include "view_kit/model_support.hpp"

@@ -9,7 +9,7 @@
 // keep their delegates and scroll positions.
 #pragma once
 
-#include "window/components/mp3_export_set.hpp"
+#include "view_kit/components/mp3_export_set.hpp"
 #include "view_kit/window_rows.hpp"
 
 #include <QtQml/qqmlregistration.h>

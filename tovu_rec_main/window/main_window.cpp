@@ -2,7 +2,7 @@
 
 #include "tovu/ui/color_scheme.hpp"
 #include "tovu/ui/qml_window.hpp"
-#include "window/components/install.hpp"
+#include "view_kit/components/install.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

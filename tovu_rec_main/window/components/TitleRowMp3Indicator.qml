@@ -8,6 +8,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import TovuRecMain
+import TovuRecMain.Controls
 
 RowIcon {
     id: root

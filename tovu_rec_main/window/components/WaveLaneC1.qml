@@ -2,6 +2,7 @@
 // lines, bands and its own cursor and play-position lines.
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 
 Rectangle {
     id: root

@@ -1,6 +1,7 @@
-# Components of the main window's regions (record panel, marker menus and rows, wave views and their overlays, panels). Included by
+# The markup of the main window's regions (record panel, marker menus and rows, wave views and their overlays, panels). Included by
 # tovu_rec_main/window/CMakeLists.txt; every path is relative to that folder.
-# The files join the window's one QML module (URI TovuRecMain).
+# The files join the window's QML module (URI TovuRecMain); the C++ items they
+# draw with are in view_kit/components/ (module TovuRecMain.Controls).
 
 set(TOVU_REC_COMPONENT_QML
   components/RecordPanel.qml
@@ -14,26 +15,12 @@ set(TOVU_REC_COMPONENT_QML
   components/WaveLaneC1.qml
   components/TitleStrip.qml)
 
-set(TOVU_REC_COMPONENT_SOURCES
-  components/install.hpp components/install.cpp
-  components/marker_icons.hpp components/marker_icons.cpp
-  components/list_input.hpp components/list_input.cpp
-  components/scene_nodes.hpp components/scene_nodes.cpp
-  components/scene_batches.hpp components/scene_batches.cpp
-  components/scene_painter.hpp components/scene_painter.cpp
-  components/wave_geometry.hpp components/wave_geometry.cpp
-  components/title_strip_rows.hpp components/title_strip_rows.cpp
-  components/row_icon.hpp components/row_icon.cpp
-  components/row_box.hpp components/row_box.cpp
-  components/wave_lane.hpp components/wave_lane.cpp
-  components/ruler_markers.hpp components/ruler_markers.cpp
-  components/marker_hit_areas.hpp components/marker_hit_areas.cpp
-  components/mp3_export_set.hpp)
+set(TOVU_REC_COMPONENT_SOURCES)
 
 set(TOVU_REC_COMPONENT_RESOURCES)
 
-# Extra Qt modules the components link (the SVG renderer of the icons).
-set(TOVU_REC_COMPONENT_QT Svg)
+# Extra Qt modules the components link.
+set(TOVU_REC_COMPONENT_QT)
 
 # Test programs (register with tovu_add_tests, LIBS the window library).
 set(TOVU_REC_COMPONENT_TESTS
@@ -49,7 +36,3 @@ set(TOVU_REC_COMPONENT_TESTS
 set(TOVU_REC_COMPONENT_DISPLAY_TESTS
   components/tests/test_wave_pixels_gl.cpp
   components/tests/test_wave_screens.cpp)
-
-# The generated QML type registration includes the component headers by file
-# name.
-include_directories(${CMAKE_CURRENT_LIST_DIR})

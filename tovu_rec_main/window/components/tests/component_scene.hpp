@@ -6,7 +6,7 @@
 #pragma once
 
 #include "qt_test_support/ui_test.hpp"
-#include "window/components/install.hpp"
+#include "view_kit/components/install.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@
 #include <memory>
 #include <string>
 
-// Registration of the window module's types (generated for the module).
+// Registration of the modules' types (generated for each module).
+void qml_register_types_TovuRecMain_Controls();
 void qml_register_types_TovuRecMain();
 
 namespace tovu::rec::components::test {
@@ -39,13 +40,16 @@ using tovu::test::ui::find_item;
 // application for all tests.
 inline int run_component_tests(int argc, char** argv) {
     return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = false, .software_on_display = false}, {},
-                                        qml_register_types_TovuRecMain);
+                                        [] {
+                                            qml_register_types_TovuRecMain_Controls();
+                                            qml_register_types_TovuRecMain();
+                                        });
 }
 
 // One component instance in a window of its own.
 class Scene {
 public:
-    // `qml` is the body of an item; the scene wraps it in `import TovuRecMain`
+    // `qml` is the body of an item; the scene wraps it in the imports of the program's modules
     // and the usual Qt Quick imports. The root must be an Item.
     // An empty `qml` gives an empty window (items are added by the test).
     explicit Scene(const QString& qml, QSize size = QSize(400, 200)) {
@@ -60,7 +64,7 @@ public:
         }
         const QString source = QStringLiteral(
                                    "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
-                                   "import TovuRecMain\nimport Tovu.Ui\n") +
+                                   "import TovuRecMain\nimport TovuRecMain.Controls\nimport Tovu.Ui\n") +
                                qml;
         QQmlComponent component(&engine_);
         component.setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/test/Scene.qml")));

@@ -14,6 +14,7 @@ namespace {
 const char* const view_qml = R"(
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 Item {
     width: 400; height: 150
     property int below_presses: 0

@@ -248,7 +248,7 @@ TEST(MarkerPageRows, ATypedLabelStaysWithItsMarkerWhileRowsChange) {
     const QStringList times{"00:01", "00:02", "00:03", "00:04", "00:05"};
     markers.rows_model()->replace(5, ids, {1, 2, 1, 2, 0}, none, times, none);
     QQmlComponent component(&scene.engine());
-    component.setData("import TovuRecMain\nMarkerPage { width: 700; height: 300 }",
+    component.setData("import TovuRecMain\nimport TovuRecMain.Controls\nMarkerPage { width: 700; height: 300 }",
                       QUrl(QStringLiteral("qrc:/test/Page.qml")));
     std::unique_ptr<QObject> page(
         component.createWithInitialProperties({{QStringLiteral("markers"), QVariant::fromValue(&markers)}}));

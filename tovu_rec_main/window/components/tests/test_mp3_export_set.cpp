@@ -1,5 +1,5 @@
 // Running MP3 exports kept by title identity across rebuilds of the rows.
-#include "window/components/mp3_export_set.hpp"
+#include "view_kit/components/mp3_export_set.hpp"
 #include "view_kit/list_models.hpp"
 
 #include <gtest/gtest.h>

@@ -59,6 +59,7 @@ protected:
         component.setData(R"(
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 WaveLane {
     objectName: 'lane'; width: 400; height: 100
     tiles: test_tiles; bands: test_bands; marks: test_marks
@@ -114,6 +115,7 @@ TEST(WAVE_SUITE(WaveLaneClip), ALaneScrolledOutOfItsAreaDrawsNothing) {
     component.setData(R"(
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 Flickable {
     width: 400; height: 100; clip: true
     contentWidth: 400; contentHeight: 400
@@ -293,6 +295,7 @@ TEST(WAVE_SUITE(WaveViewB), LaneHeightsFollowTheChannelCount) {
     component.setData(R"(
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 WaveViewB { objectName: 'overview'; width: 500; lane0Tiles: test_tiles; lane1Tiles: test_tiles; bands: test_bands })",
                       QUrl("qrc:/test/B.qml"));
     std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create(s->engine().rootContext())));
@@ -367,6 +370,7 @@ TEST(WAVE_SUITE(TitleStrip), BoxesCoverTheVisiblePartAndReachTheRightEdgeWithout
     component.setData(R"(
 import QtQuick
 import TovuRecMain
+import TovuRecMain.Controls
 TitleStrip { width: 400; height: 22; titles: test_titles; rangeStart: 1000; rangeEnd: 5000 })",
                       QUrl("qrc:/test/T.qml"));
     std::unique_ptr<QQuickItem> strip(qobject_cast<QQuickItem*>(component.create(scene.engine().rootContext())));

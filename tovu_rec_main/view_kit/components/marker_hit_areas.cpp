@@ -1,6 +1,6 @@
-#include "window/components/marker_hit_areas.hpp"
+#include "view_kit/components/marker_hit_areas.hpp"
 
-#include "window/components/list_input.hpp"
+#include "view_kit/components/list_input.hpp"
 
 #include <QCursor>
 #include <QMouseEvent>

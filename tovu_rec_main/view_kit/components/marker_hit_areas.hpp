@@ -15,7 +15,7 @@
 #pragma once
 
 #include <QQuickItem>
-#include "window/components/list_input.hpp"
+#include "view_kit/components/list_input.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractItemModel>

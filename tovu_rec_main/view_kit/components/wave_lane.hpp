@@ -18,7 +18,7 @@
 // lines, flags, bands (view C, `bands_over_marks`); the position lines last.
 #pragma once
 
-#include "window/components/list_input.hpp"
+#include "view_kit/components/list_input.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractItemModel>

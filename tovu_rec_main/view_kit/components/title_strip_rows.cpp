@@ -1,6 +1,6 @@
-#include "window/components/title_strip_rows.hpp"
+#include "view_kit/components/title_strip_rows.hpp"
 
-#include "window/components/wave_geometry.hpp"
+#include "view_kit/components/wave_geometry.hpp"
 
 #include <algorithm>
 

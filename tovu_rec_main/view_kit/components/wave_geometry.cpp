@@ -1,4 +1,4 @@
-#include "window/components/wave_geometry.hpp"
+#include "view_kit/components/wave_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>

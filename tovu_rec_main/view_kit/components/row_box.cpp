@@ -1,7 +1,7 @@
-#include "window/components/row_box.hpp"
-#include "window/components/scene_nodes.hpp"
+#include "view_kit/components/row_box.hpp"
+#include "view_kit/components/scene_nodes.hpp"
 
-#include "window/components/row_icon.hpp"
+#include "view_kit/components/row_icon.hpp"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

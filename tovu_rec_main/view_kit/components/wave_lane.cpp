@@ -1,10 +1,10 @@
-#include "window/components/wave_lane.hpp"
+#include "view_kit/components/wave_lane.hpp"
 
-#include "window/components/marker_icons.hpp"
-#include "window/components/scene_batches.hpp"
-#include "window/components/scene_nodes.hpp"
-#include "window/components/scene_painter.hpp"
-#include "window/components/wave_geometry.hpp"
+#include "view_kit/components/marker_icons.hpp"
+#include "view_kit/components/scene_batches.hpp"
+#include "view_kit/components/scene_nodes.hpp"
+#include "view_kit/components/scene_painter.hpp"
+#include "view_kit/components/wave_geometry.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "window/components/scene_nodes.hpp"
+#include "view_kit/components/scene_nodes.hpp"
 
 #include <QHash>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "window/components/marker_icons.hpp"
+#include "view_kit/components/marker_icons.hpp"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,4 +1,4 @@
-#include "window/components/scene_painter.hpp"
+#include "view_kit/components/scene_painter.hpp"
 
 #include <QPainter>
 #include <QSGRendererInterface>

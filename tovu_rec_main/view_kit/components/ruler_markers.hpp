@@ -6,7 +6,7 @@
 
 #include <QColor>
 #include <QQuickItem>
-#include "window/components/list_input.hpp"
+#include "view_kit/components/list_input.hpp"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractItemModel>

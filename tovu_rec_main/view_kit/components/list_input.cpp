@@ -1,4 +1,4 @@
-#include "window/components/list_input.hpp"
+#include "view_kit/components/list_input.hpp"
 
 #include "view_kit/list_models.hpp"
 

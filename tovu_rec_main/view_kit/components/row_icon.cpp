@@ -1,7 +1,7 @@
-#include "window/components/row_icon.hpp"
-#include "window/components/scene_nodes.hpp"
+#include "view_kit/components/row_icon.hpp"
+#include "view_kit/components/scene_nodes.hpp"
 
-#include "window/components/marker_icons.hpp"
+#include "view_kit/components/marker_icons.hpp"
 
 #include <QFile>
 #include <QPainter>

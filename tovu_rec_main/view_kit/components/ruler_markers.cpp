@@ -1,8 +1,8 @@
-#include "window/components/ruler_markers.hpp"
+#include "view_kit/components/ruler_markers.hpp"
 
-#include "window/components/scene_batches.hpp"
-#include "window/components/scene_nodes.hpp"
-#include "window/components/scene_painter.hpp"
+#include "view_kit/components/scene_batches.hpp"
+#include "view_kit/components/scene_nodes.hpp"
+#include "view_kit/components/scene_painter.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "window/components/scene_batches.hpp"
+#include "view_kit/components/scene_batches.hpp"
 
-#include "window/components/scene_nodes.hpp"
+#include "view_kit/components/scene_nodes.hpp"
 
 #include <QPainter>
 #include <QSGRendererInterface>

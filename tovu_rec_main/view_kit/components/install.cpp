@@ -1,6 +1,6 @@
-#include "window/components/install.hpp"
+#include "view_kit/components/install.hpp"
 
-#include "window/components/marker_icons.hpp"
+#include "view_kit/components/marker_icons.hpp"
 
 #include <QQmlEngine>
 

@@ -1,5 +1,5 @@
 import QtQuick
-import TovuRecMain
+import TovuRecMain.Controls
 
 // A small icon button for list rows, drawn like the rows' file boxes: Return,
 // Enter or Space presses it, Tab gives it the focus, which its frame shows.
