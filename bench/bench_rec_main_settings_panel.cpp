@@ -49,11 +49,11 @@ std::unique_ptr<MainWindow> settings_window() {
     g.playback_settings()->set_backend_names_model({QStringLiteral("Default"), QStringLiteral("tovu_verazed")});
     g.playback_settings()->set_output_devices_model({QStringLiteral("Lautsprecher"), QStringLiteral("Kopfhörer")});
     g.title_scheme_settings()->set_list_names({QStringLiteral("(keine)"), QStringLiteral("Prediger")});
-    QList<tovu::rec::window::DaytimeSegmentRowData> days;
+    QList<tovu::rec::view_kit::DaytimeSegmentRowData> days;
     for (int i = 0; i < 6; ++i)
         days.push_back({QStringLiteral("Teil %1").arg(i), QString::number(i), QStringLiteral("%1:00").arg(i * 4)});
     g.daytime_settings()->segments()->set_rows(days);
-    QList<tovu::rec::window::TitlePartRowData> parts;
+    QList<tovu::rec::view_kit::TitlePartRowData> parts;
     for (int i = 0; i < 4; ++i)
         parts.push_back({QStringLiteral("Teil %1").arg(i), QString(), QString(), false, i == 0});
     g.title_scheme_settings()->title_parts()->set_rows(parts);

@@ -17,6 +17,7 @@
 #include "view_kit/components/install.hpp"
 #include "view_kit/components/scene_nodes.hpp"
 #include "view_kit/list_models.hpp"
+#include "window/main_window.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,6 @@
 #include <vector>
 
 void qml_register_types_TovuRecMain_Controls();
-void qml_register_types_TovuRecMain();
 
 namespace {
 
@@ -96,7 +96,7 @@ public:
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         tovu::rec::components::install(engine_);
         QQmlContext* context = engine_.rootContext();
-        for (auto& m : tiles_) m = std::make_unique<window::TileListModel>();
+        for (auto& m : tiles_) m = std::make_unique<view_kit::TileListModel>();
         context->setContextProperty("a0", tiles_[0].get());
         context->setContextProperty("a1", tiles_[1].get());
         context->setContextProperty("b0", tiles_[2].get());
@@ -147,7 +147,7 @@ public:
             colours.append(type_colours[i % 8]);
         }
         c_markers_.replace(markers, x, types, ids, colours);
-        for (window::MarkLineListModel* marks : {&a_marks_, &b_marks_}) {
+        for (view_kit::MarkLineListModel* marks : {&a_marks_, &b_marks_}) {
             marks->set_x(x);
             marks->set_colors(colours);
             marks->set_count(markers);
@@ -160,7 +160,7 @@ public:
             be.append(x[i * 10 % markers] + 6.0);
             bc.append(type_colours[6]);
         }
-        for (window::BandListModel* b : {&a_bands_, &b_bands_, &c_bands_}) {
+        for (view_kit::BandListModel* b : {&a_bands_, &b_bands_, &c_bands_}) {
             b->set_x(bx);
             b->set_end_x(be);
             b->set_colors(bc);
@@ -187,8 +187,8 @@ private:
     static QByteArray scene() {
         return R"(
 import QtQuick
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.LiveView
 Column {
     width: area_width
     WaveLane { width: area_width; height: 49; tiles: a0; bands: a_bands; marks: a_marks }
@@ -209,8 +209,8 @@ Column {
     static QByteArray repeater_scene() {
         return R"(
 import QtQuick
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.LiveView
 Column {
     width: area_width
     WaveLane { width: area_width; height: 49; tiles: a0 }
@@ -249,10 +249,10 @@ Column {
     qint64 render_start_ns_ = 0;
     QQmlEngine engine_;
     std::unique_ptr<QQuickItem> root_;
-    std::unique_ptr<window::TileListModel> tiles_[6];
-    window::MarkLineListModel a_marks_, b_marks_;
-    window::BandListModel a_bands_, b_bands_, c_bands_;
-    window::WaveMarkerListModel c_markers_;
+    std::unique_ptr<view_kit::TileListModel> tiles_[6];
+    view_kit::MarkLineListModel a_marks_, b_marks_;
+    view_kit::BandListModel a_bands_, b_bands_, c_bands_;
+    view_kit::WaveMarkerListModel c_markers_;
     std::vector<QImage> images_[6];
 };
 
@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
     setenv("QSG_RENDER_LOOP", "basic", 1);
     QGuiApplication app(argc, argv);
     qml_register_types_TovuRecMain_Controls();
-    qml_register_types_TovuRecMain();
+    tovu::rec::window::register_qml_types();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -61,11 +61,11 @@ To copy_title_row(const From& from) {
     return to;
 }
 
-window::TitleRowData to_window(const TitleRow& r) {
-    return copy_title_row<window::TitleRowData>(r);
+view_kit::TitleRowData to_window(const TitleRow& r) {
+    return copy_title_row<view_kit::TitleRowData>(r);
 }
 
-TitleRow from_window(const window::TitleRowData& d) {
+TitleRow from_window(const view_kit::TitleRowData& d) {
     return copy_title_row<TitleRow>(d);
 }
 
@@ -77,7 +77,7 @@ WindowTitleView::WindowTitleView(window::MainWindow& window) : window_(window), 
 
 void WindowTitleView::set_title_rows(std::vector<TitleRow> rows) {
     if (!alive_) return;
-    QList<window::TitleRowData> list;
+    QList<view_kit::TitleRowData> list;
     list.reserve(qsizetype(rows.size()));
     for (const auto& r : rows) list.push_back(to_window(r));
     window_.title_model().set_title_rows(std::move(list));
@@ -92,7 +92,7 @@ std::vector<TitleRow> WindowTitleView::title_rows() {
 
 void WindowTitleView::set_title_row(std::size_t index, const TitleRow& row) {
     if (!alive_) return;
-    QList<window::TitleRowData> list = window_.title_model().title_rows();
+    QList<view_kit::TitleRowData> list = window_.title_model().title_rows();
     if (index >= std::size_t(list.size())) return;
     list[qsizetype(index)] = to_window(row);
     window_.title_model().set_title_rows(std::move(list));

@@ -13,29 +13,29 @@
 
 namespace tovu::rec::capture {
 
-class CapturePort : public window::WindowPort<CapturePort> {
+class CapturePort : public view_kit::WindowPort<CapturePort> {
 public:
     struct Models {
-        window::CaptureModel* capture = nullptr;
-        window::MeterModel* meters = nullptr;
-        window::TitleModel* titles = nullptr;
-        window::WaveAModel* wave_a = nullptr;
-        window::WaveBModel* wave_b = nullptr;
-        window::WaveCModel* wave_c = nullptr;
-        window::MarkerModel* markers = nullptr;
+        live_view::CaptureModel* capture = nullptr;
+        live_view::MeterModel* meters = nullptr;
+        TitleModel* titles = nullptr;
+        live_view::WaveAModel* wave_a = nullptr;
+        live_view::WaveBModel* wave_b = nullptr;
+        live_view::WaveCModel* wave_c = nullptr;
+        MarkerModel* markers = nullptr;
     };
 
     CapturePort() = default;
     // Every model must be given; the poster is anchored to the capture model.
     explicit CapturePort(const Models& m) : WindowPort(m.capture), m_(m) {}
 
-    window::CaptureModel& capture_model() const { return *m_.capture; }
-    window::MeterModel& meter_model() const { return *m_.meters; }
-    window::TitleModel& title_model() const { return *m_.titles; }
-    window::WaveAModel& wave_a_model() const { return *m_.wave_a; }
-    window::WaveBModel& wave_b_model() const { return *m_.wave_b; }
-    window::WaveCModel& wave_c_model() const { return *m_.wave_c; }
-    window::MarkerModel& marker_model() const { return *m_.markers; }
+    live_view::CaptureModel& capture_model() const { return *m_.capture; }
+    live_view::MeterModel& meter_model() const { return *m_.meters; }
+    TitleModel& title_model() const { return *m_.titles; }
+    live_view::WaveAModel& wave_a_model() const { return *m_.wave_a; }
+    live_view::WaveBModel& wave_b_model() const { return *m_.wave_b; }
+    live_view::WaveCModel& wave_c_model() const { return *m_.wave_c; }
+    MarkerModel& marker_model() const { return *m_.markers; }
 
 private:
     Models m_;

@@ -160,7 +160,7 @@ CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& w
 void install_capture_handlers(const CaptureSide& side, const CapturePort& window,
                               std::shared_ptr<session::SharedState> state, Confirm confirm) {
     // The record buttons' actions; the control lives as long as the capture side.
-    class Commands final : public window::CaptureCommandPort {
+    class Commands final : public live_view::CaptureCommandPort {
     public:
         Commands(const CaptureSide& side, const CapturePort& window, std::shared_ptr<session::SharedState> state,
                  Confirm confirm)

@@ -15,7 +15,7 @@
 
 class QQuickWindow;
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 class CaptureModel;
 }
 
@@ -26,7 +26,7 @@ class ConfirmDialog;
 struct CloseContext {
     QQuickWindow* window = nullptr;
     // Tells whether a recording runs.
-    const window::CaptureModel* capture = nullptr;
+    const live_view::CaptureModel* capture = nullptr;
     ConfirmDialog* confirm = nullptr;
     std::filesystem::path raw;
     std::filesystem::path session_dir;

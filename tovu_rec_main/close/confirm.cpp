@@ -15,9 +15,9 @@ QString q(const std::string& s) {
 
 }  // namespace
 
-ConfirmDialog::ConfirmDialog(window::ConfirmModel& model) : model_(model) {
+ConfirmDialog::ConfirmDialog(close::ConfirmModel& model) : model_(model) {
     std::weak_ptr<Slots> weak = slots_;
-    window::ConfirmModel* m = &model;
+    close::ConfirmModel* m = &model;
     // One answer: the dialog closes, the other action is dropped and the
     // chosen one runs once. It is taken out before it runs, since it may
     // open the next question.
@@ -31,7 +31,7 @@ ConfirmDialog::ConfirmDialog(window::ConfirmModel& model) : model_(model) {
         if (action) action();
     };
     using Answer = decltype(answer);
-    struct Answers final : window::ConfirmPort {
+    struct Answers final : close::ConfirmPort {
         explicit Answers(Answer answer) : answer(std::move(answer)) {}
         Answer answer;
         void confirm_accept() override { answer(&Slots::accept); }

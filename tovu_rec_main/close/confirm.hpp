@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace tovu::rec::window {
+namespace tovu::rec::close {
 class ConfirmModel;
 }
 
@@ -23,7 +23,7 @@ enum class DefaultAnswer { accept, cancel };
 class ConfirmDialog {
 public:
     // Sets the model's port: confirmAccept and confirmCancel answer the open question.
-    explicit ConfirmDialog(window::ConfirmModel& model);
+    explicit ConfirmDialog(close::ConfirmModel& model);
 
     // Cancel ("Abbrechen", or a click beside the dialog) only closes it.
     void open(const std::string& title, const std::string& text, const std::string& accept_label,
@@ -38,7 +38,7 @@ private:
         std::function<void()> cancel;
     };
 
-    window::ConfirmModel& model_;
+    close::ConfirmModel& model_;
     std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
 };
 

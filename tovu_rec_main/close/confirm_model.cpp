@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::close {
 
 ConfirmModel::ConfirmModel(QObject* parent) : QObject(parent) {}
 
@@ -13,4 +13,4 @@ void ConfirmModel::confirmCancel() {
     if (port_) port_->confirm_cancel();
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::close

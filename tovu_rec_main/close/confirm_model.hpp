@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec::close {
 
 // What the dialog's owner does with the answer.
 class ConfirmPort {
@@ -43,27 +43,27 @@ public:
 
     bool confirm_visible() const { return confirm_visible_; }
     void set_confirm_visible(bool value) {
-        if (assign(confirm_visible_, value)) emit confirmVisibleChanged();
+        if (view_kit::assign(confirm_visible_, value)) emit confirmVisibleChanged();
     }
     const QString& confirm_title() const { return confirm_title_; }
     void set_confirm_title(QString value) {
-        if (assign(confirm_title_, std::move(value))) emit confirmTitleChanged();
+        if (view_kit::assign(confirm_title_, std::move(value))) emit confirmTitleChanged();
     }
     const QString& confirm_text() const { return confirm_text_; }
     void set_confirm_text(QString value) {
-        if (assign(confirm_text_, std::move(value))) emit confirmTextChanged();
+        if (view_kit::assign(confirm_text_, std::move(value))) emit confirmTextChanged();
     }
     const QString& confirm_accept_text() const { return confirm_accept_text_; }
     void set_confirm_accept_text(QString value) {
-        if (assign(confirm_accept_text_, std::move(value))) emit confirmAcceptTextChanged();
+        if (view_kit::assign(confirm_accept_text_, std::move(value))) emit confirmAcceptTextChanged();
     }
     const QString& confirm_cancel_text() const { return confirm_cancel_text_; }
     void set_confirm_cancel_text(QString value) {
-        if (assign(confirm_cancel_text_, std::move(value))) emit confirmCancelTextChanged();
+        if (view_kit::assign(confirm_cancel_text_, std::move(value))) emit confirmCancelTextChanged();
     }
     bool confirm_cancel_default() const { return confirm_cancel_default_; }
     void set_confirm_cancel_default(bool value) {
-        if (assign(confirm_cancel_default_, value)) emit confirmCancelDefaultChanged();
+        if (view_kit::assign(confirm_cancel_default_, value)) emit confirmCancelDefaultChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<ConfirmPort> port) { port_ = std::move(port); }
@@ -89,4 +89,4 @@ private:
     std::shared_ptr<ConfirmPort> port_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::close

@@ -17,7 +17,7 @@ namespace tovu::rec {
 class MarkerStore;
 class TitleList;
 }  // namespace tovu::rec
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 class CaptureModel;
 }
 
@@ -31,7 +31,7 @@ bool session_may_be_deleted(const SessionInfo& info, const MarkerStore* markers,
 
 struct CloseInstall {
     // Tells whether a recording runs.
-    const window::CaptureModel* capture = nullptr;
+    const live_view::CaptureModel* capture = nullptr;
     ConfirmDialog* confirm = nullptr;
     SessionPaths paths;
     // The window, and what a close request and the timers save of it.

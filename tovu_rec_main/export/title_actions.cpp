@@ -38,7 +38,8 @@ std::int64_t row_key(const TitleActionsPort& w, int index) {
 }
 
 // Changes the row of title `key`, when the list still shows it.
-void change_row(const TitleActionsPort& w, std::int64_t key, const std::function<void(window::TitleRowData&)>& change) {
+void change_row(const TitleActionsPort& w, std::int64_t key,
+                const std::function<void(view_kit::TitleRowData&)>& change) {
     auto rows = w.title_model().title_rows();
     for (auto& row : rows) {
         if (components::title_key(row) != key) continue;
@@ -81,7 +82,7 @@ struct TitleActions::Job {
 TitleActions::TitleActions(const TitleActionsPort& window, tovu::ui::WorkerPool& workers, TitleActionsSetup setup)
     : window_(window), workers_(workers), setup_(std::move(setup)) {
     // The title model's export actions (the actions live as long as the window).
-    struct Exports final : window::TitleExportPort {
+    struct Exports final : TitleExportPort {
         explicit Exports(TitleActions* self) : self(self) {}
         TitleActions* self;
         void save_title_wav(int title_index) override { self->save_wav(title_index); }
@@ -207,7 +208,7 @@ void TitleActions::run_save_wav(Job job) {
             const char* what = renamed ? "umbenannt" : "gespeichert";
             log::info(kTarget, "Titel-WAV '{}' {} → {}", title, what, result->string());
             show_result(w, fmt::format("WAV {}: {}{}", what, result->string(), cut), true);
-            change_row(w, key, [](window::TitleRowData& row) {
+            change_row(w, key, [](view_kit::TitleRowData& row) {
                 row.wav_saved = true;
                 row.wav_renamable = false;
             });
@@ -246,7 +247,7 @@ void TitleActions::run_export_mp3(Job job) {
                                     moved.has_value());
                         w.end_mp3_export(key, moved.has_value());
                         change_row(w, key,
-                                   [ok = moved.has_value()](window::TitleRowData& row) { row.mp3_renamable = !ok; });
+                                   [ok = moved.has_value()](view_kit::TitleRowData& row) { row.mp3_renamable = !ok; });
                     });
                 return;
             }
@@ -259,7 +260,7 @@ void TitleActions::run_export_mp3(Job job) {
                                    : fmt::format("MP3-Fehler: {}", result.error()),
                             result.has_value());
                 w.end_mp3_export(key, result.has_value());
-                if (result) change_row(w, key, [](window::TitleRowData& row) { row.mp3_renamable = false; });
+                if (result) change_row(w, key, [](view_kit::TitleRowData& row) { row.mp3_renamable = false; });
             });
     });
 }
@@ -303,7 +304,7 @@ void TitleActions::run_open_in_editor(Job job) {
             }
             show_result(w, fmt::format("Im Editor geöffnet: {}", result->wav.string()), true);
             if (result->wav_written)
-                change_row(w, key, [](window::TitleRowData& row) {
+                change_row(w, key, [](view_kit::TitleRowData& row) {
                     row.wav_saved = true;
                     row.wav_renamable = false;
                 });

@@ -10,12 +10,12 @@
 
 namespace tovu::rec::title_export {
 
-class TitleActionsPort : public window::WindowPort<TitleActionsPort> {
+class TitleActionsPort : public view_kit::WindowPort<TitleActionsPort> {
 public:
     TitleActionsPort() = default;
-    explicit TitleActionsPort(window::TitleModel& titles) : WindowPort(&titles), titles_(&titles) {}
+    explicit TitleActionsPort(TitleModel& titles) : WindowPort(&titles), titles_(&titles) {}
 
-    window::TitleModel& title_model() const { return *titles_; }
+    TitleModel& title_model() const { return *titles_; }
     // The MP3 export of the title in row `row` starts: false when its export
     // runs already (start no second one). The end, given the title's key
     // taken at the start, shows the result in its row wherever it stands.
@@ -25,7 +25,7 @@ public:
     }
 
 private:
-    window::TitleModel* titles_ = nullptr;
+    TitleModel* titles_ = nullptr;
 };
 
 }  // namespace tovu::rec::title_export

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::lists {
 
 namespace {
 
@@ -55,10 +55,10 @@ QHash<int, QByteArray> EntryLinesModel::roleNames() const {
 }
 
 ListsModel::ListsModel(QObject* parent)
-    : QObject(parent), names_(new StringListModel(this)), entry_lines_(new EntryLinesModel(this)) {}
+    : QObject(parent), names_(new view_kit::StringListModel(this)), entry_lines_(new EntryLinesModel(this)) {}
 
 void ListsModel::set_list_editor_text(QString value) {
-    if (!assign(list_editor_text_, std::move(value))) return;
+    if (!view_kit::assign(list_editor_text_, std::move(value))) return;
     entry_lines_->set_text(too_large_to_edit(list_editor_text_) ? list_editor_text_ : QString());
     emit listEditorTextChanged();
 }
@@ -96,4 +96,4 @@ void ListsModel::selectRow(int row) {
     selectList(row);
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::lists

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace tovu::rec::window {
+namespace tovu::rec::lists {
 
 // What the lists feature does for the list manager; `row` is a row of the list names as shown.
 class ListManagementPort {
@@ -34,9 +34,9 @@ public:
 // The entries of a large list, one row a line (role `entry`), for a view
 // that lays out only the rows it shows. It shares the editor's text and
 // keeps where each line begins; a final line break opens no row.
-class EntryLinesModel : public RowListBase {
+class EntryLinesModel : public view_kit::RowListBase {
 public:
-    using RowListBase::RowListBase;
+    using view_kit::RowListBase::RowListBase;
     // An empty text leaves no rows.
     void set_text(QString text);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -60,17 +60,17 @@ class ListsModel : public QObject {
         QString listEditorText READ list_editor_text WRITE set_list_editor_text NOTIFY listEditorTextChanged FINAL)
     Q_PROPERTY(
         QString listStatusText READ list_status_text WRITE set_list_status_text NOTIFY listStatusTextChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::RowListBase* names READ names_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::RowListBase* names READ names_model CONSTANT FINAL)
     // The editor's text is too large to lay out whole: its entries show
     // read-only, one a row of `entryLines`, and the editor holds nothing.
     Q_PROPERTY(bool listEditorLarge READ list_editor_large NOTIFY listEditorTextChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::RowListBase* entryLines READ entry_lines CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::RowListBase* entryLines READ entry_lines CONSTANT FINAL)
     // A list is selected (the actions on it are enabled).
     Q_PROPERTY(bool listSelected READ list_selected NOTIFY selectedListIndexChanged)
 
 public:
     explicit ListsModel(QObject* parent = nullptr);
-    StringListModel* names_model() const { return names_; }
+    view_kit::StringListModel* names_model() const { return names_; }
     EntryLinesModel* entry_lines() const { return entry_lines_; }
     // Only a large list has rows (any text that large holds a line).
     bool list_editor_large() const { return entry_lines_->rowCount() > 0; }
@@ -81,17 +81,17 @@ public:
 
     int selected_list_index() const { return selected_list_index_; }
     void set_selected_list_index(int value) {
-        if (assign(selected_list_index_, value)) emit selectedListIndexChanged();
+        if (view_kit::assign(selected_list_index_, value)) emit selectedListIndexChanged();
     }
     const QString& list_editor_name() const { return list_editor_name_; }
     void set_list_editor_name(QString value) {
-        if (assign(list_editor_name_, std::move(value))) emit listEditorNameChanged();
+        if (view_kit::assign(list_editor_name_, std::move(value))) emit listEditorNameChanged();
     }
     const QString& list_editor_text() const { return list_editor_text_; }
     void set_list_editor_text(QString value);
     const QString& list_status_text() const { return list_status_text_; }
     void set_list_status_text(QString value) {
-        if (assign(list_status_text_, std::move(value))) emit listStatusTextChanged();
+        if (view_kit::assign(list_status_text_, std::move(value))) emit listStatusTextChanged();
     }
     QStringList managed_lists_model() const { return names_->strings(); }
     void set_managed_lists_model(QStringList value) { names_->set_strings(std::move(value)); }
@@ -116,7 +116,7 @@ signals:
     void listStatusTextChanged();
 
 private:
-    StringListModel* names_;
+    view_kit::StringListModel* names_;
     EntryLinesModel* entry_lines_;
     int selected_list_index_ = -1;
     QString list_editor_name_ = QString();
@@ -125,4 +125,4 @@ private:
     std::shared_ptr<ListManagementPort> port_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::lists

@@ -12,19 +12,19 @@
 
 namespace tovu::rec::lists {
 
-class ListsPort : public window::WindowPort<ListsPort> {
+class ListsPort : public view_kit::WindowPort<ListsPort> {
 public:
     ListsPort() = default;
-    ListsPort(window::ListsModel& lists, window::TitleSchemeSettingsModel& title_scheme, QQuickWindow* window)
+    ListsPort(lists::ListsModel& lists, settings_ui::TitleSchemeSettingsModel& title_scheme, QQuickWindow* window)
         : WindowPort(&lists), lists_(&lists), title_scheme_(&title_scheme), window_(window) {}
 
-    window::ListsModel& lists_model() const { return *lists_; }
-    window::TitleSchemeSettingsModel& title_scheme() const { return *title_scheme_; }
+    lists::ListsModel& lists_model() const { return *lists_; }
+    settings_ui::TitleSchemeSettingsModel& title_scheme() const { return *title_scheme_; }
     QQuickWindow* window() const { return window_.data(); }
 
 private:
-    window::ListsModel* lists_ = nullptr;
-    window::TitleSchemeSettingsModel* title_scheme_ = nullptr;
+    lists::ListsModel* lists_ = nullptr;
+    settings_ui::TitleSchemeSettingsModel* title_scheme_ = nullptr;
     QPointer<QQuickWindow> window_;
 };
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 
 CaptureModel::CaptureModel(QObject* parent) : QObject(parent) {}
 
@@ -59,4 +59,4 @@ bool CaptureModel::handleKey(const QString& text) {
     return false;
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

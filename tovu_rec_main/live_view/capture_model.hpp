@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 
 // What the capture does for the record buttons.
 class CaptureCommandPort {
@@ -86,72 +86,72 @@ public:
 
     bool verazed_connected() const { return verazed_connected_; }
     void set_verazed_connected(bool value) {
-        if (assign(verazed_connected_, value)) emit verazedConnectedChanged();
+        if (view_kit::assign(verazed_connected_, value)) emit verazedConnectedChanged();
     }
     bool recording() const { return recording_; }
     void set_recording(bool value) {
-        if (assign(recording_, value)) emit recordingChanged();
+        if (view_kit::assign(recording_, value)) emit recordingChanged();
     }
     // Recording, but nothing reaches the capture's file (no input device, a
     // faulty one, or one that delivers nothing): the record button does not
     // say "Aufnahme läuft" then.
     bool recording_stalled() const { return recording_stalled_; }
     void set_recording_stalled(bool value) {
-        if (assign(recording_stalled_, value)) emit recordingStalledChanged();
+        if (view_kit::assign(recording_stalled_, value)) emit recordingStalledChanged();
     }
     // Stalled because the capture's writes of the recording fail.
     bool recording_write_failing() const { return recording_write_failing_; }
     void set_recording_write_failing(bool value) {
-        if (assign(recording_write_failing_, value)) emit recordingWriteFailingChanged();
+        if (view_kit::assign(recording_write_failing_, value)) emit recordingWriteFailingChanged();
     }
     const QString& verazed_status_text() const { return verazed_status_text_; }
     void set_verazed_status_text(QString value) {
-        if (assign(verazed_status_text_, std::move(value))) emit verazedStatusTextChanged();
+        if (view_kit::assign(verazed_status_text_, std::move(value))) emit verazedStatusTextChanged();
     }
     const QString& health_text() const { return health_text_; }
     void set_health_text(QString value) {
-        if (assign(health_text_, std::move(value))) emit healthTextChanged();
+        if (view_kit::assign(health_text_, std::move(value))) emit healthTextChanged();
     }
     const QString& save_problem_text() const { return save_problem_text_; }
     void set_save_problem_text(QString value) {
-        if (assign(save_problem_text_, std::move(value))) emit saveProblemTextChanged();
+        if (view_kit::assign(save_problem_text_, std::move(value))) emit saveProblemTextChanged();
     }
     const QString& notice_text() const { return notice_text_; }
     void set_notice_text(QString value) {
-        if (assign(notice_text_, std::move(value))) emit noticeTextChanged();
+        if (view_kit::assign(notice_text_, std::move(value))) emit noticeTextChanged();
     }
     const QString& position_text() const { return position_text_; }
     void set_position_text(QString value) {
-        if (assign(position_text_, std::move(value))) emit positionTextChanged();
+        if (view_kit::assign(position_text_, std::move(value))) emit positionTextChanged();
     }
     // Whole samples in C++; a real number in QML.
-    std::int64_t recording_length_frames() const { return to_sample_count(recording_length_frames_); }
+    std::int64_t recording_length_frames() const { return view_kit::to_sample_count(recording_length_frames_); }
     void set_recording_length_frames(std::int64_t value) {
         set_recording_length_frames_value(static_cast<double>(value));
     }
     double recording_length_frames_value() const { return recording_length_frames_; }
     void set_recording_length_frames_value(double value) {
-        if (assign(recording_length_frames_, value)) emit recordingLengthFramesChanged();
+        if (view_kit::assign(recording_length_frames_, value)) emit recordingLengthFramesChanged();
     }
     int sample_rate() const { return sample_rate_; }
     void set_sample_rate(int value) {
-        if (assign(sample_rate_, value)) emit sampleRateChanged();
+        if (view_kit::assign(sample_rate_, value)) emit sampleRateChanged();
     }
     bool block_scan_busy() const { return block_scan_busy_; }
     void set_block_scan_busy(bool value) {
-        if (assign(block_scan_busy_, value)) emit blockScanBusyChanged();
+        if (view_kit::assign(block_scan_busy_, value)) emit blockScanBusyChanged();
     }
     bool silence_scan_busy() const { return silence_scan_busy_; }
     void set_silence_scan_busy(bool value) {
-        if (assign(silence_scan_busy_, value)) emit silenceScanBusyChanged();
+        if (view_kit::assign(silence_scan_busy_, value)) emit silenceScanBusyChanged();
     }
     const QString& silence_scan_status_text() const { return silence_scan_status_text_; }
     void set_silence_scan_status_text(QString value) {
-        if (assign(silence_scan_status_text_, std::move(value))) emit silenceScanStatusTextChanged();
+        if (view_kit::assign(silence_scan_status_text_, std::move(value))) emit silenceScanStatusTextChanged();
     }
     bool live_block_scan_enabled() const { return live_block_scan_enabled_; }
     void set_live_block_scan_enabled(bool value) {
-        if (assign(live_block_scan_enabled_, value)) emit liveBlockScanEnabledChanged();
+        if (view_kit::assign(live_block_scan_enabled_, value)) emit liveBlockScanEnabledChanged();
     }
     // The window shows a file for review (or none): nothing records into it
     // and it is not deleted, so starting, arming and stopping a recording, the
@@ -159,7 +159,7 @@ public:
     // do nothing. Ending a running background program stays possible.
     bool review_mode() const { return review_mode_; }
     void set_review_mode(bool value) {
-        if (assign(review_mode_, value)) emit reviewModeChanged();
+        if (view_kit::assign(review_mode_, value)) emit reviewModeChanged();
     }
     // A key that no focused element took (so none typed into a field): "r"
     // starts the recording, "s" stops it. True when it acted. A start by key
@@ -226,4 +226,4 @@ private:
     std::shared_ptr<PastSessionPort> past_session_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

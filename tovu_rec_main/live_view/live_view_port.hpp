@@ -15,33 +15,33 @@
 
 namespace tovu::rec::live_view {
 
-class LiveViewPort : public window::WindowPort<LiveViewPort> {
+class LiveViewPort : public view_kit::WindowPort<LiveViewPort> {
 public:
     struct Models {
-        window::CaptureModel* capture = nullptr;
-        window::ViewModel* view = nullptr;
-        window::WaveAModel* wave_a = nullptr;
-        window::WaveBModel* wave_b = nullptr;
-        window::WaveCModel* wave_c = nullptr;
-        window::PlaybackModel* playback = nullptr;
-        window::MarkerModel* markers = nullptr;
-        window::TitleModel* titles = nullptr;
-        window::MeterModel* meters = nullptr;
+        live_view::CaptureModel* capture = nullptr;
+        live_view::ViewModel* view = nullptr;
+        live_view::WaveAModel* wave_a = nullptr;
+        live_view::WaveBModel* wave_b = nullptr;
+        live_view::WaveCModel* wave_c = nullptr;
+        playback::PlaybackModel* playback = nullptr;
+        MarkerModel* markers = nullptr;
+        TitleModel* titles = nullptr;
+        live_view::MeterModel* meters = nullptr;
     };
 
     LiveViewPort() = default;
     // Every model must be given; the poster is anchored to the view model.
     explicit LiveViewPort(const Models& m) : WindowPort(m.view), m_(m) {}
 
-    window::CaptureModel& capture_model() const { return *m_.capture; }
-    window::MeterModel& meter_model() const { return *m_.meters; }
-    window::ViewModel& view_model() const { return *m_.view; }
-    window::WaveAModel& wave_a_model() const { return *m_.wave_a; }
-    window::WaveBModel& wave_b_model() const { return *m_.wave_b; }
-    window::WaveCModel& wave_c_model() const { return *m_.wave_c; }
-    window::PlaybackModel& playback_model() const { return *m_.playback; }
-    window::MarkerModel& marker_model() const { return *m_.markers; }
-    window::TitleModel& title_model() const { return *m_.titles; }
+    live_view::CaptureModel& capture_model() const { return *m_.capture; }
+    live_view::MeterModel& meter_model() const { return *m_.meters; }
+    live_view::ViewModel& view_model() const { return *m_.view; }
+    live_view::WaveAModel& wave_a_model() const { return *m_.wave_a; }
+    live_view::WaveBModel& wave_b_model() const { return *m_.wave_b; }
+    live_view::WaveCModel& wave_c_model() const { return *m_.wave_c; }
+    playback::PlaybackModel& playback_model() const { return *m_.playback; }
+    MarkerModel& marker_model() const { return *m_.markers; }
+    TitleModel& title_model() const { return *m_.titles; }
 
 private:
     Models m_;

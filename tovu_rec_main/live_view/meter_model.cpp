@@ -1,7 +1,7 @@
 #include "live_view/meter_model.hpp"
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 
 MeterModel::MeterModel(QObject* parent) : QObject(parent) {}
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

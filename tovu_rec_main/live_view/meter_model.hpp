@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 
 class MeterModel : public QObject {
     Q_OBJECT
@@ -34,43 +34,43 @@ public:
 
     double meter_a_left() const { return meter_a_left_; }
     void set_meter_a_left(double value) {
-        if (assign(meter_a_left_, value)) emit meterALeftChanged();
+        if (view_kit::assign(meter_a_left_, value)) emit meterALeftChanged();
     }
     double meter_b_left() const { return meter_b_left_; }
     void set_meter_b_left(double value) {
-        if (assign(meter_b_left_, value)) emit meterBLeftChanged();
+        if (view_kit::assign(meter_b_left_, value)) emit meterBLeftChanged();
     }
     double meter_b_right() const { return meter_b_right_; }
     void set_meter_b_right(double value) {
-        if (assign(meter_b_right_, value)) emit meterBRightChanged();
+        if (view_kit::assign(meter_b_right_, value)) emit meterBRightChanged();
     }
     double meter_c_left() const { return meter_c_left_; }
     void set_meter_c_left(double value) {
-        if (assign(meter_c_left_, value)) emit meterCLeftChanged();
+        if (view_kit::assign(meter_c_left_, value)) emit meterCLeftChanged();
     }
     double meter_c_right() const { return meter_c_right_; }
     void set_meter_c_right(double value) {
-        if (assign(meter_c_right_, value)) emit meterCRightChanged();
+        if (view_kit::assign(meter_c_right_, value)) emit meterCRightChanged();
     }
     double meter_d_left() const { return meter_d_left_; }
     void set_meter_d_left(double value) {
-        if (assign(meter_d_left_, value)) emit meterDLeftChanged();
+        if (view_kit::assign(meter_d_left_, value)) emit meterDLeftChanged();
     }
     double meter_d_right() const { return meter_d_right_; }
     void set_meter_d_right(double value) {
-        if (assign(meter_d_right_, value)) emit meterDRightChanged();
+        if (view_kit::assign(meter_d_right_, value)) emit meterDRightChanged();
     }
     double meter_e_left() const { return meter_e_left_; }
     void set_meter_e_left(double value) {
-        if (assign(meter_e_left_, value)) emit meterELeftChanged();
+        if (view_kit::assign(meter_e_left_, value)) emit meterELeftChanged();
     }
     double meter_e_right() const { return meter_e_right_; }
     void set_meter_e_right(double value) {
-        if (assign(meter_e_right_, value)) emit meterERightChanged();
+        if (view_kit::assign(meter_e_right_, value)) emit meterERightChanged();
     }
     bool meter_stereo() const { return meter_stereo_; }
     void set_meter_stereo(bool value) {
-        if (assign(meter_stereo_, value)) emit meterStereoChanged();
+        if (view_kit::assign(meter_stereo_, value)) emit meterStereoChanged();
     }
 
 signals:
@@ -98,4 +98,4 @@ private:
     bool meter_stereo_ = false;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

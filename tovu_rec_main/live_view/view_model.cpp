@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 
 namespace {
 
@@ -59,7 +59,7 @@ double ViewModel::right_panel_width() const {
 }
 
 double ViewModel::wave_a_width() const {
-    return finite_or(window_width_, 0.0) - right_panel_width() - 30.0;
+    return view_kit::finite_or(window_width_, 0.0) - right_panel_width() - 30.0;
 }
 
 double ViewModel::lane_height_a() const {
@@ -67,11 +67,11 @@ double ViewModel::lane_height_a() const {
 }
 
 void ViewModel::dragSplitter(double press_x, double pointer_x) {
-    const double moved = finite_or(pointer_x, 0.0) - finite_or(press_x, 0.0);
+    const double moved = view_kit::finite_or(pointer_x, 0.0) - view_kit::finite_or(press_x, 0.0);
     const double candidate = right_panel_width() - moved;
     // The left side keeps at least 760 px, and never less than its rows need.
-    const double reserved = std::max(kLeftColumnReservedWidth, finite_or(left_side_min_width_, 0.0));
-    const double upper = std::max(kMinPanelWidth, finite_or(window_width_, 0.0) - reserved);
+    const double reserved = std::max(kLeftColumnReservedWidth, view_kit::finite_or(left_side_min_width_, 0.0));
+    const double upper = std::max(kMinPanelWidth, view_kit::finite_or(window_width_, 0.0) - reserved);
     set_right_panel_width_value(std::max(kMinPanelWidth, std::min(candidate, upper)));
 }
 
@@ -86,4 +86,4 @@ int ViewModel::tabAfterWheel(int current_tab, double delta) const {
     return -1;
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

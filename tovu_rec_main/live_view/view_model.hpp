@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 
 // What the live view does when the wave views are scrolled, zoomed or the overview clicked.
 class ViewNavigationPort {
@@ -85,31 +85,31 @@ public:
 
     double total_samples() const { return total_samples_; }
     void set_total_samples(double value) {
-        if (assign(total_samples_, value)) emit totalSamplesChanged();
+        if (view_kit::assign(total_samples_, value)) emit totalSamplesChanged();
     }
     double view_start() const { return view_start_; }
     void set_view_start(double value) {
-        if (assign(view_start_, value)) emit viewStartChanged();
+        if (view_kit::assign(view_start_, value)) emit viewStartChanged();
     }
     int wave_channel_count() const { return wave_channel_count_; }
     void set_wave_channel_count(int value) {
-        if (assign(wave_channel_count_, value)) emit waveChannelCountChanged();
+        if (view_kit::assign(wave_channel_count_, value)) emit waveChannelCountChanged();
     }
     double cursor_position() const { return cursor_position_; }
     void set_cursor_position(double value) {
-        if (assign(cursor_position_, value)) emit cursorPositionChanged();
+        if (view_kit::assign(cursor_position_, value)) emit cursorPositionChanged();
     }
     double right_panel_width_value() const { return right_panel_width_value_; }
     void set_right_panel_width_value(double value) {
-        if (assign(right_panel_width_value_, value)) emit rightPanelWidthValueChanged();
+        if (view_kit::assign(right_panel_width_value_, value)) emit rightPanelWidthValueChanged();
     }
     bool wave_view_b_shown() const { return wave_view_b_shown_; }
     void set_wave_view_b_shown(bool value) {
-        if (assign(wave_view_b_shown_, value)) emit waveViewBShownChanged();
+        if (view_kit::assign(wave_view_b_shown_, value)) emit waveViewBShownChanged();
     }
     bool wave_scale_db() const { return wave_scale_db_; }
     void set_wave_scale_db(bool value) {
-        if (assign(wave_scale_db_, value)) emit waveScaleDbChanged();
+        if (view_kit::assign(wave_scale_db_, value)) emit waveScaleDbChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<ViewNavigationPort> port) { navigation_ = std::move(port); }
@@ -153,4 +153,4 @@ private:
     std::shared_ptr<ViewSwitchPort> switches_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

@@ -9,26 +9,26 @@
 #include <limits>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 
-WaveAModel::WaveAModel(QObject* parent) : LaneModel(parent), marks_(new MarkLineListModel(this)) {}
+WaveAModel::WaveAModel(QObject* parent) : view_kit::LaneModel(parent), marks_(new view_kit::MarkLineListModel(this)) {}
 
-WaveBModel::WaveBModel(QObject* parent) : LaneModel(parent), marks_(new MarkLineListModel(this)) {}
+WaveBModel::WaveBModel(QObject* parent) : view_kit::LaneModel(parent), marks_(new view_kit::MarkLineListModel(this)) {}
 
 // ---- WaveCModel --------------------------------------------------------------------------------
 
-WaveCModel::WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* markers, QObject* parent)
-    : LaneModel(parent),
+WaveCModel::WaveCModel(ViewModel* view, playback::PlaybackModel* playback, MarkerModel* markers, QObject* parent)
+    : view_kit::LaneModel(parent),
       view_(view),
       playback_(playback),
       marker_model_(markers),
-      markers_(new WaveMarkerListModel(this)) {
+      markers_(new view_kit::WaveMarkerListModel(this)) {
     for (auto signal :
          {&ViewModel::viewStartChanged, &ViewModel::totalSamplesChanged, &ViewModel::cursorPositionChanged}) {
         connect(view_, signal, this, &WaveCModel::linesChanged);
     }
-    connect(playback_, &PlaybackModel::playbackRunningChanged, this, &WaveCModel::linesChanged);
-    connect(playback_, &PlaybackModel::playbackPositionChanged, this, &WaveCModel::linesChanged);
+    connect(playback_, &playback::PlaybackModel::playbackRunningChanged, this, &WaveCModel::linesChanged);
+    connect(playback_, &playback::PlaybackModel::playbackPositionChanged, this, &WaveCModel::linesChanged);
     connect(this, &WaveCModel::laneWidthChanged, this, &WaveCModel::linesChanged);
     connect(this, &WaveCModel::waveCRangeStartChanged, this, &WaveCModel::rangeChanged);
     connect(this, &WaveCModel::waveCRangeEndChanged, this, &WaveCModel::rangeChanged);
@@ -118,4 +118,4 @@ void WaveCModel::hover(double x) {
     if (marker_model_->marker_move_by_click()) view_->set_cursor_position(sampleAt(x));
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

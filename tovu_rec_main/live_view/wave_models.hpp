@@ -15,33 +15,37 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
-namespace tovu::rec::window {
-
-class PlaybackModel;
+namespace tovu::rec {
 class MarkerModel;
+}
+namespace tovu::rec::playback {
+class PlaybackModel;
+}
 
-class WaveAModel : public tovu::rec::window::LaneModel {
+namespace tovu::rec::live_view {
+
+class WaveAModel : public tovu::rec::view_kit::LaneModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
     Q_PROPERTY(double waveAContentWidth READ wave_a_content_width WRITE set_wave_a_content_width NOTIFY
                    waveAContentWidthChanged FINAL)
     Q_PROPERTY(QVariant waveAExtra READ wave_a_extra_variant NOTIFY waveAExtraChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::CountedListModel* marks READ marks_model CONSTANT FINAL)
 
 public:
     explicit WaveAModel(QObject* parent = nullptr);
-    MarkLineListModel* marks_model() const { return marks_; }
+    view_kit::MarkLineListModel* marks_model() const { return marks_; }
     // The marker lines: x and colour, one line per x.
     void set_marks(QList<double> x, QList<QColor> colors) { marks_->replace(std::move(x), std::move(colors)); }
 
     double wave_a_content_width() const { return wave_a_content_width_; }
     void set_wave_a_content_width(double value) {
-        if (assign(wave_a_content_width_, value)) emit waveAContentWidthChanged();
+        if (view_kit::assign(wave_a_content_width_, value)) emit waveAContentWidthChanged();
     }
     const QImage& wave_a_extra() const { return wave_a_extra_; }
     void set_wave_a_extra(QImage value) {
-        if (assign(wave_a_extra_, std::move(value))) emit waveAExtraChanged();
+        if (view_kit::assign(wave_a_extra_, std::move(value))) emit waveAExtraChanged();
     }
     QVariant wave_a_extra_variant() const { return QVariant::fromValue(wave_a_extra_); }
 
@@ -50,13 +54,13 @@ signals:
     void waveAExtraChanged();
 
 private:
-    MarkLineListModel* marks_;
+    view_kit::MarkLineListModel* marks_;
     double wave_a_content_width_ = 0.0;
     QImage wave_a_extra_;
 };
 
 // ---- wave view B ---------------------------------------------------------------------------
-class WaveBModel : public tovu::rec::window::LaneModel {
+class WaveBModel : public tovu::rec::view_kit::LaneModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
@@ -66,30 +70,30 @@ class WaveBModel : public tovu::rec::window::LaneModel {
     Q_PROPERTY(double waveBWindowX READ wave_b_window_x WRITE set_wave_b_window_x NOTIFY waveBWindowXChanged FINAL)
     Q_PROPERTY(double waveBWindowWidth READ wave_b_window_width WRITE set_wave_b_window_width NOTIFY
                    waveBWindowWidthChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* marks READ marks_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::CountedListModel* marks READ marks_model CONSTANT FINAL)
 
 public:
     explicit WaveBModel(QObject* parent = nullptr);
-    MarkLineListModel* marks_model() const { return marks_; }
+    view_kit::MarkLineListModel* marks_model() const { return marks_; }
     // The marker lines: x and colour, one line per x.
     void set_marks(QList<double> x, QList<QColor> colors) { marks_->replace(std::move(x), std::move(colors)); }
 
     const QImage& wave_b_extra() const { return wave_b_extra_; }
     void set_wave_b_extra(QImage value) {
-        if (assign(wave_b_extra_, std::move(value))) emit waveBExtraChanged();
+        if (view_kit::assign(wave_b_extra_, std::move(value))) emit waveBExtraChanged();
     }
     QVariant wave_b_extra_variant() const { return QVariant::fromValue(wave_b_extra_); }
     double wave_b_pixel_width() const { return wave_b_pixel_width_; }
     void set_wave_b_pixel_width(double value) {
-        if (assign(wave_b_pixel_width_, value)) emit waveBPixelWidthChanged();
+        if (view_kit::assign(wave_b_pixel_width_, value)) emit waveBPixelWidthChanged();
     }
     double wave_b_window_x() const { return wave_b_window_x_; }
     void set_wave_b_window_x(double value) {
-        if (assign(wave_b_window_x_, value)) emit waveBWindowXChanged();
+        if (view_kit::assign(wave_b_window_x_, value)) emit waveBWindowXChanged();
     }
     double wave_b_window_width() const { return wave_b_window_width_; }
     void set_wave_b_window_width(double value) {
-        if (assign(wave_b_window_width_, value)) emit waveBWindowWidthChanged();
+        if (view_kit::assign(wave_b_window_width_, value)) emit waveBWindowWidthChanged();
     }
 
 signals:
@@ -99,7 +103,7 @@ signals:
     void waveBWindowWidthChanged();
 
 private:
-    MarkLineListModel* marks_;
+    view_kit::MarkLineListModel* marks_;
     QImage wave_b_extra_;
     double wave_b_pixel_width_ = 0.0;
     double wave_b_window_x_ = 0.0;
@@ -107,7 +111,7 @@ private:
 };
 
 // ---- wave view C: its lists, its lines and its pointer handling ------------------------------
-class WaveCModel : public tovu::rec::window::LaneModel {
+class WaveCModel : public tovu::rec::view_kit::LaneModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
@@ -118,7 +122,7 @@ class WaveCModel : public tovu::rec::window::LaneModel {
     Q_PROPERTY(double waveCUpdateValue READ wave_c_update_value WRITE set_wave_c_update_value NOTIFY
                    waveCUpdateValueChanged FINAL)
     Q_PROPERTY(QVariant waveCExtra READ wave_c_extra_variant NOTIFY waveCExtraChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* markers READ markers_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::CountedListModel* markers READ markers_model CONSTANT FINAL)
 
     // Width of the lane box (the left column's inner width), written by the window.
     Q_PROPERTY(double laneWidth READ lane_width WRITE set_lane_width NOTIFY laneWidthChanged)
@@ -133,8 +137,8 @@ class WaveCModel : public tovu::rec::window::LaneModel {
     Q_PROPERTY(double playheadLineX READ playhead_line_x NOTIFY linesChanged)
 
 public:
-    WaveCModel(ViewModel* view, PlaybackModel* playback, MarkerModel* markers, QObject* parent = nullptr);
-    WaveMarkerListModel* markers_model() const { return markers_; }
+    WaveCModel(ViewModel* view, playback::PlaybackModel* playback, MarkerModel* markers, QObject* parent = nullptr);
+    view_kit::WaveMarkerListModel* markers_model() const { return markers_; }
 
     double lane_width() const { return lane_width_; }
     void set_lane_width(double width);
@@ -160,26 +164,26 @@ public:
     Q_INVOKABLE void hover(double x);
 
     // Whole samples in C++; a real number in QML.
-    std::int64_t wave_c_range_start() const { return to_sample_count(wave_c_range_start_); }
+    std::int64_t wave_c_range_start() const { return view_kit::to_sample_count(wave_c_range_start_); }
     void set_wave_c_range_start(std::int64_t value) { set_wave_c_range_start_value(static_cast<double>(value)); }
     double wave_c_range_start_value() const { return wave_c_range_start_; }
     void set_wave_c_range_start_value(double value) {
-        if (assign(wave_c_range_start_, value)) emit waveCRangeStartChanged();
+        if (view_kit::assign(wave_c_range_start_, value)) emit waveCRangeStartChanged();
     }
     // Whole samples in C++; a real number in QML.
-    std::int64_t wave_c_range_end() const { return to_sample_count(wave_c_range_end_); }
+    std::int64_t wave_c_range_end() const { return view_kit::to_sample_count(wave_c_range_end_); }
     void set_wave_c_range_end(std::int64_t value) { set_wave_c_range_end_value(static_cast<double>(value)); }
     double wave_c_range_end_value() const { return wave_c_range_end_; }
     void set_wave_c_range_end_value(double value) {
-        if (assign(wave_c_range_end_, value)) emit waveCRangeEndChanged();
+        if (view_kit::assign(wave_c_range_end_, value)) emit waveCRangeEndChanged();
     }
     double wave_c_update_value() const { return wave_c_update_value_; }
     void set_wave_c_update_value(double value) {
-        if (assign(wave_c_update_value_, value)) emit waveCUpdateValueChanged();
+        if (view_kit::assign(wave_c_update_value_, value)) emit waveCUpdateValueChanged();
     }
     const QImage& wave_c_extra() const { return wave_c_extra_; }
     void set_wave_c_extra(QImage value) {
-        if (assign(wave_c_extra_, std::move(value))) emit waveCExtraChanged();
+        if (view_kit::assign(wave_c_extra_, std::move(value))) emit waveCExtraChanged();
     }
     QVariant wave_c_extra_variant() const { return QVariant::fromValue(wave_c_extra_); }
 
@@ -198,9 +202,9 @@ private:
     double ratio_at(double x) const;
 
     ViewModel* view_;
-    PlaybackModel* playback_;
+    playback::PlaybackModel* playback_;
     MarkerModel* marker_model_;
-    WaveMarkerListModel* markers_;
+    view_kit::WaveMarkerListModel* markers_;
     double lane_width_ = 0.0;
     double lane_height_ = 140.0;
     double wave_c_range_start_ = 0.0;
@@ -209,4 +213,4 @@ private:
     QImage wave_c_extra_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::live_view

@@ -11,7 +11,7 @@ namespace tovu::rec {
 namespace {
 
 // The marker model's actions, each handed to the marker actions.
-class MarkerEditActions final : public window::MarkerEditPort {
+class MarkerEditActions final : public MarkerEditPort {
 public:
     explicit MarkerEditActions(std::shared_ptr<MarkerActions> actions) : a_(std::move(actions)) {}
 

@@ -16,7 +16,7 @@
 namespace tovu::rec {
 
 struct MarkersInstall {
-    window::MarkerModel* marker_model = nullptr;
+    MarkerModel* marker_model = nullptr;
     std::shared_ptr<MarkerStore> store;
     // The window as the marker code sees it.
     std::shared_ptr<MarkerView> view;

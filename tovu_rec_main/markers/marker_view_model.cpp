@@ -7,24 +7,24 @@
 #include <cstdint>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec {
 
-MarkerModel::MarkerModel(QObject* parent) : QObject(parent), rows_(new MarkerListModel(this)) {}
+MarkerModel::MarkerModel(QObject* parent) : QObject(parent), rows_(new view_kit::MarkerListModel(this)) {}
 
 void MarkerModel::addStartMarker(double samplePosition) {
-    if (edit_) edit_->add_start_marker(to_sample_count(samplePosition));
+    if (edit_) edit_->add_start_marker(view_kit::to_sample_count(samplePosition));
 }
 void MarkerModel::addEndMarker(double samplePosition) {
-    if (edit_) edit_->add_end_marker(to_sample_count(samplePosition));
+    if (edit_) edit_->add_end_marker(view_kit::to_sample_count(samplePosition));
 }
 void MarkerModel::addPauseStartMarker(double samplePosition) {
-    if (edit_) edit_->add_pause_start_marker(to_sample_count(samplePosition));
+    if (edit_) edit_->add_pause_start_marker(view_kit::to_sample_count(samplePosition));
 }
 void MarkerModel::addPauseEndMarker(double samplePosition) {
-    if (edit_) edit_->add_pause_end_marker(to_sample_count(samplePosition));
+    if (edit_) edit_->add_pause_end_marker(view_kit::to_sample_count(samplePosition));
 }
 void MarkerModel::addCustomMarker(double samplePosition, const QString& label) {
-    if (edit_) edit_->add_custom_marker(to_sample_count(samplePosition), label);
+    if (edit_) edit_->add_custom_marker(view_kit::to_sample_count(samplePosition), label);
 }
 void MarkerModel::addMarkerAtCursor(double cursorPosition) {
     if (edit_) edit_->add_marker_at_cursor(cursorPosition);
@@ -148,4 +148,4 @@ QString MarkerModel::markerTypeIcon(int type) const {
     return QStringLiteral("qrc:/qt/qml/TovuRecMain/Controls/qml/icons/%1.svg").arg(QLatin1String(name));
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec

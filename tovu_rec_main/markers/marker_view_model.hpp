@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec {
 
 // Marker type numbers.
 enum class MarkerTypeCode { Undetermined = 0, Start, End, PauseStart, PauseEnd, Custom, Silence, Block };
@@ -85,7 +85,7 @@ class MarkerModel : public QObject {
         int contextMarkerId READ context_marker_id WRITE set_context_marker_id NOTIFY contextMarkerIdChanged FINAL)
     Q_PROPERTY(bool contextMarkerFound READ context_marker_found WRITE set_context_marker_found NOTIFY
                    contextMarkerFoundChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* rows READ rows_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::CountedListModel* rows READ rows_model CONSTANT FINAL)
     // A marker is selected (the three buttons that act on it are enabled).
     Q_PROPERTY(bool markerSelected READ marker_selected NOTIFY selectedMarkerIdChanged)
     // Window-internal state of the marker context menu.
@@ -95,7 +95,7 @@ class MarkerModel : public QObject {
 
 public:
     explicit MarkerModel(QObject* parent = nullptr);
-    MarkerListModel* rows_model() const { return rows_; }
+    view_kit::MarkerListModel* rows_model() const { return rows_; }
     bool marker_selected() const { return selected_marker_id() != -1; }
     double context_sample_position() const { return context_sample_position_; }
     double context_menu_x() const { return context_menu_x_; }
@@ -115,39 +115,40 @@ public:
 
     int selected_marker_id() const { return selected_marker_id_; }
     void set_selected_marker_id(int value) {
-        if (assign(selected_marker_id_, value)) emit selectedMarkerIdChanged();
+        if (view_kit::assign(selected_marker_id_, value)) emit selectedMarkerIdChanged();
     }
     const QString& marker_status_text() const { return marker_status_text_; }
     void set_marker_status_text(QString value) {
-        if (assign(marker_status_text_, std::move(value))) emit markerStatusTextChanged();
+        if (view_kit::assign(marker_status_text_, std::move(value))) emit markerStatusTextChanged();
     }
     bool marker_panel_shown() const { return marker_panel_shown_; }
     void set_marker_panel_shown(bool value) {
-        if (assign(marker_panel_shown_, value)) emit markerPanelShownChanged();
+        if (view_kit::assign(marker_panel_shown_, value)) emit markerPanelShownChanged();
     }
     int undetermined_marker_id() const { return undetermined_marker_id_; }
     void set_undetermined_marker_id(int value) {
-        if (assign(undetermined_marker_id_, value)) emit undeterminedMarkerIdChanged();
+        if (view_kit::assign(undetermined_marker_id_, value)) emit undeterminedMarkerIdChanged();
     }
     const QString& undetermined_marker_time_text() const { return undetermined_marker_time_text_; }
     void set_undetermined_marker_time_text(QString value) {
-        if (assign(undetermined_marker_time_text_, std::move(value))) emit undeterminedMarkerTimeTextChanged();
+        if (view_kit::assign(undetermined_marker_time_text_, std::move(value)))
+            emit undeterminedMarkerTimeTextChanged();
     }
     bool marker_move_by_click() const { return marker_move_by_click_; }
     void set_marker_move_by_click(bool value) {
-        if (assign(marker_move_by_click_, value)) emit markerMoveByClickChanged();
+        if (view_kit::assign(marker_move_by_click_, value)) emit markerMoveByClickChanged();
     }
     bool marker_jump_immediately() const { return marker_jump_immediately_; }
     void set_marker_jump_immediately(bool value) {
-        if (assign(marker_jump_immediately_, value)) emit markerJumpImmediatelyChanged();
+        if (view_kit::assign(marker_jump_immediately_, value)) emit markerJumpImmediatelyChanged();
     }
     int context_marker_id() const { return context_marker_id_; }
     void set_context_marker_id(int value) {
-        if (assign(context_marker_id_, value)) emit contextMarkerIdChanged();
+        if (view_kit::assign(context_marker_id_, value)) emit contextMarkerIdChanged();
     }
     bool context_marker_found() const { return context_marker_found_; }
     void set_context_marker_found(bool value) {
-        if (assign(context_marker_found_, value)) emit contextMarkerFoundChanged();
+        if (view_kit::assign(context_marker_found_, value)) emit contextMarkerFoundChanged();
     }
     int marker_count() const { return rows_->count(); }
     void set_marker_count(int value) { rows_->set_count(std::move(value)); }
@@ -212,7 +213,7 @@ signals:
     void contextMenuRequested();
 
 private:
-    MarkerListModel* rows_;
+    view_kit::MarkerListModel* rows_;
     double context_sample_position_ = 0.0;
     double context_menu_x_ = 0.0;
     double context_menu_y_ = 0.0;
@@ -230,4 +231,4 @@ private:
     std::shared_ptr<BoundaryScanPort> scan_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec

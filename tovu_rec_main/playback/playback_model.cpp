@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::playback {
 
 PlaybackModel::PlaybackModel(QObject* parent) : QObject(parent) {}
 
@@ -22,7 +22,7 @@ void PlaybackModel::savePlaybackVolume(double volumeDb) {
 }
 
 QString PlaybackModel::volume_text() const {
-    const double db = finite_or(playback_volume(), 0.0);
+    const double db = view_kit::finite_or(playback_volume(), 0.0);
     // std::round rounds halves away from zero.
     const auto whole = static_cast<long long>(std::round(std::clamp(db, -1.0e9, 1.0e9)));
     return QString::number(whole) + QStringLiteral(" dB");
@@ -30,11 +30,11 @@ QString PlaybackModel::volume_text() const {
 
 void PlaybackModel::moveVolume(double db) {
     set_playback_volume(db);
-    applyPlaybackGain(std::pow(10.0, finite_or(db, 0.0) / 20.0));
+    applyPlaybackGain(std::pow(10.0, view_kit::finite_or(db, 0.0) / 20.0));
 }
 
 void PlaybackModel::releaseVolume() {
     savePlaybackVolume(playback_volume());
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::playback

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec::playback {
 
 // What playback does for the playback bar.
 class PlaybackPort {
@@ -49,19 +49,19 @@ public:
 
     bool playback_running() const { return playback_running_; }
     void set_playback_running(bool value) {
-        if (assign(playback_running_, value)) emit playbackRunningChanged();
+        if (view_kit::assign(playback_running_, value)) emit playbackRunningChanged();
     }
     double playback_position() const { return playback_position_; }
     void set_playback_position(double value) {
-        if (assign(playback_position_, value)) emit playbackPositionChanged();
+        if (view_kit::assign(playback_position_, value)) emit playbackPositionChanged();
     }
     const QString& playback_status_text() const { return playback_status_text_; }
     void set_playback_status_text(QString value) {
-        if (assign(playback_status_text_, std::move(value))) emit playbackStatusTextChanged();
+        if (view_kit::assign(playback_status_text_, std::move(value))) emit playbackStatusTextChanged();
     }
     double playback_volume() const { return playback_volume_; }
     void set_playback_volume(double value) {
-        if (assign(playback_volume_, value)) emit playbackVolumeChanged();
+        if (view_kit::assign(playback_volume_, value)) emit playbackVolumeChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<PlaybackPort> port) { port_ = std::move(port); }
@@ -87,4 +87,4 @@ private:
     std::shared_ptr<PlaybackPort> port_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::playback

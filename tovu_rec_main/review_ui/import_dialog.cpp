@@ -24,7 +24,7 @@ namespace tovu::rec::review_ui {
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::import";
-const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/qml/RawImportDialog.qml";
+const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/Review/qml/RawImportDialog.qml";
 const char* const kWindowIcon = ":/qt/qml/TovuRecMain/Controls/qml/icons/app_icon.svg";
 
 QString path_text(const fs::path& p) {

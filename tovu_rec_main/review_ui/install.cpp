@@ -133,7 +133,7 @@ session::SessionInfo no_session_info() {
     return info;
 }
 
-void show_no_session(window::CaptureModel& capture) {
+void show_no_session(live_view::CaptureModel& capture) {
     capture.set_review_mode(true);
     capture.set_verazed_connected(false);
     capture.set_recording(false);

@@ -51,7 +51,7 @@ Result<review::ReviewTarget> open_review_in_window(const std::filesystem::path& 
 // The session of a review that could not be opened: none, nothing records.
 session::SessionInfo no_session_info();
 // The window's capture region without a session.
-void show_no_session(window::CaptureModel& capture);
+void show_no_session(live_view::CaptureModel& capture);
 // The reason in full, with the way to another session; "Schließen" runs
 // `close` (the window has nothing else to show).
 void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason,

@@ -27,7 +27,7 @@ namespace tovu::rec::review_ui {
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::open_session";
-const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/qml/OpenSessionDialog.qml";
+const char* const kDialogQml = "qrc:/qt/qml/TovuRecMain/Review/qml/OpenSessionDialog.qml";
 const char* const kWindowIcon = ":/qt/qml/TovuRecMain/Controls/qml/icons/app_icon.svg";
 
 QString text_of(std::string_view s) {
@@ -261,7 +261,7 @@ void OpenSessionDialogs::open() {
     if (s.setup.workers == nullptr || !s.setup.workers->post(search)) search(std::stop_token());
 }
 
-std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::CaptureModel& capture, QQuickWindow* owner,
+std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(live_view::CaptureModel& capture, QQuickWindow* owner,
                                                                 session::ConfirmDialog& confirm,
                                                                 OpenSessionSetup setup) {
     SwitchContext& sw = setup.switching;
@@ -275,7 +275,7 @@ std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::CaptureM
     };
     auto dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
     // The dialogs live as long as the window (the caller keeps them).
-    struct Opener final : window::PastSessionPort {
+    struct Opener final : live_view::PastSessionPort {
         explicit Opener(OpenSessionDialogs* d) : d(d) {}
         OpenSessionDialogs* d;
         void open_past_session() override { d->open(); }

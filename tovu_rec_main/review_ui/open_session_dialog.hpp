@@ -17,7 +17,7 @@ class QQuickWindow;
 namespace tovu::ui {
 class WorkerPool;
 }
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 class CaptureModel;
 }
 namespace tovu::rec::session {
@@ -58,7 +58,7 @@ private:
 // switch context's question, recording state and owner window (`owner` unless
 // the setup names one) are filled in from the capture model, the window and
 // its confirmation. The returned object must live while the window does.
-std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(window::CaptureModel& capture, QQuickWindow* owner,
+std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(live_view::CaptureModel& capture, QQuickWindow* owner,
                                                                 session::ConfirmDialog& confirm,
                                                                 OpenSessionSetup setup);
 

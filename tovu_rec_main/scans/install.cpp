@@ -93,9 +93,9 @@ void start_boundary_conversion(const Analysis& a, std::optional<std::int32_t> on
 
 // The analysis buttons: silence detection over the whole raw file, and the
 // block scan whose blocks become title markers.
-class ScanCommands final : public window::ScanCommandPort {
+class ScanCommands final : public live_view::ScanCommandPort {
 public:
-    ScanCommands(std::shared_ptr<Analysis> a, window::CaptureModel* model) : a_(std::move(a)), model_(model) {}
+    ScanCommands(std::shared_ptr<Analysis> a, live_view::CaptureModel* model) : a_(std::move(a)), model_(model) {}
     void detect_silence() override {
         a_->marker_port->push_undo();
         start_silence_scan(*a_, true, model_->recording());
@@ -112,11 +112,11 @@ public:
 
 private:
     std::shared_ptr<Analysis> a_;
-    window::CaptureModel* model_;
+    live_view::CaptureModel* model_;
 };
 
 // The marker model's boundary buttons: each converts in the background.
-class BoundaryButtons final : public window::BoundaryScanPort {
+class BoundaryButtons final : public BoundaryScanPort {
 public:
     explicit BoundaryButtons(std::shared_ptr<Analysis> a) : a_(std::move(a)) {}
     void convert_block_boundary(int marker_id) override { start_boundary_conversion(*a_, marker_id); }

@@ -24,8 +24,8 @@ namespace tovu::rec::scans {
 class ScanStatusSink;
 
 struct AnalysisInstall {
-    window::CaptureModel* capture_model = nullptr;
-    window::MarkerModel* marker_model = nullptr;
+    live_view::CaptureModel* capture_model = nullptr;
+    MarkerModel* marker_model = nullptr;
     std::shared_ptr<MarkerStore> markers;
     // The recorded samples the live silence markers follow.
     std::shared_ptr<session::SharedState> state;

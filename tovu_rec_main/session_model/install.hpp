@@ -25,18 +25,18 @@ namespace tovu::rec {
 
 // What the model's news reach of the window: the title list's refresh and
 // the capture model's save-problem line.
-class SessionModelPort : public window::WindowPort<SessionModelPort> {
+class SessionModelPort : public view_kit::WindowPort<SessionModelPort> {
 public:
     SessionModelPort() = default;
-    SessionModelPort(window::TitleModel& titles, window::CaptureModel& capture)
+    SessionModelPort(TitleModel& titles, live_view::CaptureModel& capture)
         : WindowPort(&titles), titles_(&titles), capture_(&capture) {}
 
-    window::TitleModel& title_model() const { return *titles_; }
-    window::CaptureModel& capture_model() const { return *capture_; }
+    TitleModel& title_model() const { return *titles_; }
+    live_view::CaptureModel& capture_model() const { return *capture_; }
 
 private:
-    window::TitleModel* titles_ = nullptr;
-    window::CaptureModel* capture_ = nullptr;
+    TitleModel* titles_ = nullptr;
+    live_view::CaptureModel* capture_ = nullptr;
 };
 
 // The model and the two parts of it the program hands around.

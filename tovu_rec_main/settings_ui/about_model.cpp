@@ -1,6 +1,6 @@
 #include "settings_ui/about_model.hpp"
 
-namespace tovu::rec::window {
+namespace tovu::rec::settings_ui {
 
 void AboutModel::checkForUpdates() {
     if (port_) port_->check_for_updates();
@@ -27,4 +27,4 @@ void AboutModel::openSourcePage() {
     if (port_) port_->open_source_page();
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::settings_ui

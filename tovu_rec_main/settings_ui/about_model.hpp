@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec::settings_ui {
 
 // What the settings feature does for the about page (updates, ffmpeg, licences).
 class AboutPagePort {
@@ -68,67 +68,67 @@ public:
 
     const QString& about_version_text() const { return about_version_text_; }
     void set_about_version_text(QString value) {
-        if (assign(about_version_text_, std::move(value))) emit aboutVersionTextChanged();
+        if (view_kit::assign(about_version_text_, std::move(value))) emit aboutVersionTextChanged();
     }
     const QString& about_text() const { return about_text_; }
     void set_about_text(QString value) {
-        if (assign(about_text_, std::move(value))) emit aboutTextChanged();
+        if (view_kit::assign(about_text_, std::move(value))) emit aboutTextChanged();
     }
     bool ffmpeg_busy() const { return ffmpeg_busy_; }
     void set_ffmpeg_busy(bool value) {
-        if (assign(ffmpeg_busy_, value)) emit ffmpegBusyChanged();
+        if (view_kit::assign(ffmpeg_busy_, value)) emit ffmpegBusyChanged();
     }
     const QString& ffmpeg_status_text() const { return ffmpeg_status_text_; }
     void set_ffmpeg_status_text(QString value) {
-        if (assign(ffmpeg_status_text_, std::move(value))) emit ffmpegStatusTextChanged();
+        if (view_kit::assign(ffmpeg_status_text_, std::move(value))) emit ffmpegStatusTextChanged();
     }
     bool update_available() const { return update_available_; }
     void set_update_available(bool value) {
-        if (assign(update_available_, value)) emit updateAvailableChanged();
+        if (view_kit::assign(update_available_, value)) emit updateAvailableChanged();
     }
     bool update_busy() const { return update_busy_; }
     void set_update_busy(bool value) {
-        if (assign(update_busy_, value)) emit updateBusyChanged();
+        if (view_kit::assign(update_busy_, value)) emit updateBusyChanged();
     }
     const QString& update_status_text() const { return update_status_text_; }
     void set_update_status_text(QString value) {
-        if (assign(update_status_text_, std::move(value))) emit updateStatusTextChanged();
+        if (view_kit::assign(update_status_text_, std::move(value))) emit updateStatusTextChanged();
     }
     const QString& update_latest_version() const { return update_latest_version_; }
     void set_update_latest_version(QString value) {
-        if (assign(update_latest_version_, std::move(value))) emit updateLatestVersionChanged();
+        if (view_kit::assign(update_latest_version_, std::move(value))) emit updateLatestVersionChanged();
     }
     bool about_bundle_collapsed() const { return about_bundle_collapsed_; }
     void set_about_bundle_collapsed(bool value) {
-        if (assign(about_bundle_collapsed_, value)) emit aboutBundleCollapsedChanged();
+        if (view_kit::assign(about_bundle_collapsed_, value)) emit aboutBundleCollapsedChanged();
     }
     bool about_ffmpeg_collapsed() const { return about_ffmpeg_collapsed_; }
     void set_about_ffmpeg_collapsed(bool value) {
-        if (assign(about_ffmpeg_collapsed_, value)) emit aboutFfmpegCollapsedChanged();
+        if (view_kit::assign(about_ffmpeg_collapsed_, value)) emit aboutFfmpegCollapsedChanged();
     }
     bool about_license_collapsed() const { return about_license_collapsed_; }
     void set_about_license_collapsed(bool value) {
-        if (assign(about_license_collapsed_, value)) emit aboutLicenseCollapsedChanged();
+        if (view_kit::assign(about_license_collapsed_, value)) emit aboutLicenseCollapsedChanged();
     }
     bool license_visible() const { return license_visible_; }
     void set_license_visible(bool value) {
-        if (assign(license_visible_, value)) emit licenseVisibleChanged();
+        if (view_kit::assign(license_visible_, value)) emit licenseVisibleChanged();
     }
     const QString& license_file_text() const { return license_file_text_; }
     void set_license_file_text(QString value) {
-        if (assign(license_file_text_, std::move(value))) emit licenseFileTextChanged();
+        if (view_kit::assign(license_file_text_, std::move(value))) emit licenseFileTextChanged();
     }
     const QString& license_status_text() const { return license_status_text_; }
     void set_license_status_text(QString value) {
-        if (assign(license_status_text_, std::move(value))) emit licenseStatusTextChanged();
+        if (view_kit::assign(license_status_text_, std::move(value))) emit licenseStatusTextChanged();
     }
     const QStringList& license_names_model() const { return license_names_model_; }
     void set_license_names_model(QStringList value) {
-        if (assign(license_names_model_, std::move(value))) emit licenseNamesModelChanged();
+        if (view_kit::assign(license_names_model_, std::move(value))) emit licenseNamesModelChanged();
     }
     const QStringList& license_texts_model() const { return license_texts_model_; }
     void set_license_texts_model(QStringList value) {
-        if (assign(license_texts_model_, std::move(value))) emit licenseTextsModelChanged();
+        if (view_kit::assign(license_texts_model_, std::move(value))) emit licenseTextsModelChanged();
     }
     // The feature behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<AboutPagePort> port) { port_ = std::move(port); }
@@ -180,4 +180,4 @@ private:
     std::shared_ptr<AboutPagePort> port_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::settings_ui

@@ -7,15 +7,15 @@
 
 namespace tovu::rec::settings_ui {
 
-class AboutPort : public window::WindowPort<AboutPort> {
+class AboutPort : public view_kit::WindowPort<AboutPort> {
 public:
     AboutPort() = default;
-    explicit AboutPort(window::AboutModel& about) : WindowPort(&about), about_(&about) {}
+    explicit AboutPort(settings_ui::AboutModel& about) : WindowPort(&about), about_(&about) {}
 
-    window::AboutModel& about() const { return *about_; }
+    settings_ui::AboutModel& about() const { return *about_; }
 
 private:
-    window::AboutModel* about_ = nullptr;
+    settings_ui::AboutModel* about_ = nullptr;
 };
 
 }  // namespace tovu::rec::settings_ui

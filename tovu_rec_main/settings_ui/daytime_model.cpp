@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::settings_ui {
 
 DaytimeModel::DaytimeModel(QObject* parent) : QObject(parent) {}
 
@@ -10,4 +10,4 @@ void DaytimeModel::setDaytimeOverride(const QString& daytimeName) {
     if (port_) port_->set_daytime_override(daytimeName);
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::settings_ui

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec::settings_ui {
 
 // What the settings do when the operator picks the session's daytime.
 class DaytimePort {
@@ -37,15 +37,15 @@ public:
 
     const QStringList& daytime_names_model() const { return daytime_names_model_; }
     void set_daytime_names_model(QStringList value) {
-        if (assign(daytime_names_model_, std::move(value))) emit daytimeNamesModelChanged();
+        if (view_kit::assign(daytime_names_model_, std::move(value))) emit daytimeNamesModelChanged();
     }
     int selected_daytime_index() const { return selected_daytime_index_; }
     void set_selected_daytime_index(int value) {
-        if (assign(selected_daytime_index_, value)) emit selectedDaytimeIndexChanged();
+        if (view_kit::assign(selected_daytime_index_, value)) emit selectedDaytimeIndexChanged();
     }
     const QString& current_daytime_text() const { return current_daytime_text_; }
     void set_current_daytime_text(QString value) {
-        if (assign(current_daytime_text_, std::move(value))) emit currentDaytimeTextChanged();
+        if (view_kit::assign(current_daytime_text_, std::move(value))) emit currentDaytimeTextChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<DaytimePort> port) { port_ = std::move(port); }
@@ -64,4 +64,4 @@ private:
     std::shared_ptr<DaytimePort> port_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::settings_ui

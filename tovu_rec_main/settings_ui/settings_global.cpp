@@ -2,7 +2,7 @@
 
 #include "tovu/settings/shared.hpp"
 
-namespace tovu::rec::window {
+namespace tovu::rec::settings_ui {
 
 QList<QString> ExportSettingsModel::wav_format_choices() {
     QList<QString> out;
@@ -101,4 +101,4 @@ void SettingsSaveModel::saveSettings() {
     if (port_) port_->save_settings();
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::settings_ui

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tovu::rec::window {
+namespace tovu::rec::settings_ui {
 
 // The 21 editable values of the settings pages: one record (the settings
 // logic's), replaced and read whole by the program through SettingsRecord.
@@ -285,31 +285,31 @@ public:
 
     const QStringList& backend_names_model() const { return backend_names_model_; }
     void set_backend_names_model(QStringList value) {
-        if (assign(backend_names_model_, std::move(value))) emit backendNamesModelChanged();
+        if (view_kit::assign(backend_names_model_, std::move(value))) emit backendNamesModelChanged();
     }
     const QString& playback_backend_name() const { return playback_backend_name_; }
     void set_playback_backend_name(QString value) {
-        if (assign(playback_backend_name_, std::move(value))) emit playbackBackendNameChanged();
+        if (view_kit::assign(playback_backend_name_, std::move(value))) emit playbackBackendNameChanged();
     }
     int playback_backend_index() const { return playback_backend_index_; }
     void set_playback_backend_index(int value) {
-        if (assign(playback_backend_index_, value)) emit playbackBackendIndexChanged();
+        if (view_kit::assign(playback_backend_index_, value)) emit playbackBackendIndexChanged();
     }
     const QStringList& output_devices_model() const { return output_devices_model_; }
     void set_output_devices_model(QStringList value) {
-        if (assign(output_devices_model_, std::move(value))) emit outputDevicesModelChanged();
+        if (view_kit::assign(output_devices_model_, std::move(value))) emit outputDevicesModelChanged();
     }
     const QString& output_device_name() const { return output_device_name_; }
     void set_output_device_name(QString value) {
-        if (assign(output_device_name_, std::move(value))) emit outputDeviceNameChanged();
+        if (view_kit::assign(output_device_name_, std::move(value))) emit outputDeviceNameChanged();
     }
     const QStringList& asio_drivers_model() const { return asio_drivers_model_; }
     void set_asio_drivers_model(QStringList value) {
-        if (assign(asio_drivers_model_, std::move(value))) emit asioDriversModelChanged();
+        if (view_kit::assign(asio_drivers_model_, std::move(value))) emit asioDriversModelChanged();
     }
     const QString& asio_device_name() const { return asio_device_name_; }
     void set_asio_device_name(QString value) {
-        if (assign(asio_device_name_, std::move(value))) emit asioDeviceNameChanged();
+        if (view_kit::assign(asio_device_name_, std::move(value))) emit asioDeviceNameChanged();
     }
     // The feature behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<PlaybackSettingsPort> port) { port_ = std::move(port); }
@@ -362,15 +362,16 @@ class TitleSchemeSettingsModel : public QObject {
     QML_UNCREATABLE("Created by MainWindow")
     // "(keine)", then the managed lists (the lists feature fills it).
     Q_PROPERTY(QStringList listNames READ list_names WRITE set_list_names NOTIFY listNamesChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::RowListBase* titleParts READ title_parts CONSTANT)
+    Q_PROPERTY(tovu::rec::view_kit::RowListBase* titleParts READ title_parts CONSTANT)
 
 public:
-    explicit TitleSchemeSettingsModel(QObject* parent) : QObject(parent), title_parts_(new TitlePartListModel(this)) {}
+    explicit TitleSchemeSettingsModel(QObject* parent)
+        : QObject(parent), title_parts_(new view_kit::TitlePartListModel(this)) {}
     const QStringList& list_names() const { return list_names_; }
     void set_list_names(QStringList value) {
-        if (assign(list_names_, std::move(value))) emit listNamesChanged();
+        if (view_kit::assign(list_names_, std::move(value))) emit listNamesChanged();
     }
-    TitlePartListModel* title_parts() const { return title_parts_; }
+    view_kit::TitlePartListModel* title_parts() const { return title_parts_; }
     // The feature behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<TitleSchemePort> port) { port_ = std::move(port); }
 
@@ -389,7 +390,7 @@ signals:
 
 private:
     QStringList list_names_;
-    TitlePartListModel* title_parts_;
+    view_kit::TitlePartListModel* title_parts_;
     std::shared_ptr<TitleSchemePort> port_;
 };
 
@@ -409,11 +410,12 @@ class DaytimeSettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(tovu::rec::window::RowListBase* segments READ segments CONSTANT)
+    Q_PROPERTY(tovu::rec::view_kit::RowListBase* segments READ segments CONSTANT)
 
 public:
-    explicit DaytimeSettingsModel(QObject* parent) : QObject(parent), segments_(new DaytimeSegmentListModel(this)) {}
-    DaytimeSegmentListModel* segments() const { return segments_; }
+    explicit DaytimeSettingsModel(QObject* parent)
+        : QObject(parent), segments_(new view_kit::DaytimeSegmentListModel(this)) {}
+    view_kit::DaytimeSegmentListModel* segments() const { return segments_; }
     // The feature behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<DaytimeSegmentsPort> port) { port_ = std::move(port); }
 
@@ -424,7 +426,7 @@ public:
                                           const QString& startTime);
 
 private:
-    DaytimeSegmentListModel* segments_;
+    view_kit::DaytimeSegmentListModel* segments_;
     std::shared_ptr<DaytimeSegmentsPort> port_;
 };
 
@@ -449,7 +451,7 @@ public:
 
     const QString& settings_status_text() const { return settings_status_text_; }
     void set_settings_status_text(QString value) {
-        if (assign(settings_status_text_, std::move(value))) emit settingsStatusTextChanged();
+        if (view_kit::assign(settings_status_text_, std::move(value))) emit settingsStatusTextChanged();
     }
     // The feature behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<SettingsSavePort> port) { port_ = std::move(port); }
@@ -493,14 +495,15 @@ class SettingsGlobal : public QObject {
                    titleSchemaCollapsedChanged FINAL)
     Q_PROPERTY(
         bool daytimeCollapsed READ daytime_collapsed WRITE set_daytime_collapsed NOTIFY daytimeCollapsedChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::SettingsSaveModel* saving READ saving CONSTANT)
-    Q_PROPERTY(tovu::rec::window::PlaybackSettingsModel* playbackSettings READ playback_settings CONSTANT)
-    Q_PROPERTY(tovu::rec::window::PathSettingsModel* pathSettings READ path_settings CONSTANT)
-    Q_PROPERTY(tovu::rec::window::ExportSettingsModel* exportSettings READ export_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::settings_ui::SettingsSaveModel* saving READ saving CONSTANT)
+    Q_PROPERTY(tovu::rec::settings_ui::PlaybackSettingsModel* playbackSettings READ playback_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::settings_ui::PathSettingsModel* pathSettings READ path_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::settings_ui::ExportSettingsModel* exportSettings READ export_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::settings_ui::MarkerCreationSettingsModel* markerCreationSettings READ marker_creation_settings
+                   CONSTANT)
     Q_PROPERTY(
-        tovu::rec::window::MarkerCreationSettingsModel* markerCreationSettings READ marker_creation_settings CONSTANT)
-    Q_PROPERTY(tovu::rec::window::TitleSchemeSettingsModel* titleSchemeSettings READ title_scheme_settings CONSTANT)
-    Q_PROPERTY(tovu::rec::window::DaytimeSettingsModel* daytimeSettings READ daytime_settings CONSTANT)
+        tovu::rec::settings_ui::TitleSchemeSettingsModel* titleSchemeSettings READ title_scheme_settings CONSTANT)
+    Q_PROPERTY(tovu::rec::settings_ui::DaytimeSettingsModel* daytimeSettings READ daytime_settings CONSTANT)
 
 public:
     explicit SettingsGlobal(QObject* parent = nullptr);
@@ -519,27 +522,27 @@ public:
 
     bool playback_collapsed() const { return playback_collapsed_; }
     void set_playback_collapsed(bool value) {
-        if (assign(playback_collapsed_, value)) emit playbackCollapsedChanged();
+        if (view_kit::assign(playback_collapsed_, value)) emit playbackCollapsedChanged();
     }
     bool paths_collapsed() const { return paths_collapsed_; }
     void set_paths_collapsed(bool value) {
-        if (assign(paths_collapsed_, value)) emit pathsCollapsedChanged();
+        if (view_kit::assign(paths_collapsed_, value)) emit pathsCollapsedChanged();
     }
     bool export_collapsed() const { return export_collapsed_; }
     void set_export_collapsed(bool value) {
-        if (assign(export_collapsed_, value)) emit exportCollapsedChanged();
+        if (view_kit::assign(export_collapsed_, value)) emit exportCollapsedChanged();
     }
     bool marker_creation_collapsed() const { return marker_creation_collapsed_; }
     void set_marker_creation_collapsed(bool value) {
-        if (assign(marker_creation_collapsed_, value)) emit markerCreationCollapsedChanged();
+        if (view_kit::assign(marker_creation_collapsed_, value)) emit markerCreationCollapsedChanged();
     }
     bool title_schema_collapsed() const { return title_schema_collapsed_; }
     void set_title_schema_collapsed(bool value) {
-        if (assign(title_schema_collapsed_, value)) emit titleSchemaCollapsedChanged();
+        if (view_kit::assign(title_schema_collapsed_, value)) emit titleSchemaCollapsedChanged();
     }
     bool daytime_collapsed() const { return daytime_collapsed_; }
     void set_daytime_collapsed(bool value) {
-        if (assign(daytime_collapsed_, value)) emit daytimeCollapsedChanged();
+        if (view_kit::assign(daytime_collapsed_, value)) emit daytimeCollapsedChanged();
     }
 
 signals:
@@ -567,4 +570,4 @@ private:
     bool daytime_collapsed_ = true;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::settings_ui

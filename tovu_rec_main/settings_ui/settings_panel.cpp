@@ -38,14 +38,14 @@ QStringList q_list(const std::vector<std::string>& items) {
     return out;
 }
 
-QList<window::DaytimeSegmentRowData> daytime_rows(const std::vector<settings::DaytimeSegment>& segments) {
-    QList<window::DaytimeSegmentRowData> rows;
+QList<view_kit::DaytimeSegmentRowData> daytime_rows(const std::vector<settings::DaytimeSegment>& segments) {
+    QList<view_kit::DaytimeSegmentRowData> rows;
     for (const auto& seg : segments) rows.push_back({q(seg.name), q(seg.sort), q(seg.start)});
     return rows;
 }
 
-QList<window::TitlePartRowData> title_rows(const settings::TitleSchema& schema) {
-    QList<window::TitlePartRowData> rows;
+QList<view_kit::TitlePartRowData> title_rows(const settings::TitleSchema& schema) {
+    QList<view_kit::TitlePartRowData> rows;
     for (const auto& r : sf::title_part_rows(schema.parts))
         rows.push_back({q(r.heading), q(r.id3_label), q(r.list_name), r.bible, r.spellcheck});
     return rows;
@@ -230,12 +230,12 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
     state->poster = window.poster();
     State* st = state.get();
     // The pages hold the port (its models live as long as the window).
-    struct Pages final : window::SettingsSavePort,
-                         window::PathSettingsPort,
-                         window::ExportSettingsPort,
-                         window::PlaybackSettingsPort,
-                         window::TitleSchemePort,
-                         window::DaytimeSegmentsPort {
+    struct Pages final : settings_ui::SettingsSavePort,
+                         settings_ui::PathSettingsPort,
+                         settings_ui::ExportSettingsPort,
+                         settings_ui::PlaybackSettingsPort,
+                         settings_ui::TitleSchemePort,
+                         settings_ui::DaytimeSegmentsPort {
         Pages(State* st, const SettingsPort& window) : st(st), w(std::make_shared<SettingsPort>(window)) {}
         State* st;
         std::shared_ptr<SettingsPort> w;
@@ -289,7 +289,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
         void update_daytime_segment(int segment_row, const QString& sort_key, const QString& segment_name,
                                     const QString& start_time) override {
             // The row changes at once in place; the stored list follows.
-            QList<window::DaytimeSegmentRowData> rows = w->daytimes().segments()->rows();
+            QList<view_kit::DaytimeSegmentRowData> rows = w->daytimes().segments()->rows();
             if (segment_row >= 0 && segment_row < rows.size()) {
                 rows[segment_row] = {segment_name, sort_key, start_time};
                 w->daytimes().segments()->set_rows(rows);
@@ -337,7 +337,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
 
     // The operator's daytime for the running session, stored in session.json;
     // the path previews follow it.
-    struct DaytimeChoice final : window::DaytimePort {
+    struct DaytimeChoice final : settings_ui::DaytimePort {
         explicit DaytimeChoice(State* st) : st(st) {}
         State* st;
         void set_daytime_override(const QString& daytime_name) override {

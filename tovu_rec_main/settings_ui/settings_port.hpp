@@ -13,27 +13,27 @@
 
 namespace tovu::rec::settings_ui {
 
-class SettingsPort : public window::WindowPort<SettingsPort> {
+class SettingsPort : public view_kit::WindowPort<SettingsPort> {
 public:
     SettingsPort() = default;
-    SettingsPort(const window::SettingsPages& pages, window::DaytimeModel& daytime, QQuickWindow* window)
+    SettingsPort(const settings_ui::SettingsPages& pages, settings_ui::DaytimeModel& daytime, QQuickWindow* window)
         : WindowPort(pages.save), pages_(pages), daytime_(&daytime), window_(window) {}
 
     // The 21 values of the pages, read and replaced whole.
-    const window::SettingsForm& settings_data() const { return pages_.record->values(); }
-    void set_settings_data(const window::SettingsForm& form) const { pages_.record->set_values(form); }
-    window::SettingsSaveModel& save() const { return *pages_.save; }
-    window::PlaybackSettingsModel& playback() const { return *pages_.playback; }
-    window::PathSettingsModel& paths() const { return *pages_.paths; }
-    window::ExportSettingsModel& exports() const { return *pages_.exports; }
-    window::TitleSchemeSettingsModel& title_scheme() const { return *pages_.title_scheme; }
-    window::DaytimeSettingsModel& daytimes() const { return *pages_.daytimes; }
-    window::DaytimeModel& daytime_model() const { return *daytime_; }
+    const settings_ui::SettingsForm& settings_data() const { return pages_.record->values(); }
+    void set_settings_data(const settings_ui::SettingsForm& form) const { pages_.record->set_values(form); }
+    settings_ui::SettingsSaveModel& save() const { return *pages_.save; }
+    settings_ui::PlaybackSettingsModel& playback() const { return *pages_.playback; }
+    settings_ui::PathSettingsModel& paths() const { return *pages_.paths; }
+    settings_ui::ExportSettingsModel& exports() const { return *pages_.exports; }
+    settings_ui::TitleSchemeSettingsModel& title_scheme() const { return *pages_.title_scheme; }
+    settings_ui::DaytimeSettingsModel& daytimes() const { return *pages_.daytimes; }
+    settings_ui::DaytimeModel& daytime_model() const { return *daytime_; }
     QQuickWindow* window() const { return window_.data(); }
 
 private:
-    window::SettingsPages pages_;
-    window::DaytimeModel* daytime_ = nullptr;
+    settings_ui::SettingsPages pages_;
+    settings_ui::DaytimeModel* daytime_ = nullptr;
     QPointer<QQuickWindow> window_;
 };
 

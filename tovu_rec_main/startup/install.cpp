@@ -118,7 +118,7 @@ std::vector<settings::SetAsideFile> settings_set_aside(std::size_t before) {
     return all;
 }
 
-void add_notice_line(window::CaptureModel& capture, std::string_view line) {
+void add_notice_line(live_view::CaptureModel& capture, std::string_view line) {
     QString text = capture.notice_text();
     if (!text.isEmpty()) text += QLatin1Char('\n');
     capture.set_notice_text(text + q(line));

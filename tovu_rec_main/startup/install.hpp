@@ -66,7 +66,7 @@ void prepare_session_files(const SessionInfo& info, const std::function<void()>&
 std::vector<settings::SetAsideFile> settings_set_aside(std::size_t before);
 
 // One more line of the window's notices. UI thread.
-void add_notice_line(window::CaptureModel& capture, std::string_view line);
+void add_notice_line(live_view::CaptureModel& capture, std::string_view line);
 // The same from any thread: the line is posted to the window.
 std::function<void(std::string_view)> notice_from_any_thread(const StartPort& window);
 

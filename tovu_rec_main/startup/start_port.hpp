@@ -10,17 +10,17 @@ class QQuickWindow;
 
 namespace tovu::rec::session {
 
-class StartPort : public window::WindowPort<StartPort> {
+class StartPort : public view_kit::WindowPort<StartPort> {
 public:
     StartPort() = default;
-    StartPort(window::CaptureModel& capture, QQuickWindow* window)
+    StartPort(live_view::CaptureModel& capture, QQuickWindow* window)
         : WindowPort(&capture), capture_(&capture), window_(window) {}
 
-    window::CaptureModel& capture_model() const { return *capture_; }
+    live_view::CaptureModel& capture_model() const { return *capture_; }
     QQuickWindow* window() const { return window_; }
 
 private:
-    window::CaptureModel* capture_ = nullptr;
+    live_view::CaptureModel* capture_ = nullptr;
     QQuickWindow* window_ = nullptr;
 };
 

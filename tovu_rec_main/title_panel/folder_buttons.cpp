@@ -48,7 +48,7 @@ fs::path title_export_folder(const ExportContext& context) {
 void wire_folder_buttons(const TitlePanelPort& window, tovu::ui::WorkerPool& workers,
                          std::function<ExportSession()> session) {
     // The buttons hold the port (its models live as long as the window).
-    struct Folders final : window::TitleFolderPort {
+    struct Folders final : TitleFolderPort {
         Folders(const TitlePanelPort& w, tovu::ui::WorkerPool& pool, std::function<ExportSession()> session)
             : w(w), pool(pool), session(std::move(session)) {}
         TitlePanelPort w;

@@ -73,7 +73,7 @@ TitlePanel install(const TitlePanelInstall& in, tovu::ui::WorkerPool& workers) {
     panel.rows = std::make_shared<TitleRows>(
         TitleRowsSetup{in.window, in.rows, in.titles, in.sample_rate, in.session, in.shown_titles, in.disk});
     // The title rows follow the title list whenever the marker code changed it.
-    struct Refresh final : window::TitleRefreshPort {
+    struct Refresh final : TitleRefreshPort {
         explicit Refresh(std::shared_ptr<TitleRows> rows) : rows(std::move(rows)) {}
         std::shared_ptr<TitleRows> rows;
         void refresh_titles() override { rows->refresh(std::nullopt); }

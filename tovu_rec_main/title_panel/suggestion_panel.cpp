@@ -40,7 +40,7 @@ SuggestionPanel::SuggestionPanel(const TitlePanelPort& window, std::shared_ptr<E
                });
 
     // The popups' actions (the panel lives as long as the window).
-    struct Popups final : window::SuggestionPort, window::SpellingFixPort {
+    struct Popups final : SuggestionPort, SpellingFixPort {
         explicit Popups(SuggestionPanel* self) : self(self) {}
         SuggestionPanel* self;
         void suggest_part_entries(int part_row, const QString& part_text) override {
@@ -64,8 +64,8 @@ SuggestionPanel::SuggestionPanel(const TitlePanelPort& window, std::shared_ptr<E
         }
     };
     auto popups = std::make_shared<Popups>(this);
-    window.suggestion_model().set_port(std::static_pointer_cast<window::SuggestionPort>(popups));
-    window.title_model().set_port(std::static_pointer_cast<window::SpellingFixPort>(popups));
+    window.suggestion_model().set_port(std::static_pointer_cast<SuggestionPort>(popups));
+    window.title_model().set_port(std::static_pointer_cast<SpellingFixPort>(popups));
 }
 
 SuggestionPanel::~SuggestionPanel() {

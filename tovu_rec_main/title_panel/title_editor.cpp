@@ -57,7 +57,7 @@ TitleEditorPanel::TitleEditorPanel(const TitlePanelPort& window, std::shared_ptr
       suggestions_(suggestions),
       find_errors_(std::move(find_errors)) {
     // The title model's list and editor actions (the panel lives as long as the window).
-    struct Edits final : window::TitleEditPort {
+    struct Edits final : TitleEditPort {
         explicit Edits(TitleEditorPanel* self) : self(self) {}
         TitleEditorPanel* self;
         void add_title() override { self->add_title(); }
@@ -203,10 +203,10 @@ void TitleEditorPanel::open_title_editor(int index) {
     editor_->schema = schema.parts;
     editor_->texts = editor_part_texts(t, schema.parts.size());
 
-    QList<window::TitleEditorPartData> rows;
+    QList<view_kit::TitleEditorPartData> rows;
     for (std::size_t p = 0; p < schema.parts.size(); ++p) {
         const auto& part = schema.parts[p];
-        window::TitleEditorPartData row;
+        view_kit::TitleEditorPartData row;
         row.heading = QString::fromStdString(part.heading);
         row.text = QString::fromStdString(editor_->texts[p]);
         if (part.spellcheck) row.errors = to_string_list(find_errors_(editor_->texts[p]));

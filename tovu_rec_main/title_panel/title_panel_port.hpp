@@ -11,23 +11,23 @@
 
 namespace tovu::rec::title_panel {
 
-class TitlePanelPort : public window::WindowPort<TitlePanelPort> {
+class TitlePanelPort : public view_kit::WindowPort<TitlePanelPort> {
 public:
     TitlePanelPort() = default;
-    TitlePanelPort(window::TitleModel& titles, window::SuggestionModel& suggestions,
+    TitlePanelPort(TitleModel& titles, SuggestionModel& suggestions,
                    std::function<void(int marker_id)> select_marker = {})
         : WindowPort(&titles), titles_(&titles), suggestions_(&suggestions), select_marker_(std::move(select_marker)) {}
 
-    window::TitleModel& title_model() const { return *titles_; }
-    window::SuggestionModel& suggestion_model() const { return *suggestions_; }
+    TitleModel& title_model() const { return *titles_; }
+    SuggestionModel& suggestion_model() const { return *suggestions_; }
     // Selects the marker `marker_id` (the window's 32-bit id) as a click on its row does.
     void select_marker(int marker_id) const {
         if (select_marker_) select_marker_(marker_id);
     }
 
 private:
-    window::TitleModel* titles_ = nullptr;
-    window::SuggestionModel* suggestions_ = nullptr;
+    TitleModel* titles_ = nullptr;
+    SuggestionModel* suggestions_ = nullptr;
     std::function<void(int)> select_marker_;
 };
 

@@ -5,13 +5,13 @@
 #include <limits>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec {
 
 TitleModel::TitleModel(SuggestionModel* suggestions, QObject* parent)
     : QObject(parent),
       suggestions_(suggestions),
-      rows_(new TitleListModel(this)),
-      editor_parts_(new EditorPartListModel(this)) {}
+      rows_(new view_kit::TitleListModel(this)),
+      editor_parts_(new view_kit::EditorPartListModel(this)) {}
 
 void TitleModel::addTitle() {
     if (edit_) edit_->add_title();
@@ -196,4 +196,4 @@ bool SuggestionModel::key_down() {
     return true;
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace tovu::rec::window {
+namespace tovu::rec {
 
 // Field number of the album field in the suggestion machinery.
 inline constexpr int kAlbumField = 1000;
@@ -104,13 +104,13 @@ class TitleModel : public QObject {
                    endMarkerChoiceIdsChanged FINAL)
     Q_PROPERTY(QStringList editorTitleSpellingErrorsModel READ editor_title_spelling_errors_model WRITE
                    set_editor_title_spelling_errors_model NOTIFY editorTitleSpellingErrorsModelChanged FINAL)
-    Q_PROPERTY(tovu::rec::window::RowListBase* rows READ rows_model CONSTANT FINAL)
-    Q_PROPERTY(tovu::rec::window::RowListBase* editorParts READ editor_parts_model_object CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::RowListBase* rows READ rows_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::RowListBase* editorParts READ editor_parts_model_object CONSTANT FINAL)
 
 public:
     explicit TitleModel(SuggestionModel* suggestions, QObject* parent = nullptr);
-    TitleListModel* rows_model() const { return rows_; }
-    EditorPartListModel* editor_parts_model_object() const { return editor_parts_; }
+    view_kit::TitleListModel* rows_model() const { return rows_; }
+    view_kit::EditorPartListModel* editor_parts_model_object() const { return editor_parts_; }
 
     // Every edit of the album field by the operator.
     Q_INVOKABLE void albumEdited(const QString& text);
@@ -121,82 +121,83 @@ public:
 
     const QString& title_status_text() const { return title_status_text_; }
     void set_title_status_text(QString value) {
-        if (assign(title_status_text_, std::move(value))) emit titleStatusTextChanged();
+        if (view_kit::assign(title_status_text_, std::move(value))) emit titleStatusTextChanged();
     }
     bool external_export_ok() const { return external_export_ok_; }
     void set_external_export_ok(bool value) {
-        if (assign(external_export_ok_, value)) emit externalExportOkChanged();
+        if (view_kit::assign(external_export_ok_, value)) emit externalExportOkChanged();
     }
     bool title_status_ok() const { return title_status_ok_; }
     void set_title_status_ok(bool value) {
-        if (assign(title_status_ok_, value)) emit titleStatusOkChanged();
+        if (view_kit::assign(title_status_ok_, value)) emit titleStatusOkChanged();
     }
     int title_editor_index() const { return title_editor_index_; }
     void set_title_editor_index(int value) {
-        if (assign(title_editor_index_, value)) emit titleEditorIndexChanged();
+        if (view_kit::assign(title_editor_index_, value)) emit titleEditorIndexChanged();
     }
     const QString& album_text() const { return album_text_; }
     void set_album_text(QString value) {
-        if (assign(album_text_, std::move(value))) emit albumTextChanged();
+        if (view_kit::assign(album_text_, std::move(value))) emit albumTextChanged();
     }
     const QStringList& album_spelling_errors_model() const { return album_spelling_errors_model_; }
     void set_album_spelling_errors_model(QStringList value) {
-        if (assign(album_spelling_errors_model_, std::move(value))) emit albumSpellingErrorsModelChanged();
+        if (view_kit::assign(album_spelling_errors_model_, std::move(value))) emit albumSpellingErrorsModelChanged();
     }
     int editor_number_field() const { return editor_number_field_; }
     void set_editor_number_field(int value) {
-        if (assign(editor_number_field_, value)) emit editorNumberFieldChanged();
+        if (view_kit::assign(editor_number_field_, value)) emit editorNumberFieldChanged();
     }
     int editor_start_marker_row() const { return editor_start_marker_row_; }
     void set_editor_start_marker_row(int value) {
-        if (assign(editor_start_marker_row_, value)) emit editorStartMarkerRowChanged();
+        if (view_kit::assign(editor_start_marker_row_, value)) emit editorStartMarkerRowChanged();
     }
     int editor_end_choice_index() const { return editor_end_choice_index_; }
     void set_editor_end_choice_index(int value) {
-        if (assign(editor_end_choice_index_, value)) emit editorEndChoiceIndexChanged();
+        if (view_kit::assign(editor_end_choice_index_, value)) emit editorEndChoiceIndexChanged();
     }
     // Whole samples in C++; a real number in QML.
-    std::int64_t editor_start_field() const { return to_sample_count(editor_start_field_); }
+    std::int64_t editor_start_field() const { return view_kit::to_sample_count(editor_start_field_); }
     void set_editor_start_field(std::int64_t value) { set_editor_start_field_value(static_cast<double>(value)); }
     double editor_start_field_value() const { return editor_start_field_; }
     void set_editor_start_field_value(double value) {
-        if (assign(editor_start_field_, value)) emit editorStartFieldChanged();
+        if (view_kit::assign(editor_start_field_, value)) emit editorStartFieldChanged();
     }
     // Whole samples in C++; a real number in QML.
-    std::int64_t editor_end_field() const { return to_sample_count(editor_end_field_); }
+    std::int64_t editor_end_field() const { return view_kit::to_sample_count(editor_end_field_); }
     void set_editor_end_field(std::int64_t value) { set_editor_end_field_value(static_cast<double>(value)); }
     double editor_end_field_value() const { return editor_end_field_; }
     void set_editor_end_field_value(double value) {
-        if (assign(editor_end_field_, value)) emit editorEndFieldChanged();
+        if (view_kit::assign(editor_end_field_, value)) emit editorEndFieldChanged();
     }
     const QString& editor_carried_text() const { return editor_carried_text_; }
     void set_editor_carried_text(QString value) {
-        if (assign(editor_carried_text_, std::move(value))) emit editorCarriedTextChanged();
+        if (view_kit::assign(editor_carried_text_, std::move(value))) emit editorCarriedTextChanged();
     }
     const QStringList& start_marker_choices() const { return start_marker_choices_; }
     void set_start_marker_choices(QStringList value) {
-        if (assign(start_marker_choices_, std::move(value))) emit startMarkerChoicesChanged();
+        if (view_kit::assign(start_marker_choices_, std::move(value))) emit startMarkerChoicesChanged();
     }
     const QStringList& end_marker_choices() const { return end_marker_choices_; }
     void set_end_marker_choices(QStringList value) {
-        if (assign(end_marker_choices_, std::move(value))) emit endMarkerChoicesChanged();
+        if (view_kit::assign(end_marker_choices_, std::move(value))) emit endMarkerChoicesChanged();
     }
     const QList<int>& start_marker_choice_ids() const { return start_marker_choice_ids_; }
     void set_start_marker_choice_ids(QList<int> value) {
-        if (assign(start_marker_choice_ids_, std::move(value))) emit startMarkerChoiceIdsChanged();
+        if (view_kit::assign(start_marker_choice_ids_, std::move(value))) emit startMarkerChoiceIdsChanged();
     }
     const QList<int>& end_marker_choice_ids() const { return end_marker_choice_ids_; }
     void set_end_marker_choice_ids(QList<int> value) {
-        if (assign(end_marker_choice_ids_, std::move(value))) emit endMarkerChoiceIdsChanged();
+        if (view_kit::assign(end_marker_choice_ids_, std::move(value))) emit endMarkerChoiceIdsChanged();
     }
     const QStringList& editor_title_spelling_errors_model() const { return editor_title_spelling_errors_model_; }
     void set_editor_title_spelling_errors_model(QStringList value) {
-        if (assign(editor_title_spelling_errors_model_, std::move(value))) emit editorTitleSpellingErrorsModelChanged();
+        if (view_kit::assign(editor_title_spelling_errors_model_, std::move(value)))
+            emit editorTitleSpellingErrorsModelChanged();
     }
-    QList<::tovu::rec::window::TitleRowData> title_rows() const { return rows_->rows(); }
-    void set_title_rows(QList<::tovu::rec::window::TitleRowData> value) { rows_->set_rows(std::move(value)); }
-    QList<::tovu::rec::window::TitleEditorPartData> editor_parts_model() const { return editor_parts_->rows(); }
-    void set_editor_parts_model(QList<::tovu::rec::window::TitleEditorPartData> value) {
+    QList<::tovu::rec::view_kit::TitleRowData> title_rows() const { return rows_->rows(); }
+    void set_title_rows(QList<::tovu::rec::view_kit::TitleRowData> value) { rows_->set_rows(std::move(value)); }
+    QList<::tovu::rec::view_kit::TitleEditorPartData> editor_parts_model() const { return editor_parts_->rows(); }
+    void set_editor_parts_model(QList<::tovu::rec::view_kit::TitleEditorPartData> value) {
         editor_parts_->set_rows(std::move(value));
     }
     // The features behind the actions below (none set: an action does nothing).
@@ -250,8 +251,8 @@ signals:
 
 private:
     SuggestionModel* suggestions_;
-    TitleListModel* rows_;
-    EditorPartListModel* editor_parts_;
+    view_kit::TitleListModel* rows_;
+    view_kit::EditorPartListModel* editor_parts_;
     QString title_status_text_ = QStringLiteral("Bereit");
     bool external_export_ok_ = true;
     bool title_status_ok_ = true;
@@ -341,31 +342,31 @@ public:
 
     int part_suggestions_index() const { return part_suggestions_index_; }
     void set_part_suggestions_index(int value) {
-        if (assign(part_suggestions_index_, value)) emit partSuggestionsIndexChanged();
+        if (view_kit::assign(part_suggestions_index_, value)) emit partSuggestionsIndexChanged();
     }
     const QStringList& part_suggestions_model() const { return part_suggestions_model_; }
     void set_part_suggestions_model(QStringList value) {
-        if (assign(part_suggestions_model_, std::move(value))) emit partSuggestionsModelChanged();
+        if (view_kit::assign(part_suggestions_model_, std::move(value))) emit partSuggestionsModelChanged();
     }
     int suggestion_field_index() const { return suggestion_field_index_; }
     void set_suggestion_field_index(int value) {
-        if (assign(suggestion_field_index_, value)) emit suggestionFieldIndexChanged();
+        if (view_kit::assign(suggestion_field_index_, value)) emit suggestionFieldIndexChanged();
     }
     const QStringList& list_suggestions_model() const { return list_suggestions_model_; }
     void set_list_suggestions_model(QStringList value) {
-        if (assign(list_suggestions_model_, std::move(value))) emit listSuggestionsModelChanged();
+        if (view_kit::assign(list_suggestions_model_, std::move(value))) emit listSuggestionsModelChanged();
     }
     int spelling_field_index() const { return spelling_field_index_; }
     void set_spelling_field_index(int value) {
-        if (assign(spelling_field_index_, value)) emit spellingFieldIndexChanged();
+        if (view_kit::assign(spelling_field_index_, value)) emit spellingFieldIndexChanged();
     }
     const QString& spelling_word() const { return spelling_word_; }
     void set_spelling_word(QString value) {
-        if (assign(spelling_word_, std::move(value))) emit spellingWordChanged();
+        if (view_kit::assign(spelling_word_, std::move(value))) emit spellingWordChanged();
     }
     const QStringList& spelling_suggestions_model() const { return spelling_suggestions_model_; }
     void set_spelling_suggestions_model(QStringList value) {
-        if (assign(spelling_suggestions_model_, std::move(value))) emit spellingSuggestionsModelChanged();
+        if (view_kit::assign(spelling_suggestions_model_, std::move(value))) emit spellingSuggestionsModelChanged();
     }
     // The features behind the actions below (none set: an action does nothing).
     void set_port(std::shared_ptr<SuggestionPort> port) { port_ = std::move(port); }
@@ -410,4 +411,4 @@ private:
     std::shared_ptr<SuggestionPort> port_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec

@@ -1,6 +1,6 @@
 #include "view_kit/lane_model.hpp"
 
-namespace tovu::rec::window {
+namespace tovu::rec::view_kit {
 
 LaneModel::LaneModel(QObject* parent)
     : QObject(parent), lanes_{new TileListModel(this), new TileListModel(this)}, bands_(new BandListModel(this)) {}
@@ -27,4 +27,4 @@ void LaneModel::set_bands(QList<double> x, QList<double> end_x, QList<QColor> co
     bands_->replace(std::move(x), std::move(end_x), std::move(colors));
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::view_kit

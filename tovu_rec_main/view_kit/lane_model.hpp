@@ -12,15 +12,15 @@
 #include <QList>
 #include <QObject>
 
-namespace tovu::rec::window {
+namespace tovu::rec::view_kit {
 
 class LaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by MainWindow")
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane0Tiles READ lane0_tiles_model CONSTANT FINAL)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* lane1Tiles READ lane1_tiles_model CONSTANT FINAL)
-    Q_PROPERTY(tovu::rec::window::CountedListModel* bands READ bands_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::CountedListModel* lane0Tiles READ lane0_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::CountedListModel* lane1Tiles READ lane1_tiles_model CONSTANT FINAL)
+    Q_PROPERTY(tovu::rec::view_kit::CountedListModel* bands READ bands_model CONSTANT FINAL)
 
 public:
     explicit LaneModel(QObject* parent = nullptr);
@@ -45,4 +45,4 @@ private:
     BandListModel* bands_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::view_kit

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <type_traits>
 
-namespace tovu::rec::window {
+namespace tovu::rec::view_kit {
 
 namespace {
 
@@ -565,4 +565,4 @@ void TitleListModel::end_mp3_export(std::int64_t title_key, bool exported) {
     set_rows_list(std::move(rows));
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::view_kit

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace tovu::rec::window {
+namespace tovu::rec::view_kit {
 
 // Base of the counted models: the row count is max(count, 0). A whole new list
 // (count and columns) changes only the rows and values that differ, so the views
@@ -286,4 +286,4 @@ public:
     void set_strings(QStringList v) { set_rows_list(std::move(v)); }
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::view_kit

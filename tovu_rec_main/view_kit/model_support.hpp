@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::view_kit {
 
 // A real sample position from QML as a whole sample count: rounded, NaN gives 0,
 // values beyond the int64 range saturate.
@@ -48,4 +48,4 @@ bool assign(T& slot, T value) {
     return true;
 }
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::view_kit

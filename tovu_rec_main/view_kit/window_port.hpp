@@ -2,7 +2,7 @@
 // derives from it, holds pointers to the view models it uses (all owned by
 // the window, which outlives every handler it installs) and gets a poster.
 //
-//     class ListsPort : public window::WindowPort<ListsPort> { ... };
+//     class ListsPort : public WindowPort<ListsPort> { ... };
 //     port.post([text](ListsPort& w) { w.lists_model().set_list_status_text(text); });
 //
 // A port is a small value: copy it to any thread. post() queues a closure to
@@ -18,7 +18,7 @@
 #include <functional>
 #include <utility>
 
-namespace tovu::rec::window {
+namespace tovu::rec::view_kit {
 
 template <class Port>
 class WindowPort {
@@ -40,4 +40,4 @@ private:
     tovu::ui::UiPoster poster_;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::view_kit

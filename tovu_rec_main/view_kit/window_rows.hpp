@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace tovu::rec::window {
+namespace tovu::rec::view_kit {
 
 // One row of the title list.
 struct TitleRowData {
@@ -65,4 +65,4 @@ struct TitlePartRowData {
     bool operator==(const TitlePartRowData&) const = default;
 };
 
-}  // namespace tovu::rec::window
+}  // namespace tovu::rec::view_kit

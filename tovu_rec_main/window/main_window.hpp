@@ -58,6 +58,11 @@ namespace tovu::rec::window {
 
 class MainWindow;
 
+// Registers the C++ types of the window's module and of the features' modules
+// it shows (once per process; create() does it). The shared controls are
+// registered by components::install.
+void register_qml_types();
+
 // A thread-safe handle that queues closures to the UI thread of one window.
 class Poster {
 public:
@@ -117,26 +122,26 @@ public:
     void end_mp3_export(std::int64_t title_key, bool exported);
 
     // The settings tab: its sections' open state and the pages' models.
-    SettingsGlobal& settings() { return *settings_; }
-    SettingsForm settings_data() const { return settings_->record().values(); }
-    void set_settings_data(const SettingsForm& form) { settings_->record().set_values(form); }
+    settings_ui::SettingsGlobal& settings() { return *settings_; }
+    settings_form::SettingsForm settings_data() const { return settings_->record().values(); }
+    void set_settings_data(const settings_form::SettingsForm& form) { settings_->record().set_values(form); }
     // The "Aktualisierung" page.
-    AboutModel& about_model() { return *about_; }
+    settings_ui::AboutModel& about_model() { return *about_; }
 
     // The region models, for the window's own tests and for components.
-    CaptureModel& capture_model() { return *capture_; }
-    MeterModel& meter_model() { return *meters_; }
-    ViewModel& view_model() { return *view_; }
-    WaveAModel& wave_a_model() { return *wave_a_; }
-    WaveBModel& wave_b_model() { return *wave_b_; }
-    WaveCModel& wave_c_model() { return *wave_c_; }
-    PlaybackModel& playback_model() { return *playback_; }
+    live_view::CaptureModel& capture_model() { return *capture_; }
+    live_view::MeterModel& meter_model() { return *meters_; }
+    live_view::ViewModel& view_model() { return *view_; }
+    live_view::WaveAModel& wave_a_model() { return *wave_a_; }
+    live_view::WaveBModel& wave_b_model() { return *wave_b_; }
+    live_view::WaveCModel& wave_c_model() { return *wave_c_; }
+    playback::PlaybackModel& playback_model() { return *playback_; }
     MarkerModel& marker_model() { return *markers_; }
     TitleModel& title_model() { return *titles_; }
     SuggestionModel& suggestion_model() { return *suggestions_; }
-    ConfirmModel& confirm_model() { return *confirm_; }
-    ListsModel& lists_model() { return *lists_; }
-    DaytimeModel& daytime_model() { return *daytime_; }
+    close::ConfirmModel& confirm_model() { return *confirm_; }
+    lists::ListsModel& lists_model() { return *lists_; }
+    settings_ui::DaytimeModel& daytime_model() { return *daytime_; }
 
 private:
     MainWindow();
@@ -145,21 +150,21 @@ private:
     void drop_selection_of_gone_marker();
 
     std::unique_ptr<QObject> root_;  // parent of the models
-    CaptureModel* capture_;
-    MeterModel* meters_;
-    ViewModel* view_;
-    PlaybackModel* playback_;
+    live_view::CaptureModel* capture_;
+    live_view::MeterModel* meters_;
+    live_view::ViewModel* view_;
+    playback::PlaybackModel* playback_;
     MarkerModel* markers_;
-    WaveAModel* wave_a_;
-    WaveBModel* wave_b_;
-    WaveCModel* wave_c_;
+    live_view::WaveAModel* wave_a_;
+    live_view::WaveBModel* wave_b_;
+    live_view::WaveCModel* wave_c_;
     SuggestionModel* suggestions_;
     TitleModel* titles_;
-    ConfirmModel* confirm_;
-    ListsModel* lists_;
-    DaytimeModel* daytime_;
-    SettingsGlobal* settings_;
-    AboutModel* about_;
+    close::ConfirmModel* confirm_;
+    lists::ListsModel* lists_;
+    settings_ui::DaytimeModel* daytime_;
+    settings_ui::SettingsGlobal* settings_;
+    settings_ui::AboutModel* about_;
 
     std::unique_ptr<QQmlEngine> engine_;
     QPointer<QQuickWindow> window_;

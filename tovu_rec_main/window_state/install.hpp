@@ -13,7 +13,7 @@
 namespace tovu::rec {
 class SessionModel;
 }
-namespace tovu::rec::window {
+namespace tovu::rec::live_view {
 class ViewModel;
 }
 
@@ -23,7 +23,7 @@ struct WindowStateInstall {
     // The window whose geometry is kept (nothing is saved once it is gone).
     QPointer<QQuickWindow> window;
     // The right panel's width as the window shows it.
-    const window::ViewModel* view = nullptr;
+    const live_view::ViewModel* view = nullptr;
     // The owner of main_config.json (none: nothing is saved).
     std::shared_ptr<SessionModel> model;
 };

@@ -15,7 +15,7 @@ void store_live_block_scan(const ViewSwitchesInstall& in, bool on) {
 }
 
 // The view's and the capture line's switches.
-class ViewSwitches final : public window::ViewSwitchPort, public window::CaptureSwitchPort {
+class ViewSwitches final : public live_view::ViewSwitchPort, public live_view::CaptureSwitchPort {
 public:
     explicit ViewSwitches(ViewSwitchesInstall in) : in_(std::move(in)) {}
     void request_device_change() override { log::info("tovu_rec_main::callbacks::misc", "Gerätewechsel angefordert"); }

@@ -15,8 +15,8 @@
 namespace tovu::rec::session {
 
 struct ViewSwitchesInstall {
-    window::CaptureModel* capture_model = nullptr;
-    window::ViewModel* view_model = nullptr;
+    live_view::CaptureModel* capture_model = nullptr;
+    live_view::ViewModel* view_model = nullptr;
     std::shared_ptr<live_view::ViewState> view;
     // Hands an edit of main_config.json to its owner.
     std::function<void(std::function<void(settings::MainConfig&)>)> change_settings;

@@ -30,7 +30,7 @@ using settings_form::WizardValues;
 
 namespace {
 
-const char* const kWizardQml = "qrc:/qt/qml/TovuRecMain/qml/SetupWizard.qml";
+const char* const kWizardQml = "qrc:/qt/qml/TovuRecMain/Wizard/qml/SetupWizard.qml";
 
 QString q(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));

@@ -64,7 +64,7 @@ protected:
         text_part.spellcheck = true;
         editor->schema = {list_part, bible_part, text_part};
         editor->texts = {"", "", ""};
-        QList<window::TitleEditorPartData> rows;
+        QList<view_kit::TitleEditorPartData> rows;
         for (const auto& p : editor->schema)
             rows.push_back({{}, QString::fromStdString(p.heading), {}, p.bible, p.list_name.has_value(), p.spellcheck});
         w->title_model().set_editor_parts_model(rows);
@@ -106,7 +106,7 @@ TEST_F(SuggestionPanelTest, SpellResultsGoToTheirFieldAndWithdrawOnlyTheirOwnSug
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), 2);
     show_field_suggestions(port(), SpellResult{SpellKind::Album, 0, {"Albm"}, {"Album"}, "Albm"});
     EXPECT_EQ(w->title_model().album_spelling_errors_model(), qs({"Albm"}));
-    EXPECT_EQ(w->suggestion_model().spelling_field_index(), kAlbumField);
+    EXPECT_EQ(w->suggestion_model().spelling_field_index(), title_panel::kAlbumField);
     show_field_suggestions(port(), SpellResult{SpellKind::Album, 0, {}, {}, std::nullopt});
     EXPECT_EQ(w->suggestion_model().spelling_field_index(), -1);
     EXPECT_EQ(w->suggestion_model().spelling_word(), QString());
@@ -183,7 +183,8 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
         l.tracks.resize(1);
     });
     model->flush();
-    w->title_model().applySpellingSuggestion(QStringLiteral("Fehlr"), kAlbumField, QStringLiteral("Fehler"));
+    w->title_model().applySpellingSuggestion(QStringLiteral("Fehlr"), title_panel::kAlbumField,
+                                             QStringLiteral("Fehler"));
     EXPECT_EQ(w->title_model().album_text(), QStringLiteral("Fehler im Album"));
     EXPECT_TRUE(w->title_model().album_spelling_errors_model().isEmpty());
     model->flush();
@@ -192,8 +193,8 @@ TEST_F(SuggestionPanelTest, SpellingSuggestionsAreWorkedOutOnTheWorkerAndApplied
     EXPECT_EQ(settings::load_track_list(home.path() / "s" / "tracklist.json")->album, "Fehler im Album");
 
     // A picked word gets its suggestions from the worker.
-    w->suggestion_model().requestSpellingSuggestions(kAlbumField, QStringLiteral("Fehlr"));
-    ASSERT_TRUE(wait_for([&] { return w->suggestion_model().spelling_field_index() == kAlbumField; }));
+    w->suggestion_model().requestSpellingSuggestions(title_panel::kAlbumField, QStringLiteral("Fehlr"));
+    ASSERT_TRUE(wait_for([&] { return w->suggestion_model().spelling_field_index() == title_panel::kAlbumField; }));
     EXPECT_EQ(w->suggestion_model().spelling_word(), QStringLiteral("Fehlr"));
     EXPECT_EQ(w->suggestion_model().spelling_suggestions_model(), qs({"Fehler", "Fehl"}));
 }

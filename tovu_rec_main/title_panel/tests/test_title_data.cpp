@@ -108,7 +108,7 @@ TEST_F(TitleData, RowListAndTagsAgree) {
         ASSERT_TRUE(process_until([&] { return stored().track_number != 0; }));
         settle();
 
-        const window::TitleRowData row = w().title_model().title_rows()[0];
+        const view_kit::TitleRowData row = w().title_model().title_rows()[0];
         const settings::TrackEntry listed = stored();
         const std::vector<std::string> tags = id3_frames(mp3);
         // What the window shows (the row; the editor's "Track #" for the

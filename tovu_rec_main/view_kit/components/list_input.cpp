@@ -18,24 +18,22 @@ std::vector<T> to_vector(const QList<T>& list) {
 }
 
 std::optional<std::vector<double>> window_reals(QAbstractItemModel* model, const QByteArray& role) {
-    using namespace tovu::rec::window;
-    if (auto* m = dynamic_cast<TileListModel*>(model)) {
+    if (auto* m = dynamic_cast<view_kit::TileListModel*>(model)) {
         if (role == "tileX") return to_vector(m->x());
         if (role == "tileWidth") return to_vector(m->width());
-    } else if (auto* m = dynamic_cast<BandListModel*>(model)) {
+    } else if (auto* m = dynamic_cast<view_kit::BandListModel*>(model)) {
         if (role == "bandX") return to_vector(m->x());
         if (role == "bandEndX") return to_vector(m->end_x());
-    } else if (auto* m = dynamic_cast<MarkLineListModel*>(model)) {
+    } else if (auto* m = dynamic_cast<view_kit::MarkLineListModel*>(model)) {
         if (role == "markX") return to_vector(m->x());
-    } else if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
+    } else if (auto* m = dynamic_cast<view_kit::WaveMarkerListModel*>(model)) {
         if (role == "markerX") return to_vector(m->x());
     }
     return std::nullopt;
 }
 
 std::optional<std::vector<int>> window_ints(QAbstractItemModel* model, const QByteArray& role) {
-    using namespace tovu::rec::window;
-    if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
+    if (auto* m = dynamic_cast<view_kit::WaveMarkerListModel*>(model)) {
         if (role == "markerType") return to_vector(m->types());
         if (role == "markerId") return to_vector(m->ids());
     }
@@ -43,12 +41,11 @@ std::optional<std::vector<int>> window_ints(QAbstractItemModel* model, const QBy
 }
 
 std::optional<std::vector<QColor>> window_colors(QAbstractItemModel* model, const QByteArray& role) {
-    using namespace tovu::rec::window;
-    if (auto* m = dynamic_cast<BandListModel*>(model)) {
+    if (auto* m = dynamic_cast<view_kit::BandListModel*>(model)) {
         if (role == "bandColor") return to_vector(m->colors());
-    } else if (auto* m = dynamic_cast<MarkLineListModel*>(model)) {
+    } else if (auto* m = dynamic_cast<view_kit::MarkLineListModel*>(model)) {
         if (role == "markColor") return to_vector(m->colors());
-    } else if (auto* m = dynamic_cast<WaveMarkerListModel*>(model)) {
+    } else if (auto* m = dynamic_cast<view_kit::WaveMarkerListModel*>(model)) {
         if (role == "markerColor") return to_vector(m->colors());
     }
     return std::nullopt;
@@ -126,7 +123,7 @@ std::vector<QColor> ModelSource::colors(const QByteArray& role) const {
 }
 
 QList<QImage> ModelSource::images(const QByteArray& role) const {
-    if (auto* m = dynamic_cast<tovu::rec::window::TileListModel*>(model_.data()); m != nullptr && role == "image") {
+    if (auto* m = dynamic_cast<tovu::rec::view_kit::TileListModel*>(model_.data()); m != nullptr && role == "image") {
         return m->images().mid(0, rows());
     }
     const std::vector<QImage> list = column<QImage>(role, [](const QVariant& v) { return v.value<QImage>(); });

@@ -1,26 +1,10 @@
-# The markup of the main window's regions (record panel, marker menus and rows, wave views and their overlays, panels). Included by
+# The record panel of the main window's record bar, and the tests of the
+# regions' components (the C++ items in view_kit/components/, module
+# TovuRecMain.Controls, and the features' markup drawn with them). Included by
 # tovu_rec_main/window/CMakeLists.txt; every path is relative to that folder.
-# The files join the window's QML module (URI TovuRecMain); the C++ items they
-# draw with are in view_kit/components/ (module TovuRecMain.Controls).
 
 set(TOVU_REC_COMPONENT_QML
-  components/RecordPanel.qml
-  components/CollapsibleSection.qml
-  components/MarkerMenuPopup.qml
-  components/MarkerEditor.qml
-  components/MarkerActionPanel.qml
-  components/HealthBanner.qml
-  components/TitleRowMp3Indicator.qml
-  components/WaveViewB.qml
-  components/WaveLaneC1.qml
-  components/TitleStrip.qml)
-
-set(TOVU_REC_COMPONENT_SOURCES)
-
-set(TOVU_REC_COMPONENT_RESOURCES)
-
-# Extra Qt modules the components link.
-set(TOVU_REC_COMPONENT_QT)
+  components/RecordPanel.qml)
 
 # Test programs (register with tovu_add_tests, LIBS the window library).
 set(TOVU_REC_COMPONENT_TESTS

@@ -3,8 +3,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Markers
+import TovuRecMain.LiveView
+import TovuRecMain.Settings
 import Tovu.Ui
 
 // Row of the analysis tools: daytime choice, position, undo, silence and block

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Markers
+import TovuRecMain.LiveView
 import Tovu.Ui
 
 // Row of the block-boundary review: step, listen, snap and convert, and the key hint.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Markers
+import TovuRecMain.LiveView
 import Tovu.Ui
 
 // Status line: the capture's status text in two lines ("–" while there is none), the

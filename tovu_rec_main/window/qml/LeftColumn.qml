@@ -1,7 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
+import TovuRecMain.Markers
+import TovuRecMain.Titles
+import TovuRecMain.Playback
+import TovuRecMain.LiveView
+import TovuRecMain.Settings
 
 // The left column: the rows of recording, marker, wave-view, playback and
 // session controls, 12 px from every edge, 8 px apart. Conditional rows take

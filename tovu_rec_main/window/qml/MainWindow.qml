@@ -1,7 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
+import TovuRecMain.Markers
+import TovuRecMain.Titles
+import TovuRecMain.Playback
+import TovuRecMain.LiveView
+import TovuRecMain.Close
+import TovuRecMain.Lists
+import TovuRecMain.Settings
 import Tovu.Ui
 
 // The main window: left column, splitter, right panel; above them the

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Markers
+import TovuRecMain.LiveView
 import Tovu.Ui
 
 // Row of the marker navigation: jump to new markers, marker at the cursor,

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Markers
+import TovuRecMain.LiveView
 import Tovu.Ui
 
 // Row of the marker types: four typed markers at the recording's length, and a

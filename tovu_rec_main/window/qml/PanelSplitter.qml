@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import TovuRecMain
+import TovuRecMain.LiveView
 import Tovu.Ui
 
 // The 6 px strip between the left column and the right panel; dragging it

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Playback
+import TovuRecMain.LiveView
 import Tovu.Ui
 
 // Row of playback: state dot, status, play from the cursor, stop, volume with

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.LiveView
 
 // Row of the recording: the record button, the background program, wait for
 // the signal, stop. A review records nothing: all of them are off then. Start

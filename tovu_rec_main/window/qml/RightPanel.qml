@@ -3,7 +3,11 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
+import TovuRecMain.Markers
+import TovuRecMain.Titles
+import TovuRecMain.LiveView
+import TovuRecMain.Lists
+import TovuRecMain.Settings
 import Tovu.Ui
 
 // The right panel: five tabs above their pages. A hidden page keeps its state.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.LiveView
 
 // Row of the session: end the background program, clean up, refresh, open a
 // past session; at its end the key that goes from area to area. A review never deletes the recording it shows: "Aufräumen"

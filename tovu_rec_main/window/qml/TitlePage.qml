@@ -3,8 +3,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Markers
+import TovuRecMain.Titles
+import TovuRecMain.LiveView
 import Tovu.Ui
 
 // The "Titel" page: title actions, album, the title list, the title editor of

@@ -1,8 +1,10 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import TovuRecMain
 import TovuRecMain.Controls
+import TovuRecMain.Markers
+import TovuRecMain.Titles
+import TovuRecMain.LiveView
 
 // One row of the title list: number, name, start and length, and the four
 // file actions. Where the row leaves the name less than

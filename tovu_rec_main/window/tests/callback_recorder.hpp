@@ -46,13 +46,13 @@ class CallbackRecorder {
 public:
     explicit CallbackRecorder(MainWindow& w) {
         auto capture = std::make_shared<CapturePorts>(this);
-        w.capture_model().set_port(std::static_pointer_cast<CaptureCommandPort>(capture));
-        w.capture_model().set_port(std::static_pointer_cast<ScanCommandPort>(capture));
-        w.capture_model().set_port(std::static_pointer_cast<CaptureSwitchPort>(capture));
-        w.capture_model().set_port(std::static_pointer_cast<PastSessionPort>(capture));
+        w.capture_model().set_port(std::static_pointer_cast<live_view::CaptureCommandPort>(capture));
+        w.capture_model().set_port(std::static_pointer_cast<live_view::ScanCommandPort>(capture));
+        w.capture_model().set_port(std::static_pointer_cast<live_view::CaptureSwitchPort>(capture));
+        w.capture_model().set_port(std::static_pointer_cast<live_view::PastSessionPort>(capture));
         auto view = std::make_shared<ViewPorts>(this);
-        w.view_model().set_port(std::static_pointer_cast<ViewNavigationPort>(view));
-        w.view_model().set_port(std::static_pointer_cast<ViewSwitchPort>(view));
+        w.view_model().set_port(std::static_pointer_cast<live_view::ViewNavigationPort>(view));
+        w.view_model().set_port(std::static_pointer_cast<live_view::ViewSwitchPort>(view));
         w.playback_model().set_port(std::make_shared<PlaybackPorts>(this));
         auto markers = std::make_shared<MarkerPorts>(this);
         w.marker_model().set_port(std::static_pointer_cast<MarkerEditPort>(markers));
@@ -85,7 +85,10 @@ private:
     void push(const char* name, QStringList args) { raises.push_back(Raise{name, std::move(args)}); }
 
     // Records what reaches the capture model's ports.
-    struct CapturePorts final : CaptureCommandPort, ScanCommandPort, CaptureSwitchPort, PastSessionPort {
+    struct CapturePorts final : live_view::CaptureCommandPort,
+                                live_view::ScanCommandPort,
+                                live_view::CaptureSwitchPort,
+                                live_view::PastSessionPort {
         explicit CapturePorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void start_recording() override { r->push("startRecording", {}); }
@@ -103,7 +106,7 @@ private:
     };
 
     // Records what reaches the view model's ports.
-    struct ViewPorts final : ViewNavigationPort, ViewSwitchPort {
+    struct ViewPorts final : live_view::ViewNavigationPort, live_view::ViewSwitchPort {
         explicit ViewPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void wave_scroll(double delta) override { r->push("waveScroll", {arg_text(delta)}); }
@@ -115,7 +118,7 @@ private:
     };
 
     // Records what reaches the playback model's port.
-    struct PlaybackPorts final : PlaybackPort {
+    struct PlaybackPorts final : playback::PlaybackPort {
         explicit PlaybackPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void play_from_cursor() override { r->push("playFromCursor", {}); }
@@ -167,13 +170,13 @@ private:
             r->push("requestSpellingSuggestions", {arg_text(field), word});
         }
     };
-    struct SettingsPorts final : SettingsSavePort,
-                                 PathSettingsPort,
-                                 ExportSettingsPort,
-                                 PlaybackSettingsPort,
-                                 TitleSchemePort,
-                                 DaytimeSegmentsPort,
-                                 AboutPagePort {
+    struct SettingsPorts final : settings_ui::SettingsSavePort,
+                                 settings_ui::PathSettingsPort,
+                                 settings_ui::ExportSettingsPort,
+                                 settings_ui::PlaybackSettingsPort,
+                                 settings_ui::TitleSchemePort,
+                                 settings_ui::DaytimeSegmentsPort,
+                                 settings_ui::AboutPagePort {
         explicit SettingsPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void save_settings() override { r->push("saveSettings", {}); }
@@ -219,13 +222,13 @@ private:
         void close_license() override { r->push("closeLicense", {}); }
         void open_source_page() override { r->push("openSourcePage", {}); }
     };
-    struct ConfirmPorts final : ConfirmPort {
+    struct ConfirmPorts final : close::ConfirmPort {
         explicit ConfirmPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void confirm_accept() override { r->push("confirmAccept", {}); }
         void confirm_cancel() override { r->push("confirmCancel", {}); }
     };
-    struct ListPorts final : ListManagementPort {
+    struct ListPorts final : lists::ListManagementPort {
         explicit ListPorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void select_list(int row) override { r->push("selectList", {arg_text(row)}); }
@@ -238,7 +241,7 @@ private:
         void export_list(int row) override { r->push("exportList", {arg_text(row)}); }
         void backup_lists() override { r->push("backupLists", {}); }
     };
-    struct DaytimePorts final : DaytimePort {
+    struct DaytimePorts final : settings_ui::DaytimePort {
         explicit DaytimePorts(CallbackRecorder* r) : r(r) {}
         CallbackRecorder* r;
         void set_daytime_override(const QString& name) override { r->push("setDaytimeOverride", {name}); }

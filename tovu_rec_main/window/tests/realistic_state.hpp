@@ -93,10 +93,10 @@ inline void set_wave_c_markers(MainWindow& w, int count, double lane_width) {
     w.wave_c_model().markers_model()->replace(count, x, types, ids, colors);
 }
 
-inline QList<TitleRowData> make_titles(int count) {
-    QList<TitleRowData> rows;
+inline QList<view_kit::TitleRowData> make_titles(int count) {
+    QList<view_kit::TitleRowData> rows;
     for (int i = 0; i < count; ++i) {
-        TitleRowData row;
+        view_kit::TitleRowData row;
         row.number = QString::number(i + 1);
         row.title = QStringLiteral("Lied %1 – Großer Gott, wir loben dich").arg(i + 1);
         row.artist = QStringLiteral("Chor");
@@ -206,7 +206,7 @@ inline void fill_recording(MainWindow& w, double lane_width = 900.0) {
 // title parts, six daytime segments, several output devices.
 inline void fill_settings(MainWindow& w) {
     auto& g = w.settings();
-    SettingsForm f;
+    settings_ui::SettingsForm f;
     f.target_dir = "/home/gemeinde/Aufnahmen/Gottesdienste und Veranstaltungen/Hauptsaal";
     f.export_dir = "/media/gemeinde/USB-Stick Tontechnik/Export für die Webseite/2026";
     f.path_template = "{date} {sorthelper} {daytime}";

@@ -16,11 +16,11 @@ QStringList numbered(const QList<int>& ids, const char* prefix) {
     return out;
 }
 
-void set_rows(MarkerListModel& m, const QList<int>& ids) {
+void set_rows(view_kit::MarkerListModel& m, const QList<int>& ids) {
     m.replace(int(ids.size()), ids, ids, numbered(ids, "L"), numbered(ids, "T"), numbered(ids, "N"));
 }
 
-bool splice(MarkerListModel& m, int first, int removed, const QList<int>& ids) {
+bool splice(view_kit::MarkerListModel& m, int first, int removed, const QList<int>& ids) {
     return m.splice(first, removed, ids, ids, numbered(ids, "L"), numbered(ids, "T"), numbered(ids, "N"));
 }
 
@@ -42,7 +42,7 @@ TEST(MarkerRows, SpliceChangesOnlyTheRangeAndTellsTheViews) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first * 10 + c.removed);
-        MarkerListModel m;
+        view_kit::MarkerListModel m;
         set_rows(m, start);
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
@@ -90,7 +90,7 @@ TEST(MarkerRows, RowsStayWithTheirMarkers) {
     const QList<int> start{1, 2, 3, 4, 5};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MarkerListModel m;
+        view_kit::MarkerListModel m;
         set_rows(m, start);
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QList<QPersistentModelIndex> held;
@@ -113,8 +113,8 @@ TEST(MarkerRows, RowsStayWithTheirMarkers) {
             }
             if (id == c.moved && !held[row].isValid()) continue;
             ASSERT_TRUE(held[row].isValid());
-            EXPECT_EQ(held[row].data(MarkerListModel::IdRole).toInt(), id);
-            EXPECT_EQ(held[row].data(MarkerListModel::LabelRole).toString(),
+            EXPECT_EQ(held[row].data(view_kit::MarkerListModel::IdRole).toInt(), id);
+            EXPECT_EQ(held[row].data(view_kit::MarkerListModel::LabelRole).toString(),
                       id == c.relabelled ? QStringLiteral("neu") : QStringLiteral("L%1").arg(id));
         }
     }
@@ -123,7 +123,7 @@ TEST(MarkerRows, RowsStayWithTheirMarkers) {
 // Lists set with a count other than their length cannot be spliced; the
 // caller then sets them whole.
 TEST(MarkerRows, SpliceRefusesRowsThatAreNotAllThere) {
-    MarkerListModel m;
+    view_kit::MarkerListModel m;
     m.replace(4, {1, 2}, {1, 2}, {}, {}, {});
     EXPECT_FALSE(splice(m, 0, 1, {3}));
     EXPECT_EQ(m.ids(), (QList<int>{1, 2}));

@@ -73,7 +73,7 @@ TEST_F(SettingsScreens, WizardSteps) {
         ui::ColorScheme::instance().force(dark);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/TovuRecMain/qml/SetupWizard.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/TovuRecMain/Wizard/qml/SetupWizard.qml")));
         std::unique_ptr<QObject> root(component.create());
         auto* wizard = qobject_cast<QQuickWindow*>(root.get());
         ASSERT_NE(wizard, nullptr) << component.errorString().toStdString();

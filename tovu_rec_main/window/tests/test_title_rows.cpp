@@ -16,8 +16,9 @@ Raise R(const char* name, QStringList args = {}) {
     return Raise{name, std::move(args)};
 }
 
-TitleRowData row_data(const char* number, const char* title, std::int64_t start, std::int64_t end, int end_id) {
-    TitleRowData r;
+view_kit::TitleRowData row_data(const char* number, const char* title, std::int64_t start, std::int64_t end,
+                                int end_id) {
+    view_kit::TitleRowData r;
     r.number = QString::fromUtf8(number);
     r.title = QString::fromUtf8(title);
     r.start_text = QStringLiteral("0:01");

@@ -21,8 +21,8 @@ using Raises = std::vector<Raise>;
 
 XScreen* the_screen = nullptr;
 
-TitleRowData row_data(int i) {
-    TitleRowData r;
+view_kit::TitleRowData row_data(int i) {
+    view_kit::TitleRowData r;
     r.number = QString::number(i + 1);
     r.title = QStringLiteral("Titel %1").arg(i + 1);
     r.start_text = QStringLiteral("%1:00").arg(i);
@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(the_screen->ok()) << "Xvfb or openbox did not start";
         WindowFixture::SetUp();
         recorder = std::make_unique<CallbackRecorder>(*w);
-        QList<TitleRowData> rows;
+        QList<view_kit::TitleRowData> rows;
         for (int i = 0; i < 4; ++i) rows.push_back(row_data(i));
         w->title_model().set_title_rows(rows);
         settle();

@@ -737,7 +737,7 @@ TEST_F(WindowFit, TheExportSettingsOpenIntoViewAndEveryHeadingScrollsAboveTheFoo
         SCOPED_TRACE(height);
         open(1366, height);
         fill(false, false, 0, 0);
-        SettingsGlobal& g = w->settings();
+        settings_ui::SettingsGlobal& g = w->settings();
         g.set_playback_collapsed(true);
         g.set_paths_collapsed(true);
         g.set_export_collapsed(true);

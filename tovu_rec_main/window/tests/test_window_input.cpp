@@ -247,9 +247,9 @@ TEST_F(WindowInput, ListActionsNeedASelectedList) {
     EXPECT_FALSE(item(QStringLiteral("list_entries_editor"))->isEnabled());
     // A click on a row selects it before the callback runs (also when already selected).
     w->lists_model().set_managed_lists_model({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    struct SelectionSeen final : ListManagementPort {
-        explicit SelectionSeen(ListsModel& m) : m(m) {}
-        ListsModel& m;
+    struct SelectionSeen final : lists::ListManagementPort {
+        explicit SelectionSeen(lists::ListsModel& m) : m(m) {}
+        lists::ListsModel& m;
         int seen_selection = -2;
         void select_list(int row) override { seen_selection = m.selected_list_index() == row ? row : -3; }
         void create_list(const QString&) override {}

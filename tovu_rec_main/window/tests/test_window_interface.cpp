@@ -282,7 +282,7 @@ TEST(WindowInterface, EveryPropertyStartsAtItsVocabularyValue) {
     EXPECT_TRUE(empty(w.lists_model().managed_lists_model())) << "managed_lists_model";
     EXPECT_TRUE(w.settings().daytime_settings()->segments()->rows().isEmpty());
     EXPECT_TRUE(w.settings().title_scheme_settings()->title_parts()->rows().isEmpty());
-    EXPECT_EQ(w.settings_data(), SettingsForm{});
+    EXPECT_EQ(w.settings_data(), settings_ui::SettingsForm{});
     // Whole sample positions keep 64-bit precision through the API.
     const std::int64_t beyond_32_bits = (std::int64_t{1} << 40) + 1;
     w.capture_model().set_recording_length_frames(beyond_32_bits);
@@ -296,11 +296,11 @@ TEST(WindowInterface, TheSettingsRecordIsSharedByTheValuePages) {
     auto created = MainWindow::create();
     ASSERT_TRUE(created.has_value());
     MainWindow& w = **created;
-    SettingsGlobal& g = w.settings();
-    QSignalSpy paths(g.path_settings(), &SettingsValuesModel::valuesChanged);
-    QSignalSpy exports(g.export_settings(), &SettingsValuesModel::valuesChanged);
-    QSignalSpy markers(g.marker_creation_settings(), &SettingsValuesModel::valuesChanged);
-    SettingsForm form;
+    settings_ui::SettingsGlobal& g = w.settings();
+    QSignalSpy paths(g.path_settings(), &settings_ui::SettingsValuesModel::valuesChanged);
+    QSignalSpy exports(g.export_settings(), &settings_ui::SettingsValuesModel::valuesChanged);
+    QSignalSpy markers(g.marker_creation_settings(), &settings_ui::SettingsValuesModel::valuesChanged);
+    settings_ui::SettingsForm form;
     form.target_dir = "/aufnahmen";
     form.mp3_bitrate = 256;
     form.block_seconds = 7.5;

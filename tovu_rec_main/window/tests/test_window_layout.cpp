@@ -250,7 +250,8 @@ TEST_F(WindowLayout, SuggestionPopupCondition) {
     w->suggestion_model().set_spelling_field_index(-1);
     s.set_suggestion_popup_field(3);
     s.set_suggestion_popup_open(true);
-    w->title_model().set_editor_parts_model({TitleEditorPartData{}, TitleEditorPartData{{QStringLiteral("x")}}});
+    w->title_model().set_editor_parts_model(
+        {view_kit::TitleEditorPartData{}, view_kit::TitleEditorPartData{{QStringLiteral("x")}}});
     EXPECT_FALSE(popup());
     s.set_suggestion_popup_field(1);
     EXPECT_TRUE(popup());
@@ -267,7 +268,7 @@ TEST_F(WindowLayout, RepeatedRegionsFollowTheirCountsAndListViewsMakeOnlyVisible
     EXPECT_EQ(list_count("marker_list"), 3);
     w->marker_model().set_marker_count(-4);
     EXPECT_EQ(list_count("marker_list"), 0);
-    w->title_model().set_title_rows(QList<TitleRowData>(12));
+    w->title_model().set_title_rows(QList<view_kit::TitleRowData>(12));
     EXPECT_EQ(list_count("title_list"), 12);
     // 10,000 managed lists: the view knows them all but makes rows only for what it shows.
     QStringList names;
@@ -282,7 +283,7 @@ TEST_F(WindowLayout, RepeatedRegionsFollowTheirCountsAndListViewsMakeOnlyVisible
     w->marker_model().set_marker_count(2);
     w->marker_model().set_marker_labels({QStringLiteral("nur eines")});
     const QModelIndex second = w->marker_model().rows_model()->index(1);
-    EXPECT_EQ(second.data(MarkerListModel::LabelRole).toString(), QString());
+    EXPECT_EQ(second.data(view_kit::MarkerListModel::LabelRole).toString(), QString());
 }
 
 TEST_F(WindowLayout, WindowSizeRules) {
@@ -336,7 +337,7 @@ TEST(WaveViewCGeometry, LinesAndSpan) {
     auto created = MainWindow::create();
     ASSERT_TRUE(created.has_value());
     MainWindow& w = **created;
-    WaveCModel& c = w.wave_c_model();
+    live_view::WaveCModel& c = w.wave_c_model();
     c.set_lane_width(1000.0);
     w.view_model().set_view_start(48000.0);
     w.view_model().set_total_samples(96000.0);

@@ -57,10 +57,10 @@ TEST_F(Screens, MinimumSize) {
 // The title list in every box state, the editor with every popup section.
 TEST_F(Screens, TitlePanel) {
     open(1600, 1000);
-    QList<TitleRowData> rows;
+    QList<view_kit::TitleRowData> rows;
     const char* names[] = {"Predigt", "Lied zum Eingang", "Lesung", "Geplant"};
     for (int i = 0; i < 4; ++i) {
-        TitleRowData r;
+        view_kit::TitleRowData r;
         r.number = QString::number(i + 1);
         r.title = QString::fromUtf8(names[i]);
         r.start_text = QStringLiteral("%1:00").arg(i * 5);

@@ -7,6 +7,7 @@
 
 #include "qt_test_support/ui_test.hpp"
 #include "view_kit/components/install.hpp"
+#include "window/main_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,8 @@
 #include <memory>
 #include <string>
 
-// Registration of the modules' types (generated for each module).
+// Registration of the shared controls' types (generated for the module).
 void qml_register_types_TovuRecMain_Controls();
-void qml_register_types_TovuRecMain();
 
 namespace tovu::rec::components::test {
 
@@ -39,11 +39,10 @@ using tovu::test::ui::find_item;
 // (a display of the test's own draws through OpenGL), the Fusion style, one
 // application for all tests.
 inline int run_component_tests(int argc, char** argv) {
-    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = false, .software_on_display = false}, {},
-                                        [] {
-                                            qml_register_types_TovuRecMain_Controls();
-                                            qml_register_types_TovuRecMain();
-                                        });
+    return tovu::test::ui::run_ui_tests(argc, argv, {.offscreen = false, .software_on_display = false}, {}, [] {
+        qml_register_types_TovuRecMain_Controls();
+        tovu::rec::window::register_qml_types();
+    });
 }
 
 // One component instance in a window of its own.
@@ -62,10 +61,13 @@ public:
             settle();
             return;
         }
-        const QString source = QStringLiteral(
-                                   "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
-                                   "import TovuRecMain\nimport TovuRecMain.Controls\nimport Tovu.Ui\n") +
-                               qml;
+        const QString source =
+            QStringLiteral(
+                "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
+                "import TovuRecMain\nimport TovuRecMain.Controls\nimport TovuRecMain.Markers\n"
+                "import TovuRecMain.Titles\nimport TovuRecMain.LiveView\nimport TovuRecMain.Settings\n"
+                "import Tovu.Ui\n") +
+            qml;
         QQmlComponent component(&engine_);
         component.setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/test/Scene.qml")));
         QObject* object = component.beginCreate(engine_.rootContext());

@@ -13,7 +13,6 @@ namespace {
 // under the hit areas counts what reaches it.
 const char* const view_qml = R"(
 import QtQuick
-import TovuRecMain
 import TovuRecMain.Controls
 Item {
     width: 400; height: 150

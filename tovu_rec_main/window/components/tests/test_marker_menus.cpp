@@ -242,13 +242,13 @@ TEST_F(MarkerEditorTest, TintsOnlyTheOneColourIcons) {
 TEST(MarkerPageRows, ATypedLabelStaysWithItsMarkerWhileRowsChange) {
     Scene scene{QString()};
     scene.window().resize(720, 320);
-    window::MarkerModel markers;
+    MarkerModel markers;
     const QList<int> ids{1, 2, 3, 4, 5};
     const QStringList none(5, QString());
     const QStringList times{"00:01", "00:02", "00:03", "00:04", "00:05"};
     markers.rows_model()->replace(5, ids, {1, 2, 1, 2, 0}, none, times, none);
     QQmlComponent component(&scene.engine());
-    component.setData("import TovuRecMain\nimport TovuRecMain.Controls\nMarkerPage { width: 700; height: 300 }",
+    component.setData("import TovuRecMain.Markers\nMarkerPage { width: 700; height: 300 }",
                       QUrl(QStringLiteral("qrc:/test/Page.qml")));
     std::unique_ptr<QObject> page(
         component.createWithInitialProperties({{QStringLiteral("markers"), QVariant::fromValue(&markers)}}));

@@ -71,7 +71,7 @@ TEST(Mp3ExportSet, TitlesWithoutStartMarkerAreKeyedByStartSampleApartFromMarkerI
 // when the title's start marker moved), a second export of that title is
 // refused, and the end reaches the moved row.
 TEST(Mp3ExportSet, TitleRowsKeepRunningExportsAcrossRebuilds) {
-    using window::TitleRowData;
+    using view_kit::TitleRowData;
     const auto row = [](const char* title, std::int64_t start_marker, std::int64_t start) {
         TitleRowData r;
         r.title = QString::fromUtf8(title);
@@ -80,7 +80,7 @@ TEST(Mp3ExportSet, TitleRowsKeepRunningExportsAcrossRebuilds) {
         r.mp3_exported = true;
         return r;
     };
-    window::TitleListModel model;
+    view_kit::TitleListModel model;
     model.set_rows({row("Eingang", 7, 0), row("Lied", 9, 48000)});
     ASSERT_TRUE(model.begin_mp3_export(1));
     const std::int64_t lied = title_key(model.rows()[1]);

@@ -19,8 +19,8 @@
 namespace tovu::rec::components::test {
 namespace {
 
+using view_kit::TitleRowData;
 using window::MainWindow;
-using window::TitleRowData;
 
 constexpr int rate = 48000;
 

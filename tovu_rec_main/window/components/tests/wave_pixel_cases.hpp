@@ -58,7 +58,6 @@ protected:
         QQmlComponent component(&scene->engine());
         component.setData(R"(
 import QtQuick
-import TovuRecMain
 import TovuRecMain.Controls
 WaveLane {
     objectName: 'lane'; width: 400; height: 100
@@ -114,7 +113,6 @@ TEST(WAVE_SUITE(WaveLaneClip), ALaneScrolledOutOfItsAreaDrawsNothing) {
     QQmlComponent component(&scene.engine());
     component.setData(R"(
 import QtQuick
-import TovuRecMain
 import TovuRecMain.Controls
 Flickable {
     width: 400; height: 100; clip: true
@@ -294,8 +292,7 @@ TEST(WAVE_SUITE(WaveViewB), LaneHeightsFollowTheChannelCount) {
     QQmlComponent component(&s->engine());
     component.setData(R"(
 import QtQuick
-import TovuRecMain
-import TovuRecMain.Controls
+import TovuRecMain.LiveView
 WaveViewB { objectName: 'overview'; width: 500; lane0Tiles: test_tiles; lane1Tiles: test_tiles; bands: test_bands })",
                       QUrl("qrc:/test/B.qml"));
     std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create(s->engine().rootContext())));
@@ -369,8 +366,7 @@ TEST(WAVE_SUITE(TitleStrip), BoxesCoverTheVisiblePartAndReachTheRightEdgeWithout
     QQmlComponent component(&scene.engine());
     component.setData(R"(
 import QtQuick
-import TovuRecMain
-import TovuRecMain.Controls
+import TovuRecMain.Titles
 TitleStrip { width: 400; height: 22; titles: test_titles; rangeStart: 1000; rangeEnd: 5000 })",
                       QUrl("qrc:/test/T.qml"));
     std::unique_ptr<QQuickItem> strip(qobject_cast<QQuickItem*>(component.create(scene.engine().rootContext())));
