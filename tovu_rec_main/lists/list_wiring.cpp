@@ -178,7 +178,7 @@ void import_with(const ListsPort& window, const std::shared_ptr<tovu::ui::Serial
 // shows it: the selected row, and for saving the list whose text the editor
 // holds. The window may be gone once a chooser answers. A chooser that fails
 // says so in the status line; a cancelled one says nothing.
-struct ListManagement final : lists::ListManagementPort {
+struct ListManagement final : ListManagementPort {
     // The port is shared: its models live as long as the window.
     std::shared_ptr<ListsPort> w;
     std::shared_ptr<tovu::ui::SerialStrand> strand;

@@ -15,15 +15,15 @@ namespace tovu::rec::lists {
 class ListsPort : public view_kit::WindowPort<ListsPort> {
 public:
     ListsPort() = default;
-    ListsPort(lists::ListsModel& lists, settings_ui::TitleSchemeSettingsModel& title_scheme, QQuickWindow* window)
+    ListsPort(ListsModel& lists, settings_ui::TitleSchemeSettingsModel& title_scheme, QQuickWindow* window)
         : WindowPort(&lists), lists_(&lists), title_scheme_(&title_scheme), window_(window) {}
 
-    lists::ListsModel& lists_model() const { return *lists_; }
+    ListsModel& lists_model() const { return *lists_; }
     settings_ui::TitleSchemeSettingsModel& title_scheme() const { return *title_scheme_; }
     QQuickWindow* window() const { return window_.data(); }
 
 private:
-    lists::ListsModel* lists_ = nullptr;
+    ListsModel* lists_ = nullptr;
     settings_ui::TitleSchemeSettingsModel* title_scheme_ = nullptr;
     QPointer<QQuickWindow> window_;
 };

@@ -18,27 +18,27 @@ namespace tovu::rec::live_view {
 class LiveViewPort : public view_kit::WindowPort<LiveViewPort> {
 public:
     struct Models {
-        live_view::CaptureModel* capture = nullptr;
-        live_view::ViewModel* view = nullptr;
-        live_view::WaveAModel* wave_a = nullptr;
-        live_view::WaveBModel* wave_b = nullptr;
-        live_view::WaveCModel* wave_c = nullptr;
+        CaptureModel* capture = nullptr;
+        ViewModel* view = nullptr;
+        WaveAModel* wave_a = nullptr;
+        WaveBModel* wave_b = nullptr;
+        WaveCModel* wave_c = nullptr;
         playback::PlaybackModel* playback = nullptr;
         MarkerModel* markers = nullptr;
         TitleModel* titles = nullptr;
-        live_view::MeterModel* meters = nullptr;
+        MeterModel* meters = nullptr;
     };
 
     LiveViewPort() = default;
     // Every model must be given; the poster is anchored to the view model.
     explicit LiveViewPort(const Models& m) : WindowPort(m.view), m_(m) {}
 
-    live_view::CaptureModel& capture_model() const { return *m_.capture; }
-    live_view::MeterModel& meter_model() const { return *m_.meters; }
-    live_view::ViewModel& view_model() const { return *m_.view; }
-    live_view::WaveAModel& wave_a_model() const { return *m_.wave_a; }
-    live_view::WaveBModel& wave_b_model() const { return *m_.wave_b; }
-    live_view::WaveCModel& wave_c_model() const { return *m_.wave_c; }
+    CaptureModel& capture_model() const { return *m_.capture; }
+    MeterModel& meter_model() const { return *m_.meters; }
+    ViewModel& view_model() const { return *m_.view; }
+    WaveAModel& wave_a_model() const { return *m_.wave_a; }
+    WaveBModel& wave_b_model() const { return *m_.wave_b; }
+    WaveCModel& wave_c_model() const { return *m_.wave_c; }
     playback::PlaybackModel& playback_model() const { return *m_.playback; }
     MarkerModel& marker_model() const { return *m_.markers; }
     TitleModel& title_model() const { return *m_.titles; }

@@ -59,7 +59,7 @@ ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vecto
 }
 
 void apply_view_a_update(const LiveViewPort& w, const ViewAUpdate& u) {
-    live_view::WaveAModel& a = w.wave_a_model();
+    WaveAModel& a = w.wave_a_model();
     a.set_marks(u.mark_x, u.mark_colors);
     a.set_bands(u.band_x, u.band_end_x, u.band_colors);
     a.set_tiles(0, u.lane0_images, u.lane0_x, u.lane0_width);

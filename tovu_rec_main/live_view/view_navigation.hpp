@@ -21,7 +21,7 @@ class MarkerStore;
 
 namespace tovu::rec::live_view {
 
-class ViewNavigation final : public live_view::ViewNavigationPort {
+class ViewNavigation final : public ViewNavigationPort {
 public:
     ViewNavigation(std::shared_ptr<ViewState> view, std::uint32_t sample_rate, std::uint64_t work_samples_per_peak);
 

@@ -42,7 +42,7 @@ std::int64_t to_i64(std::uint64_t v) {
 void show_detail_view(const LiveViewPort& w, DetailViewData&& d) {
     QList<int> types(d.marker_types.begin(), d.marker_types.end());
     QList<int> ids(d.marker_ids.begin(), d.marker_ids.end());
-    live_view::WaveCModel& c = w.wave_c_model();
+    WaveCModel& c = w.wave_c_model();
     c.markers_model()->replace(static_cast<int>(d.marker_x.size()), doubles(d.marker_x), types, ids,
                                colours(d.marker_colours));
     c.set_wave_c_range_start(to_i64(d.view_start));
@@ -54,7 +54,7 @@ void show_detail_view(const LiveViewPort& w, DetailViewData&& d) {
     c.show_picture(0, sized ? lane0 : QImage(), static_cast<double>(d.width));
     c.show_picture(1, sized ? lane1 : QImage(), static_cast<double>(d.width));
     if (const QImage ruler = tovu::ui::picture_image(std::move(d.ruler)); !ruler.isNull()) c.set_wave_c_extra(ruler);
-    live_view::ViewModel& view = w.view_model();
+    ViewModel& view = w.view_model();
     view.set_wave_channel_count(static_cast<int>(std::min<std::uint64_t>(d.channels, 1u << 30)));
     w.capture_model().set_recording_length_frames(to_i64(d.total_frames));
     w.capture_model().set_position_text(QString::fromStdString(d.position_text));
@@ -68,7 +68,7 @@ void show_overview_view(const LiveViewPort& w, ViewState& view, OverviewData&& d
     view.overview_width.store(p.width);
     const double owf = p.width;
     const bool has_columns = d.columns != 0;
-    live_view::WaveBModel& b = w.wave_b_model();
+    WaveBModel& b = w.wave_b_model();
     const QImage lane0 = tovu::ui::picture_image(std::move(d.lane0));
     const QImage lane1 = tovu::ui::picture_image(std::move(d.lane1));
     b.show_picture(0, has_columns ? lane0 : QImage(), owf);
@@ -90,8 +90,8 @@ void show_review_channels(const LiveViewPort& w, std::uint32_t channels) {
 }
 
 void show_view_reset(const LiveViewPort& w) {
-    live_view::WaveCModel& c = w.wave_c_model();
-    live_view::WaveBModel& b = w.wave_b_model();
+    WaveCModel& c = w.wave_c_model();
+    WaveBModel& b = w.wave_b_model();
     c.clear_lanes();
     b.clear_lanes();
     c.set_wave_c_extra(QImage());

@@ -97,7 +97,7 @@ std::unique_ptr<AboutPanel> AboutPanel::install(const AboutPort& page, tovu::ui:
     state->network = &network;
     State* st = state.get();
     // The page holds the port (its model lives as long as the window).
-    struct Page final : settings_ui::AboutPagePort {
+    struct Page final : AboutPagePort {
         Page(State* st, const AboutPort& port) : st(st), w(std::make_shared<AboutPort>(port)) {}
         State* st;
         std::shared_ptr<AboutPort> w;

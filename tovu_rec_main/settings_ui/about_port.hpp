@@ -10,12 +10,12 @@ namespace tovu::rec::settings_ui {
 class AboutPort : public view_kit::WindowPort<AboutPort> {
 public:
     AboutPort() = default;
-    explicit AboutPort(settings_ui::AboutModel& about) : WindowPort(&about), about_(&about) {}
+    explicit AboutPort(AboutModel& about) : WindowPort(&about), about_(&about) {}
 
-    settings_ui::AboutModel& about() const { return *about_; }
+    AboutModel& about() const { return *about_; }
 
 private:
-    settings_ui::AboutModel* about_ = nullptr;
+    AboutModel* about_ = nullptr;
 };
 
 }  // namespace tovu::rec::settings_ui

@@ -230,12 +230,12 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
     state->poster = window.poster();
     State* st = state.get();
     // The pages hold the port (its models live as long as the window).
-    struct Pages final : settings_ui::SettingsSavePort,
-                         settings_ui::PathSettingsPort,
-                         settings_ui::ExportSettingsPort,
-                         settings_ui::PlaybackSettingsPort,
-                         settings_ui::TitleSchemePort,
-                         settings_ui::DaytimeSegmentsPort {
+    struct Pages final : SettingsSavePort,
+                         PathSettingsPort,
+                         ExportSettingsPort,
+                         PlaybackSettingsPort,
+                         TitleSchemePort,
+                         DaytimeSegmentsPort {
         Pages(State* st, const SettingsPort& window) : st(st), w(std::make_shared<SettingsPort>(window)) {}
         State* st;
         std::shared_ptr<SettingsPort> w;
@@ -337,7 +337,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
 
     // The operator's daytime for the running session, stored in session.json;
     // the path previews follow it.
-    struct DaytimeChoice final : settings_ui::DaytimePort {
+    struct DaytimeChoice final : DaytimePort {
         explicit DaytimeChoice(State* st) : st(st) {}
         State* st;
         void set_daytime_override(const QString& daytime_name) override {

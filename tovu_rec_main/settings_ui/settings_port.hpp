@@ -16,24 +16,24 @@ namespace tovu::rec::settings_ui {
 class SettingsPort : public view_kit::WindowPort<SettingsPort> {
 public:
     SettingsPort() = default;
-    SettingsPort(const settings_ui::SettingsPages& pages, settings_ui::DaytimeModel& daytime, QQuickWindow* window)
+    SettingsPort(const SettingsPages& pages, DaytimeModel& daytime, QQuickWindow* window)
         : WindowPort(pages.save), pages_(pages), daytime_(&daytime), window_(window) {}
 
     // The 21 values of the pages, read and replaced whole.
-    const settings_ui::SettingsForm& settings_data() const { return pages_.record->values(); }
-    void set_settings_data(const settings_ui::SettingsForm& form) const { pages_.record->set_values(form); }
-    settings_ui::SettingsSaveModel& save() const { return *pages_.save; }
-    settings_ui::PlaybackSettingsModel& playback() const { return *pages_.playback; }
-    settings_ui::PathSettingsModel& paths() const { return *pages_.paths; }
-    settings_ui::ExportSettingsModel& exports() const { return *pages_.exports; }
-    settings_ui::TitleSchemeSettingsModel& title_scheme() const { return *pages_.title_scheme; }
-    settings_ui::DaytimeSettingsModel& daytimes() const { return *pages_.daytimes; }
-    settings_ui::DaytimeModel& daytime_model() const { return *daytime_; }
+    const SettingsForm& settings_data() const { return pages_.record->values(); }
+    void set_settings_data(const SettingsForm& form) const { pages_.record->set_values(form); }
+    SettingsSaveModel& save() const { return *pages_.save; }
+    PlaybackSettingsModel& playback() const { return *pages_.playback; }
+    PathSettingsModel& paths() const { return *pages_.paths; }
+    ExportSettingsModel& exports() const { return *pages_.exports; }
+    TitleSchemeSettingsModel& title_scheme() const { return *pages_.title_scheme; }
+    DaytimeSettingsModel& daytimes() const { return *pages_.daytimes; }
+    DaytimeModel& daytime_model() const { return *daytime_; }
     QQuickWindow* window() const { return window_.data(); }
 
 private:
-    settings_ui::SettingsPages pages_;
-    settings_ui::DaytimeModel* daytime_ = nullptr;
+    SettingsPages pages_;
+    DaytimeModel* daytime_ = nullptr;
     QPointer<QQuickWindow> window_;
 };
 
