@@ -151,7 +151,7 @@ void start_test_mode(const run_state::SessionInfo& info, const std::shared_ptr<r
                      const StartPort& window, tovu::ui::WorkerPool& workers, std::function<void()> quit) {
     if (!info.test_mode) return;
     ViewportTest t;
-    t.running = member(state, &run_state::SharedState::running);
+    t.running = run_state::member(state, &run_state::SharedState::running);
     t.view_limit_frames =
         std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &state->view->view_limit_frames);
     t.view_start_frame = std::shared_ptr<std::atomic<std::uint64_t>>(state->view, &state->view->view_start_frame);
