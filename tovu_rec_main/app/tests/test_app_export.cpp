@@ -195,7 +195,7 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     const std::string before = tovu::test::read_file(wav);
 
     // A live program of the suite holds the WAV: skipped, the file stays.
-    tovu::rec::test::SuiteSleeper holder(home.path());
+    tovu::rec::title_export::test::SuiteSleeper holder(home.path());
     tovu::test::write_file(lock_path_for(wav), std::to_string(holder.pid()));
     w().title_model().saveTitleWav(0);
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV-Fehler: ")); }));
