@@ -202,7 +202,12 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     EXPECT_EQ(status(), QString::fromStdString("WAV-Fehler: '01 Chor - Lied.wav' ist im Editor geöffnet (PID " +
                                                std::to_string(holder.pid()) + ") – WAV-Export übersprungen"));
     EXPECT_TRUE(tovu::test::read_file(wav) == before);
-    for (const auto& e : fs::directory_iterator(past)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    // No temporary file of the WAV is left (the title list may be saved
+    // meanwhile through its own temporary file).
+    for (const auto& e : fs::directory_iterator(past))
+        EXPECT_FALSE(e.path().extension() == ".tmp" &&
+                     e.path().filename().string().starts_with(wav.filename().string()))
+            << e.path();
 
     {
         // ffmpeg failing: the message, no MP3, the row not exported.
