@@ -86,7 +86,7 @@ void BM_LivePathThreadCpu(benchmark::State& state) {
 
         auto buffer = std::make_shared<dsp::ChunkBuffer>();
         auto overruns = std::make_shared<std::atomic<std::uint64_t>>(0);
-        auto view = std::make_shared<rec::live_view::ViewState>();
+        auto view = std::make_shared<rec::run_state::ViewState>();
         view->wave_width.store(1600);
         auto running = std::make_shared<std::atomic<bool>>(true);
         rec::capture::ShmReader reader(buffer, overruns);
@@ -175,7 +175,7 @@ void BM_ScrollerFrame(benchmark::State& state) {
     const auto channels = static_cast<std::uint16_t>(state.range(0));
     const auto rate = static_cast<std::uint32_t>(state.range(1));
     auto buffer = std::make_shared<dsp::ChunkBuffer>();
-    auto view = std::make_shared<rec::live_view::ViewState>();
+    auto view = std::make_shared<rec::run_state::ViewState>();
     view->wave_width.store(1600);
     auto running = std::make_shared<std::atomic<bool>>(true);
     const std::size_t tick_frames = rate * 33 / 1000;

@@ -219,7 +219,7 @@ int memory(const fs::path& dir, double hours, double speed, std::optional<std::u
     auto running = std::make_shared<std::atomic<bool>>(true);
     auto epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
     auto buffer = std::make_shared<dsp::ChunkBuffer>();
-    auto view = std::make_shared<live_view::ViewState>();
+    auto view = std::make_shared<run_state::ViewState>();
     view->wave_width.store(1920);
     view->overview_width.store(1920);
     view->live_block_scan.store(live_blocks);
@@ -377,7 +377,7 @@ BENCHMARK(BM_ResidentMemoryWhileRecording)->Iterations(1)->UseManualTime()->Unit
 // The view state of a stereo recording of `hours` at 48 kHz: both stores
 // hold every peak, as the builders leave them, and 500 markers.
 struct TickRig {
-    std::shared_ptr<live_view::ViewState> view = std::make_shared<live_view::ViewState>();
+    std::shared_ptr<run_state::ViewState> view = std::make_shared<run_state::ViewState>();
     std::shared_ptr<scans::MemoryMarkers> markers;
     std::uint64_t total;
     fs::path dir = fs::temp_directory_path() / ("bench_ui_tick_" + std::to_string(::getpid()));

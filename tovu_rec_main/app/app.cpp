@@ -66,8 +66,8 @@ constexpr std::string_view kTarget = "tovu_rec_main";
 
 struct App::Impl {
     AppOptions options;
-    session::SessionInfo info;
-    std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
+    run_state::SessionInfo info;
+    std::shared_ptr<run_state::SharedState> state = std::make_shared<run_state::SharedState>();
     // The title rows are built here.
     std::shared_ptr<tovu::ui::SerialStrand> disk = std::make_shared<tovu::ui::SerialStrand>("tovu-disk");
     tovu::ui::WorkerPool workers{"tovu-pool", 2};
@@ -75,12 +75,12 @@ struct App::Impl {
     // holds up only these, never local work.
     tovu::ui::WorkerPool network{"tovu-net", 2};
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<session::ConfirmDialog> confirm;
+    std::unique_ptr<close::ConfirmDialog> confirm;
     std::unique_ptr<review_ui::OpenSessionDialogs> open_session;
     settings_ui::Panels settings_pages;
     // The reader, monitor and control of the capture.
     capture::CaptureSide capture_side;
-    session::CloseAndTimers close_and_timers;
+    close::CloseAndTimers close_and_timers;
     std::shared_ptr<const audio::ShmMapping> published_ring;
 
     // The session's state (markers, titles, settings, session record) and
@@ -118,7 +118,7 @@ struct App::Impl {
         return options.chooser;
     }
     VoidResult create_window();
-    session::StartPort start_port() const { return {window->capture_model(), window->window()}; }
+    startup::StartPort start_port() const { return {window->capture_model(), window->window()}; }
     settings_ui::SettingsPort settings_port() const {
         return {window->settings().pages(), window->daytime_model(), window->window()};
     }
@@ -126,13 +126,13 @@ struct App::Impl {
     std::unique_ptr<review_ui::OpenSessionDialogs> install_session_opening();
     void register_handlers();
     void install_close_and_timers();
-    session::WindowStateInstall window_state_install() const {
+    window_state::WindowStateInstall window_state_install() const {
         if (!window) return {};
         return {window->window(), &window->view_model(), model};
     }
     void request_quit(bool discard);
-    bool session_may_be_deleted() const { return session::session_may_be_deleted(info, markers.get(), titles.get()); }
-    live_view::ViewState& view() { return *state->view; }
+    bool session_may_be_deleted() const { return close::session_may_be_deleted(info, markers.get(), titles.get()); }
+    run_state::ViewState& view() { return *state->view; }
     void open_session_model() {
         OpenedSession opened = open_session_model_for(info);
         model = opened.model;
@@ -145,7 +145,7 @@ struct App::Impl {
     capture::CapturePort capture_port() const;
     SessionFormat session_format() const { return info.format(); }
     std::shared_ptr<scans::MarkerPort> marker_port;
-    session::ViewSwitchesInstall view_switches() {
+    window_state::ViewSwitchesInstall view_switches() {
         return {&window->capture_model(), &window->view_model(), state->view,
                 [m = model](std::function<void(settings::MainConfig&)> edit) { m->change_settings(std::move(edit)); }};
     }
@@ -162,11 +162,11 @@ struct App::Impl {
 
 // The start-up, step by step.
 VoidResult App::Impl::start() {
-    workers.on_spawn_failure(session::spawn_failed);
+    workers.on_spawn_failure(startup::spawn_failed);
     set_aside_before = settings::settings_files_set_aside().size();
-    const session::CommandLine command_line = session::read_command_line(options.args);
+    const startup::CommandLine command_line = startup::read_command_line(options.args);
     if (command_line.review_path) review.path = fs::path(*command_line.review_path);
-    auto logged = session::load_settings_and_start_logger(options.install_logger);
+    auto logged = startup::load_settings_and_start_logger(options.install_logger);
     if (!logged) return std::unexpected(logged.error());
     early_log = std::move(*logged);
     // Before the capture program is started: a program of the suite left only
@@ -178,7 +178,7 @@ VoidResult App::Impl::start() {
             {set_aside_before, chooser(), &workers, options.wizard_shown});
         !first)
         return first;
-    auto chosen = session::decide_mode_and_session(
+    auto chosen = startup::decide_mode_and_session(
         command_line,
         {early_log, review_ui::import_dialog_asker(), [this](const fs::path& p) { return open_review_in_window(p); }},
         *state);
@@ -193,16 +193,16 @@ VoidResult App::Impl::start() {
     // The owner of main_config.json from here on.
     open_session_model();
     if (auto created = create_window(); !created) return created;
-    session::prepare_session_files(info, [this] { model->change_session_record(tovu::settings::stamp_started_at); });
-    session::show_files_set_aside(start_port(),
+    startup::prepare_session_files(info, [this] { model->change_session_record(tovu::settings::stamp_started_at); });
+    startup::show_files_set_aside(start_port(),
                                   {set_aside_before, model->markers_set_aside().size(), info.paths.marker_dir});
-    spelling::start_dictionary_warm_up(workers, session::notice_from_any_thread(start_port()));
+    spelling::start_dictionary_warm_up(workers, startup::notice_from_any_thread(start_port()));
     capture_side =
         capture::start_capture_side({capture_port(), info, state, model, markers, options.verazed_program}, workers);
     live_view::start_live_view(live_view_setup(), workers);
     live_view::start_render_worker(live_view_install(), workers);
     register_handlers();
-    session::start_test_mode(info, state, start_port(), workers, [this] { request_quit(false); });
+    startup::start_test_mode(info, state, start_port(), workers, [this] { request_quit(false); });
     install_close_and_timers();
     // An instance that started this one ends once the window is up.
     review::announce_opened();
@@ -222,7 +222,7 @@ VoidResult App::Impl::start_without_session() {
     info = review_ui::no_session_info();
     if (auto created = create_window(); !created) return created;
     review_ui::show_no_session(window->capture_model());
-    confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
+    confirm = std::make_unique<close::ConfirmDialog>(window->confirm_model());
     open_session = install_session_opening();
     install_close_and_timers();
     if (review.cancelled || review::started_by_instance()) {
@@ -259,16 +259,17 @@ VoidResult App::Impl::create_window() {
     // The rate of the session (or of the reviewed file), for playback from the cursor.
     window->capture_model().set_sample_rate(static_cast<int>(info.sample_rate));
     MainWindow* w = window.get();
-    session::restore_window_state({w->window(), [w](double px) { w->view_model().set_right_panel_width_value(px); },
-                                   [w](bool maximized) { w->show_maximized_at_start(maximized); },
-                                   [w](QSize wanted) { w->resize_to_start_size(wanted); }});
+    window_state::restore_window_state({w->window(),
+                                        [w](double px) { w->view_model().set_right_panel_width_value(px); },
+                                        [w](bool maximized) { w->show_maximized_at_start(maximized); },
+                                        [w](QSize wanted) { w->resize_to_start_size(wanted); }});
     return {};
 }
 
 // "Session öffnen…" for the session running now.
 std::unique_ptr<review_ui::OpenSessionDialogs> App::Impl::install_session_opening() {
     std::optional<fs::path> reviewed;
-    if (info.mode == session::StartMode::Review && !review.failure) reviewed = review.path;
+    if (info.mode == run_state::StartMode::Review && !review.failure) reviewed = review.path;
     return review_ui::install_session_opening(
         {start_port(), info, reviewed, [this] { return session_may_be_deleted(); }, state,
          [this] { request_quit(false); }, options.instance_program, chooser(), &workers},
@@ -284,24 +285,24 @@ void App::Impl::request_quit(bool discard) {
 // Every window callback gets its handler; the markers loaded from the
 // session's folder appear.
 void App::Impl::register_handlers() {
-    confirm = std::make_unique<session::ConfirmDialog>(window->confirm_model());
+    confirm = std::make_unique<close::ConfirmDialog>(window->confirm_model());
     open_session = install_session_opening();
     settings_pages = settings_ui::install(
         settings_port(), about_port(), {model, chooser(), serial, &workers, &info.paths.export_dir}, workers, network);
-    capture::install_capture_handlers(
-        capture_side, capture_port(), state,
-        [this](const std::string& title, const std::string& question, const std::string& yes_label,
-               std::function<void()> yes, bool destroys) {
-            confirm->open_with_cancel(title, question, yes_label, "Abbrechen", std::move(yes), nullptr,
-                                      destroys ? session::DefaultAnswer::cancel : session::DefaultAnswer::accept);
-        });
+    capture::install_capture_handlers(capture_side, capture_port(), state,
+                                      [this](const std::string& title, const std::string& question,
+                                             const std::string& yes_label, std::function<void()> yes, bool destroys) {
+                                          confirm->open_with_cancel(
+                                              title, question, yes_label, "Abbrechen", std::move(yes), nullptr,
+                                              destroys ? close::DefaultAnswer::cancel : close::DefaultAnswer::accept);
+                                      });
     // The markers and the model's news in the window, through the window's
     // two views of the marker and title code.
     title_view = std::make_unique<WindowTitleView>(*window);
     marker_view = std::make_shared<WindowMarkerView>(
         *window, *confirm, title_times_refresher(*title_view, titles, info.sample_rate, shown_titles));
     show_session_model_events({SessionModelPort(window->title_model(), window->capture_model()), model, titles,
-                               title_view.get(), info.sample_rate, shown_titles, session::work_folder_problem});
+                               title_view.get(), info.sample_rate, shown_titles, run_state::work_folder_problem});
     marker_actions = install_marker_handlers({&window->marker_model(), markers, marker_view, state->view,
                                               info.sample_rate, info.paths.raw, info.format().channels,
                                               [s = state] { return s->raw_format.refused(); },
@@ -318,7 +319,7 @@ void App::Impl::register_handlers() {
          std::make_shared<live_view::WindowScanStatus>(live_view_port()), info.paths.raw, session_format(),
          info.connected_at_start, [this] { live_view::start_live_block_scan(live_view_setup(), workers); }},
         workers);
-    session::install_view_switches(view_switches());
+    window_state::install_view_switches(view_switches());
     // Wave views, marker menu and playback from the cursor.
     live_view::install_view_and_playback(
         live_view_install(), marker_port,
@@ -326,7 +327,7 @@ void App::Impl::register_handlers() {
             if (m) m->change_settings(std::move(edit));
         },
         serial);
-    session::show_live_block_scan_setting(view_switches());
+    window_state::show_live_block_scan_setting(view_switches());
 }
 
 void App::Impl::register_title_handlers() {
@@ -348,7 +349,7 @@ void App::Impl::register_title_handlers() {
     in.show_full_dir = settings_ui::full_export_dir_shower(settings_port());
     in.ask_replace = [this](const std::string& text, std::function<void()> replace, std::function<void()> keep) {
         confirm->open_with_cancel("Fremde Datei ersetzen?", text, "Ersetzen", "Behalten", std::move(replace),
-                                  std::move(keep), session::DefaultAnswer::cancel);
+                                  std::move(keep), close::DefaultAnswer::cancel);
     };
     in.open_notice = model->open_notice();
     title_panel_parts = title_panel::install(in, workers);
@@ -373,7 +374,7 @@ live_view::LiveViewPort App::Impl::live_view_port() const {
 }
 
 void App::Impl::install_close_and_timers() {
-    close_and_timers = session::install_close_and_timers(
+    close_and_timers = close::install_close_and_timers(
         {&window->capture_model(), confirm.get(), info.paths, window_state_install(),
          [this] { return session_may_be_deleted(); }, [this](bool discard) { request_quit(discard); }});
 }
@@ -382,7 +383,7 @@ void App::Impl::shutdown() {
     if (shut_down) return;
     shut_down = true;
     // Window state and title list.
-    session::save_window_state(window_state_install());
+    window_state::save_window_state(window_state_install());
     if (model && !state->discard_session.load()) model->save_titles();
     // Every thread ends.
     close_and_timers.stop_timers();
@@ -406,7 +407,7 @@ void App::Impl::shutdown() {
     }
     (void)settings::watch_settings_files_set_aside({});
     // The empty session.
-    session::discard_session_if_asked(info, *state);
+    close::discard_session_if_asked(info, *state);
     log::info(kTarget, "tovu_rec_main beendet");
 }
 
@@ -454,11 +455,11 @@ window::MainWindow& App::window() {
     return *impl_->window;
 }
 
-const session::SessionInfo& App::info() const {
+const run_state::SessionInfo& App::info() const {
     return impl_->info;
 }
 
-session::SharedState& App::state() {
+run_state::SharedState& App::state() {
     return *impl_->state;
 }
 
@@ -470,7 +471,7 @@ MarkerStore& App::markers() {
     return *impl_->markers;
 }
 
-session::ConfirmDialog& App::confirm() {
+close::ConfirmDialog& App::confirm() {
     return *impl_->confirm;
 }
 
@@ -484,8 +485,8 @@ int run_main(int argc, char** argv) {
     options.args = std::move(args);
     // SIGTERM and SIGINT end the program through its event loop and the
     // normal shutdown, during the start-up too.
-    session::TerminationEnd end;
-    const auto stop_signals = session::end_on_termination_signals(end);
+    startup::TerminationEnd end;
+    const auto stop_signals = startup::end_on_termination_signals(end);
     auto app = App::start(std::move(options));
     if (!app) {
         review::announce_failure(app.error().to_string());

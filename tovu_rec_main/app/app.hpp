@@ -21,11 +21,13 @@
 namespace tovu::rec::window {
 class MainWindow;
 }
-namespace tovu::rec::session {
+namespace tovu::rec::run_state {
 struct SessionInfo;
 struct SharedState;
+}  // namespace tovu::rec::run_state
+namespace tovu::rec::close {
 class ConfirmDialog;
-}  // namespace tovu::rec::session
+}
 namespace tovu::rec::capture {
 class CaptureControl;
 }
@@ -77,10 +79,10 @@ public:
     void request_quit();
 
     window::MainWindow& window();
-    const session::SessionInfo& info() const;
-    session::SharedState& state();
+    const run_state::SessionInfo& info() const;
+    run_state::SharedState& state();
     capture::CaptureControl& capture_control();
-    session::ConfirmDialog& confirm();
+    close::ConfirmDialog& confirm();
     MarkerStore& markers();
 
     struct Impl;

@@ -108,7 +108,7 @@ void WindowTitleView::sync_title_editor() {
 
 // ---- markers ----
 
-WindowMarkerView::WindowMarkerView(window::MainWindow& window, session::ConfirmDialog& confirm,
+WindowMarkerView::WindowMarkerView(window::MainWindow& window, close::ConfirmDialog& confirm,
                                    std::function<void()> refresh_title_times)
     : window_(window),
       poster_(window.poster()),

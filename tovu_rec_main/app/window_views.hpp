@@ -12,7 +12,7 @@
 #include "titles/title_model.hpp"
 #include "window/main_window.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 class ConfirmDialog;
 }
 
@@ -38,7 +38,7 @@ private:
 class WindowMarkerView : public MarkerView, public std::enable_shared_from_this<WindowMarkerView> {
 public:
     // `refresh_title_times` rewrites the time columns of the title rows (UI thread).
-    WindowMarkerView(window::MainWindow& window, session::ConfirmDialog& confirm,
+    WindowMarkerView(window::MainWindow& window, close::ConfirmDialog& confirm,
                      std::function<void()> refresh_title_times);
 
     void post(std::function<void(MarkerView&)> fn) override;
@@ -62,7 +62,7 @@ public:
 private:
     window::MainWindow& window_;
     window::Poster poster_;
-    session::ConfirmDialog& confirm_;
+    close::ConfirmDialog& confirm_;
     std::function<void()> refresh_title_times_;
     QPointer<QQuickWindow> alive_;
 };

@@ -109,7 +109,7 @@ void CaptureControl::clear_old_peak_data() {
 }
 
 std::int32_t CaptureControl::join_running_capture() {
-    session::SharedState& st = *ctx_.state;
+    run_state::SharedState& st = *ctx_.state;
     const std::int32_t known = st.verazed_pid.load();
     if (verazed_is_alive(known)) return known;
     // A capture started on its own (its desktop entry, a command line): the
@@ -123,7 +123,7 @@ std::int32_t CaptureControl::join_running_capture() {
 }
 
 void CaptureControl::run_start(StartKind kind) {
-    session::SharedState& st = *ctx_.state;
+    run_state::SharedState& st = *ctx_.state;
     const std::uint64_t frames = ctx_.total_frames ? ctx_.total_frames() : 0;
     if (kind == StartKind::Record && frames == 0 && ctx_.stamp_started_at) ctx_.stamp_started_at();
 
@@ -251,7 +251,7 @@ void CaptureControl::run_start(StartKind kind) {
 }
 
 void CaptureControl::run_stop() {
-    session::SharedState& st = *ctx_.state;
+    run_state::SharedState& st = *ctx_.state;
     std::int32_t pid = -1;
     {
         std::lock_guard process_lock(ctx_.link->process_mutex);
@@ -295,7 +295,7 @@ void CaptureControl::run_stop() {
 }
 
 bool CaptureControl::end_capture(std::int32_t pid) {
-    session::SharedState& st = *ctx_.state;
+    run_state::SharedState& st = *ctx_.state;
     std::lock_guard process_lock(ctx_.link->process_mutex);
     st.audio_shm.with(clear_recording_flag);
     terminate_process(pid);
@@ -321,7 +321,7 @@ void CaptureControl::run_end_background(std::int32_t pid) {
 }
 
 void CaptureControl::run_delete(std::int32_t pid, bool alive) {
-    session::SharedState& st = *ctx_.state;
+    run_state::SharedState& st = *ctx_.state;
     log::info(kTarget, "Aufräumen bestätigt");
     if (alive) {
         if (end_capture(pid))

@@ -67,7 +67,7 @@ struct RecordingFiles {
 class CaptureControl {
 public:
     struct Context {
-        std::shared_ptr<session::SharedState> state;
+        std::shared_ptr<run_state::SharedState> state;
         std::shared_ptr<CaptureLink> link;
         std::string shm_name;
         std::filesystem::path program;  // the capture program's file

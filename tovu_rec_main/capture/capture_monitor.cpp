@@ -42,7 +42,7 @@ float larger_ignoring_nan(float a, float b) {
 CaptureMonitor::CaptureMonitor(Context ctx, ShmReader& reader) : ctx_(std::move(ctx)), reader_(reader) {}
 
 void CaptureMonitor::run() {
-    session::SharedState& st = *ctx_.state;
+    run_state::SharedState& st = *ctx_.state;
     while (st.running.load()) {
         const bool requested = ctx_.link->reopen_requested.exchange(false);
         const bool reopen = requested || counter_ >= ctx_.reopen_every - 1;
@@ -56,7 +56,7 @@ void CaptureMonitor::run() {
 }
 
 MonitorUpdate CaptureMonitor::cycle(bool reopen) {
-    session::SharedState& st = *ctx_.state;
+    run_state::SharedState& st = *ctx_.state;
 
     // Liveness of the known capture; without a known process, of the one
     // holding the work folder's instance lock. A header left by a capture

@@ -66,7 +66,7 @@ struct MonitorUpdate {
 class CaptureMonitor {
 public:
     struct Context {
-        std::shared_ptr<session::SharedState> state;
+        std::shared_ptr<run_state::SharedState> state;
         std::shared_ptr<CaptureLink> link;
         std::string shm_name;
         // Called on the monitor thread once per cycle (the caller posts it on).

@@ -26,7 +26,7 @@ void show_capture_status(const CapturePort& w, const StatusShown& shown) {
 // The capture control: starting, arming, stopping and deleting recordings
 // on its own strand, reporting back to the window.
 std::unique_ptr<CaptureControl> start_capture_control(const CaptureInstall& in, const CaptureSide& side) {
-    const session::SessionInfo& info = in.info;
+    const run_state::SessionInfo& info = in.info;
     CaptureControl::Context c;
     c.state = in.state;
     c.link = side.link;
@@ -105,12 +105,12 @@ void CaptureSide::stop_reader() {
 }
 
 CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& workers) {
-    const session::SessionInfo& info = in.info;
-    const std::shared_ptr<session::SharedState>& state = in.state;
+    const run_state::SessionInfo& info = in.info;
+    const std::shared_ptr<run_state::SharedState>& state = in.state;
     CaptureSide side;
     // The reader follows the current ring in every mode.
-    side.reader = std::make_unique<ShmReader>(session::member(state, &session::SharedState::chunk_buffer),
-                                              session::member(state, &session::SharedState::reader_overruns));
+    side.reader = std::make_unique<ShmReader>(run_state::member(state, &run_state::SharedState::chunk_buffer),
+                                              run_state::member(state, &run_state::SharedState::reader_overruns));
     side.reader->start(state->audio_shm.current());
 
     // The capture monitor (not in review mode).
@@ -147,7 +147,7 @@ CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& w
     // beside a running capture (its state as the memory says).
     if (!info.startup_notice.empty()) {
         StatusReport report = StatusReport::text(info.startup_notice);
-        if (info.mode == session::StartMode::Recovery) {
+        if (info.mode == run_state::StartMode::Recovery) {
             report.connected = true;
             report.recording = state->audio_shm.with(
                 [](const audio::ShmMapping& m) { return audio::read_audio_shm_status(m).recording; });
@@ -158,11 +158,11 @@ CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& w
 }
 
 void install_capture_handlers(const CaptureSide& side, const CapturePort& window,
-                              std::shared_ptr<session::SharedState> state, Confirm confirm) {
+                              std::shared_ptr<run_state::SharedState> state, Confirm confirm) {
     // The record buttons' actions; the control lives as long as the capture side.
     class Commands final : public live_view::CaptureCommandPort {
     public:
-        Commands(const CaptureSide& side, const CapturePort& window, std::shared_ptr<session::SharedState> state,
+        Commands(const CaptureSide& side, const CapturePort& window, std::shared_ptr<run_state::SharedState> state,
                  Confirm confirm)
             : ctl_(side.control.get()),
               status_(side.status),
@@ -206,7 +206,7 @@ void install_capture_handlers(const CaptureSide& side, const CapturePort& window
         CaptureControl* ctl_;
         std::shared_ptr<CaptureStatusLine> status_;
         CapturePort window_;
-        std::shared_ptr<session::SharedState> state_;
+        std::shared_ptr<run_state::SharedState> state_;
         Confirm confirm_;
     };
     window.capture_model().set_port(std::make_shared<Commands>(side, window, std::move(state), std::move(confirm)));

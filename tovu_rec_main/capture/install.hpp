@@ -31,8 +31,8 @@ namespace tovu::rec::capture {
 
 struct CaptureInstall {
     CapturePort window;
-    session::SessionInfo info;
-    std::shared_ptr<session::SharedState> state;
+    run_state::SessionInfo info;
+    std::shared_ptr<run_state::SharedState> state;
     // The owner of the markers, the titles and the session record.
     std::shared_ptr<SessionModel> model;
     std::shared_ptr<MarkerStore> markers;
@@ -70,6 +70,6 @@ using Confirm = std::function<void(const std::string& title, const std::string& 
 // The record bar's handlers: record, stand-by, arm, stop, end the background
 // program and delete the recording (the last two asked through `confirm`).
 void install_capture_handlers(const CaptureSide& side, const CapturePort& window,
-                              std::shared_ptr<session::SharedState> state, Confirm confirm);
+                              std::shared_ptr<run_state::SharedState> state, Confirm confirm);
 
 }  // namespace tovu::rec::capture

@@ -30,7 +30,7 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     out.flags = seen;
     shown_ = seen;
     if (broke_off_at) {
-        out.text = session::capture_broke_off_text(*broke_off_at);
+        out.text = run_state::capture_broke_off_text(*broke_off_at);
         described_ = seen;
         disagreeing_ = 0;
         broken_off_ = true;
@@ -55,9 +55,9 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     if (seen.connected && seen.input_fault != audio::InputFault::None)
         out.text = input_fault_text(seen.input_fault, seen.input_device);
     else if (seen.connected && seen.recording && seen.stalled)
-        out.text = seen.input_missing    ? session::kNoInputDeviceText
-                   : seen.writes_failing ? session::kWritesFailingText
-                                         : session::kNothingArrivesText;
+        out.text = seen.input_missing    ? run_state::kNoInputDeviceText
+                   : seen.writes_failing ? run_state::kWritesFailingText
+                                         : run_state::kNothingArrivesText;
     else if (!described_ || described_->connected != seen.connected)
         out.text = seen.connected ? "Verbunden mit Verazed" : "Nicht verbunden";
     else

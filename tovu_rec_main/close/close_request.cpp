@@ -8,7 +8,7 @@
 #include "close/confirm.hpp"
 #include "live_view/capture_model.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::unique_ptr<QObject> install_close_handler(CloseContext ctx) {
     return filter;
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

@@ -19,7 +19,7 @@ namespace tovu::rec::live_view {
 class CaptureModel;
 }
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
 class ConfirmDialog;
 
@@ -48,4 +48,4 @@ bool decide_close(const CloseContext& ctx);
 // must live as long as the window.
 std::unique_ptr<QObject> install_close_handler(CloseContext ctx);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

@@ -5,7 +5,7 @@
 
 #include "close/confirm_model.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
 namespace {
 
@@ -58,4 +58,4 @@ void ConfirmDialog::open_with_cancel(const std::string& title, const std::string
     model_.set_confirm_visible(true);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

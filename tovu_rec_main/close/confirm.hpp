@@ -13,7 +13,7 @@ namespace tovu::rec::close {
 class ConfirmModel;
 }
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
 // The answer of Return and of the button that has the focus when the
 // question opens. A question whose accept deletes or replaces data names its
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
 };
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

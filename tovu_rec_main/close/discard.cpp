@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
 bool holds_recorded_audio(const fs::path& dir) {
     constexpr std::array<std::string_view, 8> kAudio = {".raw", ".wav",  ".mp3", ".flac",
@@ -35,7 +35,7 @@ bool holds_recorded_audio(const fs::path& dir) {
     return static_cast<bool>(ec);
 }
 
-void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const std::string& shm_name,
+void discard_empty_session(const run_state::SessionPaths& paths, std::int32_t pid, const std::string& shm_name,
                            DiscardTimings timings) {
     constexpr std::string_view kTarget = "tovu_rec_main";
     // Only a process that is recognisably a capture program is signalled.
@@ -71,4 +71,4 @@ void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const st
                    removed.error().message());
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

@@ -10,7 +10,7 @@
 
 #include "run_state/session_info.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
 struct DiscardTimings {
     std::chrono::milliseconds after_sigterm{300};
@@ -26,7 +26,7 @@ bool holds_recorded_audio(const std::filesystem::path& dir);
 
 // `pid` is the capture process known at the end (-1 for none). A folder that
 // holds recorded audio is kept.
-void discard_empty_session(const SessionPaths& paths, std::int32_t pid, const std::string& shm_name,
+void discard_empty_session(const run_state::SessionPaths& paths, std::int32_t pid, const std::string& shm_name,
                            DiscardTimings timings = {});
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

@@ -8,10 +8,10 @@
 #include "session_model/session_model.hpp"
 #include "titles/title_list.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
-bool session_may_be_deleted(const SessionInfo& info, const MarkerStore* markers, const TitleList* titles) {
-    if (info.mode != StartMode::Fresh || !info.live) return false;
+bool session_may_be_deleted(const run_state::SessionInfo& info, const MarkerStore* markers, const TitleList* titles) {
+    if (info.mode != run_state::StartMode::Fresh || !info.live) return false;
     if (markers != nullptr && !markers->snapshot().markers().empty()) return false;
     if (titles != nullptr && !titles->copy().tracks.empty()) return false;
     // A recording kept aside, or titles exported before a clean-up, are not
@@ -31,19 +31,19 @@ CloseAndTimers install_close_and_timers(const CloseInstall& in) {
     ctx.raw = in.paths.raw;
     ctx.session_dir = in.paths.session_dir;
     ctx.save_state = [ws = in.window_state] {
-        save_window_state(ws);
+        window_state::save_window_state(ws);
         if (ws.model) ws.model->save_titles();
     };
     ctx.may_offer_deletion = in.may_offer_deletion;
     ctx.quit = in.quit;
     CloseAndTimers out;
     out.close_filter = install_close_handler(std::move(ctx));
-    out.timers = install_ui_timers(in.window_state);
+    out.timers = window_state::install_ui_timers(in.window_state);
     return out;
 }
 
-void discard_session_if_asked(const SessionInfo& info, const SharedState& state) {
+void discard_session_if_asked(const run_state::SessionInfo& info, const run_state::SharedState& state) {
     if (state.discard_session.load()) discard_empty_session(info.paths, state.verazed_pid.load(), info.shm_name);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

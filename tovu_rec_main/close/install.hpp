@@ -21,21 +21,21 @@ namespace tovu::rec::live_view {
 class CaptureModel;
 }
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 
 class ConfirmDialog;
 
 // Only the session this run began, with no markers and no titles, may be
 // deleted as empty; a reviewed or recovered one never is.
-bool session_may_be_deleted(const SessionInfo& info, const MarkerStore* markers, const TitleList* titles);
+bool session_may_be_deleted(const run_state::SessionInfo& info, const MarkerStore* markers, const TitleList* titles);
 
 struct CloseInstall {
     // Tells whether a recording runs.
     const live_view::CaptureModel* capture = nullptr;
     ConfirmDialog* confirm = nullptr;
-    SessionPaths paths;
+    run_state::SessionPaths paths;
     // The window, and what a close request and the timers save of it.
-    WindowStateInstall window_state;
+    window_state::WindowStateInstall window_state;
     std::function<bool()> may_offer_deletion;
     // Ends the event loop; true when the session is to be deleted.
     std::function<void(bool discard)> quit;
@@ -44,7 +44,7 @@ struct CloseInstall {
 // What the close keeps; it must live as long as the window.
 struct CloseAndTimers {
     std::unique_ptr<QObject> close_filter;
-    std::unique_ptr<UiTimers> timers;
+    std::unique_ptr<window_state::UiTimers> timers;
 
     void stop_timers();
 };
@@ -52,6 +52,6 @@ struct CloseAndTimers {
 CloseAndTimers install_close_and_timers(const CloseInstall& in);
 
 // The shutdown's last step: the empty session goes when the operator chose so.
-void discard_session_if_asked(const SessionInfo& info, const SharedState& state);
+void discard_session_if_asked(const run_state::SessionInfo& info, const run_state::SharedState& state);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

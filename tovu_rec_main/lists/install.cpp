@@ -12,7 +12,7 @@
 namespace tovu::rec::lists {
 
 void install(const ListsPort& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
-             std::shared_ptr<SessionModel> model, session::ConfirmDialog& confirm) {
+             std::shared_ptr<SessionModel> model, close::ConfirmDialog& confirm) {
     wire_list_management(
         window, std::move(strand), make_dialog_file_chooser(window),
         [m = std::move(model)](const std::string& old_name, const std::string& new_name) {
@@ -24,7 +24,7 @@ void install(const ListsPort& window, std::shared_ptr<tovu::ui::SerialStrand> st
                        std::function<void()> no) {
             // Discarding loses what was typed: Return keeps it.
             c->open_with_cancel(title, question, "Verwerfen", "Abbrechen", std::move(yes), std::move(no),
-                                session::DefaultAnswer::cancel);
+                                close::DefaultAnswer::cancel);
         });
 }
 

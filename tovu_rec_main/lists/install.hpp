@@ -13,7 +13,7 @@ class SerialStrand;
 namespace tovu::rec {
 class SessionModel;
 }
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 class ConfirmDialog;
 }
 
@@ -21,6 +21,6 @@ namespace tovu::rec::lists {
 
 // `confirm` lives while the window does.
 void install(const ListsPort& window, std::shared_ptr<tovu::ui::SerialStrand> strand,
-             std::shared_ptr<SessionModel> model, session::ConfirmDialog& confirm);
+             std::shared_ptr<SessionModel> model, close::ConfirmDialog& confirm);
 
 }  // namespace tovu::rec::lists

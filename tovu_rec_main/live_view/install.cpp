@@ -11,9 +11,9 @@
 namespace tovu::rec::live_view {
 
 void start_render_worker(const LiveViewInstall& in, tovu::ui::WorkerPool& workers) {
-    ViewState& view = *in.state->view;
+    run_state::ViewState& view = *in.state->view;
     RenderWorker r;
-    r.running = session::member(in.state, &session::SharedState::running);
+    r.running = run_state::member(in.state, &run_state::SharedState::running);
     r.frames = &view.scroller_frames;
     r.live_view_start = &view.live_view_start;
     r.live_view_span = &view.live_view_span;
@@ -27,7 +27,7 @@ void start_render_worker(const LiveViewInstall& in, tovu::ui::WorkerPool& worker
 void install_view_and_playback(const LiveViewInstall& in, std::shared_ptr<scans::MarkerPort> marker_port,
                                playback::SettingsChange change_settings,
                                std::shared_ptr<tovu::ui::SerialStrand> serial) {
-    const session::SessionInfo& info = in.info;
+    const run_state::SessionInfo& info = in.info;
     wire_view_callbacks(in.window, in.state->view, info.sample_rate, info.work_samples_per_peak);
     wire_marker_menu_callbacks(in.window, in.state->view, in.markers);
     auto player = std::make_shared<playback::Playback>(in.state->view, std::move(marker_port), info.paths.raw,

@@ -26,8 +26,8 @@ namespace tovu::rec::live_view {
 
 struct LiveViewInstall {
     LiveViewPort window;
-    session::SessionInfo info;
-    std::shared_ptr<session::SharedState> state;
+    run_state::SessionInfo info;
+    std::shared_ptr<run_state::SharedState> state;
     std::shared_ptr<MarkerStore> markers;
 };
 

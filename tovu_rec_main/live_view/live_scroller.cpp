@@ -81,8 +81,8 @@ LiveScroller::LiveScroller(LiveScrollerParams params) : p_(std::move(params)) {
     if (p_.cleanup_epoch) seen_epoch_ = p_.cleanup_epoch->load();
 }
 
-ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& review) {
-    ViewState& v = *p_.view;
+run_state::ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& review) {
+    run_state::ViewState& v = *p_.view;
     const std::uint64_t ch = p_.channels;
     const std::uint32_t width = effective_width(v.wave_width.load());
     const double rate = std::max<std::uint32_t>(p_.sample_rate, 1);
@@ -93,7 +93,7 @@ ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& revie
     const std::uint64_t shown = std::min(span, sat_sub(total, start));
     const std::uint32_t drawn = static_cast<std::uint32_t>(std::min<std::uint64_t>(width, (shown + fpc - 1) / fpc));
 
-    ScrollerFrame f;
+    run_state::ScrollerFrame f;
     f.channels = ch;
     f.width = width;
     f.ruler_height = kRulerHeight;
@@ -104,7 +104,7 @@ ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& revie
             const auto pairs = collect_lane_columns(v.work_peaks, review.work_peak_path, review.work_samples_per_peak,
                                                     LaneRequest{channel, start, fpc, drawn});
             dsp::RgbaImage img = dsp::render_waveform(pairs, drawn, p_.lane_height, lane_style(db));
-            LaneTile t;
+            run_state::LaneTile t;
             t.pixels = std::move(img.pixels);
             t.pixel_width = drawn;
             t.pixel_height = p_.lane_height;
@@ -121,9 +121,9 @@ ScrollerFrame LiveScroller::review_frame(const LiveScrollerParams::Review& revie
     return f;
 }
 
-ScrollerFrame LiveScroller::frame() {
+run_state::ScrollerFrame LiveScroller::frame() {
     if (p_.review) return review_frame(*p_.review);
-    ViewState& v = *p_.view;
+    run_state::ViewState& v = *p_.view;
     const std::uint64_t ch = p_.channels;
     const std::uint32_t width = effective_width(v.wave_width.load());
     const double rate = std::max<std::uint32_t>(p_.sample_rate, 1);
@@ -186,7 +186,7 @@ ScrollerFrame LiveScroller::frame() {
     }
     fold_frames(origin_ + columns_.end(), chunk_frames, written);
 
-    ScrollerFrame f;
+    run_state::ScrollerFrame f;
     f.channels = ch;
     f.width = width;
     f.ruler_height = kRulerHeight;
@@ -194,7 +194,7 @@ ScrollerFrame LiveScroller::frame() {
     if (written > 0 && px != 0) {
         const bool db = v.db_scale.load();
         auto tile = [&](std::uint32_t channel) {
-            LaneTile t;
+            run_state::LaneTile t;
             dsp::RgbaImage img =
                 dsp::render_waveform(columns_.pairs(channel, drawn), drawn, p_.lane_height, lane_style(db));
             t.pixels = std::move(img.pixels);

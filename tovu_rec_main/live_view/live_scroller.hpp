@@ -27,7 +27,7 @@ namespace tovu::rec::live_view {
 
 struct LiveScrollerParams {
     std::shared_ptr<const dsp::ChunkBuffer> chunk_buffer;
-    std::shared_ptr<ViewState> view;  // wave_width, total_frames, db_scale in; live_view_* and frames out
+    std::shared_ptr<run_state::ViewState> view;  // wave_width, total_frames, db_scale in; live_view_* and frames out
     std::shared_ptr<const std::atomic<bool>> running;
     std::uint32_t channels = 1;
     std::uint32_t lane_height = 100;
@@ -75,10 +75,10 @@ private:
 class LiveScroller {
 public:
     explicit LiveScroller(LiveScrollerParams params);
-    ScrollerFrame frame();
+    run_state::ScrollerFrame frame();
 
 private:
-    ScrollerFrame review_frame(const LiveScrollerParams::Review& review);
+    run_state::ScrollerFrame review_frame(const LiveScrollerParams::Review& review);
     // Folds the buffer's frames [from, to) into the columns (what the buffer
     // still holds of them).
     void fold_frames(std::uint64_t from, std::uint64_t to, std::uint64_t written);

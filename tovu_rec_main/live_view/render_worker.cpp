@@ -15,7 +15,7 @@ QColor colour_of(settings::MarkerType t) {
 
 // The tiles' pixels move into the images (nothing is copied); a tile
 // without a whole image of pixels is left out.
-void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, QList<double>& x, QList<double>& width) {
+void add_tiles(std::vector<run_state::LaneTile>& tiles, QList<QImage>& images, QList<double>& x, QList<double>& width) {
     for (auto& t : tiles) {
         QImage img = tovu::ui::picture_image(dsp::RgbaImage{t.pixel_width, t.pixel_height, std::move(t.pixels)});
         if (img.isNull()) continue;
@@ -27,7 +27,7 @@ void add_tiles(std::vector<live_view::LaneTile>& tiles, QList<QImage>& images, Q
 
 }  // namespace
 
-ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<settings::Marker>& markers,
+ViewAUpdate build_view_a_update(run_state::ScrollerFrame frame, const std::vector<settings::Marker>& markers,
                                 std::uint64_t start, std::uint64_t span) {
     ViewAUpdate u;
     const double w = live_view::effective_width(frame.width);

@@ -38,7 +38,7 @@ struct ViewAUpdate {
 // One frame with the markers of the store (sorted by position), at view
 // start `start` over `span` frames (0 counts as 1). The frame's pixels move
 // into the update's images.
-ViewAUpdate build_view_a_update(live_view::ScrollerFrame frame, const std::vector<settings::Marker>& markers,
+ViewAUpdate build_view_a_update(run_state::ScrollerFrame frame, const std::vector<settings::Marker>& markers,
                                 std::uint64_t start, std::uint64_t span);
 
 // Writes the update into the window (UI thread).
@@ -46,7 +46,7 @@ void apply_view_a_update(const LiveViewPort& window, const ViewAUpdate& update);
 
 struct RenderWorker {
     std::shared_ptr<std::atomic<bool>> running;
-    live_view::FrameChannel* frames = nullptr;
+    run_state::FrameChannel* frames = nullptr;
     const std::atomic<std::uint64_t>* live_view_start = nullptr;
     const std::atomic<std::uint64_t>* live_view_span = nullptr;
     // The current markers (a snapshot; no lock held while drawing).

@@ -17,18 +17,18 @@ namespace {
 constexpr const char* kTarget = "tovu_rec_main";
 
 template <class T>
-std::shared_ptr<T> member_of(const std::shared_ptr<ViewState>& view, T ViewState::*field) {
+std::shared_ptr<T> member_of(const std::shared_ptr<run_state::ViewState>& view, T run_state::ViewState::*field) {
     return std::shared_ptr<T>(view, &(view.get()->*field));
 }
 
 // The work store's memory limit: none when the session sets no budget.
-std::optional<std::uint64_t> work_cache_limit(const session::SessionInfo& info) {
+std::optional<std::uint64_t> work_cache_limit(const run_state::SessionInfo& info) {
     return peaks::work_peak_cache_limit(info.peak_cache_budget);
 }
 
 }  // namespace
 
-void load_peak_stores(const session::SessionInfo& info, ViewState& view) {
+void load_peak_stores(const run_state::SessionInfo& info, run_state::ViewState& view) {
     const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
     auto work = peaks::read_overview_peaks(info.paths.work_peaks, work_cache_limit(info));
     {
@@ -45,10 +45,10 @@ void load_peak_stores(const session::SessionInfo& info, ViewState& view) {
 }
 
 void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
-    const session::SessionInfo& info = s.info;
-    const auto running = session::member(s.state, &session::SharedState::running);
-    const auto epoch = session::member(s.state, &session::SharedState::cleanup_epoch);
-    const auto buffer = session::member(s.state, &session::SharedState::chunk_buffer);
+    const run_state::SessionInfo& info = s.info;
+    const auto running = run_state::member(s.state, &run_state::SharedState::running);
+    const auto epoch = run_state::member(s.state, &run_state::SharedState::cleanup_epoch);
+    const auto buffer = run_state::member(s.state, &run_state::SharedState::chunk_buffer);
     const std::uint32_t channels = std::max<std::uint16_t>(info.channels, 1);
     load_peak_stores(info, *s.view);
     if (!info.live) s.poster.post([channels](LiveViewPort& w) { show_review_channels(w, channels); });
@@ -76,8 +76,8 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
         c.capture_broke_off = [state = s.state] { return state->capture_broke_off.get(); };
         c.capture_running = [state = s.state] { return state->verazed_pid.load() >= 0; };
         c.channels = static_cast<std::uint16_t>(std::min<std::uint32_t>(info.channels, 0xffff));
-        c.raw_format = session::member(s.state, &session::SharedState::raw_format);
-        c.capture_seen = session::member(s.state, &session::SharedState::capture_seen);
+        c.raw_format = run_state::member(s.state, &run_state::SharedState::raw_format);
+        c.capture_seen = run_state::member(s.state, &run_state::SharedState::capture_seen);
     }
     workers.spawn("ui_timer", [c] { run_ui_timer(c); });
 
@@ -90,12 +90,12 @@ void start_live_view(const LiveViewStart& s, tovu::ui::WorkerPool& workers) {
         return config;
     };
     workers.spawn("overview_peaks",
-                  [cfg = builder(info.paths.overview_peaks, member_of(s.view, &ViewState::overview_peaks),
+                  [cfg = builder(info.paths.overview_peaks, member_of(s.view, &run_state::ViewState::overview_peaks),
                                  peaks::kOverviewSamplesPerPeak, peaks::kOverviewPeakCacheBytes)] {
                       peaks::build_peak_file(cfg);
                   });
     workers.spawn("work_peaks",
-                  [cfg = builder(info.paths.work_peaks, member_of(s.view, &ViewState::work_peaks),
+                  [cfg = builder(info.paths.work_peaks, member_of(s.view, &run_state::ViewState::work_peaks),
                                  info.work_samples_per_peak, work_cache_limit(info))] { peaks::build_peak_file(cfg); });
 }
 
@@ -104,9 +104,9 @@ void start_live_block_scan(const LiveViewStart& s, tovu::ui::WorkerPool& workers
     c.raw_path = s.info.paths.raw;
     c.markers = std::make_shared<scans::StoreMarkerPort>(s.markers);
     c.status = std::make_shared<WindowScanStatus>(s.poster);
-    c.live_block_scan = member_of(s.view, &ViewState::live_block_scan);
+    c.live_block_scan = member_of(s.view, &run_state::ViewState::live_block_scan);
     c.format = s.info.format();
-    c.cleanup_epoch = session::member(s.state, &session::SharedState::cleanup_epoch);
+    c.cleanup_epoch = run_state::member(s.state, &run_state::SharedState::cleanup_epoch);
     c.refused = [state = s.state] { return state->raw_format.refused().has_value(); };
     workers.spawn("live_blocks", [c](std::stop_token stop) { scans::run_live_block_scan(c, stop); });
 }

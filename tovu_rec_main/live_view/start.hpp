@@ -19,16 +19,16 @@ class MarkerStore;
 namespace tovu::rec::live_view {
 
 struct LiveViewStart {
-    session::SessionInfo info;
-    std::shared_ptr<session::SharedState> state;
-    std::shared_ptr<ViewState> view;
+    run_state::SessionInfo info;
+    std::shared_ptr<run_state::SharedState> state;
+    std::shared_ptr<run_state::ViewState> view;
     std::shared_ptr<MarkerStore> markers;
     LiveViewPort poster;
 };
 
 // Loads the work store (newest peaks within the cache budget) and the
 // overview store from their files, or empty stores of the session's layout.
-void load_peak_stores(const session::SessionInfo& info, ViewState& view);
+void load_peak_stores(const run_state::SessionInfo& info, run_state::ViewState& view);
 
 // Start-up steps of the live view, in order: peak stores, live scroller, UI
 // timer, overview and work peak builders. The threads end with `running`.

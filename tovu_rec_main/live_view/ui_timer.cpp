@@ -233,7 +233,7 @@ void UiTimer::cleanup_reset(std::uint64_t epoch) {
 }
 
 void UiTimer::tick(Clock::time_point now) {
-    ViewState& v = *c_.view;
+    run_state::ViewState& v = *c_.view;
     c_.sink->request_view_size();
     if (const std::uint64_t epoch = c_.cleanup_epoch->load(); epoch != seen_epoch_) cleanup_reset(epoch);
     const ShmSnapshot shm = c_.shm();
@@ -350,7 +350,7 @@ void UiTimer::tick(Clock::time_point now) {
 }
 
 void UiTimer::follow_playback_state(Clock::time_point now) {
-    ViewState& v = *c_.view;
+    run_state::ViewState& v = *c_.view;
     std::unique_lock lock(v.playback.mutex);
     audio::AudioPlayer& player = v.playback.player;
     const std::uint64_t ch = std::max<std::uint64_t>(player.state->channels.load(), 1);

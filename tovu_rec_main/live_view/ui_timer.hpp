@@ -81,7 +81,7 @@ struct UiTimerContext {
     std::filesystem::path work_peak_path;
     // The overview's peaks that its store no longer holds are read from here.
     std::filesystem::path overview_peak_path;
-    std::shared_ptr<ViewState> view;
+    std::shared_ptr<run_state::ViewState> view;
     std::shared_ptr<const std::atomic<bool>> running;
     std::shared_ptr<const std::atomic<std::uint64_t>> cleanup_epoch;
     ShmProbe shm;
@@ -108,10 +108,10 @@ struct UiTimerContext {
     // Whether the raw file is still in the format this run reads (a live
     // session): told where the capture's raw file begins, asked at every
     // health check. Once it refuses, the length of the recording stands.
-    std::shared_ptr<session::RawFormatGuard> raw_format{};
+    std::shared_ptr<run_state::RawFormatGuard> raw_format{};
     // What the capture monitor saw (the state the record button and the
     // status line show); unset: the header's input_missing alone.
-    std::shared_ptr<const session::CaptureSeen> capture_seen{};
+    std::shared_ptr<const run_state::CaptureSeen> capture_seen{};
 };
 
 class UiTimer {

@@ -156,17 +156,17 @@ std::string low_space_line(const HealthCounters& c) {
 
 std::string health_text(const HealthCounters& c) {
     std::vector<std::string> lines;
-    if (c.broke_off_at) lines.push_back(session::capture_broke_off_text(*c.broke_off_at));
+    if (c.broke_off_at) lines.push_back(run_state::capture_broke_off_text(*c.broke_off_at));
     if (c.input_missing)
         lines.push_back(
-            fmt::format("{} Eingabegerät im Fenster des Hintergrundprogramms wählen.", session::kNoInputDeviceText));
+            fmt::format("{} Eingabegerät im Fenster des Hintergrundprogramms wählen.", run_state::kNoInputDeviceText));
     else if (c.input_silent)
         lines.push_back(fmt::format(
             "Eingabegerät „{}“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder neu "
             "geöffnet.",
             c.input_device));
     else if (c.nothing_arrives)
-        lines.push_back(fmt::format("{} Eingabegerät und seine Verbindung prüfen.", session::kNothingArrivesText));
+        lines.push_back(fmt::format("{} Eingabegerät und seine Verbindung prüfen.", run_state::kNothingArrivesText));
     std::string failing = failing_writes_line(c);
     const bool writes_fail = !failing.empty();
     if (writes_fail) lines.push_back(std::move(failing));
@@ -210,9 +210,10 @@ std::uint32_t round_px(double value) {
     return static_cast<std::uint32_t>(r);
 }
 
-std::uint64_t playback_recording_position(std::uint64_t start, std::uint64_t played, std::span<const SkipRange> skips) {
+std::uint64_t playback_recording_position(std::uint64_t start, std::uint64_t played,
+                                          std::span<const run_state::SkipRange> skips) {
     std::uint64_t cursor = start, rest = played;
-    for (const SkipRange& s : skips) {
+    for (const run_state::SkipRange& s : skips) {
         if (s.end <= cursor) continue;
         if (s.start <= cursor) {
             cursor = s.end;

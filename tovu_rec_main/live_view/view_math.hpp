@@ -102,7 +102,7 @@ std::uint32_t round_px(double value);
 // Where a playback of `played` frames that began at `start_frame` stands in
 // the recording, given the stretches it jumped over (ascending by start).
 std::uint64_t playback_recording_position(std::uint64_t start_frame, std::uint64_t played,
-                                          std::span<const SkipRange> skips);
+                                          std::span<const run_state::SkipRange> skips);
 
 // The detail view's new start while following a playback at `position`; none
 // when the view stays. Once the play head reaches the last quarter, the view

@@ -16,7 +16,7 @@ constexpr const char* kTarget = "tovu_rec_main::callbacks::playback";
 
 }  // namespace
 
-ViewNavigation::ViewNavigation(std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
+ViewNavigation::ViewNavigation(std::shared_ptr<run_state::ViewState> view, std::uint32_t sample_rate,
                                std::uint64_t work_samples_per_peak)
     : view_(std::move(view)), rate_(sample_rate), work_spp_(work_samples_per_peak) {}
 

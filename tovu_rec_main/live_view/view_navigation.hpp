@@ -23,7 +23,8 @@ namespace tovu::rec::live_view {
 
 class ViewNavigation final : public ViewNavigationPort {
 public:
-    ViewNavigation(std::shared_ptr<ViewState> view, std::uint32_t sample_rate, std::uint64_t work_samples_per_peak);
+    ViewNavigation(std::shared_ptr<run_state::ViewState> view, std::uint32_t sample_rate,
+                   std::uint64_t work_samples_per_peak);
 
     // Frames the detail view spans at the current width and zoom: the same
     // rule the UI timer draws with.
@@ -39,7 +40,7 @@ public:
     void overview_scroll(double delta) override;
 
 private:
-    std::shared_ptr<ViewState> view_;
+    std::shared_ptr<run_state::ViewState> view_;
     std::uint32_t rate_;
     std::uint64_t work_spp_;
 };

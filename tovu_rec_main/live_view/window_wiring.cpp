@@ -63,7 +63,7 @@ void show_detail_view(const LiveViewPort& w, DetailViewData&& d) {
     c.set_wave_c_update_value(static_cast<double>(d.scroll_ratio));
 }
 
-void show_overview_view(const LiveViewPort& w, ViewState& view, OverviewData&& d) {
+void show_overview_view(const LiveViewPort& w, run_state::ViewState& view, OverviewData&& d) {
     const OverviewPlacement p = place_overview(d, w.view_model().wave_b_width());
     view.overview_width.store(p.width);
     const double owf = p.width;
@@ -109,7 +109,7 @@ void show_view_reset(const LiveViewPort& w) {
     w.wave_b_model().set_wave_b_window_width(0.0);
 }
 
-void show_playback_tick(const LiveViewPort& w, ViewState& view, std::uint64_t position) {
+void show_playback_tick(const LiveViewPort& w, run_state::ViewState& view, std::uint64_t position) {
     w.playback_model().set_playback_position(static_cast<double>(position));
     w.playback_model().set_playback_running(true);
     w.playback_model().set_playback_status_text(QStringLiteral("▶ Wiedergabe läuft"));
@@ -127,7 +127,7 @@ void show_playback_end(const LiveViewPort& w) {
     w.playback_model().set_playback_status_text(QStringLiteral("Gestoppt"));
 }
 
-WindowLiveViewSink::WindowLiveViewSink(LiveViewPort poster, std::shared_ptr<ViewState> view)
+WindowLiveViewSink::WindowLiveViewSink(LiveViewPort poster, std::shared_ptr<run_state::ViewState> view)
     : poster_(std::move(poster)), view_(std::move(view)) {}
 
 void WindowLiveViewSink::request_view_size() {
@@ -223,17 +223,18 @@ bool WindowScanStatus::accepts_tasks() const {
     return poster_.post([](LiveViewPort&) {});
 }
 
-void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
+void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<run_state::ViewState> view, std::uint32_t sample_rate,
                          std::uint64_t work_spp) {
     w.view_model().set_port(std::make_shared<ViewNavigation>(std::move(view), sample_rate, work_spp));
 }
 
-void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view,
+void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<run_state::ViewState> view,
                                 std::shared_ptr<MarkerStore> store) {
     // The menu's actions hold the port (its models live as long as the window).
     class MenuActions final : public MarkerMenuPort {
     public:
-        MenuActions(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::shared_ptr<MarkerStore> store)
+        MenuActions(const LiveViewPort& w, std::shared_ptr<run_state::ViewState> view,
+                    std::shared_ptr<MarkerStore> store)
             : win_(w), view_(std::move(view)), store_(std::move(store)) {}
         void marker_menu_probe(double width_fraction) override {
             const MenuProbe p = probe_marker_menu(store_->snapshot().markers(), view_->view_start_frame.load(),
@@ -247,7 +248,7 @@ void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState
 
     private:
         LiveViewPort win_;
-        std::shared_ptr<ViewState> view_;
+        std::shared_ptr<run_state::ViewState> view_;
         std::shared_ptr<MarkerStore> store_;
     };
     w.marker_model().set_port(std::make_shared<MenuActions>(w, std::move(view), std::move(store)));

@@ -24,7 +24,7 @@ namespace tovu::rec::live_view {
 // window's properties there.
 class WindowLiveViewSink final : public LiveViewSink {
 public:
-    WindowLiveViewSink(LiveViewPort poster, std::shared_ptr<ViewState> view);
+    WindowLiveViewSink(LiveViewPort poster, std::shared_ptr<run_state::ViewState> view);
     void request_view_size() override;
     void apply_health_text(std::string text) override;
     void apply_view_reset() override;
@@ -36,15 +36,15 @@ public:
 
 private:
     LiveViewPort poster_;
-    std::shared_ptr<ViewState> view_;
+    std::shared_ptr<run_state::ViewState> view_;
 };
 
 // The same writes, on the UI thread (the sink's closures call these). The
 // images move into the window without a copy of their pixels.
 void show_detail_view(const LiveViewPort& w, DetailViewData&& d);
-void show_overview_view(const LiveViewPort& w, ViewState& view, OverviewData&& d);
+void show_overview_view(const LiveViewPort& w, run_state::ViewState& view, OverviewData&& d);
 void show_view_reset(const LiveViewPort& w);
-void show_playback_tick(const LiveViewPort& w, ViewState& view, std::uint64_t position);
+void show_playback_tick(const LiveViewPort& w, run_state::ViewState& view, std::uint64_t position);
 void show_playback_end(const LiveViewPort& w);
 // A review has no input: the meters stand for the recording's channels.
 void show_review_channels(const LiveViewPort& w, std::uint32_t channels);
@@ -69,11 +69,11 @@ private:
 
 // Sets the view model's navigation port (waveScroll, zoom, overviewClicked,
 // overviewScroll).
-void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view, std::uint32_t sample_rate,
+void wire_view_callbacks(const LiveViewPort& w, std::shared_ptr<run_state::ViewState> view, std::uint32_t sample_rate,
                          std::uint64_t work_samples_per_peak);
 
 // Sets the marker model's menu port (markerMenuProbe, addTypedMarker).
-void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<ViewState> view,
+void wire_marker_menu_callbacks(const LiveViewPort& w, std::shared_ptr<run_state::ViewState> view,
                                 std::shared_ptr<MarkerStore> store);
 
 // Sets playback_volume from the settings and the playback model's port

@@ -55,7 +55,7 @@ private:
 
 std::shared_ptr<MarkerActions> install_marker_handlers(const MarkersInstall& in) {
     in.store->set_view(in.view);
-    live_view::ViewState& v = *in.view_state;
+    run_state::ViewState& v = *in.view_state;
     MarkerActionsSetup setup;
     setup.store = in.store;
     setup.sample_rate = in.sample_rate;

@@ -21,7 +21,7 @@ struct MarkersInstall {
     // The window as the marker code sees it.
     std::shared_ptr<MarkerView> view;
     // The live view's positions the actions read and the view start they set.
-    std::shared_ptr<live_view::ViewState> view_state;
+    std::shared_ptr<run_state::ViewState> view_state;
     std::uint32_t sample_rate = 0;
     std::filesystem::path raw_path;
     std::uint16_t channels = 1;

@@ -107,7 +107,7 @@ float sanitized_gain(double gain) {
     return static_cast<float>(std::min(gain, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
-Playback::Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers, fs::path raw,
+Playback::Playback(std::shared_ptr<run_state::ViewState> view, std::shared_ptr<scans::MarkerPort> markers, fs::path raw,
                    std::uint32_t sample_rate, std::uint16_t channels, SettingsChange change_settings)
     : view_(std::move(view)),
       markers_(std::move(markers)),

@@ -19,7 +19,7 @@
 
 namespace tovu::rec::playback {
 
-using live_view::SkipRange;
+using run_state::SkipRange;
 
 // Silence markers with an end, and the k-th PauseStart paired with the k-th
 // PauseEnd (by position); only ranges with start < end; sorted by start.
@@ -42,7 +42,7 @@ using SettingsChange = std::function<void(std::function<void(settings::MainConfi
 
 class Playback {
 public:
-    Playback(std::shared_ptr<live_view::ViewState> view, std::shared_ptr<scans::MarkerPort> markers,
+    Playback(std::shared_ptr<run_state::ViewState> view, std::shared_ptr<scans::MarkerPort> markers,
              std::filesystem::path raw, std::uint32_t sample_rate, std::uint16_t channels,
              SettingsChange change_settings);
 
@@ -65,7 +65,7 @@ public:
     void refuse_with(std::function<std::optional<std::string>()> refusal) { refusal_ = std::move(refusal); }
 
 private:
-    std::shared_ptr<live_view::ViewState> view_;
+    std::shared_ptr<run_state::ViewState> view_;
     std::shared_ptr<scans::MarkerPort> markers_;
     std::filesystem::path raw_;
     std::uint32_t rate_;

@@ -55,7 +55,7 @@ void show_window(QQuickWindow* window, const std::function<void()>& show) {
     show();
 }
 
-Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const session::StartPort& window,
+Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const startup::StartPort& window,
                                                    const std::function<void()>& show, ReviewStart& review) {
     // From here on the window records nothing.
     window.capture_model().set_review_mode(true);
@@ -69,7 +69,7 @@ Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const s
         QObject::connect(shown, &QWindow::visibleChanged, shown, [stop](bool visible) mutable {
             if (!visible) stop.request_stop();
         });
-    const session::StartPort poster = window.poster();
+    const startup::StartPort poster = window.poster();
     review::ReviewOpening how;
     how.stop = stop.get_token();
     // Progress that arrives after the opening ended is not shown.
@@ -77,7 +77,7 @@ Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const s
     how.progress = [poster, name, opening](std::uint64_t frames, std::uint32_t rate) {
         const std::uint64_t secs = frames / std::max<std::uint32_t>(rate, 1);
         poster.post([opening, text = q(fmt::format("Öffne „{}“ … {}:{:02} gelesen", name, secs / 60, secs % 60))](
-                        session::StartPort& w) {
+                        startup::StartPort& w) {
             if (opening->load()) w.capture_model().set_verazed_status_text(text);
         });
     };
@@ -85,7 +85,7 @@ Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const s
     how.ask = [poster, token = stop.get_token()](const fs::path& p) -> std::optional<review::RawImportParams> {
         auto answer = std::make_shared<std::promise<std::optional<review::RawImportParams>>>();
         auto future = answer->get_future();
-        const bool posted = poster.post([answer = std::move(answer), p, token](session::StartPort&) {
+        const bool posted = poster.post([answer = std::move(answer), p, token](startup::StartPort&) {
             answer->set_value(token.stop_requested() ? std::nullopt : import_dialog_asker()(p));
         });
         if (!posted) return std::nullopt;
@@ -102,7 +102,7 @@ Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const s
         std::jthread worker([&] {
             opened = review::open_for_review(path, how);
             done.store(true);
-            poster.post([](session::StartPort&) {});  // wakes the loop below
+            poster.post([](startup::StartPort&) {});  // wakes the loop below
         });
         while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -124,10 +124,10 @@ Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const s
     return opened;
 }
 
-session::SessionInfo no_session_info() {
+run_state::SessionInfo no_session_info() {
     log::info(kTarget, "Kein Review geöffnet – das Fenster nennt den Grund");
-    session::SessionInfo info;
-    info.mode = session::StartMode::Review;
+    run_state::SessionInfo info;
+    info.mode = run_state::StartMode::Review;
     info.live = false;
     info.shm_name = audio::audio_shm_name();
     return info;
@@ -140,7 +140,7 @@ void show_no_session(live_view::CaptureModel& capture) {
     capture.set_verazed_status_text(QStringLiteral("Keine Datei geöffnet"));
 }
 
-void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason,
+void offer_other_session(close::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason,
                          std::function<void()> close) {
     confirm.open_with_cancel(
         "Datei kann nicht geöffnet werden", reason, "Session öffnen…", "Schließen",
@@ -148,7 +148,7 @@ void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& op
 }
 
 std::unique_ptr<OpenSessionDialogs> install_session_opening(const SessionOpeningInstall& in,
-                                                            session::ConfirmDialog& confirm) {
+                                                            close::ConfirmDialog& confirm) {
     OpenSessionSetup setup;
     setup.switching.raw_path = in.info.paths.raw;
     setup.switching.session_dir = in.info.paths.session_dir;

@@ -22,7 +22,7 @@ class QQuickWindow;
 namespace tovu::ui {
 class WorkerPool;
 }
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 class ConfirmDialog;
 }
 
@@ -45,27 +45,27 @@ void show_window(QQuickWindow* window, const std::function<void()>& show);
 // `show`) says what is being opened and how far the conversion got, and
 // stays responsive. Closing the window (a signal closes it too) stops the
 // opening at once, a decoder included. What went wrong lands in `review`.
-Result<review::ReviewTarget> open_review_in_window(const std::filesystem::path& path, const session::StartPort& window,
+Result<review::ReviewTarget> open_review_in_window(const std::filesystem::path& path, const startup::StartPort& window,
                                                    const std::function<void()>& show, ReviewStart& review);
 
 // The session of a review that could not be opened: none, nothing records.
-session::SessionInfo no_session_info();
+run_state::SessionInfo no_session_info();
 // The window's capture region without a session.
 void show_no_session(live_view::CaptureModel& capture);
 // The reason in full, with the way to another session; "Schließen" runs
 // `close` (the window has nothing else to show).
-void offer_other_session(session::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason,
+void offer_other_session(close::ConfirmDialog& confirm, OpenSessionDialogs& open_session, const std::string& reason,
                          std::function<void()> close);
 
 struct SessionOpeningInstall {
-    session::StartPort window;
+    startup::StartPort window;
     // The running session (read when the handler is installed).
-    session::SessionInfo info;
+    run_state::SessionInfo info;
     // The review reviewed now, unless its opening failed.
     std::optional<std::filesystem::path> reviewed;
     // Whether the running session may be deleted as empty.
     std::function<bool()> may_be_deleted;
-    std::shared_ptr<session::SharedState> state;
+    std::shared_ptr<run_state::SharedState> state;
     // Ends the event loop, keeping the session.
     std::function<void()> quit;
     // The program started for the chosen session; default: this one.
@@ -78,6 +78,6 @@ struct SessionOpeningInstall {
 // through its normal exit path (discarding an empty session when asked to).
 // The returned object must live while the window does.
 std::unique_ptr<OpenSessionDialogs> install_session_opening(const SessionOpeningInstall& in,
-                                                            session::ConfirmDialog& confirm);
+                                                            close::ConfirmDialog& confirm);
 
 }  // namespace tovu::rec::review_ui

@@ -262,8 +262,7 @@ void OpenSessionDialogs::open() {
 }
 
 std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(live_view::CaptureModel& capture, QQuickWindow* owner,
-                                                                session::ConfirmDialog& confirm,
-                                                                OpenSessionSetup setup) {
+                                                                close::ConfirmDialog& confirm, OpenSessionSetup setup) {
     SwitchContext& sw = setup.switching;
     sw.recording = [&capture] { return capture.recording(); };
     if (sw.owner == nullptr) sw.owner = owner;
@@ -271,7 +270,7 @@ std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(live_view::Captu
                         const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel,
                         bool destroys) {
         confirm.open_with_cancel(title, text, accept_label, cancel_label, std::move(accept), std::move(cancel),
-                                 destroys ? session::DefaultAnswer::cancel : session::DefaultAnswer::accept);
+                                 destroys ? close::DefaultAnswer::cancel : close::DefaultAnswer::accept);
     };
     auto dialogs = std::make_unique<OpenSessionDialogs>(std::move(setup));
     // The dialogs live as long as the window (the caller keeps them).

@@ -20,7 +20,7 @@ class WorkerPool;
 namespace tovu::rec::live_view {
 class CaptureModel;
 }
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 class ConfirmDialog;
 }
 
@@ -59,7 +59,6 @@ private:
 // the setup names one) are filled in from the capture model, the window and
 // its confirmation. The returned object must live while the window does.
 std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(live_view::CaptureModel& capture, QQuickWindow* owner,
-                                                                session::ConfirmDialog& confirm,
-                                                                OpenSessionSetup setup);
+                                                                close::ConfirmDialog& confirm, OpenSessionSetup setup);
 
 }  // namespace tovu::rec::review_ui

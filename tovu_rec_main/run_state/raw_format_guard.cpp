@@ -6,7 +6,7 @@
 #include "tovu/core/log.hpp"
 #include "tovu/settings/rec_main.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::run_state {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::string RawFormatGuard::text() const {
         now, format_text(*own_));
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::run_state

@@ -18,7 +18,7 @@
 
 #include "session_format/session_format.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::run_state {
 
 class RawFormatGuard {
 public:
@@ -67,4 +67,4 @@ private:
     std::optional<SessionFormat> tripped_capture_;
 };
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::run_state

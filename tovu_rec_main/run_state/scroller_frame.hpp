@@ -13,7 +13,7 @@
 
 #include "tovu/dsp/renderer.hpp"
 
-namespace tovu::rec::live_view {
+namespace tovu::rec::run_state {
 
 struct LaneTile {
     std::vector<std::uint8_t> pixels;  // RGBA, rows top to bottom
@@ -67,4 +67,4 @@ private:
     std::deque<ScrollerFrame> frames_;
 };
 
-}  // namespace tovu::rec::live_view
+}  // namespace tovu::rec::run_state

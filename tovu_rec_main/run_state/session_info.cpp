@@ -2,7 +2,7 @@
 
 namespace fs = std::filesystem;
 
-namespace tovu::rec::session {
+namespace tovu::rec::run_state {
 
 SessionPaths make_session_paths(const fs::path& recording_dir, const fs::path& export_dir, const fs::path& session_dir,
                                 const std::string& session_id) {
@@ -20,4 +20,4 @@ SessionPaths make_session_paths(const fs::path& recording_dir, const fs::path& e
     return p;
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::run_state

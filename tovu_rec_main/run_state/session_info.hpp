@@ -10,7 +10,7 @@
 
 #include "session_format/session_format.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::run_state {
 
 enum class StartMode {
     Fresh,     // no capture memory: a new session
@@ -55,4 +55,4 @@ struct SessionInfo {
     SessionFormat format() const { return SessionFormat{sample_rate, channels, SampleFormat::Float32Le}; }
 };
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::run_state

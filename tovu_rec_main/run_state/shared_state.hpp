@@ -18,7 +18,7 @@
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/dsp/chunk_buffer.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::run_state {
 
 // The current audio shared memory (the capture's, or a stand-by ring). The
 // lock only guards which mapping is current; header fields are atomics.
@@ -123,7 +123,7 @@ struct SharedState {
     std::atomic<std::uint64_t> reader_overruns{0};
 
     // ---- the live view's values (positions, sizes, peak stores, playback)
-    std::shared_ptr<live_view::ViewState> view = std::make_shared<live_view::ViewState>();
+    std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
 };
 
 // Shared pointers to single members, keeping the whole state alive.
@@ -132,4 +132,4 @@ std::shared_ptr<T> member(const std::shared_ptr<SharedState>& state, T SharedSta
     return std::shared_ptr<T>(state, &(state.get()->*field));
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::run_state

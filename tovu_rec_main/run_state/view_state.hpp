@@ -14,7 +14,7 @@
 #include "run_state/scroller_frame.hpp"
 #include "tovu/audio/playback.hpp"
 
-namespace tovu::rec::live_view {
+namespace tovu::rec::run_state {
 
 // A stretch of the recording that playback jumps over, start < end (frames).
 struct SkipRange {
@@ -62,4 +62,4 @@ struct ViewState {
     std::vector<SkipRange> skip_ranges;
 };
 
-}  // namespace tovu::rec::live_view
+}  // namespace tovu::rec::run_state

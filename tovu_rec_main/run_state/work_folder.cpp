@@ -7,7 +7,7 @@
 
 #include "tovu/core/paths.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::run_state {
 
 namespace fs = std::filesystem;
 
@@ -22,4 +22,4 @@ std::optional<std::string> work_folder_problem() {
         dir.string());
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::run_state

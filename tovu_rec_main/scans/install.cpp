@@ -41,7 +41,7 @@ struct Analysis {
     std::filesystem::path raw;
     SessionFormat format;
     tovu::ui::WorkerPool* workers = nullptr;
-    std::shared_ptr<session::SharedState> state;
+    std::shared_ptr<run_state::SharedState> state;
     // Why the raw file may not be read now (RawFormatGuard; on a worker).
     std::optional<std::string> refused() const { return state->raw_format.refusal(); }
 };
@@ -131,7 +131,7 @@ private:
 std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerPool& workers) {
     auto a = std::make_shared<Analysis>();
     a->markers = in.markers;
-    a->cleanup_epoch = session::member(in.state, &session::SharedState::cleanup_epoch);
+    a->cleanup_epoch = run_state::member(in.state, &run_state::SharedState::cleanup_epoch);
     a->marker_port = std::make_shared<StoreMarkerPort>(in.markers);
     a->status = in.status;
     a->raw = in.raw;
@@ -146,7 +146,7 @@ std::shared_ptr<MarkerPort> install(const AnalysisInstall& in, tovu::ui::WorkerP
     workers.spawn(
         "tovu-silence-live",
         [st = new_silence_marker_state(
-             session::member(in.state, &session::SharedState::chunk_buffer),
+             run_state::member(in.state, &run_state::SharedState::chunk_buffer),
              std::shared_ptr<const std::atomic<std::uint64_t>>(in.state->view, &in.state->view->total_frames),
              a->marker_port, a->format)](std::stop_token stop) mutable { run_silence_marker(std::move(st), stop); });
     if (in.joined_recording) {

@@ -28,7 +28,7 @@ struct AnalysisInstall {
     MarkerModel* marker_model = nullptr;
     std::shared_ptr<MarkerStore> markers;
     // The recorded samples the live silence markers follow.
-    std::shared_ptr<session::SharedState> state;
+    std::shared_ptr<run_state::SharedState> state;
     // Where the scans say what they do.
     std::shared_ptr<ScanStatusSink> status;
     std::filesystem::path raw;

@@ -9,7 +9,7 @@
 
 namespace tovu::rec {
 
-OpenedSession open_session_model_for(const session::SessionInfo& info) {
+OpenedSession open_session_model_for(const run_state::SessionInfo& info) {
     OpenedSession s;
     s.model = SessionModel::open({.marker_dir = info.paths.marker_dir,
                                   .track_list = info.paths.track_list,
@@ -45,7 +45,7 @@ void show_session_model_events(const SessionEventsInstall& in) {
         in.window.capture_model().set_save_problem_text(QString::fromStdString(*problem));
 }
 
-ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
+ExportSession export_session_of(const run_state::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
                                 std::shared_ptr<ExportRecord> exports,
                                 std::function<std::optional<std::string>()> raw_refusal) {
     ExportSession e;

@@ -47,7 +47,7 @@ struct OpenedSession {
 };
 
 // Opens the model over the session's marker folder and title list.
-OpenedSession open_session_model_for(const session::SessionInfo& info);
+OpenedSession open_session_model_for(const run_state::SessionInfo& info);
 
 struct SessionEventsInstall {
     SessionModelPort window;
@@ -69,7 +69,7 @@ void show_session_model_events(const SessionEventsInstall& in);
 // The session's files and format for the title export, as `info` says now,
 // with the record of its own exports; `raw_refusal` says when the raw file
 // may not be read (ExportSession).
-ExportSession export_session_of(const session::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
+ExportSession export_session_of(const run_state::SessionInfo& info, std::shared_ptr<MarkerStore> markers,
                                 std::shared_ptr<ExportRecord> exports,
                                 std::function<std::optional<std::string>()> raw_refusal = {});
 

@@ -129,7 +129,7 @@ std::vector<std::string> list_names_model() {
 
 void apply_to(const SaveRequest& request, settings::MainConfig& rec) {
     const auto& f = request.form;
-    rec.audio_backend = session::parse_audio_backend(request.playback_backend_name);
+    rec.audio_backend = startup::parse_audio_backend(request.playback_backend_name);
     rec.asio_device = request.asio_device_name;
     rec.output_device = request.output_device_name;
     if (trim_unicode_space(f.external_editor).empty())

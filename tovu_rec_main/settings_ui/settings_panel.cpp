@@ -263,7 +263,7 @@ std::unique_ptr<SettingsPanel> SettingsPanel::install(const SettingsPort& window
         void set_playback_backend(const QString& backend_name) override {
             const std::string n = s(backend_name);
             st->setup.model->change_settings(
-                [n](settings::MainConfig& c) { c.audio_backend = session::parse_audio_backend(n); },
+                [n](settings::MainConfig& c) { c.audio_backend = startup::parse_audio_backend(n); },
                 [n](const VoidResult& saved) {
                     if (saved)
                         log::info(sf::kLogTarget, "Wiedergabe-Backend gespeichert: {}", n);

@@ -2,7 +2,7 @@
 
 #include "tovu/core/text.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 settings::AudioBackend parse_audio_backend(std::string_view name) {
     const std::string lower = ascii_lower(name);
@@ -11,4 +11,4 @@ settings::AudioBackend parse_audio_backend(std::string_view name) {
     return settings::AudioBackend::Default;
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

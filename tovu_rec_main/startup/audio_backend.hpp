@@ -7,8 +7,8 @@
 
 #include "tovu/settings/rec_main.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 settings::AudioBackend parse_audio_backend(std::string_view name);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

@@ -26,7 +26,7 @@
 #include <QString>
 #include <QWindow>
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 namespace fs = std::filesystem;
 
@@ -85,7 +85,7 @@ Result<std::shared_ptr<EarlyLog>> load_settings_and_start_logger(bool install_lo
 }
 
 Result<ChosenSession> decide_mode_and_session(const CommandLine& command_line, const SessionChoice& in,
-                                              SharedState& state) {
+                                              run_state::SharedState& state) {
     StartupInputs inputs{command_line, audio::audio_shm_name(), in.ask_raw_format, {}, {}};
     if (in.early_log)
         inputs.move_log = [log = in.early_log](const fs::path& dir) { return carry_into_session_log(*log, dir); };
@@ -93,7 +93,7 @@ Result<ChosenSession> decide_mode_and_session(const CommandLine& command_line, c
     auto prepared = prepare_session(inputs);
     if (!prepared) return std::unexpected(prepared.error());
     state.audio_shm.replace(prepared->shm);
-    if (prepared->info.mode == StartMode::Recovery) {
+    if (prepared->info.mode == run_state::StartMode::Recovery) {
         // The capture that is recording: joined, so that it can be stopped and
         // is never given a second one beside it.
         if (auto pid = capture::running_capture_pid()) {
@@ -104,7 +104,7 @@ Result<ChosenSession> decide_mode_and_session(const CommandLine& command_line, c
     return ChosenSession{std::move(prepared->info), std::move(prepared->published_ring)};
 }
 
-void prepare_session_files(const SessionInfo& info, const std::function<void()>& stamp_started_at) {
+void prepare_session_files(const run_state::SessionInfo& info, const std::function<void()>& stamp_started_at) {
     prepare_raw_file(info.paths.raw);
     if (!info.live) return;
     std::error_code ec;
@@ -147,11 +147,11 @@ void show_files_set_aside(const StartPort& window, const SetAsideShown& found) {
                                     found.markers_set_aside, found.marker_dir.string()));
 }
 
-void start_test_mode(const SessionInfo& info, const std::shared_ptr<SharedState>& state, const StartPort& window,
-                     tovu::ui::WorkerPool& workers, std::function<void()> quit) {
+void start_test_mode(const run_state::SessionInfo& info, const std::shared_ptr<run_state::SharedState>& state,
+                     const StartPort& window, tovu::ui::WorkerPool& workers, std::function<void()> quit) {
     if (!info.test_mode) return;
     ViewportTest t;
-    t.running = member(state, &SharedState::running);
+    t.running = run_state::member(state, &run_state::SharedState::running);
     t.view_limit_frames =
         std::shared_ptr<const std::atomic<std::uint64_t>>(state->view, &state->view->view_limit_frames);
     t.view_start_frame = std::shared_ptr<std::atomic<std::uint64_t>>(state->view, &state->view->view_start_frame);
@@ -183,4 +183,4 @@ std::unique_ptr<tovu::ui::TerminationSignals> end_on_termination_signals(Termina
     return std::move(*stop_signals);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

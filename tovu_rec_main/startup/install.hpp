@@ -26,7 +26,7 @@ namespace tovu::ui {
 class WorkerPool;
 }
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 // Parses the command line; the test mode says so on standard output.
 CommandLine read_command_line(const std::vector<std::string>& args);
@@ -46,7 +46,7 @@ struct SessionChoice {
 };
 
 struct ChosenSession {
-    SessionInfo info;
+    run_state::SessionInfo info;
     // The stand-by ring this run published (removed again at exit), or none.
     std::shared_ptr<const audio::ShmMapping> published_ring;
 };
@@ -54,12 +54,12 @@ struct ChosenSession {
 // Review, recovery or a fresh start; the session folder and the audio ring
 // (made `state`'s current one). A recovery joins the capture that records.
 Result<ChosenSession> decide_mode_and_session(const CommandLine& command_line, const SessionChoice& in,
-                                              SharedState& state);
+                                              run_state::SharedState& state);
 
 // The raw file exists (created empty when missing) so that the peak builders
 // and the close question find it; a live session that has recorded nothing
 // yet is stamped as starting now through `stamp_started_at`.
-void prepare_session_files(const SessionInfo& info, const std::function<void()>& stamp_started_at);
+void prepare_session_files(const run_state::SessionInfo& info, const std::function<void()>& stamp_started_at);
 
 // The settings files set aside since `before` of them were (the loads of
 // the process before this start are not its business).
@@ -85,8 +85,8 @@ void show_files_set_aside(const StartPort& window, const SetAsideShown& found);
 
 // The automated viewport run of the test mode, when `info` asks for it; at
 // its end `quit` runs on the UI thread.
-void start_test_mode(const SessionInfo& info, const std::shared_ptr<SharedState>& state, const StartPort& window,
-                     tovu::ui::WorkerPool& workers, std::function<void()> quit);
+void start_test_mode(const run_state::SessionInfo& info, const std::shared_ptr<run_state::SharedState>& state,
+                     const StartPort& window, tovu::ui::WorkerPool& workers, std::function<void()> quit);
 
 // SIGTERM and SIGINT end the program through its event loop and the normal
 // shutdown: through `quit` once it is set; before that (during the start-up)
@@ -100,4 +100,4 @@ struct TerminationEnd {
 // up, which is logged). `end` must outlive it.
 std::unique_ptr<tovu::ui::TerminationSignals> end_on_termination_signals(TerminationEnd& end);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

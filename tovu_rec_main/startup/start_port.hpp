@@ -8,7 +8,7 @@
 
 class QQuickWindow;
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 class StartPort : public view_kit::WindowPort<StartPort> {
 public:
@@ -24,4 +24,4 @@ private:
     QQuickWindow* window_ = nullptr;
 };
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 namespace {
 
@@ -61,7 +61,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 // capture records, else from the session's format file, else 48000 Hz and
 // the channels the capture settings choose; and the ring the reader follows.
 static VoidResult connect_live_session(const std::string& shm_name, const fs::path& session_dir, SessionStart& out) {
-    SessionInfo& info = out.info;
+    run_state::SessionInfo& info = out.info;
     const fs::path format_file = session_dir / settings::kRawSessionFormatFile;
     const auto format = settings::read_raw_session_format(format_file);
     std::error_code ec;
@@ -120,7 +120,7 @@ static fs::path follow_capture_dir(const fs::path& dir) {
 
 Result<SessionStart> prepare_session(const StartupInputs& in) {
     SessionStart out;
-    SessionInfo& info = out.info;
+    run_state::SessionInfo& info = out.info;
     info.shm_name = in.shm_name;
     info.test_mode = in.command_line.test_mode;
     info.test_secs = in.command_line.test_secs;
@@ -150,7 +150,7 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
     std::string session_id = "session";
     std::optional<fs::path> capture_dir;
     if (review) {
-        info.mode = StartMode::Review;
+        info.mode = run_state::StartMode::Review;
         info.live = false;
         info.startup_notice = review->notice;
         session_dir = review->base;
@@ -161,11 +161,11 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         const bool memory_live = capture::audio_shm_is_live(in.shm_name);
         const std::optional<std::int32_t> running = memory_live ? capture::running_capture_pid() : std::nullopt;
         if (running) {
-            info.mode = StartMode::Recovery;
+            info.mode = run_state::StartMode::Recovery;
             log::info(kTarget, "Recovery-Modus: Verazed läuft bereits – behalte temporäre Dateien + Session");
             capture_dir = capture::capture_session_dir(*running);
         } else {
-            info.mode = StartMode::Fresh;
+            info.mode = run_state::StartMode::Fresh;
             if (memory_live) log::warn(kTarget, "Verazed-SHM ohne laufendes Verazed gefunden – wird verworfen");
             log::info(kTarget, "Frischstart: Verazed läuft nicht – lösche temporäre Dateien");
             // Only this user's object goes; another user's is never removed.
@@ -175,8 +175,8 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
         }
         session_dir = capture_dir ? follow_capture_dir(*capture_dir) : settings::resolve_session_dir(recording_dir);
     }
-    info.paths = make_session_paths(recording_dir, export_dir, session_dir, session_id);
-    if (info.mode == StartMode::Recovery)
+    info.paths = run_state::make_session_paths(recording_dir, export_dir, session_dir, session_id);
+    if (info.mode == run_state::StartMode::Recovery)
         info.startup_notice = fmt::format("Sitzung „{}“ wird fortgesetzt – das Aufnahmeprogramm läuft bereits",
                                           to_utf8_lossy(session_dir.filename().native()));
     log::info(kTarget, "Session-Basis: {}", session_dir.string());
@@ -246,4 +246,4 @@ std::uint64_t peak_cache_budget() {
     return peak_cache_budget_from(std::string_view(*text));
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

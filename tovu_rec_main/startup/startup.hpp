@@ -16,7 +16,7 @@
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/error.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 struct CommandLine {
     bool test_mode = false;
@@ -31,7 +31,7 @@ using ReviewTarget = review::ReviewTarget;
 
 // The session and its audio ring, as the start-up found them.
 struct SessionStart {
-    SessionInfo info;
+    run_state::SessionInfo info;
     std::shared_ptr<const audio::ShmMapping> shm;  // the capture's memory, or a stand-by ring
     // The stand-by ring this run published under the shared name (removed
     // again at exit), or none.
@@ -67,4 +67,4 @@ std::uint64_t work_samples_per_peak(std::uint32_t sample_rate);
 std::uint64_t peak_cache_budget_from(std::optional<std::string_view> meminfo);
 std::uint64_t peak_cache_budget();
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

@@ -5,7 +5,7 @@
 
 #include "tovu/core/log.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 void run_viewport_test(const ViewportTest& t) {
     using clock = std::chrono::steady_clock;
@@ -31,4 +31,4 @@ void run_viewport_test(const ViewportTest& t) {
     if (t.quit) t.quit();
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 struct ViewportTest {
     std::shared_ptr<std::atomic<bool>> running;
@@ -25,4 +25,4 @@ struct ViewportTest {
 // The thread body; clears `running` and calls `quit` at its end.
 void run_viewport_test(const ViewportTest& t);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

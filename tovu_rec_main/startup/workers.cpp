@@ -8,7 +8,7 @@
 
 #include "tovu/core/log.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 
 void spawn_failed(const std::system_error& e) {
     log::error("tovu_rec_main", "failed to spawn thread: {}", e.what());
@@ -16,4 +16,4 @@ void spawn_failed(const std::system_error& e) {
     std::_Exit(1);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

@@ -4,7 +4,7 @@
 #include "session_model/session_model.hpp"
 #include "window_state/window_state.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 void save_window_state(const WindowStateInstall& in) {
     if (in.window.isNull() || in.view == nullptr) return;
@@ -18,4 +18,4 @@ std::unique_ptr<UiTimers> install_ui_timers(const WindowStateInstall& in) {
         in.window.data(), [in] { save_window_state(in); }, nullptr);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

@@ -17,7 +17,7 @@ namespace tovu::rec::live_view {
 class ViewModel;
 }
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 struct WindowStateInstall {
     // The window whose geometry is kept (nothing is saved once it is gone).
@@ -35,4 +35,4 @@ void save_window_state(const WindowStateInstall& in);
 // The UI timers over the window; they save its state every 60 s.
 std::unique_ptr<UiTimers> install_ui_timers(const WindowStateInstall& in);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

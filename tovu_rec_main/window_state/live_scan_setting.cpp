@@ -3,7 +3,7 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/verazed.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 LiveBlockScanSetting load_live_block_scan() {
     if (const auto main = settings::load_main_config(); main && main->block_live_scan)
@@ -14,4 +14,4 @@ LiveBlockScanSetting load_live_block_scan() {
     return {on, on};
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

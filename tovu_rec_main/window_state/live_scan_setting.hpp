@@ -6,7 +6,7 @@
 // session model, the one writer of main_config.json.
 #pragma once
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 struct LiveBlockScanSetting {
     bool on = false;
@@ -18,4 +18,4 @@ struct LiveBlockScanSetting {
 // neither file can be read.
 LiveBlockScanSetting load_live_block_scan();
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

@@ -5,7 +5,7 @@
 
 #include <QQuickWindow>
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 void restore_window_state(const StartGeometry& to) {
     constexpr std::string_view kTarget = "tovu_rec_main";
@@ -21,4 +21,4 @@ void restore_window_state(const StartGeometry& to) {
     }
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

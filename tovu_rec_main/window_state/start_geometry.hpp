@@ -8,7 +8,7 @@
 
 class QQuickWindow;
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 struct StartGeometry {
     QQuickWindow* window = nullptr;
@@ -20,4 +20,4 @@ struct StartGeometry {
 
 void restore_window_state(const StartGeometry& to);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

@@ -3,7 +3,7 @@
 #include "tovu/core/log.hpp"
 #include "window_state/window_state.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 UiTimers::UiTimers(QQuickWindow* window, std::function<void()> save_window_state, std::function<void()> save_titles,
                    int autosave_ms, int geometry_ms)
@@ -34,4 +34,4 @@ void UiTimers::poll_geometry() {
     log::info("tovu_rec_main", "window-resized: {}x{} @ ({},{}) (physisch)", g.width, g.height, g.x, g.y);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 class UiTimers {
 public:
@@ -30,4 +30,4 @@ private:
     std::uint32_t last_height_ = 0;
 };
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

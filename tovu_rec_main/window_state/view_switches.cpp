@@ -6,7 +6,7 @@
 #include "tovu/core/log.hpp"
 #include "window_state/live_scan_setting.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 namespace {
 
@@ -58,4 +58,4 @@ void show_live_block_scan_setting(const ViewSwitchesInstall& in) {
     if (live.from_old_place) store_live_block_scan(in, live.on);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

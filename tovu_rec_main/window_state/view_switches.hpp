@@ -12,12 +12,12 @@
 #include "run_state/view_state.hpp"
 #include "tovu/settings/rec_main.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 struct ViewSwitchesInstall {
     live_view::CaptureModel* capture_model = nullptr;
     live_view::ViewModel* view_model = nullptr;
-    std::shared_ptr<live_view::ViewState> view;
+    std::shared_ptr<run_state::ViewState> view;
     // Hands an edit of main_config.json to its owner.
     std::function<void(std::function<void(settings::MainConfig&)>)> change_settings;
 };
@@ -29,4 +29,4 @@ void install_view_switches(const ViewSwitchesInstall& in);
 // moved from its old place in the capture settings).
 void show_live_block_scan_setting(const ViewSwitchesInstall& in);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

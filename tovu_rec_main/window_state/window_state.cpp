@@ -8,7 +8,7 @@
 
 #include "tovu/core/log.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 namespace {
 
@@ -100,4 +100,4 @@ void apply_window_state(QQuickWindow& window, const settings::RecWindowState& st
               after.x, after.y);
 }
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

@@ -12,7 +12,7 @@
 
 class QQuickWindow;
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 
 // The window's geometry as read on the UI thread.
 struct WindowGeometry {
@@ -44,4 +44,4 @@ WindowGeometry read_geometry(const QQuickWindow& window, double right_panel_widt
 void apply_window_state(QQuickWindow& window, const settings::RecWindowState& state,
                         const std::function<void(double)>& set_right_panel_width);
 
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state

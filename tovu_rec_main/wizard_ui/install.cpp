@@ -40,7 +40,7 @@ VoidResult install_desktop_entry_and_run_first_start(const FirstStart& in) {
     // A main_config.json that could not be read was set aside: the program
     // was set up before, so this is no first start (the window says what
     // was set aside).
-    const auto aside = session::settings_set_aside(in.settings_set_aside_before);
+    const auto aside = startup::settings_set_aside(in.settings_set_aside_before);
     if (std::ranges::any_of(aside, [](const auto& f) { return f.file == work_dir() / "main_config.json"; })) {
         log::warn(kTarget, "main_config.json war nicht lesbar – kein Erststart, Setup-Assistent entfällt");
         if (auto marked = settings::update_main_config([](settings::MainConfig& c) { c.setup_done = true; }); !marked)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -143,6 +144,7 @@ TEST(Processing, PeakAndTruePeakNormalisation) {
         EXPECT_EQ(tout.log_message, "True-Peak-Normalisierung (im Editor)");
         const double truth =
             20.0 * std::log10(tovu::test::sixteenfold_true_peak(t.samples.to_vector(), channels, 48000));
+        std::printf("[ceiling] %-26s | ceiling -2.000 dBTP | 16-fold truth %+.3f dBTP\n", name, truth);
         EXPECT_LE(truth, -2.0) << name;
         EXPECT_GE(truth, -2.0 - 2 * tovu::dsp::kTruePeakToleranceDb) << name;
     }

@@ -300,7 +300,7 @@ TEST_F(CaptureFaults, ACaptureKilledWhileTheProgramWasDownIsShownAsGoneAndRecord
     ASSERT_EQ(shm_recording_flag(), 1);
 
     start();
-    EXPECT_EQ(app->info().mode, session::StartMode::Fresh);
+    EXPECT_EQ(app->info().mode, run_state::StartMode::Fresh);
     EXPECT_EQ(app->state().verazed_pid.load(), -1);
     process_for(300ms);
     EXPECT_FALSE(w().capture_model().verazed_connected());

@@ -60,7 +60,7 @@ TEST_F(CloseTest, AReviewedOrMarkedSessionIsNeverOfferedForDeletion) {
     tovu::test::write_file(past / "session.raw", "");
     tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
     start({past.string()});
-    ASSERT_EQ(app->info().mode, session::StartMode::Review);
+    ASSERT_EQ(app->info().mode, run_state::StartMode::Review);
     close_window();
     EXPECT_FALSE(w().confirm_model().confirm_visible());
     EXPECT_TRUE(app->quit_requested());
@@ -151,7 +151,7 @@ TEST_F(CloseTest, WhatCouldNotBeSavedIsNotLostByClosingUnasked) {
 TEST_F(CloseTest, ConfirmationActionsRunOnceAndCancelDropsThem) {
     start();
     int accepted = 0, cancelled = 0;
-    session::ConfirmDialog& dialog = app->confirm();
+    close::ConfirmDialog& dialog = app->confirm();
     dialog.open("Frage", "Text", "Ja", [&] { ++accepted; });
     EXPECT_EQ(w().confirm_model().confirm_cancel_text(), QStringLiteral("Abbrechen"));
     click("confirm_cancel_button");

@@ -195,14 +195,19 @@ TEST_F(AppExport, FailuresAreShownAndLeaveTheFilesAlone) {
     const std::string before = tovu::test::read_file(wav);
 
     // A live program of the suite holds the WAV: skipped, the file stays.
-    tovu::rec::test::SuiteSleeper holder(home.path());
+    tovu::rec::title_export::test::SuiteSleeper holder(home.path());
     tovu::test::write_file(lock_path_for(wav), std::to_string(holder.pid()));
     w().title_model().saveTitleWav(0);
     ASSERT_TRUE(process_until([&] { return status_starts(QStringLiteral("WAV-Fehler: ")); }));
     EXPECT_EQ(status(), QString::fromStdString("WAV-Fehler: '01 Chor - Lied.wav' ist im Editor geöffnet (PID " +
                                                std::to_string(holder.pid()) + ") – WAV-Export übersprungen"));
     EXPECT_TRUE(tovu::test::read_file(wav) == before);
-    for (const auto& e : fs::directory_iterator(past)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    // No temporary file of the WAV is left (the title list may be saved
+    // meanwhile through its own temporary file).
+    for (const auto& e : fs::directory_iterator(past))
+        EXPECT_FALSE(e.path().extension() == ".tmp" &&
+                     e.path().filename().string().starts_with(wav.filename().string()))
+            << e.path();
 
     {
         // ffmpeg failing: the message, no MP3, the row not exported.

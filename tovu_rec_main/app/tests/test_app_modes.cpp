@@ -51,8 +51,8 @@ class ModesTest : public AppFixture {};
 
 TEST_F(ModesTest, FreshStartPublishesAStandbyRingAndANewSession) {
     start();
-    const session::SessionInfo& info = app->info();
-    EXPECT_EQ(info.mode, session::StartMode::Fresh);
+    const run_state::SessionInfo& info = app->info();
+    EXPECT_EQ(info.mode, run_state::StartMode::Fresh);
     EXPECT_TRUE(info.live);
     auto doc = settings::load_session_config();
     ASSERT_TRUE(doc);
@@ -122,8 +122,8 @@ TEST_F(ModesTest, RestartAfterTheMainProgramWasKilledRecoversWithoutLoss) {
 
     // The restart joins the running capture and keeps every marker.
     start();
-    const session::SessionInfo& info = app->info();
-    EXPECT_EQ(info.mode, session::StartMode::Recovery);
+    const run_state::SessionInfo& info = app->info();
+    EXPECT_EQ(info.mode, run_state::StartMode::Recovery);
     EXPECT_TRUE(info.connected_at_start);
     EXPECT_EQ(app->state().verazed_pid.load(), capture);
     ASSERT_TRUE(wait_recording());
@@ -155,8 +155,8 @@ TEST_F(ModesTest, ABrokenSessionRecordWhileACaptureRecordsKeepsTheSessionInTheCa
     tovu::test::write_file(home.work_dir() / "session.json", "{ \"base_dir\": \"/nirgends");
 
     start();
-    const session::SessionInfo& info = app->info();
-    EXPECT_EQ(info.mode, session::StartMode::Recovery);
+    const run_state::SessionInfo& info = app->info();
+    EXPECT_EQ(info.mode, run_state::StartMode::Recovery);
     EXPECT_EQ(info.paths.session_dir, capture_dir) << "markers and titles would land beside another raw file";
     EXPECT_EQ(fs::path(settings::load_session_config()->base_dir), capture_dir);
     ASSERT_TRUE(wait_recording());
@@ -179,7 +179,7 @@ TEST_F(ModesTest, AReviewWithoutTheFormatFileNeverTouchesTheCurrentSession) {
     tovu::test::write_file(past / "session.raw", std::string(44100 * 8, '\0'));
     tovu::test::write_file(past / "tracklist.json", R"({"sample_rate": 44100, "tracks": []})");
     start({past.string()});
-    EXPECT_EQ(app->info().mode, session::StartMode::Review);
+    EXPECT_EQ(app->info().mode, run_state::StartMode::Review);
     EXPECT_EQ(app->info().paths.session_dir, past);
     EXPECT_EQ(w().capture_model().sample_rate(), 44100);
     app->shutdown();
@@ -207,7 +207,7 @@ TEST_F(ModesTest, AReviewsMetersNameEveryChannelOfItsRecording) {
         tovu::test::write_file(past / "session_format.json",
                                fmt::format(R"({{"channels": {}, "sample_rate": 48000}})", channels));
         start({past.string()});
-        ASSERT_EQ(app->info().mode, session::StartMode::Review);
+        ASSERT_EQ(app->info().mode, run_state::StartMode::Review);
         EXPECT_TRUE(process_until([&] { return w().meter_model().meter_stereo() == (channels == 2); }));
         QQuickItem* right = tovu::test::ui::find_item(w().window(), QStringLiteral("right_channel_meter"));
         ASSERT_NE(right, nullptr);
@@ -234,8 +234,8 @@ TEST_F(ModesTest, ReviewLeavesARecordingCaptureAlone) {
     tovu::test::write_file(past / "session.raw", std::string(44100 * 8, '\0'));
     tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
     start({past.string()});
-    const session::SessionInfo& info = app->info();
-    ASSERT_EQ(info.mode, session::StartMode::Review);
+    const run_state::SessionInfo& info = app->info();
+    ASSERT_EQ(info.mode, run_state::StartMode::Review);
     EXPECT_FALSE(info.live);
     EXPECT_EQ(info.paths.session_dir, past);
     EXPECT_EQ(w().capture_model().sample_rate(), 44100);
@@ -272,7 +272,7 @@ TEST_F(ModesTest, EndingTheBackgroundProgramInReviewEndsTheRunningCapture) {
     tovu::test::write_file(past / "session.raw", std::string(48000 * 8, '\0'));
     tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
     start({past.string()});
-    ASSERT_EQ(app->info().mode, session::StartMode::Review);
+    ASSERT_EQ(app->info().mode, run_state::StartMode::Review);
 
     w().capture_model().stopBackgroundProgram();
     settle();
@@ -302,7 +302,7 @@ TEST_F(ModesTest, BesideAnIdleCaptureTheWindowSaysWhichSessionContinues) {
         30s));
     const fs::path capture_dir = *tovu::settings::load_session_base_dir();
     start();
-    EXPECT_EQ(app->info().mode, session::StartMode::Recovery);
+    EXPECT_EQ(app->info().mode, run_state::StartMode::Recovery);
     EXPECT_EQ(app->info().paths.session_dir, capture_dir);
     process_for(500ms);
     EXPECT_TRUE(w().capture_model().verazed_connected());

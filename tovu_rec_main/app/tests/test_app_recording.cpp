@@ -9,8 +9,8 @@ namespace {
 
 TEST_F(AppFixture, RecordMarkStopAndClose) {
     start();
-    const session::SessionInfo& info = app->info();
-    ASSERT_EQ(info.mode, session::StartMode::Fresh);
+    const run_state::SessionInfo& info = app->info();
+    ASSERT_EQ(info.mode, run_state::StartMode::Fresh);
     EXPECT_EQ(w().capture_model().sample_rate(), 48000);
     EXPECT_TRUE(fs::exists(home.work_dir() / "session.json"));
     EXPECT_FALSE(w().capture_model().recording());
@@ -152,7 +152,7 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> silent_stretches(const fs::
 // input put it, checked on disk.
 TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
     start();
-    const session::SessionInfo info = app->info();
+    const run_state::SessionInfo info = app->info();
     // Wave view A's time ruler before anything is recorded, at the view's width.
     ASSERT_TRUE(process_until([&] {
         const QImage& ruler = w().wave_a_model().wave_a_extra();
@@ -296,7 +296,7 @@ TEST_F(SessionRun, TwoRecordingsWithCleanupStopCloseAndReview) {
 
     // Review: the same markers and titles come back.
     start({info.paths.session_dir.string()});
-    ASSERT_EQ(app->info().mode, session::StartMode::Review);
+    ASSERT_EQ(app->info().mode, run_state::StartMode::Review);
     const auto snap = app->markers().snapshot();
     ASSERT_EQ(snap.markers().size(), on_disk.size());
     for (const settings::Marker& m : snap.markers()) EXPECT_EQ(on_disk.at(m.id), m);

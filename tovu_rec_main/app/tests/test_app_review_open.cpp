@@ -124,7 +124,7 @@ TEST_F(ReviewOpen, AWavShorterThanItsHeaderSaysOpensWithANotice) {
     tovu::test::write_file(wav, bytes);
     start_review(wav);
     ASSERT_TRUE(app);
-    EXPECT_EQ(app->info().mode, session::StartMode::Review);
+    EXPECT_EQ(app->info().mode, run_state::StartMode::Review);
     EXPECT_EQ(fs::file_size(app->info().paths.raw), 48000u * 2 * 4);
     EXPECT_EQ(status(),
               "„Predigt.wav“ ist kürzer, als ihr Dateikopf angibt – geöffnet mit der tatsächlichen "
@@ -168,7 +168,7 @@ TEST_F(ReviewOpen, TheWindowNamesTheReviewAndRecordsNothing) {
         SCOPED_TRACE(c.path.string());
         start_review(c.path);
         ASSERT_TRUE(app);
-        ASSERT_EQ(app->info().mode, session::StartMode::Review);
+        ASSERT_EQ(app->info().mode, run_state::StartMode::Review);
         const fs::path raw = app->info().paths.raw;
         const auto raw_size = fs::file_size(raw);
         EXPECT_EQ(status(), c.says);

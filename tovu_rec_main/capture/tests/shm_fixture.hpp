@@ -13,7 +13,7 @@
 
 #include "tovu/audio/audio_shm.hpp"
 
-namespace tovu::rec::test {
+namespace tovu::rec::capture::test {
 
 inline std::string unique_shm_name(const char* tag = "t") {
     static std::atomic<int> counter{0};
@@ -62,4 +62,4 @@ inline std::uint64_t write_samples(const audio::ShmMapping& shm, std::uint64_t f
     return first + count;
 }
 
-}  // namespace tovu::rec::test
+}  // namespace tovu::rec::capture::test

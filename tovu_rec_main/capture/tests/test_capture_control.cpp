@@ -121,10 +121,10 @@ protected:
     std::string name = scoped_name.name();
     tovu::test::EnvOverride mode_env{"TOVU_FAKE_MODE", std::nullopt};
     fs::path session = home.path() / "Aufnahmen" / "s1";
-    std::shared_ptr<session::SharedState> state = std::make_shared<session::SharedState>();
+    std::shared_ptr<run_state::SharedState> state = std::make_shared<run_state::SharedState>();
     std::shared_ptr<CaptureLink> link = std::make_shared<CaptureLink>();
-    ShmReader reader{session::member(state, &session::SharedState::chunk_buffer),
-                     session::member(state, &session::SharedState::reader_overruns)};
+    ShmReader reader{run_state::member(state, &run_state::SharedState::chunk_buffer),
+                     run_state::member(state, &run_state::SharedState::reader_overruns)};
     std::optional<CaptureControl> control;
     std::optional<CaptureMonitor> monitor;
     std::atomic<std::uint64_t> frames{0};

@@ -61,11 +61,11 @@ TEST(CaptureMeters, TheLoudnessReadoutsOfTheRealCaptureAreBs1770Loudness) {
         << verazed.stderr_text();
 
     // The main program's side: reader and monitor on the capture's memory.
-    auto state = std::make_shared<session::SharedState>();
+    auto state = std::make_shared<run_state::SharedState>();
     state->audio_shm.replace(std::make_shared<const audio::ShmMapping>(std::move(*shm)));
     state->verazed_pid.store(verazed.pid());
-    ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
-                     session::member(state, &session::SharedState::reader_overruns));
+    ShmReader reader(run_state::member(state, &run_state::SharedState::chunk_buffer),
+                     run_state::member(state, &run_state::SharedState::reader_overruns));
     reader.start(state->audio_shm.current());
     CaptureMonitor monitor({state, std::make_shared<CaptureLink>(), shm_name.name(), {}, 100ms, 20}, reader);
 

@@ -11,7 +11,7 @@
 #include "test_support/alsa_test_config.hpp"
 #include "test_support/test_env.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::close {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,7 +25,8 @@ TEST(Discard, DeletesTheSessionFolderOnlyThroughTheGuard) {
     tovu::test::write_file(dir / "tracklist.json", "{}");
     tovu::test::write_file(dir / "marker" / "x.json", "{}");
     const DiscardTimings quick{10ms, 10ms};
-    discard_empty_session(make_session_paths(rec, home.path() / "Export", dir, "session"), -1, "unused", quick);
+    discard_empty_session(run_state::make_session_paths(rec, home.path() / "Export", dir, "session"), -1, "unused",
+                          quick);
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_TRUE(fs::exists(rec));
 
@@ -33,7 +34,7 @@ TEST(Discard, DeletesTheSessionFolderOnlyThroughTheGuard) {
     fs::create_directories(rec / "a" / "b");
     fs::create_directory_symlink(home.path(), rec / "link");
     for (const fs::path& evil : {rec / "a" / "b" / ".." / ".." / "..", rec / "link"}) {
-        discard_empty_session(make_session_paths(rec, {}, evil, "session"), -1, "unused", quick);
+        discard_empty_session(run_state::make_session_paths(rec, {}, evil, "session"), -1, "unused", quick);
         EXPECT_TRUE(fs::exists(home.path())) << evil;
         EXPECT_TRUE(fs::exists(rec / "a" / "b")) << evil;
     }
@@ -62,8 +63,8 @@ TEST(Discard, AFolderThatStillHoldsAudioIsNeitherOfferedNorDeleted) {
         const fs::path dir = rec / "2026-12-20_074000";
         tovu::test::write_file(dir / "session.raw", "");
         tovu::test::write_file(dir / c.file, std::string(c.bytes, '\x01'));
-        SessionInfo info;
-        info.paths = make_session_paths(rec, home.path() / "Export", dir, "session");
+        run_state::SessionInfo info;
+        info.paths = run_state::make_session_paths(rec, home.path() / "Export", dir, "session");
         EXPECT_EQ(session_may_be_deleted(info, nullptr, nullptr), !c.kept) << c.file << " " << c.bytes;
         discard_empty_session(info.paths, -1, "unused", {10ms, 10ms});
         EXPECT_EQ(fs::exists(dir / c.file), c.kept) << c.file << " " << c.bytes;
@@ -81,7 +82,7 @@ TEST(Discard, AProcessThatIsNoCaptureIsNotSignalled) {
         [&] { return fs::read_symlink("/proc/" + std::to_string(other) + "/exe").filename() == "sleep"; }));
     const fs::path dir = home.path() / "Aufnahmen" / "s";
     fs::create_directories(dir);
-    discard_empty_session(make_session_paths(home.path() / "Aufnahmen", {}, dir, "session"), other, "unused",
+    discard_empty_session(run_state::make_session_paths(home.path() / "Aufnahmen", {}, dir, "session"), other, "unused",
                           {10ms, 10ms});
     int status = 0;
     EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the other program was signalled";
@@ -95,8 +96,8 @@ TEST(ViewportTestRun, StepsOneSecondStopsTenSecondsBeforeTheEndAndEnds) {
     auto limit = std::make_shared<std::atomic<std::uint64_t>>(48000 * 13);
     auto start = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::atomic<int> quits{0};
-    ViewportTest t{running, limit, start, 1, 48000, [&] { ++quits; }, 100ms};
-    run_viewport_test(t);
+    startup::ViewportTest t{running, limit, start, 1, 48000, [&] { ++quits; }, 100ms};
+    startup::run_viewport_test(t);
     EXPECT_EQ(start->load(), 48000u * 3);  // target 3 s, reached after three steps
     EXPECT_FALSE(running->load());
     EXPECT_EQ(quits.load(), 1);
@@ -106,14 +107,14 @@ TEST(ViewportTestRun, StepsOneSecondStopsTenSecondsBeforeTheEndAndEnds) {
     limit->store(0);
     start->store(12345);
     t.test_secs = 0;
-    run_viewport_test(t);
+    startup::run_viewport_test(t);
     EXPECT_EQ(start->load(), 12345u);
     EXPECT_EQ(quits.load(), 2);
     running->store(true);
     t.test_secs = 1;
-    run_viewport_test(t);
+    startup::run_viewport_test(t);
     EXPECT_EQ(start->load(), 0u);
 }
 
 }  // namespace
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::close

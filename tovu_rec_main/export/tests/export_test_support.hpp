@@ -23,7 +23,7 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 
-namespace tovu::rec::test {
+namespace tovu::rec::title_export::test {
 
 // The sample of frame f, channel c of the ramp: distinct small values, with
 // a few out-of-range ones and a NaN at the very start.
@@ -151,4 +151,4 @@ private:
     pid_t pid_ = -1;
 };
 
-}  // namespace tovu::rec::test
+}  // namespace tovu::rec::title_export::test

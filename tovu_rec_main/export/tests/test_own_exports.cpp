@@ -15,7 +15,7 @@
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
-using tovu::rec::test::ExportFixture;
+using tovu::rec::title_export::test::ExportFixture;
 using tovu::settings::TrackEntry;
 using tovu::settings::TrackList;
 using tovu::test::read_file;

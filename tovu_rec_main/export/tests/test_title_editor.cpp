@@ -7,7 +7,7 @@
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
-using tovu::rec::test::ExportFixture;
+using tovu::rec::title_export::test::ExportFixture;
 using tovu::test::read_file;
 using tovu::test::write_script;
 namespace fs = std::filesystem;

@@ -30,7 +30,7 @@ std::int16_t value16(std::uint64_t k) {
 }
 
 TEST(TitleFromCapture, ASixteenBitRecordingIsExportedBitForBit) {
-    rec::test::ExportFixture fixture(kRate, 2);
+    test::ExportFixture fixture(kRate, 2);
     tovu::test::ScopedShmName shm_name;
     tovu::test::DefaultFifoInput input("capin", "Testeingang", 2,
                                        [](std::uint64_t k) { return static_cast<float>(value16(k)) / 32768.0f; });

@@ -18,7 +18,7 @@
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
-using tovu::rec::test::ExportFixture;
+using tovu::rec::title_export::test::ExportFixture;
 using tovu::settings::Id3Field;
 using tovu::settings::TitlePart;
 using tovu::settings::TrackEntry;

@@ -24,8 +24,8 @@
 
 using namespace tovu::rec;
 using namespace tovu::rec::title_export;
-using tovu::rec::test::ExportFixture;
-using tovu::rec::test::ramp_frames;
+using tovu::rec::title_export::test::ExportFixture;
+using tovu::rec::title_export::test::ramp_frames;
 using tovu::settings::MarkerType;
 using tovu::settings::TrackEntry;
 using tovu::settings::WavExportFormat;
@@ -342,7 +342,7 @@ TEST_F(TitleWavTest, FailuresLeaveThePreviousFileAlone) {
     }
     {
         SCOPED_TRACE("locked by a live program of the suite");
-        tovu::rec::test::SuiteSleeper editor(home.path());
+        tovu::rec::title_export::test::SuiteSleeper editor(home.path());
         ASSERT_GT(editor.pid(), 0);
         write_file(tovu::lock_path_for(target), " " + std::to_string(editor.pid()) + "\n");
         expect_failure("'05 Predigt - Meier - Gnade.wav' ist im Editor geöffnet \\(PID " +

@@ -36,7 +36,7 @@ public:
 struct TimerRig {
     tovu::test::TempDir dir;
     tovu::test::TestShm shm;
-    std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
+    std::shared_ptr<run_state::ViewState> view = std::make_shared<run_state::ViewState>();
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<std::uint64_t>> epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<scans::MemoryMarkers> markers = std::make_shared<scans::MemoryMarkers>();

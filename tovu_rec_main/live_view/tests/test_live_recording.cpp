@@ -83,25 +83,26 @@ TEST_F(LiveRecording, TheViewsFilesAndSilenceMarkersFollowTheRealCaptureProgram)
                                      .get<std::string>();
 
     // The main program's side, as its start-up builds it.
-    auto state = std::make_shared<session::SharedState>();
+    auto state = std::make_shared<run_state::SharedState>();
     state->audio_shm.replace(std::make_shared<const audio::ShmMapping>(std::move(*shm)));
-    auto view = std::make_shared<live_view::ViewState>();
-    session::SessionInfo info;
+    auto view = std::make_shared<run_state::ViewState>();
+    run_state::SessionInfo info;
     info.sample_rate = kRate;
     info.channels = 2;
-    info.paths = session::make_session_paths(home.path() / "Aufnahmen", home.path() / "Export", session_dir, "session");
+    info.paths =
+        run_state::make_session_paths(home.path() / "Aufnahmen", home.path() / "Export", session_dir, "session");
     info.work_samples_per_peak = peaks::work_samples_per_peak(kRate);
     info.peak_cache_budget = 128u << 20;
     auto markers = std::make_shared<rec::MarkerStore>(info.paths.marker_dir, std::vector<settings::Marker>{}, kRate);
-    rec::capture::ShmReader reader(session::member(state, &session::SharedState::chunk_buffer),
-                                   session::member(state, &session::SharedState::reader_overruns));
+    rec::capture::ShmReader reader(run_state::member(state, &run_state::SharedState::chunk_buffer),
+                                   run_state::member(state, &run_state::SharedState::reader_overruns));
     reader.start(state->audio_shm.current());
     tovu::ui::WorkerPool workers("tovu-test", 0);
     live_view::start_live_view({info, state, view, markers, live_view::test::port_of(*w)}, workers);
     auto port = std::make_shared<scans::StoreMarkerPort>(markers);
     workers.spawn("silence_marker", [&](std::stop_token stop) {
         scans::run_silence_marker(
-            scans::new_silence_marker_state(session::member(state, &session::SharedState::chunk_buffer),
+            scans::new_silence_marker_state(run_state::member(state, &run_state::SharedState::chunk_buffer),
                                             std::shared_ptr<std::atomic<std::uint64_t>>(view, &view->total_frames),
                                             port, {kRate, 2}),
             stop);

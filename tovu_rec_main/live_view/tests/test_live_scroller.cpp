@@ -11,7 +11,7 @@ namespace {
 
 struct Rig {
     std::shared_ptr<dsp::ChunkBuffer> buffer = std::make_shared<dsp::ChunkBuffer>();
-    std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
+    std::shared_ptr<rec::run_state::ViewState> view = std::make_shared<rec::run_state::ViewState>();
     std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<std::uint64_t>> epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
 
@@ -35,7 +35,7 @@ TEST(LiveScroller, NothingRecordedYet) {
     Rig rig;
     rig.view->wave_width.store(150);  // counts as 200
     LiveScroller s(rig.params(2));
-    const ScrollerFrame f = s.frame();
+    const rec::run_state::ScrollerFrame f = s.frame();
     EXPECT_TRUE(f.lane0.empty());
     EXPECT_TRUE(f.lane1.empty());
     EXPECT_EQ(f.drawn_width, 0.0f);
@@ -52,7 +52,7 @@ TEST(LiveScroller, GrowsThenJumpsSoTheNewestSampleIsInTheMiddle) {
     LiveScroller s(rig.params(2));
     rig.record(7.0, 2);
     rig.view->total_frames.store(7 * 48000);
-    ScrollerFrame f = s.frame();
+    rec::run_state::ScrollerFrame f = s.frame();
     EXPECT_EQ(f.drawn_width, 560.0f);
     ASSERT_EQ(f.lane0.size(), 1u);
     ASSERT_EQ(f.lane1.size(), 1u);
@@ -73,7 +73,7 @@ TEST(LiveScroller, MonoHasOneLaneAndALateJoinShowsTheRecordingsTime) {
     rig.record(2.0, 1);
     rig.view->total_frames.store(3600 * 48000 + 2 * 48000);  // joined an hour into the recording
     LiveScroller s(rig.params(1));
-    const ScrollerFrame f = s.frame();
+    const rec::run_state::ScrollerFrame f = s.frame();
     EXPECT_EQ(f.lane0.size(), 1u);
     EXPECT_TRUE(f.lane1.empty());
     EXPECT_EQ(rig.view->live_view_start.load(), 3600u * 48000);
@@ -90,7 +90,7 @@ TEST(LiveScroller, ANewRecordingStartsAgainAtTheLeftEdge) {
     rig.buffer->origin_bytes.store(rig.buffer->written_bytes.load());
     rig.record(1.0, 2);
     rig.view->total_frames.store(48000);
-    ScrollerFrame f = s.frame();
+    rec::run_state::ScrollerFrame f = s.frame();
     EXPECT_EQ(f.drawn_width, 20.0f);  // one second at 2400 frames per column (200 px)
     EXPECT_EQ(rig.view->live_view_start.load(), 0u);
     rig.record(1.0, 2);
@@ -102,7 +102,7 @@ TEST(LiveScroller, ANewRecordingStartsAgainAtTheLeftEdge) {
 
 TEST(LiveScroller, ADeletedRecordingLeavesTheRulerOfAnEmptyOne) {
     Rig rig;
-    const ScrollerFrame empty = LiveScroller(rig.params(2)).frame();
+    const rec::run_state::ScrollerFrame empty = LiveScroller(rig.params(2)).frame();
     rig.record(40.0, 2);
     rig.view->total_frames.store(40 * 48000);
     LiveScroller s(rig.params(2));
@@ -114,7 +114,7 @@ TEST(LiveScroller, ADeletedRecordingLeavesTheRulerOfAnEmptyOne) {
     s.frame();
     rig.epoch->fetch_add(1);
     for (int i = 0; i < 2; ++i) {
-        const ScrollerFrame f = s.frame();
+        const rec::run_state::ScrollerFrame f = s.frame();
         EXPECT_EQ(rig.view->live_view_start.load(), 0u);
         EXPECT_TRUE(f.ruler.pixels == empty.ruler.pixels) << "the ruler is not that of an empty recording";
         EXPECT_TRUE(f.lane0.empty());
@@ -124,7 +124,7 @@ TEST(LiveScroller, ADeletedRecordingLeavesTheRulerOfAnEmptyOne) {
     rig.buffer->origin_bytes.store(rig.buffer->written_bytes.load());
     rig.record(1.0, 2);
     rig.view->total_frames.store(48000);
-    const ScrollerFrame f = s.frame();
+    const rec::run_state::ScrollerFrame f = s.frame();
     EXPECT_EQ(f.drawn_width, 20.0f);
     EXPECT_EQ(rig.view->live_view_start.load(), 0u);
     EXPECT_TRUE(f.ruler.pixels == empty.ruler.pixels) << "the ruler is not that of an empty recording";
@@ -139,7 +139,7 @@ TEST(LiveScroller, ThreadSendsFramesUntilStopped) {
     t.join();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->channels, 2u);
-    EXPECT_LE(rig.view->scroller_frames.pending(), FrameChannel::kMaxPending);
+    EXPECT_LE(rig.view->scroller_frames.pending(), rec::run_state::FrameChannel::kMaxPending);
 }
 
 TEST(LiveScroller, LaneColumnsHoldTheMinAndMaxOfTheirFrames) {
@@ -171,7 +171,7 @@ TEST(LiveScroller, FramesFromNewAudioOnlyEqualFramesDrawnFromScratch) {
         pushed += piece;
         piece = piece * 7 % 5003 + 1;
         if (pushed > 6 * 48000 && pushed < 6 * 48000 + 6000) rig.view->wave_width.store(1000);
-        const ScrollerFrame f = s.frame();
+        const rec::run_state::ScrollerFrame f = s.frame();
         if (f.drawn_width == 0.0f) continue;  // less than a column so far
         ASSERT_EQ(f.lane0.size(), 1u);
         ASSERT_EQ(f.lane1.size(), 1u);

@@ -15,18 +15,18 @@ settings::Marker at(std::uint64_t pos, settings::MarkerType t, std::optional<std
     return m;
 }
 
-live_view::ScrollerFrame frame(std::uint32_t width) {
-    live_view::ScrollerFrame f;
+run_state::ScrollerFrame frame(std::uint32_t width) {
+    run_state::ScrollerFrame f;
     f.width = width;
     f.drawn_width = 123.5f;
     f.channels = 2;
-    live_view::LaneTile t;
+    run_state::LaneTile t;
     t.pixel_width = 4;
     t.pixel_height = 2;
     t.width = 4;
     t.pixels.assign(4 * 2 * 4, 0x7f);
     f.lane0.push_back(t);
-    f.lane0.push_back(live_view::LaneTile{});  // a tile without pixels is left out
+    f.lane0.push_back(run_state::LaneTile{});  // a tile without pixels is left out
     f.lane1.push_back(t);
     return f;
 }

@@ -595,7 +595,7 @@ TEST(UiTimer, AWindowOpenDuringAFormatChangeNeverCountsTheAudioSetAside) {
 // capture's memory is followed.
 TEST(UiTimer, AFileBegunUnderAnOpenWindowIsRefusedUntilTheRestart) {
     TimerRig rig(48000, 2);
-    auto guard = std::make_shared<rec::session::RawFormatGuard>();
+    auto guard = std::make_shared<rec::run_state::RawFormatGuard>();
     guard->watch(rec::SessionFormat{48000, 2}, rig.raw());
     UiTimerContext c = rig.context();
     c.channels = 2;
@@ -649,7 +649,7 @@ TEST(UiTimer, TheFormatRecordBesideTheRawFileDecidesAtOnce) {
                          Case{R"({"channels": 2, "sample_rate": 44100})", true}, Case{"{kaputt", false}}) {
         SCOPED_TRACE(k.record ? k.record : "none");
         TimerRig rig(48000, 2);
-        rec::session::RawFormatGuard guard;
+        rec::run_state::RawFormatGuard guard;
         EXPECT_FALSE(guard.refusal()) << "nothing is refused before the window watches its file";
         guard.watch(rec::SessionFormat{48000, 2}, rig.raw());
         if (k.record) tovu::test::write_file(rig.dir.path() / "session_format.json", k.record);
@@ -782,7 +782,7 @@ TEST(UiTimer, AnOverviewOfHoursKeepsItsNewestPeaksAndReadsTheRestFromItsFile) {
         ASSERT_TRUE(file);
         ASSERT_TRUE(write_all_fd(file->fd(), std::as_bytes(std::span(body))));
     }
-    rec::session::SessionInfo info;
+    rec::run_state::SessionInfo info;
     info.channels = 2;
     info.paths.overview_peaks = opk;
     info.paths.work_peaks = rig.work();

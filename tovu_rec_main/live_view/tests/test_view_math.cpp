@@ -167,7 +167,7 @@ TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {
 }
 
 TEST(ViewMath, PlaybackPositionAcrossSkippedStretches) {
-    const std::vector<SkipRange> skips = {{100, 200}, {150, 300}, {500, 600}, {1000, 1100}};
+    const std::vector<rec::run_state::SkipRange> skips = {{100, 200}, {150, 300}, {500, 600}, {1000, 1100}};
     struct Case {
         std::uint64_t start, played, expected;
     };

@@ -12,7 +12,7 @@ using namespace tovu::rec::live_view;
 namespace {
 
 struct Nav {
-    std::shared_ptr<ViewState> view = std::make_shared<ViewState>();
+    std::shared_ptr<rec::run_state::ViewState> view = std::make_shared<rec::run_state::ViewState>();
     ViewNavigation nav{view, 48000, 200};
 };
 

@@ -104,7 +104,7 @@ protected:
         alsa_.add_file_output("out", "Ausgang", alsa_.dir() / "out-%r-%c.raw").set_default("out").apply();
         ASSERT_TRUE(settings::load_main_config());  // defaults in the temporary HOME
     }
-    std::shared_ptr<rec::live_view::ViewState> view_ = std::make_shared<rec::live_view::ViewState>();
+    std::shared_ptr<rec::run_state::ViewState> view_ = std::make_shared<rec::run_state::ViewState>();
     tovu::test::TempHome home_;
     tovu::test::AlsaTestConfig alsa_;
     fs::path raw_ = home_.path() / "session.raw";

@@ -64,7 +64,7 @@ TEST(OpenSessionWindow, EmptySessionAsksThroughTheWindowAndMarksOnlyAfterTheStar
         auto& w = **created;
         w.window()->resize(1300, 900);
         w.show();
-        session::ConfirmDialog confirm(w.confirm_model());
+        close::ConfirmDialog confirm(w.confirm_model());
         tovu::ui::WorkerPool workers("test-pool", 2);
         bool flag = false, quit = false;
         OpenSessionSetup setup;

@@ -17,7 +17,7 @@
 #include "tovu/settings/rec_main.hpp"
 #include "tovu/settings/shared.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::startup {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,7 +91,7 @@ TEST(PlaceholderRing, HeaderMaskAndLiveness) {
     EXPECT_EQ(capture::placeholder_channel_mask(64), ~std::uint64_t{0});
     EXPECT_EQ(capture::placeholder_channel_mask(200), ~std::uint64_t{0});
 
-    const std::string name = test::unique_shm_name("ph");
+    const std::string name = capture::test::unique_shm_name("ph");
     auto ring = capture::create_local_ring(name, 44100, 3);
     ASSERT_TRUE(ring);
     const audio::AudioShmHeader& h = (*ring)->header();
@@ -106,12 +106,12 @@ TEST(PlaceholderRing, HeaderMaskAndLiveness) {
     ::shm_unlink(name.c_str());
     EXPECT_FALSE(capture::audio_shm_is_live(name));
     {
-        test::OwnShm live(8192);
+        capture::test::OwnShm live(8192);
         EXPECT_TRUE(capture::audio_shm_is_live(live.name()));
         for (auto spoil : {+[](audio::AudioShmHeader& x) { audio::shm_store(x.magic, 1u); },
                            +[](audio::AudioShmHeader& x) { audio::shm_store(x.version, 0u); },
                            +[](audio::AudioShmHeader& x) { audio::shm_store(x.total_size, std::uint64_t{127}); }}) {
-            test::OwnShm broken(8192);
+            capture::test::OwnShm broken(8192);
             spoil(broken.header());
             EXPECT_FALSE(capture::audio_shm_is_live(broken.name()));
         }
@@ -172,7 +172,7 @@ protected:
     }
 
     tovu::test::TempHome home;
-    std::string name = test::unique_shm_name("start");
+    std::string name = capture::test::unique_shm_name("start");
 };
 
 TEST_F(Startup, FreshStartMakesANewSessionAndPublishesAStandbyRing) {
@@ -186,8 +186,8 @@ TEST_F(Startup, FreshStartMakesANewSessionAndPublishesAStandbyRing) {
 
     auto started = prepare_session(inputs());
     ASSERT_TRUE(started) << started.error().to_string();
-    const SessionInfo& info = started->info;
-    EXPECT_EQ(info.mode, StartMode::Fresh);
+    const run_state::SessionInfo& info = started->info;
+    EXPECT_EQ(info.mode, run_state::StartMode::Fresh);
     EXPECT_TRUE(info.live);
     EXPECT_FALSE(info.connected_at_start);
     EXPECT_NE(info.paths.session_dir, old_dir);
@@ -219,7 +219,7 @@ TEST_F(Startup, RecoveryKeepsTheSessionAndTakesRateAndChannelsFromTheCapture) {
 
     auto started = prepare_session(inputs());
     ASSERT_TRUE(started);
-    EXPECT_EQ(started->info.mode, StartMode::Recovery);
+    EXPECT_EQ(started->info.mode, run_state::StartMode::Recovery);
     EXPECT_TRUE(started->info.connected_at_start);
     EXPECT_EQ(started->info.paths.session_dir, dir);
     EXPECT_EQ(started->info.sample_rate, 96000u);
@@ -241,7 +241,7 @@ TEST_F(Startup, TwoFreshStartsInOneSlotRecordInTwoFolders) {
 
     auto second = prepare_session(inputs());
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->info.mode, StartMode::Fresh);
+    EXPECT_EQ(second->info.mode, run_state::StartMode::Fresh);
     EXPECT_EQ(second->info.paths.session_dir, home.path() / "Aufnahmen" / "Abend (2)");
     EXPECT_EQ(session_json().at("base_dir").get<std::string>(), (home.path() / "Aufnahmen" / "Abend (2)").string());
     EXPECT_EQ(session_json().at("session_id").get<std::string>(), "Abend (2)");
@@ -287,7 +287,7 @@ TEST_F(Startup, AMemoryLeftByAKilledCaptureStartsFresh) {
 
     auto started = prepare_session(inputs());
     ASSERT_TRUE(started);
-    EXPECT_EQ(started->info.mode, StartMode::Fresh);
+    EXPECT_EQ(started->info.mode, run_state::StartMode::Fresh);
     EXPECT_FALSE(started->info.connected_at_start);
     EXPECT_EQ(started->shm->length(), capture::kPlaceholderLength);
     EXPECT_EQ(started->info.sample_rate, 48000u);
@@ -299,14 +299,14 @@ TEST_F(Startup, ReviewUsesAPrivateRingAndLeavesTheCaptureMemoryAlone) {
     fs::create_directories(past);
     tovu::test::write_file(past / "session.raw", std::string(44100 * 8, '\0'));
     tovu::test::write_file(past / "session_format.json", R"({"channels": 2, "sample_rate": 44100})");
-    test::OwnShm capture_shm(65536, 2, 48000);
+    capture::test::OwnShm capture_shm(65536, 2, 48000);
     const std::uint64_t seq = audio::shm_load(capture_shm.header().command_seq);
     name = capture_shm.name();
 
     auto started = prepare_session(inputs({past.string()}));
     ASSERT_TRUE(started);
-    const SessionInfo& info = started->info;
-    EXPECT_EQ(info.mode, StartMode::Review);
+    const run_state::SessionInfo& info = started->info;
+    EXPECT_EQ(info.mode, run_state::StartMode::Review);
     EXPECT_FALSE(info.live);
     EXPECT_EQ(info.paths.session_dir, past);
     EXPECT_EQ(info.paths.raw, past / "session.raw");
@@ -322,7 +322,7 @@ TEST_F(Startup, ReviewUsesAPrivateRingAndLeavesTheCaptureMemoryAlone) {
     EXPECT_EQ(audio::shm_load(started->shm->header().sample_rate), 44100u);
     EXPECT_FALSE(fs::exists(home.work_dir() / "session.json") &&
                  session_json().at("base_dir").get<std::string>() == past.string());
-    name = test::unique_shm_name("unused");  // the fixture removed it
+    name = capture::test::unique_shm_name("unused");  // the fixture removed it
 }
 
 // A review that cannot be opened is no fresh start: the current session's
@@ -335,4 +335,4 @@ TEST_F(Startup, AReviewPathThatCannotBeOpenedStartsNothing) {
 }
 
 }  // namespace
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::startup

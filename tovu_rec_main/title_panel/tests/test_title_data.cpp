@@ -8,8 +8,10 @@
 
 namespace fs = std::filesystem;
 
-namespace tovu::rec::app::test {
+namespace tovu::rec::title_panel::test {
 namespace {
+
+using tovu::test::ui::process_until;
 
 // TIT2, TPE1 and TRCK of an MP3 as mutagen reads them.
 std::vector<std::string> id3_frames(const fs::path& mp3) {
@@ -25,7 +27,7 @@ std::vector<std::string> id3_frames(const fs::path& mp3) {
     return lines;
 }
 
-class TitleData : public AppFixture {
+class TitleData : public app::test::AppFixture {
 protected:
     fs::path past;
     // A reviewed session of 3 s of sound with one title of 2 s, without number
@@ -140,7 +142,7 @@ TEST_F(TitleData, RowListAndTagsAgree) {
 }
 
 }  // namespace
-}  // namespace tovu::rec::app::test
+}  // namespace tovu::rec::title_panel::test
 
 int main(int argc, char** argv) {
     return tovu::rec::window::test::run_window_tests(argc, argv);

@@ -11,7 +11,7 @@
 #include "window_state/live_scan_setting.hpp"
 #include "window_state/window_state.hpp"
 
-namespace tovu::rec::session {
+namespace tovu::rec::window_state {
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,4 +168,4 @@ TEST(WindowStateApply, SizePositionPanelAndMaximised) {
 }
 
 }  // namespace
-}  // namespace tovu::rec::session
+}  // namespace tovu::rec::window_state
