@@ -1,5 +1,5 @@
 // Test rig for the window's components: one QML snippet (importing the
-// window's module) shown in its own window, real mouse, key and wheel events
+// program's modules) shown in its own window, real mouse, key and wheel events
 // through QTest, and frames grabbed for pixel checks. The test program's main
 // runs every test under the offscreen platform with the software renderer
 // unless the environment already names a platform (screenshots under Xvfb).
