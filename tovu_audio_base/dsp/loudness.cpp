@@ -1015,9 +1015,10 @@ constexpr float kRaiseFactor = 1.00115f;
 // interval: a crest taken as read, regular or estimated, lies at most the
 // raise factor (0.01 dB) above the largest value measured finely (an
 // estimate counts with its whole error bound, so that error adds nothing);
-// and the fine interpolation itself lies within 0.031 dB of the 16-fold
-// peak on full-band noise, within a few thousandths on tones. Together
-// 0.041 dB at most, inside kTruePeakToleranceDb (0.05 dB).
+// an interval passed over as a repeat of one so taken at most 0.00013 dB
+// above that (kRepeatShare); and the fine interpolation itself lies within
+// 0.031 dB of the 16-fold peak on full-band noise, within a few thousandths
+// on tones. Together 0.042 dB at most, inside kTruePeakToleranceDb (0.05 dB).
 constexpr float kOutlineDoubt = 1.0f / kRefineMargin;
 
 // The height of the crest outlined by the equally spaced grid values a, b, c
@@ -1403,12 +1404,15 @@ float fine_gain() {
     return 0;
 }
 
-// What one channel's chunk leaves the next: the repeat it was read with, and
-// whether it computed many outputs in full (where looking for a repeat pays).
+// What one channel's chunk leaves the next: whether it computed many outputs
+// in full (where looking for a repeat pays), and the repeat a chunk was last
+// read with, kept while the chunks stay busy and checked before any search
+// (where one chunk differs, as at a single crest, the next may well repeat
+// again). After a search that finds none, the next 15 chunks look for none.
 struct RepeatHint {
     std::size_t repeat = 0;
     bool busy = false;
-    unsigned pause = 0;  // chunks before the next search, after one found none
+    unsigned pause = 0;
 };
 
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
@@ -1620,7 +1624,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         return repeats_within(q) || (q < kLongRepeat && repeats_within((kLongRepeat + q - 1) / q * q));
     };
     bool searched = false;
-    if (!(hint.repeat != 0 && repeats_within(hint.repeat)) && (hint.busy || hint.repeat != 0) && hint.pause == 0) {
+    if (!(hint.repeat != 0 && repeats_within(hint.repeat)) && hint.busy && hint.pause == 0) {
         // Probed at the chunk's middle, within the stretched repeat's
         // tolerance (each found is checked over the chunk), a few at most.
         searched = true;
@@ -1634,14 +1638,14 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             if (q == 0 || repeats(q)) break;
         }
     }
-    if (repeat == 0) {
-        hint.repeat = 0;
-        if (searched) hint.pause = 15;
-    } else {
+    if (repeat != 0) {
         hint.repeat = repeat;
         work.repeated += len - (repeat_to - repeat_from);
     }
-    if (hint.pause > 0 && !searched) --hint.pause;
+    if (searched && repeat == 0)
+        hint.pause = 15;
+    else if (!searched && hint.pause > 0)
+        --hint.pause;
     alignas(32) std::array<float, kChunkFrames> screen;
     // The outputs of the chunk, or with a repeat those measured; the
     // samples the next chunk adds are asked for on the way, or after those
@@ -1710,6 +1714,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         take(i, p1, p2, p3, std::numeric_limits<float>::infinity());
     }
     hint.busy = repeat != 0 || runs * kLanes * 8 >= len;
+    if (!hint.busy) hint.repeat = 0;
     return peak;
 }
 
