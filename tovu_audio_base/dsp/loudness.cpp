@@ -653,6 +653,10 @@ struct Refiner {
     // taps[m][j] weighs the sample j − (kRefineHalf − 1) frames from the left
     // one, for the point m / kRefinePhases of the way to the right one.
     std::array<std::array<float, kRefineTaps>, kRefinePhases + 1> taps{};
+    // The largest Σ|taps| of a point (2.85, at the middle), with room for the
+    // points between those held: at 4097 points from one sample to the next
+    // it rises 0.04 % above the largest of these 33.
+    float gain = 0.0f;
 };
 
 Refiner make_refiner() {
@@ -674,7 +678,12 @@ Refiner make_refiner() {
             h[j] = sinc * w;
             sum += h[j];
         }
-        for (std::size_t j = 0; j < kRefineTaps; ++j) rf.taps[m][j] = static_cast<float>(h[j] / sum);
+        double magnitudes = 0.0;
+        for (std::size_t j = 0; j < kRefineTaps; ++j) {
+            rf.taps[m][j] = static_cast<float>(h[j] / sum);
+            magnitudes += std::fabs(h[j] / sum);
+        }
+        rf.gain = std::max(rf.gain, static_cast<float>(magnitudes * 1.01));
     }
     return rf;
 }
@@ -1337,12 +1346,13 @@ static_assert(kChunkFrames % kScreenGroup == 0);
 // measured on its own. Where |x[n] − x[n − q]| ≤ ε over a stretch, the fine
 // interpolation of the interval from t and that of the interval from t − q
 // differ at every point by at most G·ε (the fine kernel is linear in the
-// samples; G its largest Σ|k| at any point of an interval), and those of t
-// and t − k·q by at most k·G·ε (through t − q, t − 2q, … in turn). So once
-// the intervals of one repeat are measured as usual, each later one lies
-// within k·G·ε of one of them; it is passed over when k·G·ε stays below
-// kRepeatShare of the largest value so far (0.00013 dB), which the result
-// then may lose on top of what the measurement of the first repeat may.
+// samples; G its largest Σ|k| at any point of an interval, Refiner::gain),
+// and those of t and t − k·q by at most k·G·ε (through t − q, t − 2q, … in
+// turn). So once the intervals of one repeat are measured as usual, each
+// later one lies within k·G·ε of one of them; it is passed over when k·G·ε
+// stays below kRepeatShare of the largest value so far (0.00013 dB), which
+// the result then may lose on top of what the measurement of the first
+// repeat may.
 constexpr float kRepeatShare = 0x1p-16f;
 // Repeats looked for: up to 1024 samples (a tone of 47 Hz and up at 48 kHz
 // that divides the rate).
@@ -1351,23 +1361,6 @@ constexpr std::size_t kMaxRepeat = 1024;
 // this long: k then stays at most 16 in a chunk, and ε may be a few units in
 // the last place of the samples (float tones rounded each on its own).
 constexpr std::size_t kLongRepeat = 256;
-
-// The largest Σ|k| of the fine kernel over the points of an interval, with
-// room for the points between those looked at.
-float fine_gain() {
-    static const float g = [] {
-        double best = 0.0;
-        std::array<double, kRefineTaps> k{};
-        for (int m = 0; m <= 256; ++m) {
-            fine_kernel(m / 256.0, k);
-            double sum = 0.0;
-            for (const double v : k) sum += std::fabs(v);
-            best = std::max(best, sum);
-        }
-        return static_cast<float>(best * 1.01);
-    }();
-    return g;
-}
 
 // The largest |x[n] − x[n − q]| for n from `from` to `to` − 1; infinite when
 // a value is not a number or infinite.
@@ -1409,9 +1402,13 @@ float fine_gain() {
 // read with, kept while the chunks stay busy and checked before any search
 // (where one chunk differs, as at a single crest, the next may well repeat
 // again). After a search that finds none, the next 15 chunks look for none.
+// A stretch's first chunk looks for one as well (files are measured in
+// stretches of 32 chunks: that chunk measured as usual would cost as much as
+// all the others), without a pause when it finds none.
 struct RepeatHint {
     std::size_t repeat = 0;
     bool busy = false;
+    bool first = true;
     unsigned pause = 0;
 };
 
@@ -1615,7 +1612,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             repeat_error(base, q, static_cast<std::ptrdiff_t>(q) - static_cast<std::ptrdiff_t>(kRefineHalf - 1),
                          static_cast<std::ptrdiff_t>(len + kRefineHalf));
         const auto steps = static_cast<float>((len - from) / q + 1);
-        if (!(steps * fine_gain() * error <= kRepeatShare * running)) return false;
+        if (!(steps * rf.gain * error <= kRepeatShare * running)) return false;
         repeat = q, repeat_from = from, repeat_to = to;
         return true;
     };
@@ -1624,14 +1621,13 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         return repeats_within(q) || (q < kLongRepeat && repeats_within((kLongRepeat + q - 1) / q * q));
     };
     bool searched = false;
-    if (!(hint.repeat != 0 && repeats_within(hint.repeat)) && hint.busy && hint.pause == 0) {
+    if (!(hint.repeat != 0 && repeats_within(hint.repeat)) && (hint.busy || hint.first) && hint.pause == 0) {
         // Probed at the chunk's middle, within the stretched repeat's
         // tolerance (each found is checked over the chunk), a few at most.
         searched = true;
         const std::size_t at = len / 2 > kLanes ? len / 2 - kLanes : 0;
         const std::size_t last = std::min(kMaxRepeat, at + kRefineHalf - 1);
-        const float tolerance =
-            kRepeatShare * running / (fine_gain() * static_cast<float>(kChunkFrames / kLongRepeat + 1));
+        const float tolerance = kRepeatShare * running / (rf.gain * static_cast<float>(kChunkFrames / kLongRepeat + 1));
         std::size_t q = 0;
         for (int tries = 0; tries < 4; ++tries) {
             q = probe_repeat(base + at, q + 1, last, tolerance);
@@ -1642,7 +1638,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         hint.repeat = repeat;
         work.repeated += len - (repeat_to - repeat_from);
     }
-    if (searched && repeat == 0)
+    if (searched && repeat == 0 && !hint.first)
         hint.pause = 15;
     else if (!searched && hint.pause > 0)
         --hint.pause;
@@ -1715,6 +1711,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     }
     hint.busy = repeat != 0 || runs * kLanes * 8 >= len;
     if (!hint.busy) hint.repeat = 0;
+    hint.first = false;
     return peak;
 }
 
