@@ -27,14 +27,15 @@ inline void raise_floor(std::atomic<float>& floor, float v) {
 
 // What the measurement of stretches did: fourfold outputs computed in full,
 // crests outlined from them, crests estimated from the fourfold grid (not
-// outlined as a steady tone, yet near the largest value), and crests
-// measured finely. Tests read it to
+// outlined as a steady tone, yet near the largest value), crests measured
+// finely, and intervals passed over as repeats of earlier ones. Tests read it to
 // keep the work per second of audio bounded on any material.
 struct TruePeakWork {
     std::uint64_t full_outputs = 0;
     std::uint64_t outlined = 0;
     std::uint64_t estimated = 0;
     std::uint64_t refined = 0;
+    std::uint64_t repeated = 0;
 };
 
 // The largest of the sample magnitudes of frames [from, to) and of the

@@ -653,6 +653,10 @@ struct Refiner {
     // taps[m][j] weighs the sample j − (kRefineHalf − 1) frames from the left
     // one, for the point m / kRefinePhases of the way to the right one.
     std::array<std::array<float, kRefineTaps>, kRefinePhases + 1> taps{};
+    // The largest Σ|taps| of a point (2.85, at the middle), with room for the
+    // points between those held: at 4097 points from one sample to the next
+    // it rises 0.04 % above the largest of these 33.
+    float gain = 0.0f;
 };
 
 Refiner make_refiner() {
@@ -674,7 +678,12 @@ Refiner make_refiner() {
             h[j] = sinc * w;
             sum += h[j];
         }
-        for (std::size_t j = 0; j < kRefineTaps; ++j) rf.taps[m][j] = static_cast<float>(h[j] / sum);
+        double magnitudes = 0.0;
+        for (std::size_t j = 0; j < kRefineTaps; ++j) {
+            rf.taps[m][j] = static_cast<float>(h[j] / sum);
+            magnitudes += std::fabs(h[j] / sum);
+        }
+        rf.gain = std::max(rf.gain, static_cast<float>(magnitudes * 1.01));
     }
     return rf;
 }
@@ -1015,9 +1024,10 @@ constexpr float kRaiseFactor = 1.00115f;
 // interval: a crest taken as read, regular or estimated, lies at most the
 // raise factor (0.01 dB) above the largest value measured finely (an
 // estimate counts with its whole error bound, so that error adds nothing);
-// and the fine interpolation itself lies within 0.031 dB of the 16-fold
-// peak on full-band noise, within a few thousandths on tones. Together
-// 0.041 dB at most, inside kTruePeakToleranceDb (0.05 dB).
+// an interval passed over as a repeat of one so taken at most 0.00013 dB
+// above that (kRepeatShare); and the fine interpolation itself lies within
+// 0.031 dB of the 16-fold peak on full-band noise, within a few thousandths
+// on tones. Together 0.042 dB at most, inside kTruePeakToleranceDb (0.05 dB).
 constexpr float kOutlineDoubt = 1.0f / kRefineMargin;
 
 // The height of the crest outlined by the equally spaced grid values a, b, c
@@ -1329,14 +1339,88 @@ template <bool Samples, std::size_t From>
 constexpr std::size_t kScreenGroup = 4 * kLanes;
 static_assert(kChunkFrames % kScreenGroup == 0);
 
+// Repeats. A steady signal made digitally (test tones, two tones whose
+// frequencies divide the rate, a level held) often repeats itself after a
+// whole number q of samples, up to the rounding of its values: there nearly
+// every crest comes near the largest value, and each would be estimated or
+// measured on its own. Where |x[n] − x[n − q]| ≤ ε over a stretch, the fine
+// interpolation of the interval from t and that of the interval from t − q
+// differ at every point by at most G·ε (the fine kernel is linear in the
+// samples; G its largest Σ|k| at any point of an interval, Refiner::gain),
+// and those of t and t − k·q by at most k·G·ε (through t − q, t − 2q, … in
+// turn). So once the intervals of one repeat are measured as usual, each
+// later one lies within k·G·ε of one of them; it is passed over when k·G·ε
+// stays below kRepeatShare of the largest value so far (0.00013 dB), which
+// the result then may lose on top of what the measurement of the first
+// repeat may.
+constexpr float kRepeatShare = 0x1p-16f;
+// Repeats looked for: up to 1024 samples (a tone of 47 Hz and up at 48 kHz
+// that divides the rate).
+constexpr std::size_t kMaxRepeat = 1024;
+// A repeat shorter than this is stretched to a multiple of itself at least
+// this long: k then stays at most 16 in a chunk, and ε may be a few units in
+// the last place of the samples (float tones rounded each on its own).
+constexpr std::size_t kLongRepeat = 256;
+
+// The largest |x[n] − x[n − q]| for n from `from` to `to` − 1; infinite when
+// a value is not a number or infinite.
+[[gnu::always_inline]] inline float repeat_error(const float* x, std::size_t q, std::ptrdiff_t from,
+                                                 std::ptrdiff_t to) {
+    const auto back = static_cast<std::ptrdiff_t>(q);
+    Lanes m{}, all{};
+    std::ptrdiff_t n = from;
+    for (; n + static_cast<std::ptrdiff_t>(kLanes) <= to; n += kLanes) {
+        const Lanes d = load_lanes(x + n) - load_lanes(x + n - back);
+        m = max_lanes(abs_lanes(d), m);
+        all += d;
+    }
+    float peak = max_of_lanes(m, 0.0f), sum = 0.0f;
+    for (std::size_t l = 0; l < kLanes; ++l) sum += all[l];
+    for (; n < to; ++n) {
+        const float d = x[n] - x[n - back];
+        peak = std::fabs(d) > peak ? std::fabs(d) : peak;
+        sum += d;
+    }
+    return std::isfinite(sum) ? peak : std::numeric_limits<float>::infinity();
+}
+
+// The smallest q from `first` to `last` for which the 16 samples from x[0]
+// equal those q before within `tolerance`; 0 when there is none.
+[[gnu::always_inline]] inline std::size_t probe_repeat(const float* x, std::size_t first, std::size_t last,
+                                                       float tolerance) {
+    const Lanes a = load_lanes(x), b = load_lanes(x + kLanes), limit = broadcast(tolerance);
+    for (std::size_t q = first; q <= last; ++q) {
+        const IntLanes near =
+            (abs_lanes(a - load_lanes(x - q)) <= limit) & (abs_lanes(b - load_lanes(x + kLanes - q)) <= limit);
+        if (!any_lane(~near)) return q;
+    }
+    return 0;
+}
+
+// What one channel's chunk leaves the next: whether it computed many outputs
+// in full (where looking for a repeat pays), and the repeat a chunk was last
+// read with, kept while the chunks stay busy and checked before any search
+// (where one chunk differs, as at a single crest, the next may well repeat
+// again). After a search that finds none, the next 15 chunks look for none.
+// A stretch's first chunk looks for one as well (files are measured in
+// stretches of 32 chunks: that chunk measured as usual would cost as much as
+// all the others), without a pause when it finds none.
+struct RepeatHint {
+    std::size_t repeat = 0;
+    bool busy = false;
+    bool first = true;
+    unsigned pause = 0;
+};
+
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
 // one after it, with kRefineHalf − 1 before and kRefineHalf after. Returns
 // the largest value found, at least `peak`; `fine` is the largest value
-// measured finely so far, which a crest must raise to be measured. `work`
+// measured finely so far, which a crest must raise to be measured. `hint`
+// is what the channel's chunk before left, and is left for the next. `work`
 // counts what was done.
 TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
                                         float peak, float& fine, std::atomic<float>& floor, const char* ahead,
-                                        std::size_t ahead_lines, detail::TruePeakWork& work) {
+                                        std::size_t ahead_lines, RepeatHint& hint, detail::TruePeakWork& work) {
     const float* const start = base - (kRefineHalf - 1);
     const std::size_t all = len + kRefineTaps - 1;
     const float plain = abs_peak(start, all, 0.0f);
@@ -1357,6 +1441,17 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     const auto threshold_of = [&](float value) { return std::max(kRefineMargin * value, value - smooth); };
     const GridEstimate& ge = grid_estimate();
     float high = -1.0f;  // the content near Nyquist, once measured
+    // A repeat of the chunk and the intervals measured as usual with it (see
+    // below; none measured as usual without one).
+    std::size_t repeat = 0, repeat_from = 0, repeat_to = 0;
+    // The content near Nyquist in the windows of the estimates' errors: of
+    // every interval the estimates may read, or with a repeat of those
+    // measured, from 128 frames before the first one's first frame to 129
+    // after the last one's (the low pass reads 24 further, all held).
+    const auto content_near_nyquist = [&]() __attribute__((always_inline)) {
+        if (repeat == 0) return high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
+        return high_band_peak(ge, base + repeat_from - kRefineHalf, repeat_to - repeat_from + 2 * kRefineHalf + 1);
+    };
     // With `estimate` kAskEstimate, an irregular crest that could be read
     // from its estimate is left for the caller, which returns with the
     // estimate (true returned); infinite, it is measured finely.
@@ -1380,7 +1475,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             if (estimate == kAskEstimate) return true;
             const float raise = kRaiseFactor * fine;
             if (estimate + 1.25f * ge.per_plain * plain <= raise) {
-                if (high < 0.0f) high = high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
+                if (high < 0.0f) high = content_near_nyquist();
                 ++work.estimated;
                 if (estimate + 1.25f * (ge.per_high * high + ge.per_plain * plain) <= raise) return false;
             }
@@ -1418,7 +1513,9 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // A run of eight from i, screened by its central 10 taps: all of its
     // taps. (Narrower sums between the two would pass over few runs the
     // screen lets through, on steady and on dense material alike.)
+    std::size_t runs = 0;
     const auto run = [&](std::size_t i, float threshold) __attribute__((always_inline)) {
+        ++runs;
         work.full_outputs += kLanes;
         const Folded8 f = folded_sums8<0>(ip, block, i);
         const Lanes p1 = (f.s + f.d) * 0.5f, p3 = (f.s - f.d) * 0.5f;
@@ -1498,26 +1595,89 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // (smooth material, tones), by the smooth sums; by the steady ones where
     // the chunk's samples also come within the threshold.
     const std::size_t screened = len / kScreenGroup * kScreenGroup;
+    // With `repeat` found, the intervals of one repeat (rounded up to whole
+    // groups), from the chunk's second group on, are measured as usual, and
+    // every other interval of the chunk lies within the share of one of
+    // them (see kRepeatShare). The interpolation over the interval from t
+    // reads the frames from t − 127 to t + 128, all held for every interval
+    // of a chunk; the estimates of the measured ones read their windows
+    // whole, away from the chunk's ends.
+    const auto repeats_within = [&](std::size_t q) __attribute__((always_inline)) {
+        const std::size_t from = kScreenGroup, to = from + (q + kScreenGroup - 1) / kScreenGroup * kScreenGroup;
+        static_assert(kScreenGroup >= kEstimateMargin);
+        if (screened != len || to >= len) return false;
+        // Every interval within (len − from) / q + 1 repeats of a measured
+        // one, each pair of windows compared from the frame q − 127 on.
+        const float error =
+            repeat_error(base, q, static_cast<std::ptrdiff_t>(q) - static_cast<std::ptrdiff_t>(kRefineHalf - 1),
+                         static_cast<std::ptrdiff_t>(len + kRefineHalf));
+        const auto steps = static_cast<float>((len - from) / q + 1);
+        if (!(steps * rf.gain * error <= kRepeatShare * running)) return false;
+        repeat = q, repeat_from = from, repeat_to = to;
+        return true;
+    };
+    // A repeat q as it is, or stretched to a multiple of it.
+    const auto repeats = [&](std::size_t q) __attribute__((always_inline)) {
+        return repeats_within(q) || (q < kLongRepeat && repeats_within((kLongRepeat + q - 1) / q * q));
+    };
+    bool searched = false;
+    if (!(hint.repeat != 0 && repeats_within(hint.repeat)) && (hint.busy || hint.first) && hint.pause == 0) {
+        // Probed at the chunk's middle, within the stretched repeat's
+        // tolerance (each found is checked over the chunk), a few at most.
+        searched = true;
+        const std::size_t at = len / 2 > kLanes ? len / 2 - kLanes : 0;
+        const std::size_t last = std::min(kMaxRepeat, at + kRefineHalf - 1);
+        const float tolerance = kRepeatShare * running / (rf.gain * static_cast<float>(kChunkFrames / kLongRepeat + 1));
+        std::size_t q = 0;
+        for (int tries = 0; tries < 4; ++tries) {
+            q = probe_repeat(base + at, q + 1, last, tolerance);
+            if (q == 0 || repeats(q)) break;
+        }
+    }
+    if (repeat != 0) {
+        hint.repeat = repeat;
+        work.repeated += len - (repeat_to - repeat_from);
+    }
+    if (searched && repeat == 0 && !hint.first)
+        hint.pause = 15;
+    else if (!searched && hint.pause > 0)
+        --hint.pause;
     alignas(32) std::array<float, kChunkFrames> screen;
+    // The outputs of the chunk, or with a repeat those measured; the
+    // samples the next chunk adds are asked for on the way, or after those
+    // the screen leaves out.
+    const auto screen_parts = [&]<bool Samples, std::size_t From>(
+        const std::array<Lanes, kHalfTaps - From>& sum_lanes, const std::array<Lanes, kHalfTaps - From>& diff_lanes,
+        const std::array<Lanes, kHalfTaps - From>& mid_lanes) __attribute__((always_inline)) {
+        if (repeat == 0) {
+            screen_outputs<Samples, From>(sum_lanes, diff_lanes, mid_lanes, base, block, screened, screen.data(), ahead,
+                                          ahead_lines);
+            return;
+        }
+        const std::size_t n = repeat_to - repeat_from, lines = std::min(ahead_lines, n / kLanes);
+        screen_outputs<Samples, From>(sum_lanes, diff_lanes, mid_lanes, base + repeat_from, block + repeat_from, n,
+                                      screen.data() + repeat_from, ahead, lines);
+        for (std::size_t l = lines; l < ahead_lines; ++l) _mm_prefetch(ahead + l * 64, _MM_HINT_T0);
+    };
     float screen_reach = reach_of(ip, plain, ip.screen_tail_bound);
     const float smooth_reach = (ip.smooth_tail_bound * bends + ip.gain_bound * 0x1p-16f * plain) * kBoundMargin;
     const float steady_reach = (ip.steady_tail_bound * bends + ip.gain_bound * 0x1p-16f * plain) * kBoundMargin;
     if (steady_reach < 0.5f * screen_reach && plain >= threshold_of(running)) {
         screen_reach = steady_reach;
         if (samples_may_count)
-            screen_outputs<true, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes, ip.steady_mid_lanes, base,
-                                              block, screened, screen.data(), ahead, ahead_lines);
+            screen_parts.template operator()<true, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes,
+                                                                ip.steady_mid_lanes);
         else
-            screen_outputs<false, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes, ip.steady_mid_lanes, base,
-                                               block, screened, screen.data(), ahead, ahead_lines);
+            screen_parts.template operator()<false, kSteadyFrom>(ip.steady_sum_lanes, ip.steady_diff_lanes,
+                                                                 ip.steady_mid_lanes);
     } else if (smooth_reach < 0.5f * screen_reach) {
         screen_reach = smooth_reach;
         if (samples_may_count)
-            screen_outputs<true, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes, ip.smooth_mid_lanes, base,
-                                              block, screened, screen.data(), ahead, ahead_lines);
+            screen_parts.template operator()<true, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes,
+                                                                ip.smooth_mid_lanes);
         else
-            screen_outputs<false, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes, ip.smooth_mid_lanes, base,
-                                               block, screened, screen.data(), ahead, ahead_lines);
+            screen_parts.template operator()<false, kSmoothFrom>(ip.smooth_sum_lanes, ip.smooth_diff_lanes,
+                                                                 ip.smooth_mid_lanes);
     } else {
         const auto tail = [&](const std::array<Lanes, kHalfTaps>& all_taps) {
             std::array<Lanes, kHalfTaps - kScreenFrom> t;
@@ -1526,14 +1686,13 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         };
         const auto g_sum = tail(ip.sum_lanes), g_diff = tail(ip.diff_lanes), g_mid = tail(ip.mid_lanes);
         if (samples_may_count)
-            screen_outputs<true, kScreenFrom>(g_sum, g_diff, g_mid, base, block, screened, screen.data(), ahead,
-                                              ahead_lines);
+            screen_parts.template operator()<true, kScreenFrom>(g_sum, g_diff, g_mid);
         else
-            screen_outputs<false, kScreenFrom>(g_sum, g_diff, g_mid, base, block, screened, screen.data(), ahead,
-                                               ahead_lines);
+            screen_parts.template operator()<false, kScreenFrom>(g_sum, g_diff, g_mid);
     }
     std::size_t i = 0;
     for (; i < screened; i += kScreenGroup) {
+        if (repeat != 0 && (i < repeat_from || i >= repeat_to)) continue;
         const float threshold = threshold_of(running);
         // From zero: a value that is not a number drops out of the group's
         // largest, and cannot hide its lane's other values.
@@ -1550,6 +1709,9 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         const auto [p1, p2, p3] = scalar_phases(ip, block, i);
         take(i, p1, p2, p3, std::numeric_limits<float>::infinity());
     }
+    hint.busy = repeat != 0 || runs * kLanes * 8 >= len;
+    if (!hint.busy) hint.repeat = 0;
+    hint.first = false;
     return peak;
 }
 
@@ -1671,6 +1833,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
     float peak = 0.0f;
     float fine = 0.0f;
     TruePeakWork done;
+    std::vector<RepeatHint> hints(c);
     for (std::uint64_t t0 = from; t0 < to; t0 += kChunkFrames) {
         const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
         // Frames t0 − 127 … t0 + len + 127 of every channel; silence where x
@@ -1698,7 +1861,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
             std::fill(w + front + got, w + used, 0.0f);
             const std::size_t first_line = ahead_lines * ch / c, end_line = ahead_lines * (ch + 1) / c;
             peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, fine, floor, ahead + first_line * 64,
-                                    end_line - first_line, done);
+                                    end_line - first_line, hints[ch], done);
         }
     }
     if (work != nullptr) {
@@ -1706,6 +1869,7 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         work->outlined += done.outlined;
         work->refined += done.refined;
         work->estimated += done.estimated;
+        work->repeated += done.repeated;
     }
     return peak;
 }

@@ -183,6 +183,46 @@ std::vector<float> cut_short(std::vector<float> x, unsigned c, double seconds) {
     return x;
 }
 
+// Mono x on two channels alike.
+std::vector<float> on_both_channels(const std::vector<float>& x) {
+    std::vector<float> both(2 * x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) both[2 * i] = both[2 * i + 1] = x[i];
+    return both;
+}
+
+// 9 kHz and 15 kHz at 48 kHz from a table of 16 frames, every channel its
+// own phase: between a fade-in and a fade-out of 10 ms every repeat is
+// alike to the last bit.
+std::vector<float> repeating_tones(double seconds, unsigned channels) {
+    std::vector<float> table(16 * channels);
+    for (unsigned i = 0; i < 16; ++i)
+        for (unsigned c = 0; c < channels; ++c) {
+            const double turn = 2 * std::numbers::pi * i / 16.0;
+            table[i * channels + c] =
+                static_cast<float>(0.45 * (std::sin(3 * turn + 0.7 * c) + std::sin(5 * turn + 1.3 * c)));
+        }
+    const auto frames = static_cast<unsigned>(seconds * 48000);
+    std::vector<float> x(std::size_t{frames} * channels);
+    for (unsigned i = 0; i < frames; ++i)
+        for (unsigned c = 0; c < channels; ++c)
+            x[i * channels + c] =
+                static_cast<float>(std::min({1.0, i / 480.0, (frames - i) / 480.0})) * table[i % 16 * channels + c];
+    return x;
+}
+
+// x (c channels) with the 16 frames around `frame` raised by 0.1 dB: one
+// crest above the others of a signal that otherwise repeats itself.
+std::vector<float> one_crest_higher(std::vector<float> x, unsigned c, std::size_t frame) {
+    for (std::size_t i = (frame - 8) * c; i < (frame + 8) * c; ++i) x[i] *= 1.0116f;
+    return x;
+}
+
+// x (c channels) silent from `frame` on.
+std::vector<float> stopped_at(std::vector<float> x, unsigned c, std::size_t frame) {
+    std::fill(x.begin() + static_cast<std::ptrdiff_t>(frame * c), x.end(), 0.0f);
+    return x;
+}
+
 // A sine sweeping from 20 Hz to 23 kHz over `seconds` (exponentially),
 // every channel its own phase, faded in and out over 10 ms: every tone of
 // the band in turn, up to where the fourfold band ends.
@@ -245,6 +285,15 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
         // sweep through the band up to beyond its edge.
         {"9 kHz and 15 kHz", 2, steady_tones(9000, 15000, 0.9, 1.5, 2, 48000)},
         {"a sweep from 20 Hz to 23 kHz", 1, sweep(1.5, 1, 48000)},
+        // Two tones that repeat every 16 samples, but for one crest near a
+        // chunk's start (of 4096 frames), or that stop where a chunk ends
+        // (the stop rings above the crests before it); float tones, each
+        // value rounded on its own, with one crest higher in a chunk's middle.
+        {"9 kHz and 15 kHz, one crest higher near a chunk's start", 2,
+         one_crest_higher(repeating_tones(0.5, 2), 2, 3 * 4096 + 10)},
+        {"9 kHz and 15 kHz stopping abruptly where a chunk ends", 1, stopped_at(repeating_tones(0.5, 1), 1, 4 * 4096)},
+        {"9 kHz and 15 kHz, one crest higher in a chunk's middle", 1,
+         one_crest_higher(steady_tones(9000, 15000, 0.9, 0.5, 1, 48000), 1, 3 * 4096 + 2100)},
     };
     for (const auto& c : cases) {
         const double everywhere = fine_peak_everywhere(c.x, c.channels);
@@ -337,6 +386,9 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // near a chunk's ends, where the estimate's window is not held (when every
 // such crest was measured finely: 30,000 a second); so are those of a sweep
 // but where it passes the fourfold band's edge (before: 8,000 a second).
+// Where such tones repeat themselves exactly (both dividing the rate, as
+// generated tones do), only one repeat of each chunk is measured (before:
+// every output computed in full, 47,000 crests a second estimated).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     constexpr unsigned kRate = 48000;
     const struct {
@@ -348,6 +400,8 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         {"1 kHz and 1.5 kHz", steady_tones(1000, 1500, 0.9, 10, 2, kRate), 0.25, 10'000, 0, 50},
         {"997 Hz", steady_tones(997, 0, 0.9, 10, 2, kRate), 0.5, 10'000, 0, 50},
         {"9 kHz and 15 kHz", steady_tones(9000, 15000, 0.9, 10, 2, kRate), 1.0, 10'000, 50'000, 600},
+        {"9 kHz and 15 kHz alike on both channels", on_both_channels(steady_tones(9000, 15000, 0.9, 10, 1, kRate)),
+         0.05, 10'000, 2'000, 50},
         {"a sweep from 20 Hz to 23 kHz", sweep(10, 2, kRate), 0.5, 25'000, 50'000, 1'500},
         {"dense white noise", white_noise(kRate * 10, 2, 21), 0.10, 10'000, 100, 50},
         {"sawtooth chord", sawtooth_chord(kRate * 10, 2, kRate), 0.15, 10'000, 100, 50},
