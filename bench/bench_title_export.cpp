@@ -11,6 +11,9 @@
 // runs) exported plainly and normalised, each beside dd+fsync of the same
 // bytes, in interleaved rounds (TOVU_BENCH_ROUNDS, default 5): the medians
 // and their ratio to dd's, with the load average at the start and the end.
+// Each run starts from the same state (settle): the raw file in the page
+// cache, a file of the same size just written and removed, nothing left to
+// write.
 // Run it under `taskset` to keep it on cores of its own.
 #include <benchmark/benchmark.h>
 
@@ -198,6 +201,22 @@ fs::path session_of(bench::Material m, int minutes) {
     return ec ? fs::path{} : dir;
 }
 
+// Leaves the machine as a run of either side finds it: a file of `bytes`
+// written through the page cache and removed again, and nothing left to
+// write. How fast dd's buffered writes are depends on the memory the page
+// cache is given: pages freed just before by removing a file of the same
+// kind are quick to take up, others may cost several times as much (on a
+// virtual machine whose host has taken its unused memory back). Without this
+// each side would find what the other left: dd the export's removed file,
+// the export dd's.
+void settle(const fs::path& source, const fs::path& dir) {
+    const fs::path file = dir / "settle.out";
+    (void)run_program({"dd", "if=" + source.string(), "of=" + file.string(), "bs=4M"});
+    std::error_code ec;
+    fs::remove(file, ec);
+    ::sync();
+}
+
 void BM_TitleWavMaterial(benchmark::State& state) {
     const auto material = static_cast<bench::Material>(state.range(0));
     constexpr int kMinutes = 60;
@@ -219,10 +238,12 @@ void BM_TitleWavMaterial(benchmark::State& state) {
         for (int r = 0; r < rounds; ++r) {
             for (const bool normalise : {false, true}) {
                 set_settings(settings::WavExportFormat::Float32, normalise);
+                settle(session.raw_path, dir);
                 const ChildRun run =
                     in_child([&] { return title_export::write_title_wav(session, title, 1).has_value(); });
                 std::error_code ec;
                 fs::remove(wav, ec);  // room for dd's copy
+                settle(session.raw_path, dir);
                 const ChildRun dd = run_program({"dd", "if=" + session.raw_path.string(),
                                                  "of=" + (dir / "dd.out").string(), "bs=4M", "conv=fsync"});
                 fs::remove(dir / "dd.out", ec);

@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 100;
 constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
+// The longest header: RF64 with the extensible "fmt " (116 bytes).
+constexpr std::size_t kMaxHeaderBytes = 128;
 
 void put_le(unsigned char*& p, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) *p++ = static_cast<unsigned char>(v >> (8 * i));
@@ -76,14 +78,12 @@ VoidResult check_wav_size(const WavStreamFormat& format) {
     return {};
 }
 
-WavStreamWriter::WavStreamWriter(int fd, WavSampleFormat sample_format, std::uint64_t samples)
-    : fd_(fd), sample_format_(sample_format), expected_(samples), buffer_(kBufferBytes) {}
+namespace {
 
-Result<WavStreamWriter> WavStreamWriter::start(int fd, const WavStreamFormat& format) {
-    return start_samples(fd, format, format.frames * (format.channels == 0 ? 1u : format.channels));
-}
-
-Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFormat& format, std::uint64_t samples) {
+// The header for `samples` samples (whole frames or not), after the size
+// check; its length.
+Result<std::size_t> header_for(const WavStreamFormat& format, std::uint64_t samples,
+                               std::array<unsigned char, kMaxHeaderBytes>& header) {
     const std::uint64_t ch = format.channels == 0 ? 1u : format.channels;
     const std::uint64_t width = wav_sample_bytes(format.sample_format);
     const std::uint64_t size = samples * width;
@@ -103,7 +103,6 @@ Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFo
     const std::uint64_t fmt_size = extensible ? 40u : is_float ? 18u : 16u;
     const std::uint64_t riff_size = size + 20u + fmt_size + (fact ? 12u : 0u) + (rf64 ? 36u : 0u);
 
-    std::array<unsigned char, 128> header{};
     unsigned char* h = header.data();
     if (rf64) {
         put_tag(h, "RF64");
@@ -149,10 +148,60 @@ Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFo
     put_tag(h, "data");
     put_le(h, rf64 ? 0xFFFFFFFFu : size, 4);
 
+    return static_cast<std::size_t>(h - header.data());
+}
+
+}  // namespace
+
+WavStreamWriter::WavStreamWriter(int fd, WavSampleFormat sample_format, std::uint64_t samples)
+    : fd_(fd), sample_format_(sample_format), expected_(samples), buffer_(kBufferBytes) {}
+
+Result<WavStreamWriter> WavStreamWriter::start(int fd, const WavStreamFormat& format) {
+    return start_samples(fd, format, format.frames * (format.channels == 0 ? 1u : format.channels));
+}
+
+Result<WavStreamWriter> WavStreamWriter::start_samples(int fd, const WavStreamFormat& format, std::uint64_t samples) {
+    std::array<unsigned char, kMaxHeaderBytes> header{};
+    const auto length = header_for(format, samples, header);
+    if (!length) return std::unexpected(length.error());
     WavStreamWriter writer(fd, format.sample_format, samples);
-    std::memcpy(writer.buffer_.data(), header.data(), static_cast<std::size_t>(h - header.data()));
-    writer.used_ = static_cast<std::size_t>(h - header.data());
+    std::memcpy(writer.buffer_.data(), header.data(), *length);
+    writer.used_ = *length;
     return writer;
+}
+
+Result<std::vector<unsigned char>> wav_stream_header(const WavStreamFormat& format) {
+    std::array<unsigned char, kMaxHeaderBytes> header{};
+    const auto length = header_for(format, format.frames * (format.channels == 0 ? 1u : format.channels), header);
+    if (!length) return std::unexpected(length.error());
+    return std::vector<unsigned char>(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(*length));
+}
+
+void encode_wav_samples(WavSampleFormat f, std::span<const float> samples, unsigned char* p) {
+    switch (f) {
+        case WavSampleFormat::Float32:
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(p, samples.data(), samples.size() * 4);
+            } else {
+                for (const float x : samples) put_le(p, std::bit_cast<std::uint32_t>(x), 4);
+            }
+            break;
+        case WavSampleFormat::Pcm16:
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const auto v = static_cast<std::uint16_t>(to_int(samples[i], 32768.0));
+                p[2 * i] = static_cast<unsigned char>(v);
+                p[2 * i + 1] = static_cast<unsigned char>(v >> 8);
+            }
+            break;
+        case WavSampleFormat::Pcm24:
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const auto v = static_cast<std::uint32_t>(to_int(samples[i], 8388608.0));
+                p[3 * i] = static_cast<unsigned char>(v);
+                p[3 * i + 1] = static_cast<unsigned char>(v >> 8);
+                p[3 * i + 2] = static_cast<unsigned char>(v >> 16);
+            }
+            break;
+    }
 }
 
 VoidResult WavStreamWriter::write(std::span<const float> samples) {
@@ -164,31 +213,7 @@ VoidResult WavStreamWriter::write(std::span<const float> samples) {
             if (auto r = flush(); !r) return r;
         }
         const std::size_t n = std::min(samples.size(), (buffer_.size() - used_) / width);
-        unsigned char* p = buffer_.data() + used_;
-        switch (sample_format_) {
-            case WavSampleFormat::Float32:
-                if constexpr (std::endian::native == std::endian::little) {
-                    std::memcpy(p, samples.data(), n * 4);
-                } else {
-                    for (std::size_t i = 0; i < n; ++i) put_le(p, std::bit_cast<std::uint32_t>(samples[i]), 4);
-                }
-                break;
-            case WavSampleFormat::Pcm16:
-                for (std::size_t i = 0; i < n; ++i) {
-                    const auto v = static_cast<std::uint16_t>(to_int(samples[i], 32768.0));
-                    p[2 * i] = static_cast<unsigned char>(v);
-                    p[2 * i + 1] = static_cast<unsigned char>(v >> 8);
-                }
-                break;
-            case WavSampleFormat::Pcm24:
-                for (std::size_t i = 0; i < n; ++i) {
-                    const auto v = static_cast<std::uint32_t>(to_int(samples[i], 8388608.0));
-                    p[3 * i] = static_cast<unsigned char>(v);
-                    p[3 * i + 1] = static_cast<unsigned char>(v >> 8);
-                    p[3 * i + 2] = static_cast<unsigned char>(v >> 16);
-                }
-                break;
-        }
+        encode_wav_samples(sample_format_, samples.first(n), buffer_.data() + used_);
         used_ += n * width;
         written_ += n;
         samples = samples.subspan(n);

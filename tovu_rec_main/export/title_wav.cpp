@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "export/own_files.hpp"
+#include "export/wav_chunks.hpp"
 #include "markers/marker_store.hpp"
 #include "tovu/audio/wav_writer.hpp"
 #include "tovu/core/file_lock.hpp"
@@ -32,10 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main::export";
-// Samples per read: 4 MB of raw data, whatever the title's length.
-constexpr std::size_t kBlockSamples = std::size_t{1} << 20;
-// Blocks written between two starts of the disk's write-back.
-constexpr std::size_t kWriteBackBlocks = 8;
 
 std::string errno_text(int err) {
     return io_error_errno(err).message();
@@ -77,25 +74,28 @@ public:
         }
         return out;
     }
-    // Calls fn with each block of the pieces in order; reads until each
-    // piece's count or the end of the file.
-    template <class Fn>
-    JobResult<void> each_block(const std::vector<RawPiece>& pieces, std::vector<float>& buffer, Fn&& fn) {
+    // Reads samples [first, first + out.size()) of the stream the pieces
+    // make, joined in order, from any thread; gives how many it read (fewer
+    // where the file or the pieces end).
+    JobResult<std::size_t> read_stream(const std::vector<RawPiece>& pieces, std::uint64_t first,
+                                       std::span<float> out) const {
+        std::size_t done = 0;
+        std::uint64_t start = 0;  // the stream's sample where the piece begins
         for (const RawPiece& p : pieces) {
-            std::uint64_t done = 0;
-            while (done < p.samples) {
-                const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), p.samples - done));
-                const ssize_t got = pread_full(fd_, buffer.data(), n * 4, p.offset + done * 4);
-                if (got < 0) return std::unexpected(fmt::format("Lesen fehlgeschlagen: {}", errno_text(errno)));
-                const std::size_t samples = static_cast<std::size_t>(got) / 4;
-                if (samples > 0) {
-                    if (auto r = fn(std::span<float>(buffer.data(), samples)); !r) return r;
-                }
-                if (samples < n) break;  // the file ended here
-                done += samples;
+            if (done == out.size()) break;
+            const std::uint64_t at = first + done;
+            if (at >= start + p.samples) {
+                start += p.samples;
+                continue;
             }
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size() - done, start + p.samples - at));
+            const ssize_t got = pread_full(fd_, out.data() + done, n * 4, p.offset + (at - start) * 4);
+            if (got < 0) return std::unexpected(fmt::format("Lesen fehlgeschlagen: {}", errno_text(errno)));
+            done += static_cast<std::size_t>(got) / 4;
+            if (static_cast<std::size_t>(got) < n * 4) break;  // the file ended here
+            start += p.samples;
         }
-        return {};
+        return done;
     }
 
 private:
@@ -112,17 +112,6 @@ audio::WavSampleFormat sample_format(settings::WavExportFormat f) {
             return audio::WavSampleFormat::Float32;
     }
     return audio::WavSampleFormat::Float32;
-}
-
-// Has `body` write the samples into the temporary file through a stream
-// writer and finishes the stream (the commit syncs and renames it).
-template <class Body>
-JobResult<void> write_tmp(int fd, const audio::WavStreamFormat& format, Body&& body) {
-    auto writer = audio::WavStreamWriter::start(fd, format);
-    if (!writer) return std::unexpected(fmt::format("WAV schreiben: {}", writer.error().message()));
-    if (auto r = body(*writer); !r) return r;
-    if (auto r = writer->finish(); !r) return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
-    return {};
 }
 
 // "<title><extension>.<16 hex digits>.tmp": an atomic writer's file of a title's file.
@@ -246,7 +235,6 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
 
     const settings::MainToAll format_settings = load_export_settings();
     const auto channel_count = static_cast<std::uint16_t>(std::min<std::uint64_t>(channels, UINT16_MAX));
-    std::vector<float> buffer(kBlockSamples);
 
     float gain = 1.0f;
     if (format_settings.normalize_on_export) {
@@ -279,19 +267,10 @@ JobResult<fs::path> write_title_wav(const ExportSession& session, const settings
     remove_unheld_files(target.parent_path(), [&](std::string_view left) { return is_atomic_write_temp(left, name); });
     auto file = AtomicFile::create_held(target);
     if (!file) return std::unexpected(fmt::format("WAV schreiben: {}", file.error().message()));
-    auto written = write_tmp(file->fd(), wav_format, [&](audio::WavStreamWriter& writer) {
-        const bool scale = format_settings.normalize_on_export && gain != 1.0f;
-        std::size_t blocks = 0;
-        return raw.each_block(*pieces, buffer, [&](std::span<float> block) -> JobResult<void> {
-            if (scale)
-                for (float& x : block) x *= gain;
-            if (auto r = writer.write(block); !r)
-                return std::unexpected(fmt::format("WAV schreiben: {}", r.error().message()));
-            // The disk starts on what is written while the rest is read and
-            // converted: the sync at the end then waits for little.
-            if (++blocks % kWriteBackBlocks == 0) ::sync_file_range(file->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-            return {};
-        });
+    // Read, converted and written on a few threads at once, straight to the
+    // disk where the file system allows.
+    const auto written = write_wav_chunks(file->fd(), wav_format, gain, [&](std::uint64_t first, std::span<float> out) {
+        return raw.read_stream(*pieces, first, out);
     });
     if (!written) return std::unexpected(written.error());
     // The file may have been begun anew while this ran: the WAV there stays.

@@ -52,6 +52,14 @@ std::size_t wav_sample_bytes(WavSampleFormat f);
 // Io with invalid_argument).
 VoidResult check_wav_size(const WavStreamFormat& format);
 
+// The header WavStreamWriter::start writes for `format` (44 to 116 bytes:
+// the data follow right after it), or the size check's error.
+Result<std::vector<unsigned char>> wav_stream_header(const WavStreamFormat& format);
+
+// The samples as the writer stores them in format `f`: wav_sample_bytes(f)
+// bytes each, one after the other, from `out` on.
+void encode_wav_samples(WavSampleFormat f, std::span<const float> samples, unsigned char* out);
+
 class WavStreamWriter {
 public:
     // Checks the size and writes the header to `fd`, which stays the
