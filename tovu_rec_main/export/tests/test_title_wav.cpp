@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <regex>
 
@@ -16,6 +17,7 @@
 #include "export/title_wav.hpp"
 #include "scans/silence_scan.hpp"
 #include "scans/store_marker_port.hpp"
+#include "test_support/loudness_reference.hpp"
 #include "tovu/audio/audio_file.hpp"
 #include "tovu/core/file_lock.hpp"
 #include "tovu/core/process.hpp"
@@ -304,6 +306,23 @@ TEST_F(TitleWavTest, NormalisesToTheTargetTruePeak) {
     const std::regex peak(R"(Peak:\s+(-?[0-9.]+) dBFS)");
     ASSERT_TRUE(std::regex_search(run.out, m, peak)) << run.out;
     EXPECT_NEAR(std::stod(m[1]), -1.0, 0.2);
+
+    // Dense noise, whose peaks lie between the samples and which a fourfold
+    // grid reads low: by the sixteenfold truth the title ends at or just
+    // below the target, never above it.
+    set_to_all([](auto& s) { s.wav_export_format = WavExportFormat::Float32; });
+    std::uint32_t seed = 11;
+    write_raw(3, [&](std::uint64_t, std::uint64_t) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    });
+    written = write_title_wav(session, t, 1);
+    ASSERT_TRUE(written) << written.error();
+    const double truth =
+        20.0 * std::log10(tovu::test::sixteenfold_true_peak(decoded_samples<float>(*written, true), 2, 48000));
+    std::printf("[ceiling] title export, dense noise | ceiling -1.000 dBTP | 16-fold truth %+.3f dBTP\n", truth);
+    EXPECT_LE(truth, -1.0);
+    EXPECT_GE(truth, -1.0 - 2 * tovu::dsp::kTruePeakToleranceDb);
 
     // Digital silence is written unchanged.
     write_raw(3, [](std::uint64_t, std::uint64_t) { return 0.0f; });
