@@ -47,7 +47,7 @@ struct NormalizeOutcome {
     std::string log_detail;
 };
 NormalizeOutcome peak_normalize(Document& doc, float target_db);
-// As peak_normalize, with the true peak (fourfold oversampling) as level.
+// As peak_normalize, with the library's accurate true peak as level.
 NormalizeOutcome true_peak_normalize(Document& doc, float target_db);
 
 // Peak, true peak, RMS, integrated loudness, clipping places and duration of
