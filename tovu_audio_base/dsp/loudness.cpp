@@ -1745,12 +1745,14 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // bounds it instead, when that is closer: the fine interpolation at the
     // grid's points by GridRise, between them bending as SmoothRise bounds
     // it. Only without a repeat (with one, the estimates measure the content
-    // of the repeat alone).
-    // Worth it where the loose rise lets through crests well below the
-    // largest value (by more than 2 %), not on lower tones.
+    // of the repeat alone), and only where the loose rise lets through
+    // crests well below the largest value (by more than 2 %) and the chunk
+    // before was busy: on lower tones, and on music, where few chunks come
+    // near the largest value, the measurement would cost more than the
+    // crests it spares.
     if (hint.rise_pause > 0) {
         --hint.rise_pause;
-    } else if (repeat == 0 && smooth > 0.02f * running) {
+    } else if (repeat == 0 && hint.busy && smooth > 0.02f * running) {
         const GridRise& gr = grid_rise();
         const float bend = (sr.bend_d2 * bends + sr.bend_plain * plain) / 128.0f;
         const float fixed = gr.per_plain * plain + bend;
