@@ -916,6 +916,75 @@ const GridEstimate& grid_estimate() {
     return ge;
 }
 
+// How far the fine interpolation may lie from the fourfold grid at the
+// grid's points, by the content near Nyquist: SmoothRise bounds it by the
+// samples' second differences, which for a tone near the top of the band
+// (9 kHz and 15 kHz at 48 kHz) are as large as the samples themselves, so
+// that every crest within an eighth of the largest value is looked at. With
+// the low pass l of GridEstimate and h = δ − l, the difference e between the
+// fine kernel and the grid's at a point (the sample itself at either end,
+// the fourfold phase between) gives Σ e_o·x_o = Σ e_o·(h∗x)_o +
+// Σ (e∗l)_o·x_o, at most per_high·max|h∗x| + per_plain·max|x| over the
+// window; both filters pass the band below 0.8 of Nyquist alike, so e∗l is
+// small, and for content below that band so is h∗x.
+struct GridRise {
+    float per_high = 0.0f, per_plain = 0.0f;
+};
+
+GridRise make_grid_rise() {
+    const Interpolator& ip = interpolator();
+    const Refiner& rf = refiner();
+    const GridEstimate& ge = grid_estimate();
+    // The low pass as high_band_peak applies it.
+    std::array<double, 2 * kLowHalf + 1> low{};
+    for (std::size_t k = 0; k <= kLowHalf; ++k) low[kLowHalf + k] = low[kLowHalf - k] = ge.low_lanes[k][0];
+    std::array<std::array<double, kTaps>, 3> four{};
+    for (std::size_t j = 0; j < kHalfTaps; ++j) {
+        four[0][j] = 0.5 * (static_cast<double>(ip.sum[j]) + ip.diff[j]);
+        four[0][kHistory - j] = 0.5 * (static_cast<double>(ip.sum[j]) - ip.diff[j]);
+        four[1][j] = four[1][kHistory - j] = ip.mid[j];
+    }
+    for (std::size_t k = 0; k < kTaps; ++k) four[2][k] = four[0][kHistory - k];
+    // Offsets −127 … 128 from the interval's first sample.
+    constexpr int kFirst = -static_cast<int>(kRefineHalf - 1);
+    double per_high = 0.0, per_plain = 0.0;
+    for (std::size_t point = 0; point <= 4; ++point) {
+        std::array<double, kRefineTaps> e{};
+        const auto& fine = rf.taps[point * kRefinePhases / 4];
+        for (std::size_t o = 0; o < kRefineTaps; ++o) e[o] = fine[o];
+        if (point == 0 || point == 4) {
+            e[static_cast<std::size_t>(-kFirst) + point / 4] -= 1.0;
+        } else {
+            for (std::size_t k = 0; k < kTaps; ++k)
+                e[static_cast<std::size_t>(24 - static_cast<int>(k) - kFirst)] -= four[point - 1][k];
+        }
+        double high = 0.0, plain = 0.0;
+        for (std::size_t o = 0; o < kRefineTaps; ++o) high += std::fabs(e[o]);
+        for (std::size_t o = 0; o < kRefineTaps + 2 * kLowHalf; ++o) {
+            double v = 0.0;
+            for (std::size_t k = 0; k < low.size(); ++k) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(o) - static_cast<std::ptrdiff_t>(k);
+                if (at >= 0 && at < static_cast<std::ptrdiff_t>(kRefineTaps))
+                    v += low[k] * e[static_cast<std::size_t>(at)];
+            }
+            plain += std::fabs(v);
+        }
+        per_high = std::max(per_high, high);
+        per_plain = std::max(per_plain, plain);
+    }
+    // Room for the float sums of both filters and of the low pass, as in
+    // SmoothRise and GridEstimate.
+    GridRise r;
+    r.per_high = static_cast<float>(per_high * 1.01);
+    r.per_plain = static_cast<float>(per_plain * 1.01 + 2e-5);
+    return r;
+}
+
+const GridRise& grid_rise() {
+    static const GridRise r = make_grid_rise();
+    return r;
+}
+
 // The largest |x[i] − (l∗x)[i]| for i in 0 … n − 1, reading x[−24 … n + 23];
 // infinite when a value is not a number or infinite.
 TOVU_WIDE_CLONES float high_band_peak(const GridEstimate& ge, const float* x, std::size_t n) {
@@ -1242,10 +1311,15 @@ struct IntervalCrest {
             v[n] = acc * (1.0f / 2048.0f);
         }
     }
-    Lanes top{}, all{};
+    // The largest of the candidates in four maxima side by side, not one
+    // after the other: each candidate waits only for its own. A candidate
+    // that is not a number never enters a maximum (the comparison is false),
+    // so the four together give what one would.
+    std::array<Lanes, 4> tops{};
+    Lanes all{};
 #pragma GCC unroll 11
     for (std::size_t n = 0; n < v.size(); ++n) {
-        top = max_lanes(abs_lanes(v[n]), top);
+        tops[n % 4] = max_lanes(abs_lanes(v[n]), tops[n % 4]);
         all += v[n];
     }
 #pragma GCC unroll 9
@@ -1253,11 +1327,13 @@ struct IntervalCrest {
         // P(u) = b + slope·u + curve·u² through (−1, a), (0, b), (1, c).
         const Lanes a = v[n - 1], b = v[n], c = v[n + 1];
         const Lanes slope = 0.5f * (c - a), curve = 0.5f * (a + c) - b;
+        Lanes& top = tops[(n + 3) % 4];
         top = max_lanes(abs_lanes(b - 0.5f * slope + 0.25f * curve), top);
         top = max_lanes(abs_lanes(b + 0.5f * slope + 0.25f * curve), top);
         const Lanes vertex = abs_lanes(b - slope * slope / (4.0f * curve));
         top = abs_lanes(slope) < abs_lanes(curve) ? max_lanes(vertex, top) : top;
     }
+    const Lanes top = max_lanes(max_lanes(tops[0], tops[1]), max_lanes(tops[2], tops[3]));
     const Lanes inf = broadcast(std::numeric_limits<float>::infinity());
     return abs_lanes(all) < inf ? top : inf;
 }
@@ -1404,12 +1480,15 @@ constexpr std::size_t kLongRepeat = 256;
 // again). After a search that finds none, the next 15 chunks look for none.
 // A stretch's first chunk looks for one as well (files are measured in
 // stretches of 32 chunks: that chunk measured as usual would cost as much as
-// all the others), without a pause when it finds none.
+// all the others), without a pause when it finds none. Where the content
+// near Nyquist was measured for the closer rise and did not give it (a tone
+// near Nyquist), the next 15 chunks do not measure it for that.
 struct RepeatHint {
     std::size_t repeat = 0;
     bool busy = false;
     bool first = true;
     unsigned pause = 0;
+    unsigned rise_pause = 0;
 };
 
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
@@ -1441,6 +1520,14 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     const auto threshold_of = [&](float value) { return std::max(kRefineMargin * value, value - smooth); };
     const GridEstimate& ge = grid_estimate();
     float high = -1.0f;  // the content near Nyquist, once measured
+    // The same over the whole chunk, measured up front for the closer rise
+    // below (negative where not).
+    float chunk_high = -1.0f;
+    // The rise by the content near Nyquist (GridRise), where that is the
+    // closer one: for the intervals whose windows the measured content
+    // covers, the same as those whose crests may be estimated (negative
+    // where not used).
+    float close_rise = -1.0f;
     // A repeat of the chunk and the intervals measured as usual with it (see
     // below; none measured as usual without one).
     std::size_t repeat = 0, repeat_from = 0, repeat_to = 0;
@@ -1449,8 +1536,19 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // measured, from 128 frames before the first one's first frame to 129
     // after the last one's (the low pass reads 24 further, all held).
     const auto content_near_nyquist = [&]() __attribute__((always_inline)) {
-        if (repeat == 0) return high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
+        if (repeat == 0)
+            return chunk_high >= 0.0f ? chunk_high
+                                      : high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
         return high_band_peak(ge, base + repeat_from - kRefineHalf, repeat_to - repeat_from + 2 * kRefineHalf + 1);
+    };
+    // The threshold of the interval from frame t, and of a group of `count`
+    // from t: the closer one where the content near Nyquist covers all of
+    // them.
+    const auto covered = [&](std::size_t t, std::size_t count) __attribute__((always_inline)) {
+        return close_rise >= 0.0f && t >= kEstimateMargin && t + count + kEstimateMargin <= len;
+    };
+    const auto threshold_at = [&](std::size_t t, float value, std::size_t count = 1) __attribute__((always_inline)) {
+        return covered(t, count) ? std::max(kRefineMargin * value, value - close_rise) : threshold_of(value);
     };
     // With `estimate` kAskEstimate, an irregular crest that could be read
     // from its estimate is left for the caller, which returns with the
@@ -1459,7 +1557,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     const auto take = [&](std::size_t t, float p1, float p2, float p3, float estimate) {
         const float near =
             std::max({std::fabs(p1), std::fabs(p2), std::fabs(p3), std::fabs(base[t]), std::fabs(base[t + 1])});
-        if (!(near >= threshold_of(running))) return false;
+        if (!(near >= threshold_at(t, running))) return false;
         // A crest that cannot raise the largest value measured finely by
         // more than the factor is taken as read. (Not the largest sample:
         // the samples may lie well below every crest, as they do for a
@@ -1642,6 +1740,31 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         hint.pause = 15;
     else if (!searched && hint.pause > 0)
         --hint.pause;
+    // Where the samples' second differences bound the rise loosely (high
+    // tones), the content near Nyquist is measured once for the chunk and
+    // bounds it instead, when that is closer: the fine interpolation at the
+    // grid's points by GridRise, between them bending as SmoothRise bounds
+    // it. Only without a repeat (with one, the estimates measure the content
+    // of the repeat alone), and only where the loose rise lets through
+    // crests well below the largest value (by more than 2 %) and the chunk
+    // before was busy: on lower tones, and on music, where few chunks come
+    // near the largest value, the measurement would cost more than the
+    // crests it spares.
+    if (hint.rise_pause > 0) {
+        --hint.rise_pause;
+    } else if (repeat == 0 && hint.busy && smooth > 0.02f * running) {
+        const GridRise& gr = grid_rise();
+        const float bend = (sr.bend_d2 * bends + sr.bend_plain * plain) / 128.0f;
+        const float fixed = gr.per_plain * plain + bend;
+        if (fixed < 0.5f * smooth) {
+            chunk_high = high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
+            const float rise = (fixed + gr.per_high * chunk_high) * kBoundMargin;
+            if (rise < 0.5f * smooth)
+                close_rise = rise;
+            else
+                hint.rise_pause = 15;
+        }
+    }
     alignas(32) std::array<float, kChunkFrames> screen;
     // The outputs of the chunk, or with a repeat those measured; the
     // samples the next chunk adds are asked for on the way, or after those
@@ -1693,7 +1816,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     std::size_t i = 0;
     for (; i < screened; i += kScreenGroup) {
         if (repeat != 0 && (i < repeat_from || i >= repeat_to)) continue;
-        const float threshold = threshold_of(running);
+        const float threshold = threshold_at(i, running, kScreenGroup);
         // From zero: a value that is not a number drops out of the group's
         // largest, and cannot hide its lane's other values.
         Lanes near{};
@@ -1704,7 +1827,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         for (std::size_t h = i; h < i + kScreenGroup; h += kLanes)
             if (any_lane(load_lanes(screen.data() + h) + screen_reach >= broadcast(threshold))) run(h, threshold);
     }
-    for (; i + kLanes <= len; i += kLanes) run(i, threshold_of(running));
+    for (; i + kLanes <= len; i += kLanes) run(i, threshold_at(i, running, kLanes));
     for (; i < len; ++i) {
         const auto [p1, p2, p3] = scalar_phases(ip, block, i);
         take(i, p1, p2, p3, std::numeric_limits<float>::infinity());

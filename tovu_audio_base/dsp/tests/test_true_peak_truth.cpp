@@ -294,6 +294,12 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
         {"9 kHz and 15 kHz stopping abruptly where a chunk ends", 1, stopped_at(repeating_tones(0.5, 1), 1, 4 * 4096)},
         {"9 kHz and 15 kHz, one crest higher in a chunk's middle", 1,
          one_crest_higher(steady_tones(9000, 15000, 0.9, 0.5, 1, 48000), 1, 3 * 4096 + 2100)},
+        // High tones that do not repeat, whose crests' rise above the grid
+        // is bounded by the content near Nyquist (17001 Hz lies where the
+        // low pass that measures it falls off).
+        {"9001 Hz and 15001 Hz", 2, steady_tones(9001, 15001, 0.9, 1.5, 2, 48000)},
+        {"5001 Hz and 17001 Hz, one crest higher in a chunk's middle", 1,
+         one_crest_higher(steady_tones(5001, 17001, 0.9, 1.5, 1, 48000), 1, 5 * 4096 + 2100)},
     };
     for (const auto& c : cases) {
         const double everywhere = fine_peak_everywhere(c.x, c.channels);
@@ -328,6 +334,7 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
     } cases[] = {
         {"1 kHz and 1.5 kHz", 2, steady_tones(1000, 1500, 0.9, 10, 2, kRate)},
         {"9 kHz and 15 kHz", 2, steady_tones(9000, 15000, 0.9, 10, 2, kRate)},
+        {"9001 Hz and 15001 Hz", 2, steady_tones(9001, 15001, 0.9, 10, 2, kRate)},
         {"9 kHz and 15 kHz stopping abruptly", 2, cut_short(steady_tones(9000, 15000, 0.9, 10, 2, kRate), 2, 4.5)},
         {"5 kHz and 17 kHz", 1, steady_tones(5000, 17000, 0.9, 10, 1, kRate)},
         {"a sweep from 20 Hz to 23 kHz", 2, sweep(10, 2, kRate)},
@@ -389,6 +396,11 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // Where such tones repeat themselves exactly (both dividing the rate, as
 // generated tones do), only one repeat of each chunk is measured (before:
 // every output computed in full, 47,000 crests a second estimated).
+// Where they do not (9001 Hz and 15001 Hz, 5001 Hz and 17001 Hz), their
+// crests rise above the fourfold grid by far less than the samples' second
+// differences allow; bounded by the content near Nyquist instead, fewer of
+// them come near enough to be outlined or estimated (before: 23,000 a
+// second each).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     constexpr unsigned kRate = 48000;
     const struct {
@@ -400,6 +412,8 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         {"1 kHz and 1.5 kHz", steady_tones(1000, 1500, 0.9, 10, 2, kRate), 0.25, 10'000, 0, 50},
         {"997 Hz", steady_tones(997, 0, 0.9, 10, 2, kRate), 0.5, 10'000, 0, 50},
         {"9 kHz and 15 kHz", steady_tones(9000, 15000, 0.9, 10, 2, kRate), 1.0, 10'000, 50'000, 600},
+        {"9001 Hz and 15001 Hz", steady_tones(9001, 15001, 0.9, 10, 2, kRate), 1.0, 10'000, 20'000, 600},
+        {"5001 Hz and 17001 Hz", steady_tones(5001, 17001, 0.9, 10, 2, kRate), 1.0, 20'000, 20'000, 2'000},
         {"9 kHz and 15 kHz alike on both channels", on_both_channels(steady_tones(9000, 15000, 0.9, 10, 1, kRate)),
          0.05, 10'000, 2'000, 50},
         {"a sweep from 20 Hz to 23 kHz", sweep(10, 2, kRate), 0.5, 25'000, 50'000, 1'500},
