@@ -1,6 +1,7 @@
 #include "document/document.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tovu::editor {
 
@@ -45,10 +46,16 @@ void refresh_after_edit(Document& doc, std::span<const Splice> splices) {
     std::erase_if(doc.markers, [f](Frame m) { return m > f; });
 }
 
+void push_logged_step(Document& doc, UndoStep step) {
+    std::string label = step.label;
+    doc.history.push_step(std::move(step));
+    if (!label.empty()) doc.history.set_newest_log(std::move(label), "", std::chrono::system_clock::now());
+}
+
 void apply_step(Document& doc, UndoStep step) {
     std::vector<Splice> touched;
     for (const EditOp& op : step.edits) touched.push_back(apply_edit_op(op, doc.samples, doc.channels));
-    doc.history.push_step(std::move(step));
+    push_logged_step(doc, std::move(step));
     refresh_after_edit(doc, touched);
 }
 
@@ -59,7 +66,7 @@ void apply_processing_step(Document& doc, std::string label, EditOp edit) {
     doc.cursor = std::min(doc.frames(), cursor);
     UndoStep step{selection, selection, std::move(label), {}, cursor, doc.cursor};
     step.edits.push_back(std::move(edit));
-    doc.history.push_step(std::move(step));
+    push_logged_step(doc, std::move(step));
     refresh_after_edit(doc, std::span<const Splice>(&s, 1));
 }
 

@@ -116,6 +116,11 @@ Document make_document(SampleStore samples, std::size_t channels, std::uint32_t 
 // (a selection that ends up empty is dropped; a marker at the end stays).
 void refresh_after_edit(Document& doc, std::span<const Splice> splices = {});
 
+// Pushes a step whose edits are applied onto the document's history, named
+// in the file's processing log by its label (a processing action may give
+// it words of its own afterwards, set_newest_log).
+void push_logged_step(Document& doc, UndoStep step);
+
 // Applies a processing edit and records it as one undo step whose selection
 // stays as it is; the cursor is limited to the new length.
 void apply_processing_step(Document& doc, std::string label, EditOp edit);

@@ -23,7 +23,7 @@ constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
 void record(Document& doc, UndoStep step, const std::vector<Splice>& touched) {
     doc.cursor = step.cursor_after;
     doc.selection = step.selection_after;
-    doc.history.push_step(std::move(step));
+    push_logged_step(doc, std::move(step));
     refresh_after_edit(doc, touched);
 }
 

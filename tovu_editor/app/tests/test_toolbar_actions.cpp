@@ -234,6 +234,23 @@ TEST_F(ToolbarActions, TheFileLogListsWhatTheSavedFileHoldsWithTheFilesMode) {
     tick_until([&] { return test::read_file(other_log).find("Gespeichert") != std::string::npos; });
     EXPECT_NE(test::read_file(other_log).find("– Peak-Normalisierung (im Editor) ===\n"), std::string::npos);
     EXPECT_EQ(count("Gespeichert ==="), 3u);
+
+    // Edits are steps the file holds too: a cut and a fade are named by
+    // their steps' names.
+    window_.fade_preview_enabled.set(false);
+    doc().selection = FrameRange{0, 480};
+    ASSERT_TRUE(click("cut"));
+    doc().selection = FrameRange{0, 480};
+    ASSERT_TRUE(click("fade_in_linear"));
+    app_->saving().save_action();
+    tick_until([&] { return !app_->state().job_running(); });
+    tick_until([&] {
+        const std::string text = test::read_file(other_log);
+        return text.find("Gespeichert ===") != text.rfind("Gespeichert ===");  // the second save is logged
+    });
+    const std::string edited = test::read_file(other_log);
+    EXPECT_NE(edited.find("– Ausschneiden ===\n"), std::string::npos) << edited;
+    EXPECT_NE(edited.find("– Fade-in"), std::string::npos) << edited;
 }
 
 // A FLAC export of a 16-bit document is 16-bit, with the document's samples.
