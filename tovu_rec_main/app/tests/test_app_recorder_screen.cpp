@@ -673,7 +673,16 @@ TEST_F(RecorderScreen, LicencesShowInTheWindowWithoutABrowser) {
         return t.contains(QStringLiteral("gefunden: /"));
     })) << text_of("ffmpeg_status_line").toStdString();
     if (!item("license_button", 3s)) click("about_license_section");
-    click("license_button");
+    // The section may still be opening and its page scrolling: the button is
+    // pressed where it now lies, again while no dialog came.
+    ASSERT_TRUE(poll_until(
+        [&] {
+            if (item("license_title", 2s)) return true;
+            if (const auto button = item("license_button", 2s)) screen.click(button->centre());
+            return false;
+        },
+        40s, 100ms))
+        << "no licence dialog";
     ASSERT_TRUE(comes_to_show_if("license_file_text", [](const QString& t) {
         return t.contains(QStringLiteral("THIRD-PARTY-LICENSES.html"));
     })) << text_of("license_file_text").toStdString();
