@@ -742,15 +742,17 @@ std::pair<double, double> summed_by_parts(std::span<const double> k) {
     return {per_d, std::fabs(k1) + 2.0 * std::fabs(k2_before_end)};
 }
 
-SmoothRise make_smooth_rise() {
+// Per point of an interval's fourfold grid (its first sample, the three
+// values between, its last sample), the fine kernel less the grid's: over
+// offsets −127 … 128 from the interval's first sample, the weights of the
+// difference between the fine interpolation and the grid value there. The
+// fourfold values are p1 = Σ g1[k]·x[t + 24 − k], p3 the same with g1
+// reversed, p2 with g2; g1[k] = (sum + diff)/2 of the folded taps,
+// g1[47 − k] = (sum − diff)/2.
+std::array<std::array<double, kRefineTaps>, 5> fine_less_grid_kernels() {
     const Interpolator& ip = interpolator();
     const Refiner& rf = refiner();
-    SmoothRise r;
-    constexpr std::size_t kWindow = kRefineTaps;  // offsets −127 … 128 from the interval's first sample
     constexpr int kFirst = -static_cast<int>(kRefineHalf - 1);
-    // The fourfold values of the interval: p1 = Σ g1[k]·x[t + 24 − k],
-    // p3 the same with g1 reversed, p2 with g2; g1[k] = (sum + diff)/2 of
-    // the folded taps, g1[47 − k] = (sum − diff)/2.
     std::array<std::array<double, kTaps>, 3> four{};
     for (std::size_t j = 0; j < kHalfTaps; ++j) {
         four[0][j] = 0.5 * (static_cast<double>(ip.sum[j]) + ip.diff[j]);
@@ -758,17 +760,26 @@ SmoothRise make_smooth_rise() {
         four[1][j] = four[1][kHistory - j] = ip.mid[j];
     }
     for (std::size_t k = 0; k < kTaps; ++k) four[2][k] = four[0][kHistory - k];
-    double grid_d = 0.0, grid_p = 0.0;
+    std::array<std::array<double, kRefineTaps>, 5> out{};
     for (std::size_t point = 0; point <= 4; ++point) {
-        std::array<double, kWindow> e{};
+        std::array<double, kRefineTaps>& e = out[point];
         const auto& fine = rf.taps[point * kRefinePhases / 4];
-        for (std::size_t o = 0; o < kWindow; ++o) e[o] = fine[o];
+        for (std::size_t o = 0; o < kRefineTaps; ++o) e[o] = fine[o];
         if (point == 0 || point == 4) {
             e[static_cast<std::size_t>(-kFirst) + point / 4] -= 1.0;  // the sample itself
         } else {
             for (std::size_t k = 0; k < kTaps; ++k)
                 e[static_cast<std::size_t>(24 - static_cast<int>(k) - kFirst)] -= four[point - 1][k];
         }
+    }
+    return out;
+}
+
+SmoothRise make_smooth_rise() {
+    SmoothRise r;
+    constexpr std::size_t kWindow = kRefineTaps;  // offsets −127 … 128 from the interval's first sample
+    double grid_d = 0.0, grid_p = 0.0;
+    for (const auto& e : fine_less_grid_kernels()) {
         const auto [d, p] = summed_by_parts(e);
         grid_d = std::max(grid_d, d);
         grid_p = std::max(grid_p, p);
@@ -932,32 +943,12 @@ struct GridRise {
 };
 
 GridRise make_grid_rise() {
-    const Interpolator& ip = interpolator();
-    const Refiner& rf = refiner();
     const GridEstimate& ge = grid_estimate();
     // The low pass as high_band_peak applies it.
     std::array<double, 2 * kLowHalf + 1> low{};
     for (std::size_t k = 0; k <= kLowHalf; ++k) low[kLowHalf + k] = low[kLowHalf - k] = ge.low_lanes[k][0];
-    std::array<std::array<double, kTaps>, 3> four{};
-    for (std::size_t j = 0; j < kHalfTaps; ++j) {
-        four[0][j] = 0.5 * (static_cast<double>(ip.sum[j]) + ip.diff[j]);
-        four[0][kHistory - j] = 0.5 * (static_cast<double>(ip.sum[j]) - ip.diff[j]);
-        four[1][j] = four[1][kHistory - j] = ip.mid[j];
-    }
-    for (std::size_t k = 0; k < kTaps; ++k) four[2][k] = four[0][kHistory - k];
-    // Offsets −127 … 128 from the interval's first sample.
-    constexpr int kFirst = -static_cast<int>(kRefineHalf - 1);
     double per_high = 0.0, per_plain = 0.0;
-    for (std::size_t point = 0; point <= 4; ++point) {
-        std::array<double, kRefineTaps> e{};
-        const auto& fine = rf.taps[point * kRefinePhases / 4];
-        for (std::size_t o = 0; o < kRefineTaps; ++o) e[o] = fine[o];
-        if (point == 0 || point == 4) {
-            e[static_cast<std::size_t>(-kFirst) + point / 4] -= 1.0;
-        } else {
-            for (std::size_t k = 0; k < kTaps; ++k)
-                e[static_cast<std::size_t>(24 - static_cast<int>(k) - kFirst)] -= four[point - 1][k];
-        }
+    for (const auto& e : fine_less_grid_kernels()) {
         double high = 0.0, plain = 0.0;
         for (std::size_t o = 0; o < kRefineTaps; ++o) high += std::fabs(e[o]);
         for (std::size_t o = 0; o < kRefineTaps + 2 * kLowHalf; ++o) {
