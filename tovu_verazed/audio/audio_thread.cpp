@@ -369,13 +369,17 @@ private:
         }
         const double recent = delivered - pace_delivered_;
         const double window = seconds(now_ - pace_start_);
-        if (!ring.unpaced() && delivered <= kTooFastRate * elapsed + kTooFastLeadSecs &&
-            recent <= kTooFastRate * window + kEndedLeadSecs) {
+        const bool races_now = ring.unpaced() || recent > kTooFastRate * window + kEndedLeadSecs;
+        if (!races_now && delivered <= kTooFastRate * elapsed + kTooFastLeadSecs) {
             if (elapsed >= kRealTimeProofSecs) ring_kept_time_ = true;
             return false;
         }
         refused_ = true;
-        if (ring_kept_time_ || device_key(ring) == real_audio_device_) {
+        // Only a burst ends a source. A stream that got ahead of its running
+        // time a little every second never delivered in real time, however
+        // long its lead took to run out (a `file` PCM that counts a short
+        // read of its pipe as a whole period).
+        if (races_now && (ring_kept_time_ || device_key(ring) == real_audio_device_)) {
             // It kept to real time first: its source ended (a pipe whose
             // writer went away), and what it returns now is no audio. It is
             // opened again until it delivers in real time once more.

@@ -10,9 +10,10 @@
 // an opening), names a device that has delivered nothing for a second
 // (InputFault::Silent) and one that kept to real time and then races ahead
 // (its source ended, InputFault::Ended: nothing of it is recorded, it is
-// opened again), refuses (and has closed) a stream far faster than real
-// time from its start, counts the milliseconds of recording the device
-// delivered nothing in (the header's gap_ms),
+// opened again), refuses (and has closed) a stream faster than real time
+// from its start (far faster, or ahead a little more every second),
+// counts the milliseconds of recording the device delivered nothing in (the
+// header's gap_ms),
 // counts gaps, write errors, lost input and the seconds the device delivered
 // too little in the header, publishes the input level and the recorded
 // length and flushes the raw file (the syncer brings it to the disk).

@@ -8,7 +8,9 @@
 //
 // The feeder writes one device period (480 frames, the layer's 10 ms at
 // 48 kHz) per write and only when the pipe has room for it, so a read of
-// the stream never sees a part of a period. While no stream reads, its
+// the stream never sees a part of a period (the `file` plugin counts a read
+// that found less than a period in the pipe as a whole period all the
+// same: a feeder of other pieces makes a device that runs ahead). While no stream reads, its
 // time stands still: no opened stream gets a burst of the time before.
 #pragma once
 
@@ -65,8 +67,13 @@ enum class FeedFormat { F32, S16 };
 class PacedFifo {
 public:
     PacedFifo(std::filesystem::path path, std::uint16_t channels, SampleSource source, std::uint32_t rate = 48000,
-              FeedFormat format = FeedFormat::F32)
-        : path_(std::move(path)), channels_(channels), rate_(rate), format_(format), source_(std::move(source)) {
+              FeedFormat format = FeedFormat::F32, std::size_t write_frames = kFeedPeriodFrames)
+        : path_(std::move(path)),
+          channels_(channels),
+          rate_(rate),
+          format_(format),
+          write_frames_(write_frames),
+          source_(std::move(source)) {
         if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
         // Read and write end in one: opening never waits, and readers that
         // come and go (device probes, restarts) never see an end of file.
@@ -126,9 +133,9 @@ private:
     static constexpr std::chrono::milliseconds kMaxLag{300};
 
     void feed() {
-        const std::size_t bytes = kFeedPeriodFrames * frame_bytes();
-        std::vector<float> chunk(kFeedPeriodFrames * channels_);
-        std::vector<std::int16_t> chunk16(kFeedPeriodFrames * channels_);
+        const std::size_t bytes = write_frames_ * frame_bytes();
+        std::vector<float> chunk(write_frames_ * channels_);
+        std::vector<std::int16_t> chunk16(write_frames_ * channels_);
         // Paced from the frames written so far (a resumed feed goes on).
         auto start = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                             std::chrono::duration<double>(double(frames_) / rate_));
@@ -161,7 +168,7 @@ private:
                     std::chrono::duration<double>(double(due - frames_ - max_lag) / rate_));
                 due = frames_ + max_lag;
             }
-            if (frames_ >= due + kFeedPeriodFrames) {
+            if (frames_ >= due + write_frames_) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
@@ -174,7 +181,7 @@ private:
                 data = chunk16.data();
             }
             if (::write(fd_, data, bytes) != ssize_t(bytes)) throw std::runtime_error("fifo write failed");
-            frames_ += kFeedPeriodFrames;
+            frames_ += write_frames_;
             written_.store(frames_);
         }
     }
@@ -183,6 +190,7 @@ private:
     std::uint16_t channels_;
     std::uint32_t rate_;
     FeedFormat format_;
+    std::size_t write_frames_;
     SampleSource source_;
     int fd_ = -1;
     std::size_t capacity_ = 0;

@@ -538,6 +538,30 @@ TEST_F(CaptureE2E, ADeviceRefusedAsTooFastIsTriedAgainOnceItIsPaced) {
     EXPECT_EQ(std::ranges::count(samples, kFlood), 0) << "of " << samples.size() << " samples";
 }
 
+// A pipe written in pieces of 1024 frames behind a `file` PCM: the plugin
+// takes every read of the pipe for a whole period of 480 frames, the short
+// read of a piece's last 64 frames too, and so delivers 1.41 times real time
+// from its start. The device is named as faster than real time and closed,
+// not taken for a source that ended and opened again at once.
+TEST_F(CaptureE2E, APipeDeviceAheadOfRealTimeFromItsStartIsNamedTooFast) {
+    AlsaTestConfig alsa;
+    PacedFifo fifo(alsa.dir() / "in.fifo", 2, test::ramp_sample, 48000, test::FeedFormat::F32, 1024);
+    test::add_fifo_input(alsa, "capin", "Testeingang", fifo.path(), 2);
+    alsa.set_default("capin");
+    alsa.apply();
+    write_config({0, 1});
+    CaptureProcess p({}, home->path());
+    ASSERT_NO_FATAL_FAILURE(wait_started(p));
+    const auto fault = [&] { return audio::read_input_fault(*shm).fault; };
+    const bool named =
+        wait_until([&] { return fault() == audio::InputFault::TooFast || fault() == audio::InputFault::Ended; }, 20s);
+    ASSERT_TRUE(named) << "never refused: " << int(fault());
+    EXPECT_EQ(fault(), audio::InputFault::TooFast);
+    EXPECT_TRUE(wait_until([&] { return audio::shm_load(header().input_missing) != 0; }, 5s)) << "not closed";
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    EXPECT_EQ(count_in_log("liefert keine Aufnahme mehr"), 0u);
+}
+
 // The sound server behind the input device ends (killed, as in a crash)
 // and comes back, once while the program is idle and once while it records.
 // It names the silent device within 2 s, obeys commands and opens the device

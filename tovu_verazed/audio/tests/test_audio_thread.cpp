@@ -380,20 +380,33 @@ TEST(AudioThread, StreamErrorAndSilenceRestartTheStream) {
 // A stream that delivers far faster than real time (ALSA's unpaced null
 // device under another name) is refused once it is more than a second
 // ahead: its device is named in the header, nothing more of it is recorded
-// and it is not restarted. A device a little fast is recorded whole.
+// and it is not restarted. So is one that gets ahead a little every second
+// until its lead is used up (a `file` PCM that counts each short read of
+// its pipe as a whole period: 3 periods of 480 frames for every 1024 the
+// pipe got): it never kept to real time, its source did not end. A device
+// a little fast is recorded whole.
 TEST(AudioThread, AStreamFarFasterThanRealTimeIsRefusedAndNamed) {
     struct Case {
         std::size_t frames_per_cycle;  // a cycle is 5 ms: 240 frames are real time
         bool refused;
+        int delivering_cycles;        // then 5 s without samples
+        std::uint64_t most_recorded;  // frames, when refused
     };
-    for (const Case c : {Case{288, false}, Case{4800, true}}) {
+    const Case cases[] = {
+        {288, false, 400, 0},
+        {4800, true, 400, 48000 + 4800},
+        // 1.41 x real time passes 1.25 x its running time plus a second after
+        // 6.3 s (1265 cycles).
+        {338, true, 1600, 338 * 1265},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.frames_per_cycle);
         CaptureRig rig(RigOptions{.recording = true});
         auto ring = rig.add_stream(2, 48000, 1u << 22);
         test::LogCapture logs;
         std::uint64_t pushed = 0;
-        rig.cycles(1400, [&](int cycle) {
-            if (cycle >= 400) return;  // then 5 s without samples
+        rig.cycles(c.delivering_cycles + 1000, [&](int cycle) {
+            if (cycle >= c.delivering_cycles) return;
             ring->push(tagged_block(pushed, c.frames_per_cycle, 2));
             pushed += c.frames_per_cycle;
         });
@@ -404,7 +417,7 @@ TEST(AudioThread, AStreamFarFasterThanRealTimeIsRefusedAndNamed) {
             EXPECT_EQ(fault.fault, audio::InputFault::Silent) << "then 5 s without samples";
             continue;
         }
-        EXPECT_LE(recorded, 48000u + c.frames_per_cycle) << "more than the second it may be ahead";
+        EXPECT_LE(recorded, c.most_recorded) << "more than the second it may be ahead";
         EXPECT_EQ(fault.fault, audio::InputFault::TooFast);
         EXPECT_EQ(fault.device, "Testgerät");
         EXPECT_EQ(rig.shared->input_fault.load(), audio::InputFault::TooFast);
