@@ -1401,6 +1401,13 @@ template <bool Samples, std::size_t From>
     return r;
 }
 
+// The content near Nyquist measured around a crest covers the windows of
+// this many intervals from it; after kLocalHighMeasures such measurements a
+// chunk measures the whole of it.
+constexpr std::size_t kLocalHigh = 256;
+constexpr unsigned kLocalHighMeasures = 4;
+constexpr unsigned kWholeHighAsks = 16;
+
 // Outputs screened together: a group is looked at further only when one of
 // its outputs may come near the threshold.
 constexpr std::size_t kScreenGroup = 4 * kLanes;
@@ -1473,10 +1480,13 @@ constexpr std::size_t kLongRepeat = 256;
 // stretches of 32 chunks: that chunk measured as usual would cost as much as
 // all the others), without a pause when it finds none. Where the content
 // near Nyquist was measured for the closer rise and did not give it (a tone
-// near Nyquist), the next 15 chunks do not measure it for that.
+// near Nyquist), the next 15 chunks do not measure it for that. Where more
+// than kWholeHighAsks crests of a chunk were estimated, the next measures its
+// content near Nyquist over the whole of it at once.
 struct RepeatHint {
     std::size_t repeat = 0;
     bool busy = false;
+    bool whole_high = false;
     bool first = true;
     unsigned pause = 0;
     unsigned rise_pause = 0;
@@ -1510,7 +1520,10 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     const float smooth = (sr.grid_d2 + sr.bend_d2 / 128.0f) * bends + (sr.grid_plain + sr.bend_plain / 128.0f) * plain;
     const auto threshold_of = [&](float value) { return std::max(kRefineMargin * value, value - smooth); };
     const GridEstimate& ge = grid_estimate();
-    float high = -1.0f;  // the content near Nyquist, once measured
+    // The content near Nyquist, once measured, and the intervals [high_from,
+    // high_to) whose estimates' windows it covers.
+    float high = -1.0f;
+    std::size_t high_from = 0, high_to = 0;
     // The same over the whole chunk, measured up front for the closer rise
     // below (negative where not).
     float chunk_high = -1.0f;
@@ -1526,11 +1539,32 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // every interval the estimates may read, or with a repeat of those
     // measured, from 128 frames before the first one's first frame to 129
     // after the last one's (the low pass reads 24 further, all held).
-    const auto content_near_nyquist = [&]() __attribute__((always_inline)) {
-        if (repeat == 0)
-            return chunk_high >= 0.0f ? chunk_high
-                                      : high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
-        return high_band_peak(ge, base + repeat_from - kRefineHalf, repeat_to - repeat_from + 2 * kRefineHalf + 1);
+    // Where few crests need it (music, noise: one or two a chunk), it is
+    // measured around the first that does, over the windows of the next
+    // kLocalHigh intervals; where more do, over the whole chunk (see
+    // RepeatHint).
+    unsigned local_measures = 0, high_asks = 0;
+    const auto content_near_nyquist = [&](std::size_t t) __attribute__((always_inline)) {
+        ++high_asks;
+        if (high >= 0.0f && t >= high_from && t < high_to) return high;
+        if (repeat != 0) {
+            high_from = repeat_from, high_to = repeat_to;
+            high = high_band_peak(ge, base + repeat_from - kRefineHalf, repeat_to - repeat_from + 2 * kRefineHalf + 1);
+        } else if (chunk_high >= 0.0f || hint.whole_high || local_measures == kLocalHighMeasures) {
+            high_from = kEstimateMargin, high_to = len - kEstimateMargin;
+            high =
+                chunk_high >= 0.0f ? chunk_high : high_band_peak(ge, base - kHighBandLead, len + 2 * kHighBandLead + 1);
+        } else {
+            ++local_measures;
+            high_from = t, high_to = std::min(t + kLocalHigh, len - kEstimateMargin);
+            high = high_band_peak(ge, base + high_from - kRefineHalf, high_to - high_from + 2 * kRefineHalf + 1);
+        }
+        return high;
+    };
+    // Whether the content measured covers the windows of the intervals from
+    // i to i + n − 1.
+    const auto high_covers = [&](std::size_t i, std::size_t n) __attribute__((always_inline)) {
+        return high >= 0.0f && i >= high_from && i + n <= high_to;
     };
     // The threshold of the interval from frame t, and of a group of `count`
     // from t: the closer one where the content near Nyquist covers all of
@@ -1564,9 +1598,9 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             if (estimate == kAskEstimate) return true;
             const float raise = kRaiseFactor * fine;
             if (estimate + 1.25f * ge.per_plain * plain <= raise) {
-                if (high < 0.0f) high = content_near_nyquist();
+                const float near_nyquist = content_near_nyquist(t);
                 ++work.estimated;
-                if (estimate + 1.25f * (ge.per_high * high + ge.per_plain * plain) <= raise) return false;
+                if (estimate + 1.25f * (ge.per_high * near_nyquist + ge.per_plain * plain) <= raise) return false;
             }
         }
         ++work.refined;
@@ -1643,10 +1677,11 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         IntLanes todo = passed;
         Lanes top = broadcast(std::numeric_limits<float>::infinity());
         bool estimated = false;
-        // Once the chunk's content near Nyquist is known to be small, every
-        // crest of the run its estimate shows cannot raise the fine value by
-        // more than the factor is read so, without outlining it.
-        if (high >= 0.0f) {
+        // Once the content near Nyquist is measured over the run's windows
+        // and known to be small, every crest of the run its estimate shows
+        // cannot raise the fine value by more than the factor is read so,
+        // without outlining it.
+        if (high_covers(i, kLanes)) {
             const float reach = 1.25f * (ge.per_high * high + ge.per_plain * plain), raised = kRaiseFactor * fine;
             if (reach < raised - fine) {
                 top = estimates();
@@ -1824,6 +1859,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         take(i, p1, p2, p3, std::numeric_limits<float>::infinity());
     }
     hint.busy = repeat != 0 || runs * kLanes * 8 >= len;
+    hint.whole_high = high_asks > kWholeHighAsks;
     if (!hint.busy) hint.repeat = 0;
     hint.first = false;
     return peak;
