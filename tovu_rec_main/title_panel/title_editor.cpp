@@ -375,9 +375,6 @@ void TitleEditorPanel::titles_from_markers() {
         [markers, rate, counts](settings::TrackList& list) {
             const auto built = build_tracks_from_markers(markers, rate);
             merge_tracks_from_markers(list.tracks, built);
-            // A title made again from its markers takes the number of its
-            // place; the titles after it move on by one.
-            number_tracks_in_order(list.tracks);
             set_track_list_album(list, std::string(list.album));
             counts->pairs = built.size();
             counts->titles = list.tracks.size();

@@ -173,10 +173,6 @@ std::uint32_t free_track_number(const std::vector<settings::TrackEntry>& tracks,
     return taken ? highest + 1 : position;
 }
 
-void number_tracks_in_order(std::vector<settings::TrackEntry>& tracks) {
-    for (std::size_t i = 0; i < tracks.size(); ++i) tracks[i].track_number = static_cast<std::uint32_t>(i + 1);
-}
-
 void add_track_sorted(std::vector<settings::TrackEntry>& tracks, settings::TrackEntry entry) {
     tracks.push_back(std::move(entry));
     sort_tracks(tracks);

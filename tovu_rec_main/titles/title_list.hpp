@@ -70,13 +70,6 @@ std::size_t sort_tracks_following(std::vector<settings::TrackEntry>& tracks, std
 // so that no two titles share a number in their file names and tags.
 std::uint32_t free_track_number(const std::vector<settings::TrackEntry>& tracks, std::size_t index);
 
-// Gives every title the number of its place in the list (index + 1), so that
-// track numbers, file names and the order of a complete export follow the
-// rows. A title whose files carry its former number finds them again through
-// the session's record of its exports and takes them over at its next file
-// action.
-void number_tracks_in_order(std::vector<settings::TrackEntry>& tracks);
-
 // Appends the title and restores title order.
 void add_track_sorted(std::vector<settings::TrackEntry>& tracks, settings::TrackEntry entry);
 

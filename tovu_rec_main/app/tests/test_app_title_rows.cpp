@@ -8,7 +8,6 @@
 #include <QUrl>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 namespace fs = std::filesystem;
 
@@ -210,58 +209,6 @@ TEST_F(AppTitleRows, AFileActionNeverGivesANumberAnotherTitleCarries) {
     EXPECT_TRUE(fs::exists(session / "03 Segen.wav"));
     EXPECT_FALSE(fs::exists(session / "02 Segen.wav"));
     EXPECT_EQ(tovu::test::read_file(session / "02 Haleluja.wav"), "schon gespeichert");
-}
-
-// "Aus Markern" makes a deleted title again in its place: it takes the
-// number of its row and the titles after it move on by one, the file the
-// next title saved under its former number following it.
-TEST_F(AppTitleRows, ATitleMadeAgainFromItsMarkersTakesTheNumberOfItsRow) {
-    const fs::path dir = home.path() / "Aufnahmen" / "alt";
-    std::vector<settings::TrackEntry> titles{title("Lied", 1, 3), title("Lesung", 4, 6), title("Segen", 7, 9)};
-    fs::create_directories(dir / "marker");
-    for (std::uint64_t i = 0; i < titles.size(); ++i) {
-        titles[i].start_marker_id = 10 * (i + 1);
-        titles[i].end_marker_id = 10 * (i + 1) + 1;
-        for (const settings::Marker& m :
-             {settings::Marker{10 * (i + 1), settings::MarkerType::Start, titles[i].start_sample, {}, {}, {}},
-              settings::Marker{10 * (i + 1) + 1, settings::MarkerType::End, titles[i].end_sample, {}, {}, {}}})
-            ASSERT_TRUE(settings::save_marker_file(dir / "marker", m));
-    }
-    const fs::path session = session_with(std::move(titles));
-    start({session.string()});
-    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
-    const auto wav_files = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(session))
-            if (e.path().extension() == ".wav") names.push_back(e.path().filename().string());
-        std::ranges::sort(names);
-        return names;
-    };
-
-    // The row that moves up is saved under the number of its row.
-    w().title_model().deleteTitle(1);
-    ASSERT_TRUE(process_until([&] { return row_titles() == QStringList({"Lied", "Segen"}); }));
-    w().title_model().saveTitleWav(1);
-    ASSERT_TRUE(process_until([&] { return fs::exists(session / "02 Segen.wav"); }));
-
-    w().title_model().titlesFromMarkers();
-    ASSERT_TRUE(process_until([&] { return w().title_model().title_rows().size() == 3; }));
-    ASSERT_TRUE(process_until([&] {
-        const settings::TrackList list = stored();
-        return list.tracks.size() == 3 && list.tracks[1].start_marker_id == 20u;
-    }));
-    std::vector<std::uint32_t> numbers;
-    for (const settings::TrackEntry& t : stored().tracks) numbers.push_back(t.track_number);
-    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 2, 3}));
-    EXPECT_EQ(row_titles()[2], QStringLiteral("Segen"));
-
-    // The files follow: the title made again is saved as 02, Segen's file becomes 03.
-    w().title_model().saveTitleWav(2);
-    ASSERT_TRUE(process_until([&] { return fs::exists(session / "03 Segen.wav"); })) << fmt::format("{}", wav_files());
-    w().title_model().saveTitleWav(1);
-    ASSERT_TRUE(process_until([&] { return wav_files().size() == 2 && wav_files()[0].starts_with("02 "); }))
-        << fmt::format("{}", wav_files());
-    EXPECT_EQ(wav_files()[1], "03 Segen.wav");
 }
 
 // The editor of a title without markers stays with its title while other
