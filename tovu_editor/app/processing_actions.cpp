@@ -317,9 +317,6 @@ void ProcessingActions::on_loudness(LoudnessResult result) {
     doc->history.set_newest_log(fmt::format("LUFS-Normalisierung auf {:.1f} LUFS (im Editor)", result.target_lufs),
                                 detail, std::chrono::system_clock::now());
     state_.documents().mark_redraw();
-    // The status line says what was done last, not an earlier step.
-    window_.status_text.set(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS angewandt",
-                                        result.from_selection ? "der Auswahl " : "", result.target_lufs));
     // A selection says so: the rest of the file keeps its loudness.
     state_.show_message_box(fmt::format("LUFS-Normalisierung {}auf {:.1f} LUFS:\n\n{}",
                                         result.from_selection ? "der Auswahl " : "", result.target_lufs, detail),

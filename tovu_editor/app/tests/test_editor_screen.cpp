@@ -991,9 +991,6 @@ TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
     ASSERT_TRUE(close) << "no report of the normalisation";
     screen.click(close->centre());
     ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
-    EXPECT_TRUE(wait_text(dump, "StatusText", [](const QString& t) {
-        return t == "LUFS-Normalisierung auf -16.0 LUFS angewandt";
-    })) << "the status line does not tell of the normalisation";
     const QString undone = "Rückgängig: Normalisieren (LUFS)", redone = "Wiederholt: Normalisieren (LUFS)";
     auto press = [&](const std::string& keys) { ASSERT_TRUE(tovu::test::run_quietly("xdotool key " + keys)) << keys; };
     auto shows = [&](const QString& text) {
