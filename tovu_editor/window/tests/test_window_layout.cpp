@@ -318,10 +318,49 @@ TEST_F(Layout, AStatusTheRowHasNoRoomForWrapsAndShowsWhole) {
             EXPECT_FALSE(notice->property("truncated").toBool());
             const QRectF row = rect("StatusRow");
             EXPECT_TRUE(row.adjusted(-1, -1, 1, 1).contains(scene_rect(status)));
+            // Every line it is drawn in lies inside the row, the first one too.
+            EXPECT_GE(status->height() + 0.5, status->property("contentHeight").toDouble());
             EXPECT_LE(scene_rect(status).right(), scene_rect(notice).left());
-            EXPECT_GE(scene_rect(status).left(), rect("SelectionText").right());
+            // After the selection in reading order: beside it, or on a line below.
+            const QRectF selection = rect("SelectionText");
+            EXPECT_TRUE(scene_rect(status).left() >= selection.right() ||
+                        scene_rect(status).top() >= selection.bottom());
+            // Every text of the row shows whole inside the window, none over another.
+            EXPECT_LE(row.right(), qw()->width() - 6 + 0.5);
+            const char* texts[] = {"CursorPositionText", "SelectionText", "StatusText", "NoticeText", "FileInfoText"};
+            for (std::size_t a = 0; a < std::size(texts); ++a) {
+                EXPECT_TRUE(row.adjusted(-1, -1, 1, 1).contains(rect(texts[a]))) << texts[a];
+                for (std::size_t b = a + 1; b < std::size(texts); ++b)
+                    EXPECT_FALSE(rect(texts[a]).adjusted(0.5, 0.5, -0.5, -0.5).intersects(rect(texts[b])))
+                        << texts[a] << " " << texts[b];
+            }
             EXPECT_LE(row.bottom(), qw()->height() - 6 + 0.5);
             EXPECT_LE(rect("WaveformArea").bottom(), row.top());
+        }
+    }
+}
+
+// A status the row has room for takes one line, whole, beside the
+// selection or on the row's second line when the window is narrow; the
+// row's texts all stay inside the window.
+TEST_F(Layout, AStatusWithRoomTakesOneLine) {
+    port().cursor_position_text.set("Pos 0:00.555  (26656 Samples)");
+    port().selection_text.set("Auswahl 0:00.555 – 0:02.289  (0:01.734, 83237 Samples)");
+    port().file_info_text.set("48000 Hz · 2 Kanäle · 16 bit · 0:04.000");
+    for (const auto& [width, height] : {std::pair{1200, 720}, std::pair{720, 420}}) {
+        for (const char* text : {"Fade-in (Linear) angewandt", "Rückgängig: Normalisieren (LUFS)",
+                                 "LUFS-Normalisierung der Auswahl auf -16.0 LUFS angewandt"}) {
+            SCOPED_TRACE(std::to_string(width) + " " + text);
+            resize(width, height);
+            port().status_text.set(text);
+            settle();
+            QQuickItem* status = item("StatusText");
+            EXPECT_EQ(status->property("lineCount").toInt(), 1);
+            const QRectF row = rect("StatusRow");
+            EXPECT_LE(row.right(), qw()->width() - 6 + 0.5);
+            for (const char* name : {"CursorPositionText", "SelectionText", "StatusText", "FileInfoText"})
+                EXPECT_TRUE(row.adjusted(-1, -1, 1, 1).contains(rect(name))) << name;
+            EXPECT_LE(scene_rect(status).right(), rect("FileInfoText").left());
         }
     }
 }
