@@ -121,6 +121,9 @@ void show_switch_success(VerazedWindow& window, const std::string& name, std::ui
 
 void show_status_text(VerazedWindow& window, const std::string& text) {
     say_not_recording(window, text);
+    // The switch was not made: the lists show the device that is still in
+    // use again, not the one that was picked.
+    sync_device_indices(window);
 }
 
 void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {

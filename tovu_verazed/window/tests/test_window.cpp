@@ -5,6 +5,7 @@
 // so these tests check behaviour and a few layout rules, not pixel sizes or
 // colours.
 #include "window/verazed_window.hpp"
+#include "window/window_fill.hpp"
 
 #include "qt_test_support/ui_test.hpp"
 
@@ -118,6 +119,75 @@ TEST_F(WindowTest, NothingIsCutOffAtTheMinimumSize) {
             EXPECT_GE(r.top() + 0.5, bottom) << row->objectName().toStdString() << " overlaps the row above";
             bottom = r.bottom();
         }
+    }
+}
+
+// A status longer than the window is wide (a failed switch names the device
+// and why; a device named by a long path has no word break at all) wraps
+// inside the status row and shows whole; neither the window's minimum width
+// nor its width follows it.
+TEST_F(WindowTest, ALongStatusWrapsAndNeverWidensTheWindow) {
+    show_at_minimum();
+    const int min_width = minimum().width();
+    const int width = qw()->width();
+    const char* statuses[] = {
+        "Fehler: Wechsel zu „gottesdienst“ nicht möglich – das bisherige Eingabegerät antwortet nicht (sein "
+        "Öffnen hängt). Bitte später erneut versuchen.",
+        "Aufnahme auf: /dev/snd/by-path/pci-0000:00:1f.3-usb-0:2.4.1:1.0-Focusrite_Scarlett_18i20_USB_Kanal_1-18",
+    };
+    for (const char* status : statuses) {
+        SCOPED_TRACE(status);
+        win->recording().set_status_line(status);
+        settle();
+        EXPECT_EQ(minimum().width(), min_width) << "the status raised the window's minimum width";
+        EXPECT_EQ(qw()->width(), width) << "the window grew for the status";
+        QQuickItem* value = item("status_value");
+        ASSERT_TRUE(value);
+        EXPECT_EQ(text_of(value).toStdString(), status);
+        EXPECT_GT(value->property("lineCount").toInt(), 1) << "the status does not wrap";
+        // Whole: every line within the text's box, the box within the window.
+        EXPECT_LE(value->property("contentWidth").toReal(), value->width() + 0.5);
+        EXPECT_LE(value->property("contentHeight").toReal(), value->height() + 0.5);
+        const QRectF box = scene_rect(value);
+        EXPECT_TRUE(QRectF(0, 0, qw()->width(), qw()->height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(box));
+        EXPECT_LE(scene_rect(item("status_row")).bottom(), scene_rect(item("duration_text")).top() + 0.5)
+            << "the status row runs into the row below";
+    }
+}
+
+// A switch that is not made (the old device's opening hangs, the new one
+// does not open) leaves the device that is still in use in the drop-down, not
+// the one the operator picked; a switch that is made shows the new one.
+TEST_F(WindowTest, TheDeviceListShowsTheDeviceInUseAfterASwitchThatWasNotMade) {
+    show_device_list(*win, {{"Mikro A", "hw:CARD=A,DEV=0"}, {"Mikro B", "hw:CARD=B,DEV=0"}});
+    show_switch_success(*win, "hw:CARD=A,DEV=0", 2, CaptureMode::Idle);
+    std::vector<std::string> asked;
+    win->devices().on_switch_device([&](const std::string& name) { asked.push_back(name); });
+    settle();
+    QQuickItem* combo = find_item(item("device_selector"), QStringLiteral("selector_combo"));
+    ASSERT_TRUE(combo);
+    const auto shown = [&] { return combo->property("displayText").toString().toStdString(); };
+    ASSERT_EQ(shown(), "Mikro A");
+    const std::pair<std::function<void()>, const char*> answers[] = {
+        {[&] {
+             show_status_text(*win,
+                              "Fehler: Wechsel zu „hw:CARD=B,DEV=0“ nicht möglich – das bisherige "
+                              "Eingabegerät antwortet nicht (sein Öffnen hängt). Bitte später erneut "
+                              "versuchen.");
+         },
+         "Mikro A"},
+        {[&] { show_status_text(*win, "Fehler: Gerät nicht gefunden"); }, "Mikro A"},
+        {[&] { show_switch_success(*win, "hw:CARD=B,DEV=0", 2, CaptureMode::Idle); }, "Mikro B"},
+    };
+    for (const auto& [answer, device] : answers) {
+        SCOPED_TRACE(device);
+        asked.clear();
+        press_on(qw(), combo, shown() == "Mikro A" ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(asked.size(), 1u);
+        answer();
+        settle();
+        EXPECT_EQ(shown(), device);
+        EXPECT_EQ(combo->property("currentIndex").toInt(), win->devices().device_index());
     }
 }
 
