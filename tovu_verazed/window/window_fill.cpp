@@ -121,8 +121,11 @@ void show_switch_success(VerazedWindow& window, const std::string& name, std::ui
 
 void show_status_text(VerazedWindow& window, const std::string& text) {
     say_not_recording(window, text);
-    // The switch was not made: the lists show the device that is still in
-    // use again, not the one that was picked.
+}
+
+void show_switch_refused(VerazedWindow& window, const std::string& text) {
+    say_not_recording(window, text);
+    // The device in use stays: the lists show it again, not the one picked.
     sync_device_indices(window);
 }
 

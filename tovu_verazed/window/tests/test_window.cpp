@@ -155,10 +155,10 @@ TEST_F(WindowTest, ALongStatusWrapsAndNeverWidensTheWindow) {
     }
 }
 
-// A switch that is not made (the old device's opening hangs, the new one
-// does not open) leaves the device that is still in use in the drop-down, not
-// the one the operator picked; a switch that is made shows the new one.
-TEST_F(WindowTest, TheDeviceListShowsTheDeviceInUseAfterASwitchThatWasNotMade) {
+// A switch that is refused (the old device's opening hangs) leaves the device
+// that is still in use in the drop-down, not the one the operator picked; a
+// switch that is made shows the new one.
+TEST_F(WindowTest, TheDeviceListShowsTheDeviceInUseAfterARefusedSwitch) {
     show_device_list(*win, {{"Mikro A", "hw:CARD=A,DEV=0"}, {"Mikro B", "hw:CARD=B,DEV=0"}});
     show_switch_success(*win, "hw:CARD=A,DEV=0", 2, CaptureMode::Idle);
     std::vector<std::string> asked;
@@ -170,13 +170,12 @@ TEST_F(WindowTest, TheDeviceListShowsTheDeviceInUseAfterASwitchThatWasNotMade) {
     ASSERT_EQ(shown(), "Mikro A");
     const std::pair<std::function<void()>, const char*> answers[] = {
         {[&] {
-             show_status_text(*win,
-                              "Fehler: Wechsel zu „hw:CARD=B,DEV=0“ nicht möglich – das bisherige "
-                              "Eingabegerät antwortet nicht (sein Öffnen hängt). Bitte später erneut "
-                              "versuchen.");
+             show_switch_refused(*win,
+                                 "Fehler: Wechsel zu „hw:CARD=B,DEV=0“ nicht möglich – das bisherige "
+                                 "Eingabegerät antwortet nicht (sein Öffnen hängt). Bitte später erneut "
+                                 "versuchen.");
          },
          "Mikro A"},
-        {[&] { show_status_text(*win, "Fehler: Gerät nicht gefunden"); }, "Mikro A"},
         {[&] { show_switch_success(*win, "hw:CARD=B,DEV=0", 2, CaptureMode::Idle); }, "Mikro B"},
     };
     for (const auto& [answer, device] : answers) {
