@@ -280,11 +280,19 @@ ApplicationWindow {
             font.weight: Theme.demiBold
         }
 
-        LineText {
+        // As long as the device has channels: it wraps, as the status does.
+        Text {
             objectName: "channel_layout_label"
             text: root.settings.channelLayoutText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             color: Theme.hint
             font.pixelSize: Theme.bodySize
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            Layout.minimumHeight: Math.ceil(implicitHeight)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         RowLayout {
