@@ -31,14 +31,9 @@ TEST_F(CloseTest, NothingRecordedAsksAndKeepingEndsWithTheSessionKept) {
     ASSERT_TRUE(process_until(
         [&] { return fs::exists(dir / "tracklist.json") && settings::load_main_config()->window_state.has_value(); }));
 
-    // A click beside the dialog answers nothing: the question stays.
+    // A click beside the dialog counts as "Behalten und beenden".
     click_at("confirm_backdrop", 5, 5);
-    process_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(app->quit_requested());
-    ASSERT_TRUE(w().confirm_model().confirm_visible());
-    // Escape counts as "Behalten und beenden".
-    key(Qt::Key_Escape, {});
-    EXPECT_TRUE(process_until([&] { return app->quit_requested(); }));
+    EXPECT_TRUE(app->quit_requested());
     EXPECT_FALSE(w().confirm_model().confirm_visible());
     app->shutdown();
     EXPECT_TRUE(fs::exists(dir));

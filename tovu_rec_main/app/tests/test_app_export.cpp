@@ -140,12 +140,13 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
     EXPECT_FALSE(w().title_model().title_rows()[0].mp3_renamable);
 
     // "Behalten" is the default: it has the focus, and Return keeps the file
-    // as Escape and the button do.
+    // as Escape, the button and a click beside the question do.
     const std::vector<std::pair<std::string, std::function<void()>>> keeps = {
         {"Return", [&] { key(Qt::Key_Return, QStringLiteral("\r")); }},
         {"Enter", [&] { key(Qt::Key_Enter, QStringLiteral("\r")); }},
         {"Escape", [&] { key(Qt::Key_Escape, {}); }},
         {"Behalten", [&] { click("confirm_cancel_button"); }},
+        {"backdrop", [&] { click_at("confirm_backdrop", 5, 5); }},
     };
     for (const auto& [answer, give] : keeps) {
         SCOPED_TRACE(answer);
@@ -162,15 +163,8 @@ TEST_F(AppExport, AnotherSessionsFileUnderATitlesNameIsReplacedOnlyAfterAsking) 
         EXPECT_FALSE(w().title_model().title_rows()[0].mp3_exported);
     }
 
-    // A click beside the question answers nothing: it stays, the file too.
-    w().title_model().set_title_status_text({});
     w().title_model().exportTitleMp3(0);
     ASSERT_TRUE(process_until([&] { return w().confirm_model().confirm_visible(); }));
-    click_at("confirm_backdrop", 5, 5);
-    process_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(w().confirm_model().confirm_visible());
-    EXPECT_FALSE(status_starts(QStringLiteral("Nicht ersetzt")));
-    EXPECT_EQ(tovu::test::read_file(mp3), "fremde MP3");
     click("confirm_accept_button");
     ASSERT_TRUE(process_until([&] { return status() == QString::fromStdString("MP3 exportiert: " + mp3.string()); }));
     EXPECT_TRUE(w().title_model().title_rows()[0].mp3_exported);

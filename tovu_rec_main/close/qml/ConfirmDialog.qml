@@ -5,9 +5,8 @@ import TovuRecMain.Close
 import Tovu.Ui
 
 // The confirmation dialog: exists while confirmVisible is true, above
-// everything, and holds the keyboard meanwhile; cancel (also Escape) and
-// accept raise their callbacks. A press on the backdrop answers nothing: the
-// question stays until one of its answers is given. Return answers with the
+// everything, and holds the keyboard meanwhile; cancel (also a click on the
+// backdrop, Escape) and accept raise their callbacks. Return answers with the
 // default button, which has the focus when the dialog opens: accept, or
 // cancel where the question says so (confirmCancelDefault).
 ModalLayer {
@@ -32,10 +31,9 @@ ModalLayer {
             color: "#8c000000"
             MouseArea {
                 anchors.fill: parent
-                // What lies beneath neither lights up nor shows its tooltip,
-                // nor takes a press.
-                acceptedButtons: Qt.AllButtons
+                // What lies beneath neither lights up nor shows its tooltip.
                 hoverEnabled: true
+                onClicked: slot.confirm.confirmCancel()
             }
         }
         Rectangle {
