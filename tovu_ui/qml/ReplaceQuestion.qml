@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 
 // The question before a chosen file is replaced, drawn inside the window
-// that asks and in its look.
+// that asks and in its look. It is answered by its buttons or Escape (as
+// "Abbrechen"); a press beside it answers nothing.
 Dialog {
     id: ask
     objectName: "replace_dialog"
@@ -14,6 +15,7 @@ Dialog {
     readonly property color ink: dark ? "#eeeeee" : "#1a1a1a"
 
     modal: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.max(0, Math.min((Overlay.overlay ? Overlay.overlay.width : 520) - 40, 480))
 

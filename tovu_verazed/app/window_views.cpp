@@ -45,6 +45,9 @@ public:
     void show_status_text(const std::string& text) override {
         with_window([&](VerazedWindow& w) { verazed::show_status_text(w, text); });
     }
+    void show_switch_refused(const std::string& text) override {
+        with_window([&](VerazedWindow& w) { verazed::show_switch_refused(w, text); });
+    }
     void show_device_awaited(const std::string& name) override {
         with_window([&](VerazedWindow& w) { verazed::show_device_awaited(w, name); });
     }

@@ -74,7 +74,7 @@ void run_switch_thread(SwitchContext ctx) {
             stderr_trace(fmt::format("FEHLER: Gerätewechsel '{}' gescheitert: Eingabegerät antwortet nicht", ctx.name));
             ctx.view->post([text = fmt::format("Fehler: Wechsel zu „{}“ nicht möglich – das bisherige Eingabegerät "
                                                "antwortet nicht (sein Öffnen hängt). Bitte später erneut versuchen.",
-                                               ctx.name)](DeviceView& v) { v.show_status_text(text); });
+                                               ctx.name)](DeviceView& v) { v.show_switch_refused(text); });
             ctx.switch_in_progress->store(false);
             return;
         }

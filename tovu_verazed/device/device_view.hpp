@@ -41,6 +41,9 @@ public:
     virtual void show_watcher_success(const std::string& name, std::uint16_t channels, CaptureMode mode) = 0;
     // A text for the status line (a failed switch).
     virtual void show_status_text(const std::string& text) = 0;
+    // A switch refused before it began: the device in use stays, `text`
+    // says why, and the lists show that device again, not the one picked.
+    virtual void show_switch_refused(const std::string& text) = 0;
     // The saved device `name` is missing at start: the notice and the status
     // line say that the capture waits for it.
     virtual void show_device_awaited(const std::string& name) = 0;

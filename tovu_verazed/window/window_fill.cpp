@@ -123,6 +123,12 @@ void show_status_text(VerazedWindow& window, const std::string& text) {
     say_not_recording(window, text);
 }
 
+void show_switch_refused(VerazedWindow& window, const std::string& text) {
+    say_not_recording(window, text);
+    // The device in use stays: the lists show it again, not the one picked.
+    sync_device_indices(window);
+}
+
 void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
     window.devices().set_waiting_for_device(false);
     window.devices().set_waiting_device_text("");

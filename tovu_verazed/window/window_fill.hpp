@@ -63,6 +63,10 @@ void sync_device_indices(VerazedWindow& window);
 // what the capture does with it in `mode`.
 void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode);
 void show_status_text(VerazedWindow& window, const std::string& text);
+// A switch that was refused before it began (the device in use stays):
+// `text` in the status line, and the device and driver lists show the
+// device in use again instead of the one picked.
+void show_switch_refused(VerazedWindow& window, const std::string& text);
 void show_watcher_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode);
 // The saved device `name` is missing at start: the notice and the status
 // line say that the capture waits for it.

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include <QMargins>
+#include <QQuickWindow>
+
 #include "tovu/core/log.hpp"
 
 namespace tovu::verazed {
@@ -61,6 +64,25 @@ void apply_geometry(VerazedWindow& window, const settings::RecWindowState& state
         width = kDefaultWindowWidth;
         height = kDefaultWindowHeight;
     }
+    // No larger than the screen's free area leaves room for, frame included
+    // (a size saved on a larger screen, or one an earlier run was pushed to).
+    const QRect free = window.physical_free_area();
+    if (!free.isEmpty()) {
+        const double scale = window.scale_factor();
+        const QMargins frame = window.window() ? window.window()->frameMargins() : QMargins();
+        const auto room = [](std::uint32_t extent, int margins) {
+            return std::uint32_t(std::max<std::int64_t>(std::int64_t(extent) - margins, 0));
+        };
+        const std::uint32_t free_width = room(logical_extent(free.width(), scale), frame.left() + frame.right());
+        const std::uint32_t free_height = room(logical_extent(free.height(), scale), frame.top() + frame.bottom());
+        if (width > free_width || height > free_height) {
+            log::info(kTarget, "window_state::apply: {}x{} größer als der freie Bereich → {}x{}", width, height,
+                      std::min(width, free_width), std::min(height, free_height));
+            width = std::min(width, free_width);
+            height = std::min(height, free_height);
+        }
+    }
+    // At least the window's own minimum: nothing of it is ever cut off.
     const QSize minimum = window.minimum_logical_size();
     width = std::max(width, std::uint32_t(std::max(minimum.width(), 0)));
     height = std::max(height, std::uint32_t(std::max(minimum.height(), 0)));

@@ -45,9 +45,10 @@ std::optional<settings::RecWindowState> current_geometry(const VerazedWindow& wi
 void persist_geometry(SettingsStore& settings, const settings::RecWindowState& state);
 // current_geometry() stored with persist_geometry(), or skipped with a log line.
 void save_geometry(VerazedWindow& window, SettingsStore& settings);
-// Sets the saved size (600 x 620 when either side is below 300), at least
-// the window's minimum size, and, unless both coordinates are 0, the saved
-// position.
+// Sets the saved size (600 x 620 when either side is below 300), no larger
+// than the screen's free area leaves room for with the window's frame, at
+// least the window's minimum size, and, unless both coordinates are 0, the
+// saved position.
 void apply_geometry(VerazedWindow& window, const settings::RecWindowState& state);
 // The size without a saved state: 600 x 620, at least the window's minimum.
 void apply_default_size(VerazedWindow& window);

@@ -346,7 +346,8 @@ TEST_F(DeviceTest, FailedSwitchLeavesSettingsAndChannelsAndShowsTheError) {
 // The device in use is being opened again and its opening does not return
 // (its input is a pipe without a writer) while the operator chooses another
 // device: the switch does not wait for it without end; it gives up within a
-// few seconds and says why.
+// few seconds and says why, and the device list shows the device in use
+// again, not the one picked.
 TEST_F(DeviceTest, ASwitchDoesNotWaitForAnOpeningThatDoesNotReturn) {
     AlsaTestConfig alsa;
     const fs::path hanging_fifo = alsa.dir() / "haengt.fifo";
@@ -356,6 +357,12 @@ TEST_F(DeviceTest, ASwitchDoesNotWaitForAnOpeningThatDoesNotReturn) {
     alsa.apply();
     auto store = std::make_shared<SettingsStore>(settings::default_verazed_config(), true);
     auto in_progress = std::make_shared<std::atomic<bool>>(true);
+
+    show_device_list(*window, {{"Hängt", "haengt"}, {"Mikro B", "mic"}});
+    window->devices().set_current_device("haengt");
+    sync_device_indices(*window);
+    window->devices().chooseDevice(1, QStringLiteral("Mikro B"));
+    ASSERT_EQ(window->devices().device_index(), 1);
 
     std::atomic<bool> opening{false};
     std::thread reopen([&] {
@@ -386,6 +393,7 @@ TEST_F(DeviceTest, ASwitchDoesNotWaitForAnOpeningThatDoesNotReturn) {
     ::close(writer);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(shown) << window->recording().status_line().toStdString();
+    EXPECT_EQ(window->devices().device_index(), 0) << "the list names the device picked, not the one in use";
     EXPECT_EQ(store->get().source_device_id, "") << "a switch that did not happen is not saved";
     in_progress->store(true);
     run_switch_thread(SwitchContext{"Mikro B", in_progress, device, shared, store, make_window_views(*window).devices});

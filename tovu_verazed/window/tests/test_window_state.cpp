@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickWindow>
+#include <QScreen>
 
 #include "qt_test_support/ui_test.hpp"
 #include "settings/settings_store.hpp"
@@ -162,15 +163,18 @@ TEST_F(WindowStateTest, ApplySetsTheSavedSizeAndPositionOrTheFallback) {
         int width, height;
         bool moved;
     };
-    // Every size is raised to the window's own minimum, so nothing of the
-    // window is ever cut off.
+    // Every size is limited to the screen's free area and raised to the
+    // window's own minimum, so nothing of the window is ever cut off.
     const int min_w = minimum().width();
     const int min_h = minimum().height();
     ASSERT_GT(min_w, 300);
     ASSERT_GT(min_h, 300);
+    const QSize free = window->window()->screen()->availableGeometry().size();
+    ASSERT_LT(free.width(), 2000);
     const Case cases[] = {
         {{0, 0, 250, 700, 0.0f, false}, std::max(600, min_w), std::max(620, min_h), false},
-        {{0, 150, 2000, 1500, 0.0f, false}, 2000, 1500, true},
+        {{0, 150, 2000, 1500, 0.0f, false}, std::max(free.width(), min_w), std::max(free.height(), min_h), true},
+        {{0, 150, 2000, 310, 0.0f, false}, std::max(free.width(), min_w), min_h, true},
         {{-30, 0, 300, 300, 0.0f, false}, min_w, min_h, true},
     };
     for (const Case& c : cases) {
