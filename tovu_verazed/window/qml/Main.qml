@@ -127,21 +127,11 @@ ApplicationWindow {
                 implicitWidth: 12
                 implicitHeight: 12
             }
-            // A status of any length wraps (at word boundaries, a long name
-            // anywhere) and shows whole: the window's width comes from its
-            // controls, never from what the status says.
-            Text {
+            LineText {
                 objectName: "status_value"
                 text: root.recording.statusLine
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                verticalAlignment: Text.AlignVCenter
                 color: root.recording.deviceOpen && !root.recording.writeFailing ? Theme.ok : Theme.alarm
                 Layout.fillWidth: true
-                Layout.preferredWidth: 0
-                Layout.minimumHeight: Math.ceil(implicitHeight)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
             Rectangle {
                 objectName: "asio_badge"
@@ -280,19 +270,11 @@ ApplicationWindow {
             font.weight: Theme.demiBold
         }
 
-        // As long as the device has channels: it wraps, as the status does.
-        Text {
+        LineText {
             objectName: "channel_layout_label"
             text: root.settings.channelLayoutText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             color: Theme.hint
             font.pixelSize: Theme.bodySize
-            Layout.fillWidth: true
-            Layout.preferredWidth: 0
-            Layout.minimumHeight: Math.ceil(implicitHeight)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
 
         RowLayout {

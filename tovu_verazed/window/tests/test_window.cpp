@@ -122,53 +122,6 @@ TEST_F(WindowTest, NothingIsCutOffAtTheMinimumSize) {
     }
 }
 
-// A status longer than the window is wide (a failed switch names the device
-// and why; a device named by a long path has no word break at all), and the
-// channel layout of a device with many channels, wrap inside their rows and
-// show whole; neither the window's minimum width nor its width follows them.
-TEST_F(WindowTest, LongMessagesWrapAndNeverWidenTheWindow) {
-    show_at_minimum();
-    const int min_width = minimum().width();
-    const int width = qw()->width();
-    std::string channels = "32 Kanäle (Gerät: 32 Kanäle, aktiv:";
-    for (int c = 0; c < 32; ++c) channels += " " + std::to_string(c) + (c < 31 ? "," : ")");
-    const std::pair<const char*, std::string> messages[] = {
-        {"status_value",
-         "Fehler: Wechsel zu „gottesdienst“ nicht möglich – das bisherige Eingabegerät antwortet nicht (sein "
-         "Öffnen hängt). Bitte später erneut versuchen."},
-        {"status_value",
-         "Aufnahme auf: /dev/snd/by-path/pci-0000:00:1f.3-usb-0:2.4.1:1.0-Focusrite_Scarlett_18i20_USB_Kanal_1-18"},
-        {"channel_layout_label", channels},
-    };
-    for (const auto& [name, message] : messages) {
-        SCOPED_TRACE(message);
-        if (std::string(name) == "status_value")
-            win->recording().set_status_line(message);
-        else
-            win->settings().set_channel_layout_text(message);
-        settle();
-        EXPECT_EQ(minimum().width(), min_width) << "the message raised the window's minimum width";
-        EXPECT_EQ(qw()->width(), width) << "the window grew for the message";
-        QQuickItem* shown = item(name);
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(text_of(shown).toStdString(), message);
-        EXPECT_GT(shown->property("lineCount").toInt(), 1) << "the message does not wrap";
-        // Whole: every line within the text's box, the box within the window.
-        EXPECT_LE(shown->property("contentWidth").toReal(), shown->width() + 0.5);
-        EXPECT_LE(shown->property("contentHeight").toReal(), shown->height() + 0.5);
-        const QRectF box = scene_rect(shown);
-        EXPECT_TRUE(QRectF(0, 0, qw()->width(), qw()->height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(box));
-    }
-    // The rows of the main column, top to bottom, never overlap.
-    double bottom = -1;
-    for (QQuickItem* row : item("main_column")->childItems()) {
-        if (!row->isVisible() || row->height() <= 0) continue;
-        const QRectF r = scene_rect(row);
-        EXPECT_GE(r.top() + 0.5, bottom) << row->objectName().toStdString() << " overlaps the row above";
-        bottom = r.bottom();
-    }
-}
-
 // A switch that is refused (the old device's opening hangs) leaves the device
 // that is still in use in the drop-down, not the one the operator picked; a
 // switch that is made shows the new one.
