@@ -18,6 +18,7 @@
 #include <thread>
 #include <utility>
 
+#include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
 
 namespace tovu::audio {
@@ -77,8 +78,34 @@ snd_pcm_stream_t stream_of(Direction d) {
     return d == Direction::Capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
 }
 
+// What an ALSA error (a negative errno value, or one of ALSA's own codes)
+// means for a device, in German.
 std::string alsa_error(int err) {
-    return snd_strerror(err);
+    const int e = err < 0 ? -err : err;
+    switch (e) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return "Gerät nicht vorhanden";
+        case EBUSY:
+            return "Gerät wird von einem anderen Programm benutzt";
+        case EACCES:
+        case EPERM:
+            return "keine Berechtigung für das Gerät";
+        case EPIPE:
+            return "Puffer über- oder leergelaufen";
+        case ESTRPIPE:
+            return "Gerät ist angehalten";
+        case EBADFD:
+            return "Gerät ist nicht bereit";
+        case EINVAL:
+            return "vom Gerät nicht unterstützt";
+        case EAGAIN:
+            return "Gerät ist im Moment nicht bereit";
+        default:
+            if (e >= SND_ERROR_BEGIN) return fmt::format("ALSA-Fehler {}", e);
+            return system_error_text(e);
+    }
 }
 
 // The ALSA formats behind each sample format, in the order of preference for

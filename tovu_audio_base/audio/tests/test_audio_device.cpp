@@ -322,6 +322,13 @@ TEST(AudioDeviceOutput, MissingOrInvalidDeviceGivesTextNotCrash) {
     auto gone = build_output_stream(Device("gone", std::nullopt, false, true), StreamConfig{}, noop, noerr);
     ASSERT_FALSE(gone);
     EXPECT_NE(gone.error().message().find("gone"), std::string::npos) << gone.error();
+    // The cause is said in German too, for a device that is defined and one that is not.
+    for (const char* id : {"gone", "not-defined"}) {
+        auto e = build_output_stream(Device(id, std::nullopt, false, true), StreamConfig{}, noop, noerr);
+        ASSERT_FALSE(e) << id;
+        EXPECT_EQ(e.error().message(),
+                  std::string("Gerät '") + id + "' lässt sich nicht öffnen: Gerät nicht vorhanden");
+    }
     auto zero_rate = build_output_stream(Device("ok", std::nullopt, false, true), StreamConfig{0, 2, SampleFormat::F32},
                                          noop, noerr);
     ASSERT_FALSE(zero_rate);
