@@ -187,19 +187,10 @@ void encode_wav_samples(WavSampleFormat f, std::span<const float> samples, unsig
             }
             break;
         case WavSampleFormat::Pcm16:
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                const auto v = static_cast<std::uint16_t>(to_int(samples[i], 32768.0));
-                p[2 * i] = static_cast<unsigned char>(v);
-                p[2 * i + 1] = static_cast<unsigned char>(v >> 8);
-            }
+            for (const float x : samples) put_le(p, static_cast<std::uint16_t>(to_int(x, 32768.0)), 2);
             break;
         case WavSampleFormat::Pcm24:
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                const auto v = static_cast<std::uint32_t>(to_int(samples[i], 8388608.0));
-                p[3 * i] = static_cast<unsigned char>(v);
-                p[3 * i + 1] = static_cast<unsigned char>(v >> 8);
-                p[3 * i + 2] = static_cast<unsigned char>(v >> 16);
-            }
+            for (const float x : samples) put_le(p, static_cast<std::uint32_t>(to_int(x, 8388608.0)), 3);
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <span>
 
 #include "block_mean_squares.hpp"
 #include "clones.hpp"
@@ -834,6 +835,23 @@ const SmoothRise& smooth_rise() {
 // up to 19 kHz at 48 kHz, chords, most music) has h∗x nearly nought as well.
 constexpr std::size_t kLowHalf = 24;
 
+// For a kernel e linear in the samples and the low pass l: Σ|e| and
+// Σ|(e∗l)| over the whole convolution, the most Σ e_o·x_o gives per
+// max|h∗x| and per max|x| (h = δ − l).
+std::pair<double, double> band_split_weights(std::span<const double> e, std::span<const double> low) {
+    double high = 0.0, plain = 0.0;
+    for (const double w : e) high += std::fabs(w);
+    for (std::size_t o = 0; o + 1 < e.size() + low.size(); ++o) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < low.size(); ++k) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(o) - static_cast<std::ptrdiff_t>(k);
+            if (at >= 0 && at < static_cast<std::ptrdiff_t>(e.size())) v += low[k] * e[static_cast<std::size_t>(at)];
+        }
+        plain += std::fabs(v);
+    }
+    return {high, plain};
+}
+
 struct GridEstimate {
     std::array<Lanes, kLowHalf + 1> low_lanes{};  // l_0 … l_24, the same in every lane
     float per_high = 0.0f, per_plain = 0.0f;
@@ -901,16 +919,7 @@ GridEstimate make_grid_estimate() {
             const int before = (n - 1) / 2;  // the grid point before (n − 1 is even)
             for (int i = 0; i < 8; ++i) add_grid(before - 3 + i, -kHalfway[static_cast<std::size_t>(i)] / 2048.0, e);
         }
-        double high = 0.0, plain = 0.0;
-        for (std::size_t o = 0; o < kSpan; ++o) {
-            high += std::fabs(e[o]);
-            double v = 0.0;
-            for (std::size_t k = 0; k < low.size(); ++k) {
-                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(o + kLowHalf) - static_cast<std::ptrdiff_t>(k);
-                if (at >= 0 && at < static_cast<std::ptrdiff_t>(kSpan)) v += low[k] * e[static_cast<std::size_t>(at)];
-            }
-            plain += std::fabs(v);
-        }
+        const auto [high, plain] = band_split_weights(e, low);
         per_high = std::max(per_high, high);
         per_plain = std::max(per_plain, plain);
     }
@@ -949,17 +958,7 @@ GridRise make_grid_rise() {
     for (std::size_t k = 0; k <= kLowHalf; ++k) low[kLowHalf + k] = low[kLowHalf - k] = ge.low_lanes[k][0];
     double per_high = 0.0, per_plain = 0.0;
     for (const auto& e : fine_less_grid_kernels()) {
-        double high = 0.0, plain = 0.0;
-        for (std::size_t o = 0; o < kRefineTaps; ++o) high += std::fabs(e[o]);
-        for (std::size_t o = 0; o < kRefineTaps + 2 * kLowHalf; ++o) {
-            double v = 0.0;
-            for (std::size_t k = 0; k < low.size(); ++k) {
-                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(o) - static_cast<std::ptrdiff_t>(k);
-                if (at >= 0 && at < static_cast<std::ptrdiff_t>(kRefineTaps))
-                    v += low[k] * e[static_cast<std::size_t>(at)];
-            }
-            plain += std::fabs(v);
-        }
+        const auto [high, plain] = band_split_weights(e, low);
         per_high = std::max(per_high, high);
         per_plain = std::max(per_plain, plain);
     }
