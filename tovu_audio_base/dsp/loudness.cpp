@@ -1470,6 +1470,146 @@ constexpr std::size_t kLongRepeat = 256;
     return 0;
 }
 
+// Steady tones that do not repeat. Where the samples follow one sinusoid,
+// r_j = x_j − 2c·x_{j+1} + x_{j+2} stays near nought (c the cosine of its
+// step from one sample to the next), and every interval's fine
+// interpolation is bounded from its two samples alone. The fine kernel k at
+// a point of the interval from x_0 to x_1 splits into
+//   k_o = w_o + K_o − 2c·K_{o−1} + K_{o−2},
+// w nought but at offsets 0 and 1 (K found by that recurrence from either end
+// of the kernel towards them), so that Σ k_o·x_o = w_0·x_0 + w_1·x_1 +
+// Σ K_j·r_j. The fine filter passes the sinusoid of step c, so w_0·x_0 +
+// w_1·x_1 is, but for some parts in 10⁸ (δ), the value of the sinusoid of
+// that step through x_0 and x_1, at most its amplitude R:
+//   R²·(1 − c²) = (x_1 − x_0)² + 2·(1 − c)·x_0·x_1.
+// So every fine value of the interval lies within R + δ·max(|x_0|, |x_1|) +
+// Σ|K|·max|r|, the largest |r| over the interpolation's window. Σ|K| is
+// largest at the middle of the interval: 0.55 for tones up to 1 kHz at
+// 48 kHz, 1.6 at 15 kHz, 4 at 19 kHz, 19 at 21.9 kHz; over 1024 points of an
+// interval it rises 0.03 % above the largest at its ends, quarters and
+// middle, where δ is taken as well (below 2·10⁻⁷ up to 21.9 kHz; above the
+// fine filter's band, where it does not pass the tone, far more). A float tone's r is a few units in the last place of
+// its samples, a 16-bit tone's a few of its steps: with the largest value measured finely once, every interval of such
+// a chunk is passed over.
+struct ToneSplit {
+    float gain = 0.0f;   // Σ|K| at its largest, with room
+    float delta = 0.0f;  // δ at its largest, with room
+};
+
+ToneSplit tone_split(float cosine) {
+    static const auto kernels = [] {
+        std::array<std::array<double, kRefineTaps>, 5> k{};
+        for (std::size_t n = 0; n < k.size(); ++n) fine_kernel(0.25 * static_cast<double>(n), k[n]);
+        return k;
+    }();
+    const double c = cosine, step = std::acos(c), s = std::sin(step);
+    double gain = 0.0, delta = 0.0;
+    for (std::size_t n = 0; n < kernels.size(); ++n) {
+        const std::array<double, kRefineTaps>& f = kernels[n];  // f[j] weighs offset j − 127
+        // K at offsets −129 … 128, nought outside −127 … 126.
+        std::array<double, kRefineTaps + 2> big_k{};
+        const auto at = [&](int o) -> double& { return big_k[static_cast<std::size_t>(o + 129)]; };
+        const auto tap = [&](int o) { return f[static_cast<std::size_t>(o + 127)]; };
+        for (int o = -127; o < 0; ++o) at(o) = tap(o) + 2.0 * c * at(o - 1) - at(o - 2);
+        for (int o = 128; o > 1; --o) at(o - 2) = tap(o) - at(o) + 2.0 * c * at(o - 1);
+        const double w0 = tap(0) - (at(0) - 2.0 * c * at(-1) + at(-2));
+        const double w1 = tap(1) - (at(1) - 2.0 * c * at(0) + at(-1));
+        double sum = 0.0;
+        for (const double v : big_k) sum += std::fabs(v);
+        const double tau = 0.25 * static_cast<double>(n);
+        const double s0 = std::sin(step * (1.0 - tau)) / s, s1 = std::sin(step * tau) / s;
+        gain = std::max(gain, sum);
+        delta = std::max(delta, std::fabs(w0 - s0) + std::fabs(w1 - s1));
+    }
+    return {static_cast<float>(gain * 1.01), static_cast<float>(std::max(2.0 * delta, 0x1p-20))};
+}
+
+// The cosine c for which x[j] + x[j + 2] = 2c·x[j + 1] fits x[0 … n − 1]
+// best (least squares); 2 where none lies strictly between −1 and 1.
+[[gnu::always_inline]] inline float tone_cosine(const float* x, std::size_t n) {
+    std::array<double, 4> num{}, den{};
+    std::size_t j = 0;
+    for (; j + 4 + 2 <= n; j += 4)
+        for (std::size_t l = 0; l < 4; ++l) {
+            const double m = x[j + l + 1];
+            num[l] += m * (static_cast<double>(x[j + l]) + static_cast<double>(x[j + l + 2]));
+            den[l] += m * m;
+        }
+    for (; j + 2 < n; ++j) {
+        const double m = x[j + 1];
+        num[0] += m * (static_cast<double>(x[j]) + static_cast<double>(x[j + 2]));
+        den[0] += m * m;
+    }
+    const double c = ((num[0] + num[1]) + (num[2] + num[3])) / (2.0 * ((den[0] + den[1]) + (den[2] + den[3])));
+    return std::isfinite(c) && std::fabs(c) < 1.0 ? static_cast<float>(c) : 2.0f;
+}
+
+// The largest |x[j] − 2c·x[j + 1] + x[j + 2]| for j in 0 … n − 3; infinite
+// when a value is not a number or infinite.
+[[gnu::always_inline]] inline float tone_residual(const float* x, std::size_t n, float cosine) {
+    const Lanes twice = broadcast(2.0f * cosine);
+    Lanes m{}, all{};
+    std::size_t j = 0;
+    for (; j + kLanes + 2 <= n; j += kLanes) {
+        const Lanes r = (load_lanes(x + j) + load_lanes(x + j + 2)) - twice * load_lanes(x + j + 1);
+        m = max_lanes(abs_lanes(r), m);
+        all += r;
+    }
+    float peak = max_of_lanes(m, 0.0f), sum = 0.0f;
+    for (std::size_t l = 0; l < kLanes; ++l) sum += all[l];
+    for (; j + 2 < n; ++j) {
+        const float r = (x[j] + x[j + 2]) - 2.0f * cosine * x[j + 1];
+        peak = std::fabs(r) > peak ? std::fabs(r) : peak;
+        sum += r;
+    }
+    return std::isfinite(sum) ? peak : std::numeric_limits<float>::infinity();
+}
+
+// The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
+// that hold an interval whose sinusoid of step `cosine` through its samples
+// may exceed `limit`; `open[g]` for group g, and how many. The square of the
+// amplitude's bound is taken with room for its roundings: those of the
+// products and sums, each within 2^−24 of the magnitudes' sum.
+[[gnu::always_inline]] inline std::size_t tone_open_groups(const float* base, std::size_t len, float cosine,
+                                                           float limit,
+                                                           std::array<bool, kChunkFrames / kScreenGroup + 1>& open) {
+    const std::size_t groups = (len + kScreenGroup - 1) / kScreenGroup;
+    if (!(limit > 0.0f)) {
+        std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
+        return groups;
+    }
+    const auto one_less = static_cast<double>(1.0f - cosine), one_more = static_cast<double>(1.0f + cosine);
+    const auto lim = static_cast<double>(limit);
+    const float bound = std::nextafter(static_cast<float>(lim * lim * one_less * one_more), 0.0f);
+    const float k = 2.0f * (1.0f - cosine);
+    const auto fails = [&](Lanes x0, Lanes x1) __attribute__((always_inline)) {
+        const Lanes d = x1 - x0, dd = d * d, p = k * (x0 * x1);
+        const Lanes q = (dd + p) + 0x1p-22f * (dd + abs_lanes(p));
+        // Not a number fails.
+        return ~(q <= broadcast(bound));
+    };
+    std::size_t count = 0, g = 0, i = 0;
+    for (; i + kScreenGroup <= len; i += kScreenGroup, ++g) {
+        IntLanes bad{};
+#pragma GCC unroll 4
+        for (std::size_t h = 0; h < kScreenGroup; h += kLanes)
+            bad |= fails(load_lanes(base + i + h), load_lanes(base + i + h + 1));
+        open[g] = any_lane(bad);
+        count += open[g] ? 1 : 0;
+    }
+    if (i < len) {
+        bool bad = false;
+        for (; i < len; ++i) {
+            const float x0 = base[i], x1 = base[i + 1];
+            const float d = x1 - x0, dd = d * d, p = k * (x0 * x1);
+            bad = bad || !((dd + p) + 0x1p-22f * (dd + std::fabs(p)) <= bound);
+        }
+        open[g] = bad;
+        count += bad ? 1 : 0;
+    }
+    return count;
+}
+
 // What one channel's chunk leaves the next: whether it computed many outputs
 // in full (where looking for a repeat pays), and the repeat a chunk was last
 // read with, kept while the chunks stay busy and checked before any search
@@ -1489,6 +1629,10 @@ struct RepeatHint {
     bool first = true;
     unsigned pause = 0;
     unsigned rise_pause = 0;
+    // The step of the steady tone the channel's chunks follow (2 where they
+    // follow none), and its split.
+    float tone = 2.0f;
+    ToneSplit tone_split;
 };
 
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
@@ -1508,6 +1652,70 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     float running = std::max(peak, floor.load(std::memory_order_relaxed));
     // No value of the chunk can come near the largest so far.
     if (plain * ip.gain_bound * kBoundMargin < kRefineMargin * running) return peak;
+    // A steady tone (see ToneSplit): where the bound of every interval stays
+    // within the raise of the largest value measured finely, the chunk is
+    // done; the groups of intervals whose bound may not are looked at as
+    // usual. The tone of the chunk before is checked first; another is
+    // looked for where that chunk was busy without a repeat (see below),
+    // first over the chunk's first 128 frames (noise and music end there, at
+    // little cost).
+    std::array<bool, kChunkFrames / kScreenGroup + 1> tone_open{};
+    bool tone = false;
+    if (hint.tone < 1.0f || ((hint.busy || hint.first) && hint.repeat == 0)) {
+        // The share of the raise the bound beyond the amplitude may take:
+        // less than half of it; the rest is room for the tone's amplitude
+        // to vary and for the fine measurement of its crest.
+        const float room = 0x1p-11f * plain;
+        const auto beyond = [&](const ToneSplit& split, float r) {
+            return split.gain * (r + 0x1p-19f * plain) + (split.delta + 0x1p-18f) * plain;
+        };
+        float residual = std::numeric_limits<float>::infinity();
+        if (hint.tone < 1.0f) residual = tone_residual(start, all, hint.tone);
+        if (!(hint.tone < 1.0f && beyond(hint.tone_split, residual) <= room)) {
+            hint.tone = 2.0f;
+            constexpr std::size_t kQuick = 128;
+            const float quick = tone_cosine(start, kQuick);
+            constexpr float kLeastGain = 0.5f;
+            if (quick < 1.0f && kLeastGain * tone_residual(start, kQuick, quick) <= room) {
+                const float cosine = tone_cosine(start, all);
+                if (cosine < 1.0f) residual = tone_residual(start, all, cosine);
+                if (cosine < 1.0f && kLeastGain * residual <= room) {
+                    const ToneSplit split = tone_split(cosine);
+                    if (beyond(split, residual) <= room) hint.tone = cosine, hint.tone_split = split;
+                }
+            }
+        }
+        if (hint.tone < 1.0f) {
+            const float bound = beyond(hint.tone_split, residual);
+            std::size_t open = tone_open_groups(base, len, hint.tone, kRaiseFactor * fine - bound, tone_open);
+            if (open > 0 && len > 1) {
+                // Measured finely on either side of the chunk's largest
+                // sample: for a tone, its crest lies in one of the two
+                // intervals.
+                const float top = abs_peak(base + 1, len - 1, 0.0f);
+                std::size_t at = 1;
+                while (at + 1 < len && !(std::fabs(base[at]) >= top)) ++at;
+                constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
+                for (std::size_t t = std::max<std::size_t>(at - 1, 1); t <= at; ++t) {
+                    ++work.refined;
+                    const float v = refined_crest(rf, base + t, -kEighth, 11);
+                    fine = std::max(fine, v);
+                    if (v > peak) {
+                        peak = v;
+                        detail::raise_floor(floor, v);
+                    }
+                }
+                running = std::max(running, floor.load(std::memory_order_relaxed));
+                open = tone_open_groups(base, len, hint.tone, kRaiseFactor * fine - bound, tone_open);
+            }
+            if (open == 0) {
+                hint.busy = true;
+                hint.first = false;
+                return peak;
+            }
+            tone = true;
+        }
+    }
     // The fourfold outputs of the interval from frame t sit at block[t]:
     // their windows end 24 frames on.
     const float* const block = base + kHalfTaps;
@@ -1841,6 +2049,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     std::size_t i = 0;
     for (; i < screened; i += kScreenGroup) {
         if (repeat != 0 && (i < repeat_from || i >= repeat_to)) continue;
+        if (tone && !tone_open[i / kScreenGroup]) continue;
         const float threshold = threshold_at(i, running, kScreenGroup);
         // From zero: a value that is not a number drops out of the group's
         // largest, and cannot hide its lane's other values.
@@ -1852,6 +2061,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         for (std::size_t h = i; h < i + kScreenGroup; h += kLanes)
             if (any_lane(load_lanes(screen.data() + h) + screen_reach >= broadcast(threshold))) run(h, threshold);
     }
+    if (tone && !tone_open[screened / kScreenGroup]) i = len;
     for (; i + kLanes <= len; i += kLanes) run(i, threshold_at(i, running, kLanes));
     for (; i < len; ++i) {
         const auto [p1, p2, p3] = scalar_phases(ip, block, i);

@@ -183,6 +183,42 @@ std::vector<float> cut_short(std::vector<float> x, unsigned c, double seconds) {
     return x;
 }
 
+// A steady sine of f Hz whose level steps through `levels` (an equal share
+// of `seconds` each, the step abrupt) and whose frequency steps to f2 Hz for
+// the last share, every channel its own phase; in 16 bits with TPDF dither
+// where `bits16`.
+std::vector<float> stepping_tone(double f, double f2, std::vector<double> levels, double seconds, unsigned channels,
+                                 bool bits16) {
+    constexpr unsigned kRate = 48000;
+    const auto frames = static_cast<std::size_t>(seconds * kRate);
+    std::vector<float> x(frames * channels);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-0.5, 0.5);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::size_t share = i * levels.size() / frames;
+        phase += 2 * std::numbers::pi * (share + 1 == levels.size() ? f2 : f) / kRate;
+        const double fade = std::min({1.0, static_cast<double>(i) / 480.0, static_cast<double>(frames - i) / 480.0});
+        for (unsigned c = 0; c < channels; ++c) {
+            double v = fade * levels[share] * std::sin(phase + 0.7 * c);
+            if (bits16) v = std::round(v * 32768.0 + u(rng) + u(rng)) / 32768.0;
+            x[i * channels + c] = static_cast<float>(v);
+        }
+    }
+    return x;
+}
+
+// A sine of f Hz at 48 kHz whose level rises evenly from `from` to `to`.
+std::vector<float> swelling_tone(double f, double from, double to, double seconds) {
+    const auto frames = static_cast<std::size_t>(seconds * 48000);
+    std::vector<float> x(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double share = static_cast<double>(i) / static_cast<double>(frames);
+        x[i] = static_cast<float>((from + (to - from) * share) * std::sin(2 * std::numbers::pi * f * i / 48000.0));
+    }
+    return x;
+}
+
 // Mono x on two channels alike.
 std::vector<float> on_both_channels(const std::vector<float>& x) {
     std::vector<float> both(2 * x.size());
@@ -300,6 +336,12 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
         {"9001 Hz and 15001 Hz", 2, steady_tones(9001, 15001, 0.9, 1.5, 2, 48000)},
         {"5001 Hz and 17001 Hz, one crest higher in a chunk's middle", 1,
          one_crest_higher(steady_tones(5001, 17001, 0.9, 1.5, 1, 48000), 1, 5 * 4096 + 2100)},
+        // Single tones, bounded from their samples alone: with one crest
+        // higher, rising in level, in 16 bits.
+        {"997 Hz, one crest higher in a chunk's middle", 1,
+         one_crest_higher(steady_tones(997, 0, 0.9, 1.5, 1, 48000), 1, 5 * 4096 + 2100)},
+        {"19,001 Hz swelling slowly", 1, swelling_tone(19001, 0.5, 0.9, 1.5)},
+        {"3001 Hz in 16 bits, dithered", 2, stepping_tone(3001, 3001, {0.5}, 1.5, 2, true)},
     };
     for (const auto& c : cases) {
         const double everywhere = fine_peak_everywhere(c.x, c.channels);
@@ -340,6 +382,10 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
         {"a sweep from 20 Hz to 23 kHz", 2, sweep(10, 2, kRate)},
         {"19,997 Hz", 1, steady_tones(19997, 0, 0.9, 10, 1, kRate)},
         {"11,999 Hz, a quarter of the rate", 2, steady_tones(11999, 0, 0.5, 10, 2, kRate)},
+        {"997 Hz stepping in level, then 7919 Hz", 2, stepping_tone(997, 7919, {0.3, 0.6, 0.45, 0.6}, 10, 2, false)},
+        {"15,001 Hz stepping in level, then 21,011 Hz", 1, stepping_tone(15001, 21011, {0.5, 0.9, 0.7}, 10, 1, false)},
+        {"997 Hz in 16 bits, dithered", 2, stepping_tone(997, 997, {0.5}, 10, 2, true)},
+        {"3001 Hz swelling slowly", 1, swelling_tone(3001, 0.5, 0.9, 10)},
         {"dense white noise", 2, white_noise(kRate * 10, 2, 21)},
         {"sawtooth chord", 2, sawtooth_chord(kRate * 10, 2, kRate)},
         // An abrupt stop, whose ringing crest the outline of the fourfold
@@ -400,7 +446,10 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // crests rise above the fourfold grid by far less than the samples' second
 // differences allow; bounded by the content near Nyquist instead, fewer of
 // them come near enough to be outlined or estimated (before: 23,000 a
-// second each).
+// second each). A single steady tone at any frequency, in float or in 16
+// bits, is bounded from its samples alone but near its fades and steps
+// (before: from 43 % of the outputs computed in full at 997 Hz to all of
+// them at 3 kHz and above, 8,000 to 40,000 crests a second outlined).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     constexpr unsigned kRate = 48000;
     const struct {
@@ -410,7 +459,11 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         double outlined, estimated, refined;  // the most per second
     } cases[] = {
         {"1 kHz and 1.5 kHz", steady_tones(1000, 1500, 0.9, 10, 2, kRate), 0.25, 10'000, 0, 50},
-        {"997 Hz", steady_tones(997, 0, 0.9, 10, 2, kRate), 0.5, 10'000, 0, 50},
+        {"997 Hz", steady_tones(997, 0, 0.9, 10, 2, kRate), 0.01, 200, 0, 50},
+        {"3001 Hz", steady_tones(3001, 0, 0.5, 10, 2, kRate), 0.01, 200, 0, 50},
+        {"19,997 Hz", steady_tones(19997, 0, 0.9, 10, 2, kRate), 0.01, 2'000, 50, 50},
+        {"997 Hz stepping in level", stepping_tone(997, 997, {0.3, 0.6, 0.45, 0.6}, 10, 2, false), 0.02, 500, 50, 50},
+        {"997 Hz in 16 bits, dithered", stepping_tone(997, 997, {0.5}, 10, 2, true), 0.01, 200, 0, 50},
         {"9 kHz and 15 kHz", steady_tones(9000, 15000, 0.9, 10, 2, kRate), 1.0, 10'000, 50'000, 600},
         {"9001 Hz and 15001 Hz", steady_tones(9001, 15001, 0.9, 10, 2, kRate), 1.0, 10'000, 20'000, 600},
         {"5001 Hz and 17001 Hz", steady_tones(5001, 17001, 0.9, 10, 2, kRate), 1.0, 20'000, 20'000, 2'000},
