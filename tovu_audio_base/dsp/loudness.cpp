@@ -1277,30 +1277,11 @@ struct IntervalCrest {
     return finite & below & (doubted <= broadcast(raise));
 }
 
-// The most the fine measurement of an interval's crest (refined_crest over
-// the eleven points from −1/8 to 9/8) can read, but for the estimate's error,
-// for eight intervals side by side: g[0 … 12] the grid from the sample before
-// each interval to the sample after it (the interval's first sample g[4]).
-// That measurement reads the largest of its values or the vertex of the
-// parabola through the largest and its neighbours, which lies within half a
-// spacing of the largest; the largest magnitude of the parabola through the
-// estimates of any three neighbours within half a spacing of the middle one
-// bounds either, once it is raised by 1.25 times the estimates' error (on
-// that stretch a parabola weighs its three values by at most 1.25 in sum).
-// Infinite where a value is not a number or infinite.
-[[gnu::always_inline]] inline Lanes estimated_crest_top(const std::array<Lanes, 13>& g) {
-    std::array<Lanes, 11> v;
-#pragma GCC unroll 11
-    for (std::size_t n = 0; n < v.size(); ++n) {
-        if (n % 2 == 1) {
-            v[n] = g[n / 2 + 4];  // a grid point
-        } else {
-            Lanes acc = kHalfway[0] * g[n / 2];
-#pragma GCC unroll 7
-            for (std::size_t k = 1; k < 8; ++k) acc += kHalfway[k] * g[n / 2 + k];
-            v[n] = acc * (1.0f / 2048.0f);
-        }
-    }
+// The most refined_crest can read from the values v[0 … 10] an eighth of a
+// sample apart, for eight intervals side by side: the largest magnitude of
+// the parabola through any three neighbours within half a spacing of the
+// middle one. Infinite where a value is not a number or infinite.
+[[gnu::always_inline]] inline Lanes crest_top_of_points(const std::array<Lanes, 11>& v) {
     // The largest of the candidates in four maxima side by side, not one
     // after the other: each candidate waits only for its own. A candidate
     // that is not a number never enters a maximum (the comparison is false),
@@ -1326,6 +1307,53 @@ struct IntervalCrest {
     const Lanes top = max_lanes(max_lanes(tops[0], tops[1]), max_lanes(tops[2], tops[3]));
     const Lanes inf = broadcast(std::numeric_limits<float>::infinity());
     return abs_lanes(all) < inf ? top : inf;
+}
+
+// Whether crest_top_of_points(v) stays within `limit`, per lane, by the
+// same candidates but without a quotient: a parabola's vertex b −
+// slope²/(4·curve) lies within ±limit where slope² ≤ 4·|curve|·(limit ∓ b),
+// the sign that of the curve. False where a value is not a number.
+[[gnu::always_inline]] inline IntLanes crest_top_within(const std::array<Lanes, 11>& v, Lanes limit) {
+    IntLanes within = abs_lanes(v[0]) <= limit;
+#pragma GCC unroll 10
+    for (std::size_t n = 1; n < v.size(); ++n) within &= abs_lanes(v[n]) <= limit;
+#pragma GCC unroll 9
+    for (std::size_t n = 1; n + 1 < v.size(); ++n) {
+        const Lanes a = v[n - 1], b = v[n], c = v[n + 1];
+        const Lanes slope = 0.5f * (c - a), curve = 0.5f * (a + c) - b;
+        within &= abs_lanes(b - 0.5f * slope + 0.25f * curve) <= limit;
+        within &= abs_lanes(b + 0.5f * slope + 0.25f * curve) <= limit;
+        const Lanes toward = pick(curve < 0.0f, limit - b, limit + b);
+        within &= ~(abs_lanes(slope) < abs_lanes(curve)) | (slope * slope <= 4.0f * abs_lanes(curve) * toward);
+    }
+    return within;
+}
+
+// The most the fine measurement of an interval's crest (refined_crest over
+// the eleven points from −1/8 to 9/8) can read, but for the estimate's error,
+// for eight intervals side by side: g[0 … 12] the grid from the sample before
+// each interval to the sample after it (the interval's first sample g[4]).
+// That measurement reads the largest of its values or the vertex of the
+// parabola through the largest and its neighbours, which lies within half a
+// spacing of the largest; the largest magnitude of the parabola through the
+// estimates of any three neighbours within half a spacing of the middle one
+// bounds either, once it is raised by 1.25 times the estimates' error (on
+// that stretch a parabola weighs its three values by at most 1.25 in sum).
+// Infinite where a value is not a number or infinite.
+[[gnu::always_inline]] inline Lanes estimated_crest_top(const std::array<Lanes, 13>& g) {
+    std::array<Lanes, 11> v;
+#pragma GCC unroll 11
+    for (std::size_t n = 0; n < v.size(); ++n) {
+        if (n % 2 == 1) {
+            v[n] = g[n / 2 + 4];  // a grid point
+        } else {
+            Lanes acc = kHalfway[0] * g[n / 2];
+#pragma GCC unroll 7
+            for (std::size_t k = 1; k < 8; ++k) acc += kHalfway[k] * g[n / 2 + k];
+            v[n] = acc * (1.0f / 2048.0f);
+        }
+    }
+    return crest_top_of_points(v);
 }
 
 // The content near Nyquist is measured at the chunk's frames from
@@ -1610,6 +1638,145 @@ ToneSplit tone_split(float cosine) {
     return count;
 }
 
+// Two steady tones. The same with r_j = x_j + a1·x_{j+1} + a2·x_{j+2} +
+// a1·x_{j+3} + x_{j+4}, nought for two sinusoids of steps c and d (a1 =
+// −2·(c + d), a2 = 2 + 4·c·d): the fine kernel at a point splits into
+//   k_o = w_o + K_o + a1·K_{o−1} + a2·K_{o−2} + a1·K_{o−3} + K_{o−4},
+// w nought but at offsets −1 … 2, so that the fine value there is
+// Σ w_o·x_o + Σ K_j·r_j, within Σ|K|·max|r| of what the four samples around
+// the interval give. Taken at the eleven points refined_crest reads (an
+// eighth of a sample apart from −1/8 to 9/8), w gives those values but for
+// that bound, and crest_top_of_points what refined_crest can read from them.
+// Σ|K| is 0.53 for 9001 Hz and 15001 Hz at 48 kHz, 0.13 for 997 Hz and
+// 1499 Hz, 22 for 19 kHz and 21 kHz; Σ|w| (W) up to 1.5, 1.25 and 25.
+struct PairSplit {
+    std::array<std::array<float, 4>, 11> w{};  // per point, the weights of x_−1 … x_2
+    float gain = 0.0f;                         // Σ|K| at its largest, with room
+    float spread = 0.0f;                       // W at its largest
+};
+
+PairSplit pair_split(float a1, float a2) {
+    static const auto kernels = [] {
+        std::array<std::array<double, kRefineTaps>, 11> k{};
+        for (std::size_t n = 0; n < k.size(); ++n) fine_kernel(0.125 * static_cast<double>(n) - 0.125, k[n]);
+        return k;
+    }();
+    const double b1 = a1, b2 = a2;
+    PairSplit split;
+    double gain = 0.0, spread = 0.0;
+    for (std::size_t n = 0; n < kernels.size(); ++n) {
+        const std::array<double, kRefineTaps>& f = kernels[n];  // f[j] weighs offset j − 127
+        // K at offsets −131 … 128, nought outside −127 … 124.
+        std::array<double, kRefineTaps + 4> big_k{};
+        const auto at = [&](int o) -> double& { return big_k[static_cast<std::size_t>(o + 131)]; };
+        const auto tap = [&](int o) { return f[static_cast<std::size_t>(o + 127)]; };
+        const auto folded = [&](int o) { return at(o) + b1 * at(o - 1) + b2 * at(o - 2) + b1 * at(o - 3) + at(o - 4); };
+        for (int o = -127; o < -1; ++o) at(o) = tap(o) - (b1 * at(o - 1) + b2 * at(o - 2) + b1 * at(o - 3) + at(o - 4));
+        for (int o = 128; o > 2; --o) at(o - 4) = tap(o) - (at(o) + b1 * at(o - 1) + b2 * at(o - 2) + b1 * at(o - 3));
+        double sum = 0.0, weights = 0.0;
+        for (const double v : big_k) sum += std::fabs(v);
+        for (int o = -1; o <= 2; ++o) {
+            const double w = tap(o) - folded(o);
+            split.w[n][static_cast<std::size_t>(o + 1)] = static_cast<float>(w);
+            weights += std::fabs(w);
+        }
+        gain = std::max(gain, sum);
+        spread = std::max(spread, weights);
+    }
+    // The weights rounded to floats move a value by at most 2^−24 of W times
+    // the samples' peak: within the room the caller leaves for roundings.
+    split.gain = static_cast<float>(gain * (1.0 + 0x1p-10));
+    split.spread = static_cast<float>(spread);
+    return split;
+}
+
+// The a1 and a2 for which r_j fits x[0 … n − 1] best (least squares); not
+// numbers where the fit is not determined.
+[[gnu::always_inline]] inline std::pair<float, float> pair_coefficients(const float* x, std::size_t n) {
+    double uu = 0.0, uv = 0.0, vv = 0.0, su = 0.0, sv = 0.0;
+    for (std::size_t j = 0; j + 4 < n; ++j) {
+        const double s = static_cast<double>(x[j]) + x[j + 4], u = static_cast<double>(x[j + 1]) + x[j + 3],
+                     v = x[j + 2];
+        uu += u * u, uv += u * v, vv += v * v, su += s * u, sv += s * v;
+    }
+    const double det = uu * vv - uv * uv;
+    if (!(std::fabs(det) > 1e-12 * uu * vv)) return {std::nanf(""), std::nanf("")};
+    const double a1 = (-su * vv + sv * uv) / det, a2 = (-sv * uu + su * uv) / det;
+    return {static_cast<float>(a1), static_cast<float>(a2)};
+}
+
+// The largest |r_j| for j in 0 … n − 5; infinite when a value is not a
+// number or infinite.
+[[gnu::always_inline]] inline float pair_residual(const float* x, std::size_t n, float a1, float a2) {
+    const Lanes b1 = broadcast(a1), b2 = broadcast(a2);
+    Lanes m{}, all{};
+    std::size_t j = 0;
+    for (; j + kLanes + 4 <= n; j += kLanes) {
+        const Lanes r = (load_lanes(x + j) + load_lanes(x + j + 4)) +
+                        b1 * (load_lanes(x + j + 1) + load_lanes(x + j + 3)) + b2 * load_lanes(x + j + 2);
+        m = max_lanes(abs_lanes(r), m);
+        all += r;
+    }
+    float peak = max_of_lanes(m, 0.0f), sum = 0.0f;
+    for (std::size_t l = 0; l < kLanes; ++l) sum += all[l];
+    for (; j + 4 < n; ++j) {
+        const float r = (x[j] + x[j + 4]) + a1 * (x[j + 1] + x[j + 3]) + a2 * x[j + 2];
+        peak = std::fabs(r) > peak ? std::fabs(r) : peak;
+        sum += r;
+    }
+    return std::isfinite(sum) ? peak : std::numeric_limits<float>::infinity();
+}
+
+// The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
+// that hold an interval whose crest, read from its four samples, may exceed
+// `limit` once raised by 1.25 times `bound`; `open[g]` for group g, and how
+// many. First by the largest of the eleven values (the parabola through
+// three of them reads at most 1.25 times it), then, where that may exceed
+// the limit, by crest_top_of_points.
+[[gnu::always_inline]] inline std::size_t pair_open_groups(const float* base, std::size_t len, const PairSplit& split,
+                                                           float limit, float bound,
+                                                           std::array<bool, kChunkFrames / kScreenGroup + 1>& open) {
+    const std::size_t groups = (len + kScreenGroup - 1) / kScreenGroup;
+    const float reach = limit - 1.25f * bound;
+    if (!(reach > 0.0f)) {
+        std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
+        return groups;
+    }
+    std::array<std::array<Lanes, 4>, 11> w;
+    for (std::size_t n = 0; n < w.size(); ++n)
+        for (std::size_t k = 0; k < 4; ++k) w[n][k] = broadcast(split.w[n][k]);
+    const Lanes first = broadcast(reach / 1.25f), second = broadcast(reach);
+    // Whether any of the eight intervals from i may exceed the limit; the
+    // lanes past `len` count as passed.
+    const auto fails = [&](std::size_t i) __attribute__((always_inline)) {
+        const Lanes xm = load_lanes(base + i - 1), x0 = load_lanes(base + i), x1 = load_lanes(base + i + 1),
+                    x2 = load_lanes(base + i + 2);
+        std::array<Lanes, 11> v;
+        Lanes top{}, all{};
+#pragma GCC unroll 11
+        for (std::size_t n = 0; n < v.size(); ++n) {
+            v[n] = (w[n][0] * xm + w[n][1] * x0) + (w[n][2] * x1 + w[n][3] * x2);
+            top = max_lanes(abs_lanes(v[n]), top);
+            all += v[n];
+        }
+        IntLanes inside;
+        for (std::size_t l = 0; l < kLanes; ++l) inside[l] = i + l < len ? -1 : 0;
+        // Not a number fails.
+        const IntLanes near =
+            inside & ~((top <= first) & (abs_lanes(all) < broadcast(std::numeric_limits<float>::infinity())));
+        if (!any_lane(near)) return false;
+        return any_lane(near & ~crest_top_within(v, second));
+    };
+    std::size_t count = 0, g = 0;
+    for (std::size_t i = 0; i < len; i += kScreenGroup, ++g) {
+        bool bad = false;
+        for (std::size_t h = i; h < std::min(i + kScreenGroup, len); h += kLanes) bad = bad || fails(h);
+        open[g] = bad;
+        count += bad ? 1 : 0;
+    }
+    return count;
+}
+
 // What one channel's chunk leaves the next: whether it computed many outputs
 // in full (where looking for a repeat pays), and the repeat a chunk was last
 // read with, kept while the chunks stay busy and checked before any search
@@ -1633,6 +1800,13 @@ struct RepeatHint {
     // follow none), and its split.
     float tone = 2.0f;
     ToneSplit tone_split;
+    // The same of two tones, looked for only after a chunk that computed at
+    // least half its outputs in full (`heavy`): where fewer are, that costs
+    // less than reading each interval from its four samples.
+    bool heavy = false;
+    bool pair = false;
+    float pair_a1 = 0.0f, pair_a2 = 0.0f;
+    PairSplit pair_split;
 };
 
 // One channel of one chunk: base[0 … len] the frames of the chunk and the
@@ -1652,70 +1826,6 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     float running = std::max(peak, floor.load(std::memory_order_relaxed));
     // No value of the chunk can come near the largest so far.
     if (plain * ip.gain_bound * kBoundMargin < kRefineMargin * running) return peak;
-    // A steady tone (see ToneSplit): where the bound of every interval stays
-    // within the raise of the largest value measured finely, the chunk is
-    // done; the groups of intervals whose bound may not are looked at as
-    // usual. The tone of the chunk before is checked first; another is
-    // looked for where that chunk was busy without a repeat (see below),
-    // first over the chunk's first 128 frames (noise and music end there, at
-    // little cost).
-    std::array<bool, kChunkFrames / kScreenGroup + 1> tone_open{};
-    bool tone = false;
-    if (hint.tone < 1.0f || ((hint.busy || hint.first) && hint.repeat == 0)) {
-        // The share of the raise the bound beyond the amplitude may take:
-        // less than half of it; the rest is room for the tone's amplitude
-        // to vary and for the fine measurement of its crest.
-        const float room = 0x1p-11f * plain;
-        const auto beyond = [&](const ToneSplit& split, float r) {
-            return split.gain * (r + 0x1p-19f * plain) + (split.delta + 0x1p-18f) * plain;
-        };
-        float residual = std::numeric_limits<float>::infinity();
-        if (hint.tone < 1.0f) residual = tone_residual(start, all, hint.tone);
-        if (!(hint.tone < 1.0f && beyond(hint.tone_split, residual) <= room)) {
-            hint.tone = 2.0f;
-            constexpr std::size_t kQuick = 128;
-            const float quick = tone_cosine(start, kQuick);
-            constexpr float kLeastGain = 0.5f;
-            if (quick < 1.0f && kLeastGain * tone_residual(start, kQuick, quick) <= room) {
-                const float cosine = tone_cosine(start, all);
-                if (cosine < 1.0f) residual = tone_residual(start, all, cosine);
-                if (cosine < 1.0f && kLeastGain * residual <= room) {
-                    const ToneSplit split = tone_split(cosine);
-                    if (beyond(split, residual) <= room) hint.tone = cosine, hint.tone_split = split;
-                }
-            }
-        }
-        if (hint.tone < 1.0f) {
-            const float bound = beyond(hint.tone_split, residual);
-            std::size_t open = tone_open_groups(base, len, hint.tone, kRaiseFactor * fine - bound, tone_open);
-            if (open > 0 && len > 1) {
-                // Measured finely on either side of the chunk's largest
-                // sample: for a tone, its crest lies in one of the two
-                // intervals.
-                const float top = abs_peak(base + 1, len - 1, 0.0f);
-                std::size_t at = 1;
-                while (at + 1 < len && !(std::fabs(base[at]) >= top)) ++at;
-                constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
-                for (std::size_t t = std::max<std::size_t>(at - 1, 1); t <= at; ++t) {
-                    ++work.refined;
-                    const float v = refined_crest(rf, base + t, -kEighth, 11);
-                    fine = std::max(fine, v);
-                    if (v > peak) {
-                        peak = v;
-                        detail::raise_floor(floor, v);
-                    }
-                }
-                running = std::max(running, floor.load(std::memory_order_relaxed));
-                open = tone_open_groups(base, len, hint.tone, kRaiseFactor * fine - bound, tone_open);
-            }
-            if (open == 0) {
-                hint.busy = true;
-                hint.first = false;
-                return peak;
-            }
-            tone = true;
-        }
-    }
     // The fourfold outputs of the interval from frame t sit at block[t]:
     // their windows end 24 frames on.
     const float* const block = base + kHalfTaps;
@@ -1973,6 +2083,100 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         hint.pause = 15;
     else if (!searched && hint.pause > 0)
         --hint.pause;
+    // One steady tone or two (see ToneSplit, PairSplit): where the bound of
+    // every interval stays within the raise of the largest value measured
+    // finely, the chunk is done; the groups of intervals whose bound may not
+    // are looked at as usual. The tones of the chunk before are checked
+    // first; others are looked for where that chunk was busy and this one
+    // does not repeat, two tones where it was heavy, first over the chunk's
+    // first 128 frames (noise and music end there, at little cost).
+    std::array<bool, kChunkFrames / kScreenGroup + 1> tone_open{};
+    bool tone = false;
+    if (repeat == 0 && (hint.tone < 1.0f || hint.pair || hint.heavy || hint.busy || hint.first)) {
+        // The share of the raise the bound beyond the tones may take: less
+        // than half of it; the rest is room for their level to vary and for
+        // the fine measurement of a crest.
+        const float room = 0x1p-11f * plain;
+        constexpr std::size_t kQuick = 128;
+        const auto beyond = [&](const ToneSplit& split, float r) {
+            return split.gain * (r + 0x1p-19f * plain) + (split.delta + 0x1p-18f) * plain;
+        };
+        // Of two tones, with room for the roundings of the residual and of
+        // the values from the four samples.
+        const auto pair_beyond = [&](const PairSplit& split, float a1, float a2, float r) {
+            const float rounding = 0x1p-21f * (2.0f + 2.0f * std::fabs(a1) + std::fabs(a2)) * plain;
+            return split.gain * (r + rounding) + (0x1p-21f * split.spread + 0x1p-18f) * plain;
+        };
+        float residual = std::numeric_limits<float>::infinity();
+        if (hint.tone < 1.0f) residual = tone_residual(start, all, hint.tone);
+        if (!(hint.tone < 1.0f && beyond(hint.tone_split, residual) <= room) && !hint.pair) {
+            hint.tone = 2.0f;
+            const float quick = tone_cosine(start, kQuick);
+            constexpr float kLeastGain = 0.5f;
+            if (quick < 1.0f && kLeastGain * tone_residual(start, kQuick, quick) <= room) {
+                const float cosine = tone_cosine(start, all);
+                if (cosine < 1.0f) residual = tone_residual(start, all, cosine);
+                if (cosine < 1.0f && kLeastGain * residual <= room) {
+                    const ToneSplit split = tone_split(cosine);
+                    if (beyond(split, residual) <= room) hint.tone = cosine, hint.tone_split = split;
+                }
+            }
+        }
+        if (hint.tone >= 1.0f && (hint.pair || hint.heavy)) {
+            if (hint.pair) residual = pair_residual(start, all, hint.pair_a1, hint.pair_a2);
+            if (!(hint.pair && pair_beyond(hint.pair_split, hint.pair_a1, hint.pair_a2, residual) <= room)) {
+                hint.pair = false;
+                const auto [q1, q2] = pair_coefficients(start, kQuick);
+                constexpr float kLeastGain = 0.1f;
+                if (std::isfinite(q1 + q2) && kLeastGain * pair_residual(start, kQuick, q1, q2) <= room) {
+                    const auto [a1, a2] = pair_coefficients(start, all);
+                    if (std::isfinite(a1 + a2)) residual = pair_residual(start, all, a1, a2);
+                    if (std::isfinite(a1 + a2) && kLeastGain * residual <= room) {
+                        const PairSplit split = pair_split(a1, a2);
+                        if (pair_beyond(split, a1, a2, residual) <= room)
+                            hint.pair = true, hint.pair_a1 = a1, hint.pair_a2 = a2, hint.pair_split = split;
+                    }
+                }
+            }
+        }
+        if (hint.tone < 1.0f || hint.pair) {
+            const bool single = hint.tone < 1.0f;
+            const float bound = single ? beyond(hint.tone_split, residual)
+                                       : pair_beyond(hint.pair_split, hint.pair_a1, hint.pair_a2, residual);
+            const auto open_groups = [&]() __attribute__((always_inline)) {
+                const float raise = kRaiseFactor * fine;
+                return single ? tone_open_groups(base, len, hint.tone, raise - bound, tone_open)
+                              : pair_open_groups(base, len, hint.pair_split, raise, bound, tone_open);
+            };
+            std::size_t open = open_groups();
+            if (open > 0 && len > 1) {
+                // Measured finely on either side of the chunk's largest
+                // sample: for a tone, its crest lies in one of the two
+                // intervals.
+                const float top = abs_peak(base + 1, len - 1, 0.0f);
+                std::size_t at = 1;
+                while (at + 1 < len && !(std::fabs(base[at]) >= top)) ++at;
+                constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
+                for (std::size_t t = std::max<std::size_t>(at - 1, 1); t <= at; ++t) {
+                    ++work.refined;
+                    const float v = refined_crest(rf, base + t, -kEighth, 11);
+                    fine = std::max(fine, v);
+                    if (v > peak) {
+                        peak = v;
+                        detail::raise_floor(floor, v);
+                    }
+                }
+                running = std::max(running, floor.load(std::memory_order_relaxed));
+                open = open_groups();
+            }
+            if (open == 0) {
+                hint.busy = true;
+                hint.first = false;
+                return peak;
+            }
+            tone = true;
+        }
+    }
     // Where the samples' second differences bound the rise loosely (high
     // tones), the content near Nyquist is measured once for the chunk and
     // bounds it instead, when that is closer: the fine interpolation at the
@@ -2068,6 +2272,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
         take(i, p1, p2, p3, std::numeric_limits<float>::infinity());
     }
     hint.busy = repeat != 0 || runs * kLanes * 8 >= len;
+    hint.heavy = repeat == 0 && runs * kLanes * 2 >= len;
     hint.whole_high = high_asks > kWholeHighAsks;
     if (!hint.busy) hint.repeat = 0;
     hint.first = false;

@@ -342,6 +342,10 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
          one_crest_higher(steady_tones(997, 0, 0.9, 1.5, 1, 48000), 1, 5 * 4096 + 2100)},
         {"19,001 Hz swelling slowly", 1, swelling_tone(19001, 0.5, 0.9, 1.5)},
         {"3001 Hz in 16 bits, dithered", 2, stepping_tone(3001, 3001, {0.5}, 1.5, 2, true)},
+        // Two tones, bounded from four samples each.
+        {"19,001 Hz and 21,001 Hz", 1, steady_tones(19001, 21001, 0.9, 1.5, 1, 48000)},
+        {"9001 Hz and 15001 Hz, one crest higher in a chunk's middle", 1,
+         one_crest_higher(steady_tones(9001, 15001, 0.9, 1.5, 1, 48000), 1, 7 * 4096 + 1000)},
     };
     for (const auto& c : cases) {
         const double everywhere = fine_peak_everywhere(c.x, c.channels);
@@ -377,6 +381,7 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
         {"1 kHz and 1.5 kHz", 2, steady_tones(1000, 1500, 0.9, 10, 2, kRate)},
         {"9 kHz and 15 kHz", 2, steady_tones(9000, 15000, 0.9, 10, 2, kRate)},
         {"9001 Hz and 15001 Hz", 2, steady_tones(9001, 15001, 0.9, 10, 2, kRate)},
+        {"19,001 Hz and 21,001 Hz", 2, steady_tones(19001, 21001, 0.9, 10, 2, kRate)},
         {"9 kHz and 15 kHz stopping abruptly", 2, cut_short(steady_tones(9000, 15000, 0.9, 10, 2, kRate), 2, 4.5)},
         {"5 kHz and 17 kHz", 1, steady_tones(5000, 17000, 0.9, 10, 1, kRate)},
         {"a sweep from 20 Hz to 23 kHz", 2, sweep(10, 2, kRate)},
@@ -449,7 +454,9 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // second each). A single steady tone at any frequency, in float or in 16
 // bits, is bounded from its samples alone but near its fades and steps
 // (before: from 43 % of the outputs computed in full at 997 Hz to all of
-// them at 3 kHz and above, 8,000 to 40,000 crests a second outlined).
+// them at 3 kHz and above, 8,000 to 40,000 crests a second outlined); two
+// steady tones that do not repeat, from four samples each (before: all
+// outputs computed in full, 16,000 to 28,000 crests a second estimated).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     constexpr unsigned kRate = 48000;
     const struct {
@@ -465,8 +472,9 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         {"997 Hz stepping in level", stepping_tone(997, 997, {0.3, 0.6, 0.45, 0.6}, 10, 2, false), 0.02, 500, 50, 50},
         {"997 Hz in 16 bits, dithered", stepping_tone(997, 997, {0.5}, 10, 2, true), 0.01, 200, 0, 50},
         {"9 kHz and 15 kHz", steady_tones(9000, 15000, 0.9, 10, 2, kRate), 1.0, 10'000, 50'000, 600},
-        {"9001 Hz and 15001 Hz", steady_tones(9001, 15001, 0.9, 10, 2, kRate), 1.0, 10'000, 20'000, 600},
-        {"5001 Hz and 17001 Hz", steady_tones(5001, 17001, 0.9, 10, 2, kRate), 1.0, 20'000, 20'000, 2'000},
+        {"9001 Hz and 15001 Hz", steady_tones(9001, 15001, 0.9, 10, 2, kRate), 0.02, 500, 500, 200},
+        {"5001 Hz and 17001 Hz", steady_tones(5001, 17001, 0.9, 10, 2, kRate), 0.02, 500, 500, 200},
+        {"19,001 Hz and 21,001 Hz", steady_tones(19001, 21001, 0.9, 10, 2, kRate), 0.02, 500, 500, 200},
         {"9 kHz and 15 kHz alike on both channels", on_both_channels(steady_tones(9000, 15000, 0.9, 10, 1, kRate)),
          0.05, 10'000, 2'000, 50},
         {"a sweep from 20 Hz to 23 kHz", sweep(10, 2, kRate), 0.5, 25'000, 50'000, 1'500},
