@@ -1730,9 +1730,12 @@ PairSplit pair_split(float a1, float a2) {
 // The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
 // that hold an interval whose crest, read from its four samples, may exceed
 // `limit` once raised by 1.25 times `bound`; `open[g]` for group g, and how
-// many. First by the largest of the eleven values (the parabola through
-// three of them reads at most 1.25 times it), then, where that may exceed
-// the limit, by crest_top_of_points.
+// many. First by the largest of the eleven values and the largest half
+// second difference q of three neighbours: a parabola through three reads
+// within |q|/4 of the larger of two of them within half a spacing of the
+// middle one, and its vertex there within |q|/4 of the middle one (smooth
+// crests bend little); then, where that may exceed the limit, as
+// crest_top_of_points reads them.
 [[gnu::always_inline]] inline std::size_t pair_open_groups(const float* base, std::size_t len, const PairSplit& split,
                                                            float limit, float bound,
                                                            std::array<bool, kChunkFrames / kScreenGroup + 1>& open) {
@@ -1745,25 +1748,26 @@ PairSplit pair_split(float a1, float a2) {
     std::array<std::array<Lanes, 4>, 11> w;
     for (std::size_t n = 0; n < w.size(); ++n)
         for (std::size_t k = 0; k < 4; ++k) w[n][k] = broadcast(split.w[n][k]);
-    const Lanes first = broadcast(reach / 1.25f), second = broadcast(reach);
+    const Lanes second = broadcast(reach);
     // Whether any of the eight intervals from i may exceed the limit; the
     // lanes past `len` count as passed.
     const auto fails = [&](std::size_t i) __attribute__((always_inline)) {
         const Lanes xm = load_lanes(base + i - 1), x0 = load_lanes(base + i), x1 = load_lanes(base + i + 1),
                     x2 = load_lanes(base + i + 2);
         std::array<Lanes, 11> v;
-        Lanes top{}, all{};
+        Lanes top{}, all{}, bend{};
 #pragma GCC unroll 11
         for (std::size_t n = 0; n < v.size(); ++n) {
             v[n] = (w[n][0] * xm + w[n][1] * x0) + (w[n][2] * x1 + w[n][3] * x2);
             top = max_lanes(abs_lanes(v[n]), top);
             all += v[n];
+            if (n >= 2) bend = max_lanes(abs_lanes(0.5f * (v[n - 2] + v[n]) - v[n - 1]), bend);
         }
         IntLanes inside;
         for (std::size_t l = 0; l < kLanes; ++l) inside[l] = i + l < len ? -1 : 0;
         // Not a number fails.
-        const IntLanes near =
-            inside & ~((top <= first) & (abs_lanes(all) < broadcast(std::numeric_limits<float>::infinity())));
+        const IntLanes near = inside & ~((top + 0.25f * bend <= second) &
+                                         (abs_lanes(all) < broadcast(std::numeric_limits<float>::infinity())));
         if (!any_lane(near)) return false;
         return any_lane(near & ~crest_top_within(v, second));
     };
