@@ -27,7 +27,7 @@
 //                   per frame)
 //
 // Arguments: minutes of material (10, 60, 180), threads where they matter,
-// and the material (0 music, 1 dense, 2 tones, 3 high tones and 4 one tone for the true
+// and the material (0 music, 1 dense, 2 tones, 3 high tones, 4 one tone and 5 two that do not repeat, for the true
 // peak; see whole_file_material.hpp, made with sox on first use and kept).
 // x_cat is ours over cat (the goal: at most 1.6 on one thread, 1.2 on six,
 // 1.15 for the silence search), x_reference the reference's time over ours.
@@ -410,11 +410,12 @@ void minutes_threads_material(benchmark::internal::Benchmark* b) {
 }
 
 // The true peak also of steady tones, where nearly every crest comes near
-// the largest value, low (2), high (3) and one that does not repeat (4).
+// the largest value, low (2), high (3), one that does not repeat (4) and two
+// (5).
 void minutes_threads_material_tones(benchmark::internal::Benchmark* b) {
     b->ArgNames({"minutes", "threads", "material"});
     for (int minutes : {10, 60, 180})
-        for (int material : {0, 1, 2, 3, 4})
+        for (int material : {0, 1, 2, 3, 4, 5})
             for (int threads : {1, 6}) b->Args({minutes, threads, material});
 }
 

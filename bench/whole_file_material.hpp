@@ -12,7 +12,8 @@
 //   high  – the same of 9 kHz and 15 kHz: crests no single tone's, near the
 //           band where the fourfold interpolation ends;
 //   tone  – one steady sine of 997 Hz at −1 dBFS on both channels, which
-//           does not repeat within any whole number of samples.
+//           does not repeat within any whole number of samples;
+//   pair  – two such of 9001 Hz and 15001 Hz, each at −7 dBFS.
 // Each is the same on every run (sox -R). Also the helpers the benchmarks
 // share: running a program as a whole process and timing it, medians, the
 // load average.
@@ -100,14 +101,15 @@ inline std::filesystem::path material_dir() {
     return dir;
 }
 
-enum class Material { Music, Dense, Tones, High, Tone };
+enum class Material { Music, Dense, Tones, High, Tone, Pair };
 
 inline const char* material_name(Material m) {
     return m == Material::Music   ? "music"
            : m == Material::Dense ? "dense"
            : m == Material::Tones ? "tones"
            : m == Material::High  ? "high"
-                                  : "tone";
+           : m == Material::Tone  ? "tone"
+                                  : "pair";
 }
 
 // The material of `minutes` minutes; made with sox when it is not there (or
@@ -182,6 +184,8 @@ inline std::filesystem::path material(Material m, int minutes) {
         : m == Material::Tones ? std::vector<std::string>{"sine", "1000", "sine", "1000", "synth", secs,   "sine",
                                                           "mix",  "1500", "sine", "mix",  "1500",  "gain", "-7"}
         : m == Material::Tone  ? std::vector<std::string>{"sine", "997", "sine", "997", "gain", "-1"}
+        : m == Material::Pair  ? std::vector<std::string>{"sine", "9001",  "sine", "9001", "synth", secs,   "sine",
+                                                          "mix",  "15001", "sine", "mix",  "15001", "gain", "-7"}
                                : std::vector<std::string>{"sine", "9000",  "sine", "9000", "synth", secs,   "sine",
                                                           "mix",  "15000", "sine", "mix",  "15000", "gain", "-7"};
     sox.insert(sox.end(), shape.begin(), shape.end());

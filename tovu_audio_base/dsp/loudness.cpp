@@ -1595,16 +1595,19 @@ ToneSplit tone_split(float cosine) {
 
 // The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
 // that hold an interval whose sinusoid of step `cosine` through its samples
-// may exceed `limit`; `open[g]` for group g, and how many. The square of the
-// amplitude's bound is taken with room for its roundings: those of the
+// may exceed `limit`; `open[g]` for group g, and how many. `again`: only
+// the groups open before are looked at (the limit has risen). The square of
+// the amplitude's bound is taken with room for its roundings: those of the
 // products and sums, each within 2^−24 of the magnitudes' sum.
 [[gnu::always_inline]] inline std::size_t tone_open_groups(const float* base, std::size_t len, float cosine,
                                                            float limit,
-                                                           std::array<bool, kChunkFrames / kScreenGroup + 1>& open) {
+                                                           std::array<bool, kChunkFrames / kScreenGroup + 1>& open,
+                                                           bool again) {
     const std::size_t groups = (len + kScreenGroup - 1) / kScreenGroup;
     if (!(limit > 0.0f)) {
-        std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
-        return groups;
+        if (!again) std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
+        return static_cast<std::size_t>(
+            std::count(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true));
     }
     const auto one_less = static_cast<double>(1.0f - cosine), one_more = static_cast<double>(1.0f + cosine);
     const auto lim = static_cast<double>(limit);
@@ -1618,6 +1621,7 @@ ToneSplit tone_split(float cosine) {
     };
     std::size_t count = 0, g = 0, i = 0;
     for (; i + kScreenGroup <= len; i += kScreenGroup, ++g) {
+        if (again && !open[g]) continue;
         IntLanes bad{};
 #pragma GCC unroll 4
         for (std::size_t h = 0; h < kScreenGroup; h += kLanes)
@@ -1625,7 +1629,7 @@ ToneSplit tone_split(float cosine) {
         open[g] = any_lane(bad);
         count += open[g] ? 1 : 0;
     }
-    if (i < len) {
+    if (i < len && !(again && !open[g])) {
         bool bad = false;
         for (; i < len; ++i) {
             const float x0 = base[i], x1 = base[i + 1];
@@ -1730,7 +1734,8 @@ PairSplit pair_split(float a1, float a2) {
 // The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
 // that hold an interval whose crest, read from its four samples, may exceed
 // `limit` once raised by 1.25 times `bound`; `open[g]` for group g, and how
-// many. First by the largest of the eleven values and the largest half
+// many (`again` as for tone_open_groups). First by the largest of the
+// eleven values and the largest half
 // second difference q of three neighbours: a parabola through three reads
 // within |q|/4 of the larger of two of them within half a spacing of the
 // middle one, and its vertex there within |q|/4 of the middle one (smooth
@@ -1738,12 +1743,14 @@ PairSplit pair_split(float a1, float a2) {
 // crest_top_of_points reads them.
 [[gnu::always_inline]] inline std::size_t pair_open_groups(const float* base, std::size_t len, const PairSplit& split,
                                                            float limit, float bound,
-                                                           std::array<bool, kChunkFrames / kScreenGroup + 1>& open) {
+                                                           std::array<bool, kChunkFrames / kScreenGroup + 1>& open,
+                                                           bool again) {
     const std::size_t groups = (len + kScreenGroup - 1) / kScreenGroup;
     const float reach = limit - 1.25f * bound;
     if (!(reach > 0.0f)) {
-        std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
-        return groups;
+        if (!again) std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
+        return static_cast<std::size_t>(
+            std::count(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true));
     }
     std::array<std::array<Lanes, 4>, 11> w;
     for (std::size_t n = 0; n < w.size(); ++n)
@@ -1763,8 +1770,9 @@ PairSplit pair_split(float a1, float a2) {
             all += v[n];
             if (n >= 2) bend = max_lanes(abs_lanes(0.5f * (v[n - 2] + v[n]) - v[n - 1]), bend);
         }
-        IntLanes inside;
-        for (std::size_t l = 0; l < kLanes; ++l) inside[l] = i + l < len ? -1 : 0;
+        IntLanes inside = IntLanes{} - 1;
+        if (i + kLanes > len)
+            for (std::size_t l = 0; l < kLanes; ++l) inside[l] = i + l < len ? -1 : 0;
         // Not a number fails.
         const IntLanes near = inside & ~((top + 0.25f * bend <= second) &
                                          (abs_lanes(all) < broadcast(std::numeric_limits<float>::infinity())));
@@ -1773,6 +1781,7 @@ PairSplit pair_split(float a1, float a2) {
     };
     std::size_t count = 0, g = 0;
     for (std::size_t i = 0; i < len; i += kScreenGroup, ++g) {
+        if (again && !open[g]) continue;
         bool bad = false;
         for (std::size_t h = i; h < std::min(i + kScreenGroup, len); h += kLanes) bad = bad || fails(h);
         open[g] = bad;
@@ -2092,8 +2101,9 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     // finely, the chunk is done; the groups of intervals whose bound may not
     // are looked at as usual. The tones of the chunk before are checked
     // first; others are looked for where that chunk was busy and this one
-    // does not repeat, two tones where it was heavy, first over the chunk's
-    // first 128 frames (noise and music end there, at little cost).
+    // does not repeat, two tones where it was heavy (or where the chunk is a
+    // stretch's first), first over the chunk's first 128 frames (noise and
+    // music end there, at little cost).
     std::array<bool, kChunkFrames / kScreenGroup + 1> tone_open{};
     bool tone = false;
     if (repeat == 0 && (hint.tone < 1.0f || hint.pair || hint.heavy || hint.busy || hint.first)) {
@@ -2126,7 +2136,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                 }
             }
         }
-        if (hint.tone >= 1.0f && (hint.pair || hint.heavy)) {
+        if (hint.tone >= 1.0f && (hint.pair || hint.heavy || hint.first)) {
             if (hint.pair) residual = pair_residual(start, all, hint.pair_a1, hint.pair_a2);
             if (!(hint.pair && pair_beyond(hint.pair_split, hint.pair_a1, hint.pair_a2, residual) <= room)) {
                 hint.pair = false;
@@ -2147,12 +2157,12 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             const bool single = hint.tone < 1.0f;
             const float bound = single ? beyond(hint.tone_split, residual)
                                        : pair_beyond(hint.pair_split, hint.pair_a1, hint.pair_a2, residual);
-            const auto open_groups = [&]() __attribute__((always_inline)) {
+            const auto open_groups = [&](bool again) __attribute__((always_inline)) {
                 const float raise = kRaiseFactor * fine;
-                return single ? tone_open_groups(base, len, hint.tone, raise - bound, tone_open)
-                              : pair_open_groups(base, len, hint.pair_split, raise, bound, tone_open);
+                return single ? tone_open_groups(base, len, hint.tone, raise - bound, tone_open, again)
+                              : pair_open_groups(base, len, hint.pair_split, raise, bound, tone_open, again);
             };
-            std::size_t open = open_groups();
+            std::size_t open = open_groups(false);
             if (open > 0 && len > 1) {
                 // Measured finely on either side of the chunk's largest
                 // sample: for a tone, its crest lies in one of the two
@@ -2161,6 +2171,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                 std::size_t at = 1;
                 while (at + 1 < len && !(std::fabs(base[at]) >= top)) ++at;
                 constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
+                const float before = fine;
                 for (std::size_t t = std::max<std::size_t>(at - 1, 1); t <= at; ++t) {
                     ++work.refined;
                     const float v = refined_crest(rf, base + t, -kEighth, 11);
@@ -2171,7 +2182,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                     }
                 }
                 running = std::max(running, floor.load(std::memory_order_relaxed));
-                open = open_groups();
+                if (fine > before) open = open_groups(true);
             }
             if (open == 0) {
                 hint.busy = true;
