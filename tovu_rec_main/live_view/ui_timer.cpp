@@ -170,7 +170,7 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
         h.input_silent = true;
         h.input_device = s.input.device;
     }
-    // The capture adds up the missing time of all its recordings.
+    // The capture counts the missing time of the current (or last) recording.
     h.gap_ms = since_baseline(s.gap_ms, loss_baseline_.gap_ms);
     // A capture whose channels were changed records a new raw file in its new
     // format; this run goes on reading it in the format it started with.

@@ -36,8 +36,9 @@ public:
     void show_device_list(const std::vector<DeviceEntry>& devices) override {
         with_window([&](VerazedWindow& w) { verazed::show_device_list(w, devices); });
     }
-    void show_switch_success(const std::string& name, std::uint16_t channels, CaptureMode mode) override {
-        with_window([&](VerazedWindow& w) { verazed::show_switch_success(w, name, channels, mode); });
+    void show_switch_success(const std::string& name, std::uint16_t channels, CaptureMode mode,
+                             bool input_fault) override {
+        with_window([&](VerazedWindow& w) { verazed::show_switch_success(w, name, channels, mode, input_fault); });
     }
     void show_watcher_success(const std::string& name, std::uint16_t channels, CaptureMode mode) override {
         with_window([&](VerazedWindow& w) { verazed::show_watcher_success(w, name, channels, mode); });

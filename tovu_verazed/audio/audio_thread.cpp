@@ -206,6 +206,7 @@ private:
         gap_counted_to_ = now_;
         switch (*command) {
             case audio::ShmCommand::Start:
+                if (!recording_) begin_recording();
                 recording_ = true;
                 armed_ = false;
                 say(log::Level::Info, "[capture] Kommando: START");
@@ -439,6 +440,14 @@ private:
         short_second_start_ = now_;
     }
 
+    // The short seconds are judged from now on, without a second before.
+    void restart_short_seconds() {
+        last_lowest_behind_.reset();
+        behind_before_short_.reset();
+        lowest_behind_ = std::numeric_limits<double>::infinity();
+        short_second_start_ = now_;
+    }
+
     // Has the refused stream closed (by the reopener, once it is free).
     void close_refused_stream() {
         if (!close_refused_ || !current_ring_) return;
@@ -465,10 +474,7 @@ private:
         current_ring_ = ring;
         looked_ = false;
         // A new stream has a running time of its own.
-        last_lowest_behind_.reset();
-        behind_before_short_.reset();
-        lowest_behind_ = std::numeric_limits<double>::infinity();
-        short_second_start_ = now_;
+        restart_short_seconds();
         ring_kept_time_ = false;
         // Its pace is judged from its own start: a thread held up before it
         // first looked finds what the device delivered meanwhile, in real
@@ -596,6 +602,20 @@ private:
         add_gap(seconds(now_ - std::max(last_block_, gap_counted_to_)));
     }
 
+    // A recording begins: what the device failed to deliver is counted for
+    // it alone, so that both windows say what this recording lacks and not
+    // what an earlier one of the session did. Its seconds are judged from
+    // its start: a second that fell behind before it is not its loss.
+    void begin_recording() {
+        gap_ms_ = 0;
+        audio::shm_store(header_.gap_ms, 0);
+        audio::shm_store(header_.gap_count, 0);
+        audio::shm_store(header_.short_seconds, 0);
+        ctx_.shared->gap_ms.store(0);
+        ctx_.shared->short_seconds.store(0);
+        restart_short_seconds();
+    }
+
     void add_gap(double secs) {
         if (!(secs > 0.0)) return;
         gap_ms_ += std::uint64_t(secs * 1000.0 + 0.5);
@@ -635,6 +655,7 @@ private:
             write_output(first, true);
             write_output(second, true);
             preroll_.clear();
+            begin_recording();
             recording_ = true;
             armed_ = false;
             gap_counted_to_ = now_;

@@ -15,7 +15,8 @@
 // counts the milliseconds of recording the device delivered nothing in (the
 // header's gap_ms),
 // counts gaps, write errors, lost input and the seconds the device delivered
-// too little in the header, publishes the input level and the recorded
+// too little in the header (gaps, their time and the short seconds of the
+// current recording only: each recording begins without them), publishes the input level and the recorded
 // length and flushes the raw file (the syncer brings it to the disk).
 //
 // It owns the recording state (idle, armed, recording), the raw file and the

@@ -103,11 +103,11 @@ struct CaptureShared {
     // Length of the raw file's timeline in milliseconds (what is recorded,
     // a continued file included), published every cycle.
     std::atomic<std::uint64_t> recorded_ms{0};
-    // Seconds of recording in which the device delivered fewer frames than
-    // its rate (the header's short_seconds).
+    // Seconds of the current (or last) recording in which the device
+    // delivered fewer frames than its rate (the header's short_seconds).
     std::atomic<std::uint32_t> short_seconds{0};
-    // Milliseconds of recording the device delivered nothing in (the
-    // header's gap_ms).
+    // Milliseconds of the current (or last) recording the device delivered
+    // nothing in (the header's gap_ms).
     std::atomic<std::uint32_t> gap_ms{0};
     CaptureRequests requests;
     // What the audio thread has to say, until a thread that may log says it.

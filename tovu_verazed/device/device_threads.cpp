@@ -103,8 +103,11 @@ void run_switch_thread(SwitchContext ctx) {
     ctx.settings->update([&](settings::VerazedConfig& cfg) { cfg.source_device_id = ctx.name; });
     log::info(kCallbacksTarget, "Gerät '{}' als Standard gespeichert", ctx.name);
     log::info(kCallbacksTarget, "Gerätewechsel erfolgreich: {} ({} Kanäle)", ctx.name, channels);
+    // Read when the window takes it: the new device may have been refused
+    // before (a device far faster than real time is refused at once).
     ctx.view->post([name = ctx.name, channels, shared = ctx.shared](DeviceView& v) {
-        v.show_switch_success(name, channels, shared->mode.load());
+        v.show_switch_success(name, channels, shared->mode.load(),
+                              shared->input_fault.load() != audio::InputFault::None);
     });
     ctx.switch_in_progress->store(false);
 }

@@ -35,7 +35,10 @@ public:
     virtual void show_device_list(const std::vector<DeviceEntry>& devices) = 0;
     // The device `name` (its PCM name or text) runs now after the operator's
     // switch; the status line says what the capture does with it in `mode`.
-    virtual void show_switch_success(const std::string& name, std::uint16_t channels, CaptureMode mode) = 0;
+    // With `input_fault` the capture has named a fault of its input already:
+    // what the window says of it stays until the capture's next word.
+    virtual void show_switch_success(const std::string& name, std::uint16_t channels, CaptureMode mode,
+                                     bool input_fault = false) = 0;
     // The awaited saved device runs now: as show_switch_success, and the
     // waiting notice goes.
     virtual void show_watcher_success(const std::string& name, std::uint16_t channels, CaptureMode mode) = 0;

@@ -64,7 +64,8 @@ std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
     QObject::connect(
         timer.get(), &QTimer::timeout,
         [view, shared, shm, shown = shared->mode.load(), shown_fault = audio::InputFault::None,
-         shown_short = std::uint32_t{0}, shown_gap = std::uint32_t{0}, errors = WriteErrorsSeen{}]() mutable {
+         shown_fault_seq = std::uint32_t{0}, shown_short = std::uint32_t{0}, shown_gap = std::uint32_t{0},
+         errors = WriteErrorsSeen{}]() mutable {
             if (const std::uint32_t short_seconds = shared->short_seconds.load(); short_seconds != shown_short) {
                 shown_short = short_seconds;
                 view->show_short_seconds(short_seconds);
@@ -77,8 +78,14 @@ std::unique_ptr<QTimer> follow_capture_mode(std::shared_ptr<RecordingView> view,
                 view->show_write_errors(errors.count, errors.failing);
             const CaptureMode now = shared->mode.load();
             const audio::InputFault fault = shared->input_fault.load();
-            if (fault != shown_fault) {
+            // Every word of the capture on its input counts, also one that
+            // names the same fault again (the next device picked, refused as
+            // the one before; a fault that went and came back between two
+            // looks): the window names the device the fault is of.
+            const std::uint32_t fault_seq = shm ? audio::shm_load(shm->header().input_name_seq) : 0;
+            if (fault != shown_fault || (fault != audio::InputFault::None && fault_seq != shown_fault_seq)) {
                 shown_fault = fault;
+                shown_fault_seq = fault_seq;
                 shown = now;
                 if (fault == audio::InputFault::None)
                     view->clear_input_fault(now == CaptureMode::Recording);

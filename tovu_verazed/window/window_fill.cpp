@@ -114,8 +114,16 @@ void sync_device_indices(VerazedWindow& window) {
     devices.set_asio_driver_index(index_of(devices.asio_driver_names(), current));
 }
 
-void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
-    show_running_device(window, name, channels, mode);
+void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode,
+                         bool input_fault) {
+    if (input_fault) {
+        DevicePanelModel& devices = window.devices();
+        devices.set_current_device(name);
+        devices.set_device_channel_count(channels);
+        sync_device_indices(window);
+    } else {
+        show_running_device(window, name, channels, mode);
+    }
     log::info(kCallbacksTarget, "UI aktualisiert: current_device='{}', Kanäle={}", name, channels);
 }
 

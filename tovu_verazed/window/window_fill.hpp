@@ -60,8 +60,12 @@ void sync_device_indices(VerazedWindow& window);
 // ---- updates posted by threads and handlers ---------------------------------
 
 // The device `name` (its PCM name or text) runs now; the status line says
-// what the capture does with it in `mode`.
-void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode);
+// what the capture does with it in `mode`. With `input_fault` (the capture
+// named a fault of its input meanwhile, such as the new device refused as
+// far faster than real time) only the device shown changes: the status line
+// and the notice keep saying the fault until the capture's next word on it.
+void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode,
+                         bool input_fault = false);
 void show_status_text(VerazedWindow& window, const std::string& text);
 // A switch that was refused before it began (the device in use stays):
 // `text` in the status line, and the device and driver lists show the

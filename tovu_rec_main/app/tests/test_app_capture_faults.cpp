@@ -286,6 +286,46 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     ::close(writer);
 }
 
+// The input delivers nothing for the first seconds of a recording (its
+// source has not begun yet): both windows say how long. The next recording
+// of the session lacks nothing, and neither window says the earlier gap of
+// it, nor does the main window started again while it runs.
+TEST_F(CaptureFaults, AGapIsSaidOnlyOfTheRecordingItIsMissingFrom) {
+    tovu::test::TempDir capture_dumps;
+    tovu::test::EnvOverride dump_env("TOVU_SCENE_DUMP", capture_dumps.path().string());
+    const fs::path capture_window = capture_dumps.path() / "Fenster.json";
+    const QString gap = QStringLiteral("Sekunden lang nichts");
+    const auto banner = [&] { return w().capture_model().health_text(); };
+    input.fifo.pause();
+    start();
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    process_for(3s);
+    input.fifo.resume();
+    ASSERT_TRUE(process_until([&] { return banner().contains(gap); }, 20s)) << banner().toStdString();
+    const auto said = tovu::test::ui::wait_scene_item(capture_window, "loss_text");
+    ASSERT_TRUE(said) << "the capture window does not say the gap";
+    EXPECT_TRUE(said->text.contains(gap)) << said->text.toStdString();
+
+    click("stop_recording_button");
+    ASSERT_TRUE(process_until([&] { return !w().capture_model().recording() && shm_recording_flag() == 0; }));
+    click("record_panel");
+    ASSERT_TRUE(wait_recording());
+    const std::uint64_t recorded = raw_size();
+    ASSERT_TRUE(process_until([&] { return raw_size() > recorded + 48000 * 8; }, 10s)) << "the input delivers";
+    EXPECT_TRUE(process_until([&] { return !banner().contains(gap); }, 10s)) << banner().toStdString();
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(capture_window, "loss_text", 10s))
+        << "the capture window says the gap of the recording before";
+
+    app->shutdown();
+    app.reset();
+    start();
+    ASSERT_EQ(app->info().mode, run_state::StartMode::Recovery);
+    process_for(2500ms);
+    ASSERT_TRUE(w().capture_model().recording());
+    EXPECT_FALSE(banner().contains(gap)) << banner().toStdString();
+}
+
 TEST_F(CaptureFaults, ACaptureKilledWhileTheProgramWasDownIsShownAsGoneAndRecordStartsANewOne) {
     // A capture records, started from the desktop, and dies by kill -9: its
     // memory stays, saying "recording".

@@ -601,12 +601,19 @@ TEST_F(CaptureE2E, ASoundServerThatGoesAndComesBackIsFollowedByItself) {
         EXPECT_LE(*silent, 2.5);
         // Through the restarts that fail: commands are obeyed at once.
         std::this_thread::sleep_for(2500ms);
+        // While recording: the stop ends the recording that lacks the time
+        // without the server so far; the start begins one that lacks only
+        // its own.
+        std::uint32_t gap_at_stop = 0;
+        auto started = std::chrono::steady_clock::now();
         for (const bool start : {!recording, recording}) {
             const auto asked = std::chrono::steady_clock::now();
             audio::send_shm_command(*shm, start ? audio::ShmCommand::Start : audio::ShmCommand::Stop);
             const auto obeyed = seconds_until([&] { return records() == start; }, asked, 4s);
             ASSERT_TRUE(obeyed) << "command not obeyed without the server";
             EXPECT_LT(*obeyed, 2.0);
+            if (!start) gap_at_stop = audio::shm_load(header().gap_ms);
+            if (start) started = asked;
         }
         EXPECT_EQ(fault(), audio::InputFault::Silent);
 
@@ -618,7 +625,13 @@ TEST_F(CaptureE2E, ASoundServerThatGoesAndComesBackIsFollowedByItself) {
         if (recording) {
             EXPECT_TRUE(wait_until([&] { return file_size_or_0(raw_path()) >= at_return + 8 * kRate; }, 10s))
                 << "the recording does not resume";
-            EXPECT_GE(audio::shm_load(header().gap_ms), 3000u) << "the time without the server is missing";
+            EXPECT_GE(gap_at_stop, 3000u) << "the time without the server is missing from the stopped recording";
+            const std::uint32_t gap = audio::shm_load(header().gap_ms);
+            EXPECT_GE(gap, 500u) << "the time until the server was back is missing from the new recording";
+            EXPECT_LE(gap,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                          .count())
+                << "the new recording lacks the time before it began";
         }
 
         const auto term = std::chrono::steady_clock::now();

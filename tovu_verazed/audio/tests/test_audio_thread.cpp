@@ -499,6 +499,54 @@ TEST(AudioThread, LateSamplesAfterEmptyCyclesAreAGapWhileRecording) {
     EXPECT_EQ(rig.gaps(), 1u);
 }
 
+// What the device failed to deliver is counted for the recording it is
+// missing from: a recording that begins, by command or by the signal,
+// starts without gaps, gap time or short seconds, and counts its own.
+TEST(AudioThread, EachRecordingCountsTheAudioMissingFromIt) {
+    struct Losses {
+        std::uint32_t gaps = 0, gap_ms = 0, short_seconds = 0, shared_gap_ms = 0, shared_short_seconds = 0;
+    };
+    for (const bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "begun by the signal" : "begun by command");
+        CaptureRig rig(RigOptions{.selection = {0}, .recording = true, .threshold = 0.5f});
+        auto ring = rig.add_stream(1, 48000, 1u << 22);
+        const auto losses = [&] {
+            return Losses{rig.gaps(), audio::shm_load(rig.header().gap_ms), audio::shm_load(rig.header().short_seconds),
+                          rig.shared->gap_ms.load(), rig.shared->short_seconds.load()};
+        };
+        // 240 frames a cycle are real time. In each recording the device
+        // pauses for 0.6 s (a gap) and later loses 40 ms (a short second).
+        const auto pauses = [](int c) {
+            return (c >= 100 && c < 220) || (c >= 450 && c < 458) || (c >= 1400 && c < 1520) || (c >= 1750 && c < 1758);
+        };
+        Losses first, begun;
+        rig.cycles(2500, [&](int c) {
+            if (c == 1100) {
+                first = losses();
+                rig.command(audio::ShmCommand::Stop);
+            }
+            if (c == 1120) rig.command(by_signal ? audio::ShmCommand::ArmThreshold : audio::ShmCommand::Start);
+            if (c == 1300) begun = losses();
+            if (!pauses(c)) ring->push(std::vector<float>(240, 0.75f));
+        });
+        EXPECT_EQ(first.gaps, 1u);
+        EXPECT_GE(first.gap_ms, 550u);
+        EXPECT_GE(first.short_seconds, 1u);
+        EXPECT_TRUE(rig.recording());
+        EXPECT_EQ(begun.gaps, 0u) << "the new recording lacks nothing";
+        EXPECT_EQ(begun.gap_ms, 0u);
+        EXPECT_EQ(begun.short_seconds, 0u);
+        EXPECT_EQ(begun.shared_gap_ms, 0u) << "the window says what the new recording lacks";
+        EXPECT_EQ(begun.shared_short_seconds, 0u);
+        const Losses second = losses();
+        EXPECT_EQ(second.gaps, 1u);
+        EXPECT_GE(second.gap_ms, 550u);
+        EXPECT_LE(second.gap_ms, 700u) << "only its own pause";
+        EXPECT_EQ(second.shared_gap_ms, second.gap_ms);
+        EXPECT_GE(second.short_seconds, 1u) << "its own short second";
+    }
+}
+
 TEST(AudioThread, WithoutARawFileAWriteErrorIsCountedOncePerSecond) {
     CaptureRig rig(RigOptions{.with_raw_file = false, .recording = true, .test_mode = true, .test_secs = 10});
     rig.run([&](int) { return rig.clock->elapsed() < 2.5; });

@@ -265,6 +265,73 @@ TEST_F(CaptureWindowTruth, AnOpenListStaysPutWhenTheBannerAboveItGoes) {
     end(pid);
 }
 
+// The window names the input that is refused, and only while it is: after
+// a refused input the operator picks another one that is refused as well
+// (it too delivers far faster than real time), and then one that delivers
+// in real time. Each pick's refusal names the input picked; the last one is
+// recorded from and nothing is said of a refusal any more.
+TEST_F(CaptureWindowTruth, ARefusalNamesTheInputInUse) {
+    using namespace std::chrono_literals;
+    using tovu::test::ui::wait_scene_item;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    tovu::test::AlsaTestConfig alsa;
+    tovu::test::PacedFifo paced(alsa.dir() / "b.fifo", 2, tovu::test::ramp_sample);
+    alsa.add_pcm("fastin", "type null", "Schnelleingang", tovu::test::AlsaTestConfig::Io::Input);
+    alsa.add_pcm("fastin2", "type null", "Zweiter Schnelleingang", tovu::test::AlsaTestConfig::Io::Input);
+    tovu::test::add_fifo_input(alsa, "capin", "Testeingang", paced.path(), 2);
+    alsa.apply();
+    settings::VerazedConfig cfg = settings::default_verazed_config();
+    cfg.source_device_id = "fastin";
+    cfg.active_channels = {0, 1};
+    ASSERT_TRUE(settings::save_verazed_config(cfg));
+
+    const fs::path folder = dumps.path() / "refused";
+    const fs::path dump = folder / "Fenster.json";
+    const pid_t pid = start(TOVU_VERAZED_PROGRAM, {}, folder);
+    ASSERT_GT(pid, 0);
+    const auto refused = [&](const char* device) {
+        return QStringLiteral("Eingabegerät „%1“ liefert Samples viel schneller als in Echtzeit")
+            .arg(QString::fromUtf8(device));
+    };
+    const auto notice_says = [&](const QString& text) {
+        return tovu::test::poll_until(
+            [&] {
+                const auto d = tovu::test::ui::read_scene_dump(dump);
+                const auto* n = d ? d->named(QStringLiteral("device_notice_text")) : nullptr;
+                return n != nullptr && n->text.startsWith(text);
+            },
+            20s, 50ms);
+    };
+    ASSERT_TRUE(notice_says(refused("Schnelleingang"))) << "the refused input is not named";
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    screen.activate(*window);
+    const auto pick = [&](const char* label, const char* id) {
+        const auto combo = wait_scene_item(dump, "selector_combo");
+        ASSERT_TRUE(combo);
+        screen.click(combo->centre());
+        const auto entry = wait_scene_item(dump, {}, QString::fromUtf8(label), tovu::test::ui::scene_frames(dump));
+        ASSERT_TRUE(entry) << "the opened list shows no " << label;
+        screen.click(entry->centre());
+        EXPECT_TRUE(tovu::test::poll_until(
+            [&] {
+                const auto saved = settings::load_verazed_config();
+                return saved && saved->source_device_id == id;
+            },
+            20s, 50ms))
+            << "the pick of " << label << " was not taken";
+    };
+    pick("Zweiter Schnelleingang", "fastin2");
+    EXPECT_TRUE(notice_says(refused("Zweiter Schnelleingang"))) << "the refusal names the input no longer in use";
+    const auto status = wait_scene_item(dump, "status_value");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text.contains(QStringLiteral("keine Aufnahme"))) << status->text.toStdString();
+    pick("Testeingang", "capin");
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "device_notice_text", 20s))
+        << "the refusal of an input no longer in use is still said";
+    end(pid);
+}
+
 using CaptureWindowPlace = tovu::test::ui::ProgramScreenTest;
 
 // The window opens where the operator put it at the last run: moved aside

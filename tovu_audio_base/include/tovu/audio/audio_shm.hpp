@@ -74,16 +74,18 @@ struct AudioShmHeader {
     std::uint8_t show_window_seq;
     std::uint8_t reserved_62[2];
     std::uint32_t write_error_count;  // raw-file open/write/flush failures
-    std::uint32_t gap_count;          // recording gaps
+    std::uint32_t gap_count;          // gaps of the current (or last) recording
     std::uint32_t overrun_count;      // writes that pushed read_pos forward
-    // Seconds of recording in which the input delivered fewer frames than
-    // its rate (frames the device never handed over).
+    // Seconds of the current (or last) recording in which the input
+    // delivered fewer frames than its rate (frames the device never handed
+    // over).
     std::uint32_t short_seconds;
     std::uint32_t input_name_seq;  // odd while input_fault and input_name are written
     char input_name[40];           // UTF-8, the rest zeros
-    // Milliseconds of recording in which the input device delivered nothing
-    // (the gaps counted in gap_count, and one still open when the recording
-    // stopped).
+    // Milliseconds of the current (or last) recording in which the input
+    // device delivered nothing (the gaps counted in gap_count, and one still
+    // open when the recording stopped). A recording that begins sets it,
+    // gap_count and short_seconds to 0.
     std::uint32_t gap_ms;
 };
 static_assert(sizeof(AudioShmHeader) == kAudioShmHeaderSize);
