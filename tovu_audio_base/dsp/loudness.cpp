@@ -1524,6 +1524,31 @@ struct ToneSplit {
     float delta = 0.0f;  // δ at its largest, with room
 };
 
+// The fine kernel f (f[j] weighs offset j − 127) split by the filter a
+// (a[0] = a[m] = 1, m = M − 1 of 2 or 4): f_o = w_o + Σ_i a_i·K_{o−i}, w
+// nought but at the m offsets from 1 − m/2 on (K found from either end of
+// the kernel towards them, nought outside −127 … 128 − m). Σ|K| and w.
+template <std::size_t M>
+std::pair<double, std::array<double, M - 1>> split_kernel(const std::array<double, kRefineTaps>& f,
+                                                          const std::array<double, M>& a) {
+    constexpr int m = static_cast<int>(M) - 1, lo = 1 - m / 2, hi = m / 2;
+    std::array<double, kRefineTaps + M> big_k{};
+    const auto at = [&](int o) -> double& { return big_k[static_cast<std::size_t>(o + 127 + m)]; };
+    const auto tap = [&](int o) { return f[static_cast<std::size_t>(o + 127)]; };
+    const auto folded = [&](int o, int from) {
+        double sum = 0.0;
+        for (int i = from; i <= m; ++i) sum += a[static_cast<std::size_t>(i)] * at(o - i);
+        return sum;
+    };
+    for (int o = -127; o < lo; ++o) at(o) = tap(o) - folded(o, 1);
+    for (int o = 128; o > hi; --o) at(o - m) = tap(o) - (folded(o, 0) - at(o - m));
+    std::array<double, M - 1> w{};
+    for (int o = lo; o <= hi; ++o) w[static_cast<std::size_t>(o - lo)] = tap(o) - folded(o, 0);
+    double sum = 0.0;
+    for (const double v : big_k) sum += std::fabs(v);
+    return {sum, w};
+}
+
 ToneSplit tone_split(float cosine) {
     static const auto kernels = [] {
         std::array<std::array<double, kRefineTaps>, 5> k{};
@@ -1533,17 +1558,8 @@ ToneSplit tone_split(float cosine) {
     const double c = cosine, step = std::acos(c), s = std::sin(step);
     double gain = 0.0, delta = 0.0;
     for (std::size_t n = 0; n < kernels.size(); ++n) {
-        const std::array<double, kRefineTaps>& f = kernels[n];  // f[j] weighs offset j − 127
-        // K at offsets −129 … 128, nought outside −127 … 126.
-        std::array<double, kRefineTaps + 2> big_k{};
-        const auto at = [&](int o) -> double& { return big_k[static_cast<std::size_t>(o + 129)]; };
-        const auto tap = [&](int o) { return f[static_cast<std::size_t>(o + 127)]; };
-        for (int o = -127; o < 0; ++o) at(o) = tap(o) + 2.0 * c * at(o - 1) - at(o - 2);
-        for (int o = 128; o > 1; --o) at(o - 2) = tap(o) - at(o) + 2.0 * c * at(o - 1);
-        const double w0 = tap(0) - (at(0) - 2.0 * c * at(-1) + at(-2));
-        const double w1 = tap(1) - (at(1) - 2.0 * c * at(0) + at(-1));
-        double sum = 0.0;
-        for (const double v : big_k) sum += std::fabs(v);
+        const auto [sum, w] = split_kernel<3>(kernels[n], {1.0, -2.0 * c, 1.0});
+        const double w0 = w[0], w1 = w[1];
         const double tau = 0.25 * static_cast<double>(n);
         const double s0 = std::sin(step * (1.0 - tau)) / s, s1 = std::sin(step * tau) / s;
         gain = std::max(gain, sum);
@@ -1669,20 +1685,11 @@ PairSplit pair_split(float a1, float a2) {
     PairSplit split;
     double gain = 0.0, spread = 0.0;
     for (std::size_t n = 0; n < kernels.size(); ++n) {
-        const std::array<double, kRefineTaps>& f = kernels[n];  // f[j] weighs offset j − 127
-        // K at offsets −131 … 128, nought outside −127 … 124.
-        std::array<double, kRefineTaps + 4> big_k{};
-        const auto at = [&](int o) -> double& { return big_k[static_cast<std::size_t>(o + 131)]; };
-        const auto tap = [&](int o) { return f[static_cast<std::size_t>(o + 127)]; };
-        const auto folded = [&](int o) { return at(o) + b1 * at(o - 1) + b2 * at(o - 2) + b1 * at(o - 3) + at(o - 4); };
-        for (int o = -127; o < -1; ++o) at(o) = tap(o) - (b1 * at(o - 1) + b2 * at(o - 2) + b1 * at(o - 3) + at(o - 4));
-        for (int o = 128; o > 2; --o) at(o - 4) = tap(o) - (at(o) + b1 * at(o - 1) + b2 * at(o - 2) + b1 * at(o - 3));
-        double sum = 0.0, weights = 0.0;
-        for (const double v : big_k) sum += std::fabs(v);
-        for (int o = -1; o <= 2; ++o) {
-            const double w = tap(o) - folded(o);
-            split.w[n][static_cast<std::size_t>(o + 1)] = static_cast<float>(w);
-            weights += std::fabs(w);
+        const auto [sum, w] = split_kernel<5>(kernels[n], {1.0, b1, b2, b1, 1.0});
+        double weights = 0.0;
+        for (std::size_t k = 0; k < w.size(); ++k) {
+            split.w[n][k] = static_cast<float>(w[k]);
+            weights += std::fabs(w[k]);
         }
         gain = std::max(gain, sum);
         spread = std::max(spread, weights);
