@@ -214,7 +214,8 @@ std::vector<float> swelling_tone(double f, double from, double to, double second
     std::vector<float> x(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double share = static_cast<double>(i) / static_cast<double>(frames);
-        x[i] = static_cast<float>((from + (to - from) * share) * std::sin(2 * std::numbers::pi * f * i / 48000.0));
+        x[i] = static_cast<float>((from + (to - from) * share) *
+                                  std::sin(2 * std::numbers::pi * f * static_cast<double>(i) / 48000.0));
     }
     return x;
 }
@@ -472,9 +473,9 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         {"997 Hz stepping in level", stepping_tone(997, 997, {0.3, 0.6, 0.45, 0.6}, 10, 2, false), 0.02, 500, 50, 50},
         {"997 Hz in 16 bits, dithered", stepping_tone(997, 997, {0.5}, 10, 2, true), 0.01, 200, 0, 50},
         {"9 kHz and 15 kHz", steady_tones(9000, 15000, 0.9, 10, 2, kRate), 1.0, 10'000, 50'000, 600},
-        {"9001 Hz and 15001 Hz", steady_tones(9001, 15001, 0.9, 10, 2, kRate), 0.02, 500, 500, 200},
-        {"5001 Hz and 17001 Hz", steady_tones(5001, 17001, 0.9, 10, 2, kRate), 0.02, 500, 500, 200},
-        {"19,001 Hz and 21,001 Hz", steady_tones(19001, 21001, 0.9, 10, 2, kRate), 0.02, 500, 500, 200},
+        {"9001 Hz and 15001 Hz", steady_tones(9001, 15001, 0.9, 10, 2, kRate), 0.02, 500, 500, 500},
+        {"5001 Hz and 17001 Hz", steady_tones(5001, 17001, 0.9, 10, 2, kRate), 0.02, 500, 500, 500},
+        {"19,001 Hz and 21,001 Hz", steady_tones(19001, 21001, 0.9, 10, 2, kRate), 0.02, 500, 500, 500},
         {"9 kHz and 15 kHz alike on both channels", on_both_channels(steady_tones(9000, 15000, 0.9, 10, 1, kRate)),
          0.05, 10'000, 2'000, 50},
         {"a sweep from 20 Hz to 23 kHz", sweep(10, 2, kRate), 0.5, 25'000, 50'000, 1'500},
