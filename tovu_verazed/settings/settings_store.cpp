@@ -17,10 +17,10 @@ ui::SettingsFile<settings::VerazedConfig> verazed_file() {
 
 std::shared_ptr<SettingsStore> SettingsStore::load() {
     auto loaded = ui::load_settings(verazed_file());
-    return std::make_shared<SettingsStore>(std::move(loaded.record), loaded.may_save);
+    return std::make_shared<SettingsStore>(std::move(loaded.record), loaded.may_save, loaded.from_file);
 }
 
-SettingsStore::SettingsStore(settings::VerazedConfig record, bool may_save)
-    : ui::SettingsStore<settings::VerazedConfig>(verazed_file(), std::move(record), may_save) {}
+SettingsStore::SettingsStore(settings::VerazedConfig record, bool may_save, bool from_file)
+    : ui::SettingsStore<settings::VerazedConfig>(verazed_file(), std::move(record), may_save, from_file) {}
 
 }  // namespace tovu::verazed

@@ -19,7 +19,7 @@ public:
     // Loads the file and starts the store's writer.
     static std::shared_ptr<SettingsStore> load();
     // A store that starts from `record` (tests, and a load that failed).
-    SettingsStore(settings::VerazedConfig record, bool may_save);
+    SettingsStore(settings::VerazedConfig record, bool may_save, bool from_file = false);
 };
 
 }  // namespace tovu::verazed

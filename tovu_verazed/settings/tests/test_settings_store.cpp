@@ -40,6 +40,29 @@ TEST(SettingsStore, ChangesFromSeveralThreadsAllReachTheFile) {
     EXPECT_EQ(*saved, store->get());
 }
 
+// The main program's settings form writes this file too, while the capture
+// runs: the capture's next change keeps what the form stored (before, it
+// saved its whole record and put the old values back), and the capture's
+// record takes them up.
+TEST(SettingsStore, AChangeAnotherProgramMadeToTheFileStays) {
+    test::TempHome home;
+    auto store = SettingsStore::load();
+    store->update([](settings::VerazedConfig& c) { c.source_device_id = "Mikro"; });
+    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(settings::update_verazed_config([](settings::VerazedConfig& c) {
+        c.silence_threshold_db = -55.0f;
+        c.source_device_id = "Pult";
+    }));
+    store->update([](settings::VerazedConfig& c) { c.active_channels = {2, 3}; });
+    ASSERT_TRUE(store->flush());
+    auto saved = settings::load_verazed_config();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->silence_threshold_db, -55.0f);
+    EXPECT_EQ(saved->source_device_id, "Pult");
+    EXPECT_EQ(saved->active_channels, (std::vector<std::uint16_t>{2, 3}));
+    EXPECT_EQ(*saved, store->get());
+}
+
 TEST(SettingsStore, ABrokenFileGivesWayToTheDefaultsAnUnreadableOneIsNeverOverwritten) {
     {
         test::TempHome home;

@@ -1,9 +1,10 @@
 // A program's one settings store per settings file: it owns the file's
 // record in memory. Every change is applied to that record at once, in the
-// order it comes, from any thread; the store's own strand then writes the
-// whole record (the latest one wins: changes made while a save runs go out
-// together in the next), so no save undoes another and nobody waits on the
-// disk for a change. One store per file and program: it is the file's only
+// order it comes, from any thread; the store's own strand then writes them
+// into the file as it is then (changes made while a save runs go out
+// together in the next), so no save undoes another, not even one another
+// program made to other fields of the file, and nobody waits on the disk
+// for a change. One store per file and program: it is the file's only
 // writer there.
 //
 // Loading follows the settings load rule (a broken file has been moved aside
@@ -18,15 +19,18 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tovu/core/error.hpp"
 #include "tovu/core/log.hpp"
+#include "tovu/core/paths.hpp"
 #include "tovu/ui/serial_strand.hpp"
 
 namespace tovu::ui {
@@ -47,6 +51,7 @@ template <class Record>
 struct LoadedSettings {
     Record record;
     bool may_save = true;
+    bool from_file = false;  // the record is what the file held (or its defaults where none)
 };
 
 // Loads `file`: a broken file gives the defaults (saves allowed), a file that
@@ -54,7 +59,7 @@ struct LoadedSettings {
 template <class Record>
 LoadedSettings<Record> load_settings(const SettingsFile<Record>& file) {
     auto loaded = file.load();
-    if (loaded) return {std::move(*loaded), true};
+    if (loaded) return {std::move(*loaded), true, true};
     const bool may_save = loaded.error().kind() != BaseError::Kind::Io;
     if (!may_save)
         log::warn(file.log_target, "{} nicht lesbar ({}) – Änderungen werden nicht gespeichert", file.file_name,
@@ -68,11 +73,15 @@ public:
     // Loads the file and starts the store's writer strand.
     static std::shared_ptr<SettingsStore> open(SettingsFile<Record> file) {
         auto loaded = load_settings(file);
-        return std::make_shared<SettingsStore>(std::move(file), std::move(loaded.record), loaded.may_save);
+        return std::make_shared<SettingsStore>(std::move(file), std::move(loaded.record), loaded.may_save,
+                                               loaded.from_file);
     }
-    // A store that starts from `record` (tests, and a load that failed).
-    SettingsStore(SettingsFile<Record> file, Record record, bool may_save)
-        : file_(std::move(file)), record_(std::move(record)), may_save_(may_save) {}
+    // A store that starts from `record` (tests, and a load that failed);
+    // `from_file` where the record is what the file held.
+    SettingsStore(SettingsFile<Record> file, Record record, bool may_save, bool from_file = false)
+        : file_(std::move(file)), record_(std::move(record)), may_save_(may_save) {
+        if (from_file) written_ = record_;
+    }
     // Changes still pending are written before the store goes.
     virtual ~SettingsStore() { (void)flush(); }
     SettingsStore(const SettingsStore&) = delete;
@@ -91,6 +100,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             change(record_);
+            pending_.push_back(change);
             version = ++version_;
             schedule = !save_queued_;
             save_queued_ = true;
@@ -123,19 +133,48 @@ public:
     }
 
 private:
+    // The record as this store holds it; but where the file no longer holds
+    // what this store last read or wrote (another program changed it: the
+    // main program's settings form writes the capture's file too), the file
+    // as it is now with this store's changes since then applied to it, so
+    // that the save does not undo the other's.
     void save_latest() {
         std::unique_lock lock(mutex_);
         save_queued_ = false;
         const std::uint64_t version = version_;
-        const Record snapshot = record_;
+        Record snapshot = record_;
+        const std::vector<std::function<void(Record&)>> changes = std::move(pending_);
+        pending_.clear();
         auto report = on_saved_;
         lock.unlock();
         VoidResult saved;
         if (may_save_) {
+            // Only a regular file is read: the loader moves anything else
+            // aside, and a save that cannot replace it must fail as before.
+            std::error_code ec;
+            const auto status = std::filesystem::symlink_status(work_dir() / file_.file_name, ec);
+            if (written_ && !ec && status.type() == std::filesystem::file_type::regular) {
+                if (auto current = file_.load(); current && !(*current == *written_)) {
+                    for (const auto& change : changes) change(*current);
+                    snapshot = std::move(*current);
+                    lock.lock();
+                    // What the file holds, and the changes made since.
+                    record_ = snapshot;
+                    for (const auto& change : pending_) change(record_);
+                    lock.unlock();
+                }
+            }
             saved = file_.save(snapshot);
-            if (!saved)
+            if (!saved) {
                 log::error(file_.log_target, "{} speichern fehlgeschlagen: {}", file_.record_name,
                            saved.error().to_string());
+                // Kept for the next save, before those made since.
+                lock.lock();
+                pending_.insert(pending_.begin(), changes.begin(), changes.end());
+                lock.unlock();
+            } else {
+                written_ = snapshot;
+            }
         } else {
             log::warn(file_.log_target, "{} nicht gespeichert: die Datei ist nicht lesbar", file_.record_name);
         }
@@ -152,6 +191,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     Record record_;
+    std::vector<std::function<void(Record&)>> pending_;  // changes not yet saved
+    std::optional<Record> written_;                      // what the file held when last read or written (strand)
     const bool may_save_;
     std::uint64_t version_ = 0;        // changes made
     std::uint64_t saved_version_ = 0;  // changes written (or skipped)
