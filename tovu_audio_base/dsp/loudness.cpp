@@ -1609,6 +1609,14 @@ ToneSplit tone_split(float cosine) {
     return std::isfinite(sum) ? peak : std::numeric_limits<float>::infinity();
 }
 
+// Where no interval can be passed over: every one of the `groups` groups
+// open (with `again`, those open before stay so); how many are.
+inline std::size_t all_open(std::array<bool, kChunkFrames / kScreenGroup + 1>& open, std::size_t groups, bool again) {
+    const auto end = open.begin() + static_cast<std::ptrdiff_t>(groups);
+    if (!again) std::fill(open.begin(), end, true);
+    return static_cast<std::size_t>(std::count(open.begin(), end, true));
+}
+
 // The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
 // that hold an interval whose sinusoid of step `cosine` through its samples
 // may exceed `limit`; `open[g]` for group g, and how many. `again`: only
@@ -1621,9 +1629,7 @@ ToneSplit tone_split(float cosine) {
                                                            bool again) {
     const std::size_t groups = (len + kScreenGroup - 1) / kScreenGroup;
     if (!(limit > 0.0f)) {
-        if (!again) std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
-        return static_cast<std::size_t>(
-            std::count(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true));
+        return all_open(open, groups, again);
     }
     const auto one_less = static_cast<double>(1.0f - cosine), one_more = static_cast<double>(1.0f + cosine);
     const auto lim = static_cast<double>(limit);
@@ -1755,9 +1761,7 @@ PairSplit pair_split(float a1, float a2) {
     const std::size_t groups = (len + kScreenGroup - 1) / kScreenGroup;
     const float reach = limit - 1.25f * bound;
     if (!(reach > 0.0f)) {
-        if (!again) std::fill(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true);
-        return static_cast<std::size_t>(
-            std::count(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(groups), true));
+        return all_open(open, groups, again);
     }
     std::array<std::array<Lanes, 4>, 11> w;
     for (std::size_t n = 0; n < w.size(); ++n)

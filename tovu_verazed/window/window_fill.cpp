@@ -37,12 +37,18 @@ int index_of(const QStringList& list, const QString& value) {
 
 // The device that now runs: its name, channel count, status line and list
 // position. The status line names it only while it records.
-void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
+// The device list shows `name` with its channels as the device in use.
+void show_device_in_use(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
     DevicePanelModel& devices = window.devices();
-    window.recording().set_device_open(true);
     devices.set_current_device(name);
     devices.set_device_channel_count(channels);
     sync_device_indices(window);
+}
+
+void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
+    DevicePanelModel& devices = window.devices();
+    window.recording().set_device_open(true);
+    show_device_in_use(window, name, channels);
     const QStringList labels = devices.device_names();
     const int index = devices.device_index();
     const std::string shown = index >= 0 && index < labels.size() ? labels[index].toStdString() : name;
@@ -117,10 +123,7 @@ void sync_device_indices(VerazedWindow& window) {
 void show_switch_success(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode,
                          bool input_fault) {
     if (input_fault) {
-        DevicePanelModel& devices = window.devices();
-        devices.set_current_device(name);
-        devices.set_device_channel_count(channels);
-        sync_device_indices(window);
+        show_device_in_use(window, name, channels);
     } else {
         show_running_device(window, name, channels, mode);
     }
