@@ -1620,9 +1620,16 @@ inline std::size_t all_open(std::array<bool, kChunkFrames / kScreenGroup + 1>& o
 // The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
 // that hold an interval whose sinusoid of step `cosine` through its samples
 // may exceed `limit`; `open[g]` for group g, and how many. `again`: only
-// the groups open before are looked at (the limit has risen). The square of
-// the amplitude's bound is taken with room for its roundings: those of the
-// products and sums, each within 2^−24 of the magnitudes' sum.
+// the groups open before are looked at (the limit has risen). Where that
+// sinusoid has no crest inside the interval, it lies between the two
+// samples; otherwise within its amplitude. Its slope at x_0 has the sign of
+// x_1 − c·x_0, at x_1 the sign of c·x_1 − x_0 (for a step between nought and
+// half a turn), so it has a crest inside where (x_1 − c·x_0)·(x_0 − c·x_1) is
+// positive. (The amplitude through two samples near a zero crossing reads
+// their noise many times over: 1/step times, 8 for 997 Hz at 48 kHz.) The
+// squares are taken with room for their roundings: those of the products and
+// sums, each within 2^−24 of the magnitudes' sum; the slopes' signs count
+// only where they stand clear of theirs.
 [[gnu::always_inline]] inline std::size_t tone_open_groups(const float* base, std::size_t len, float cosine,
                                                            float limit,
                                                            std::array<bool, kChunkFrames / kScreenGroup + 1>& open,
@@ -1635,11 +1642,20 @@ inline std::size_t all_open(std::array<bool, kChunkFrames / kScreenGroup + 1>& o
     const auto lim = static_cast<double>(limit);
     const float bound = std::nextafter(static_cast<float>(lim * lim * one_less * one_more), 0.0f);
     const float k = 2.0f * (1.0f - cosine);
-    const auto fails = [&](Lanes x0, Lanes x1) __attribute__((always_inline)) {
+    const float apart = (1.0f - cosine) * (1.0f + cosine) * (1.0f + 0x1p-20f);
+    const Lanes c = broadcast(cosine);
+    // Beyond the amplitude's bound (not a number fails), and of those, the
+    // intervals the sinusoid through whose samples lies between them
+    // (looked at only where a group holds an interval of the first kind:
+    // a float tone has few).
+    const auto over = [&](Lanes x0, Lanes x1) __attribute__((always_inline)) {
         const Lanes d = x1 - x0, dd = d * d, p = k * (x0 * x1);
-        const Lanes q = (dd + p) + 0x1p-22f * (dd + abs_lanes(p));
-        // Not a number fails.
-        return ~(q <= broadcast(bound));
+        return ~((dd + p) + 0x1p-22f * (dd + abs_lanes(p)) <= broadcast(bound));
+    };
+    const auto held = [&](Lanes x0, Lanes x1) __attribute__((always_inline)) {
+        const Lanes rise = x1 - c * x0, fall = x0 - c * x1, clear = 0x1p-21f * (abs_lanes(x0) + abs_lanes(x1));
+        const IntLanes between = ((rise > clear) & (fall < -clear)) | ((rise < -clear) & (fall > clear));
+        return between & (max_lanes(x0 * x0, x1 * x1) * apart <= broadcast(bound));
     };
     std::size_t count = 0, g = 0, i = 0;
     for (; i + kScreenGroup <= len; i += kScreenGroup, ++g) {
@@ -1647,19 +1663,27 @@ inline std::size_t all_open(std::array<bool, kChunkFrames / kScreenGroup + 1>& o
         IntLanes bad{};
 #pragma GCC unroll 4
         for (std::size_t h = 0; h < kScreenGroup; h += kLanes)
-            bad |= fails(load_lanes(base + i + h), load_lanes(base + i + h + 1));
+            bad |= over(load_lanes(base + i + h), load_lanes(base + i + h + 1));
+        if (any_lane(bad)) {
+            bad = IntLanes{};
+#pragma GCC unroll 4
+            for (std::size_t h = 0; h < kScreenGroup; h += kLanes) {
+                const Lanes x0 = load_lanes(base + i + h), x1 = load_lanes(base + i + h + 1);
+                bad |= over(x0, x1) & ~held(x0, x1);
+            }
+        }
         open[g] = any_lane(bad);
         count += open[g] ? 1 : 0;
     }
     if (i < len && !(again && !open[g])) {
-        bool bad = false;
+        // The last group, shorter, lane by lane.
+        IntLanes bad{};
         for (; i < len; ++i) {
-            const float x0 = base[i], x1 = base[i + 1];
-            const float d = x1 - x0, dd = d * d, p = k * (x0 * x1);
-            bad = bad || !((dd + p) + 0x1p-22f * (dd + std::fabs(p)) <= bound);
+            const Lanes x0 = broadcast(base[i]), x1 = broadcast(base[i + 1]);
+            bad |= over(x0, x1) & ~held(x0, x1);
         }
-        open[g] = bad;
-        count += bad ? 1 : 0;
+        open[g] = any_lane(bad);
+        count += open[g] ? 1 : 0;
     }
     return count;
 }
@@ -2118,10 +2142,12 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
     std::array<bool, kChunkFrames / kScreenGroup + 1> tone_open{};
     bool tone = false;
     if (repeat == 0 && (hint.tone < 1.0f || hint.pair || hint.heavy || hint.busy || hint.first)) {
-        // The share of the raise the bound beyond the tones may take: less
-        // than half of it; the rest is room for their level to vary and for
-        // the fine measurement of a crest.
-        const float room = 0x1p-11f * plain;
+        // The share of the raise the bound beyond the tones may take: up to
+        // 85 % of it (a 16-bit tone's dither takes some 75 % at -20 dBFS);
+        // the rest is room for their level to vary and for the fine
+        // measurement of a crest. The more it takes, the more groups of
+        // intervals go the usual way.
+        const float room = 0x1p-10f * plain;
         constexpr std::size_t kQuick = 128;
         const auto beyond = [&](const ToneSplit& split, float r) {
             return split.gain * (r + 0x1p-19f * plain) + (split.delta + 0x1p-18f) * plain;

@@ -220,6 +220,22 @@ std::vector<float> swelling_tone(double f, double from, double to, double second
     return x;
 }
 
+// A sine of 979.5 Hz at 48 kHz (a crest every 24.5 samples) whose level
+// peaks at the crest lying halfway between the samples `frame` and
+// `frame` + 1, the crests on either side 0.17 % (0.0144 dB) lower. Those lie
+// on samples; the highest crest's own samples stay below theirs.
+std::vector<float> crest_between_lower_samples(std::size_t frame, double seconds) {
+    const auto frames = static_cast<std::size_t>(seconds * 48000);
+    const double step = 2 * std::numbers::pi * 979.5 / 48000.0, crest = static_cast<double>(frame) + 0.5;
+    const double spacing = 48000.0 / (2 * 979.5), k = (1.0 / 0.99834 - 1.0) / (spacing * spacing);
+    std::vector<float> x(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double d = static_cast<double>(i) - crest;
+        x[i] = static_cast<float>(0.9 / (1.0 + k * d * d) * std::cos(step * d));
+    }
+    return x;
+}
+
 // Mono x on two channels alike.
 std::vector<float> on_both_channels(const std::vector<float>& x) {
     std::vector<float> both(2 * x.size());
@@ -338,11 +354,15 @@ TEST(TruePeak, ScreenedValueIsTheFineInterpolationsLargestOverEveryInterval) {
         {"5001 Hz and 17001 Hz, one crest higher in a chunk's middle", 1,
          one_crest_higher(steady_tones(5001, 17001, 0.9, 1.5, 1, 48000), 1, 5 * 4096 + 2100)},
         // Single tones, bounded from their samples alone: with one crest
-        // higher, rising in level, in 16 bits.
+        // higher, rising in level, in 16 bits, and with the highest crest
+        // the one whose samples read it lowest.
         {"997 Hz, one crest higher in a chunk's middle", 1,
          one_crest_higher(steady_tones(997, 0, 0.9, 1.5, 1, 48000), 1, 5 * 4096 + 2100)},
         {"19,001 Hz swelling slowly", 1, swelling_tone(19001, 0.5, 0.9, 1.5)},
         {"3001 Hz in 16 bits, dithered", 2, stepping_tone(3001, 3001, {0.5}, 1.5, 2, true)},
+        {"997 Hz at -20 dBFS in 16 bits, dithered", 2, stepping_tone(997, 997, {0.1}, 1.5, 2, true)},
+        {"the highest crest between samples lower than its neighbours'", 1,
+         crest_between_lower_samples(5 * 4096 + 2100, 1.5)},
         // Two tones, bounded from four samples each.
         {"19,001 Hz and 21,001 Hz", 1, steady_tones(19001, 21001, 0.9, 1.5, 1, 48000)},
         {"9001 Hz and 15001 Hz, one crest higher in a chunk's middle", 1,
@@ -391,6 +411,7 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
         {"997 Hz stepping in level, then 7919 Hz", 2, stepping_tone(997, 7919, {0.3, 0.6, 0.45, 0.6}, 10, 2, false)},
         {"15,001 Hz stepping in level, then 21,011 Hz", 1, stepping_tone(15001, 21011, {0.5, 0.9, 0.7}, 10, 1, false)},
         {"997 Hz in 16 bits, dithered", 2, stepping_tone(997, 997, {0.5}, 10, 2, true)},
+        {"997 Hz at -20 dBFS in 16 bits, dithered", 2, stepping_tone(997, 997, {0.1}, 10, 2, true)},
         {"3001 Hz swelling slowly", 1, swelling_tone(3001, 0.5, 0.9, 10)},
         {"dense white noise", 2, white_noise(kRate * 10, 2, 21)},
         {"sawtooth chord", 2, sawtooth_chord(kRate * 10, 2, kRate)},
@@ -455,7 +476,9 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // second each). A single steady tone at any frequency, in float or in 16
 // bits, is bounded from its samples alone but near its fades and steps
 // (before: from 43 % of the outputs computed in full at 997 Hz to all of
-// them at 3 kHz and above, 8,000 to 40,000 crests a second outlined); two
+// them at 3 kHz and above, 8,000 to 40,000 crests a second outlined), also
+// a 16-bit one at -20 dBFS, whose dither reads the amplitude through two
+// samples near a zero crossing far off (before: 43 % in full); two
 // steady tones that do not repeat, from four samples each (before: all
 // outputs computed in full, 16,000 to 28,000 crests a second estimated).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
@@ -472,6 +495,7 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         {"19,997 Hz", steady_tones(19997, 0, 0.9, 10, 2, kRate), 0.01, 2'000, 50, 50},
         {"997 Hz stepping in level", stepping_tone(997, 997, {0.3, 0.6, 0.45, 0.6}, 10, 2, false), 0.02, 500, 50, 50},
         {"997 Hz in 16 bits, dithered", stepping_tone(997, 997, {0.5}, 10, 2, true), 0.01, 200, 0, 50},
+        {"997 Hz at -20 dBFS in 16 bits, dithered", stepping_tone(997, 997, {0.1}, 10, 2, true), 0.01, 200, 200, 50},
         {"9 kHz and 15 kHz", steady_tones(9000, 15000, 0.9, 10, 2, kRate), 1.0, 10'000, 50'000, 600},
         {"9001 Hz and 15001 Hz", steady_tones(9001, 15001, 0.9, 10, 2, kRate), 0.02, 500, 500, 500},
         {"5001 Hz and 17001 Hz", steady_tones(5001, 17001, 0.9, 10, 2, kRate), 0.02, 500, 500, 500},
