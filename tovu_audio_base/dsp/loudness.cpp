@@ -1703,6 +1703,9 @@ struct PairSplit {
     std::array<std::array<float, 4>, 11> w{};  // per point, the weights of x_−1 … x_2
     float gain = 0.0f;                         // Σ|K| at its largest, with room
     float spread = 0.0f;                       // W at its largest
+    // Per sample, the largest weight of its in the values' half second
+    // differences (of the float weights, the same at every point).
+    std::array<float, 4> bends{};
 };
 
 PairSplit pair_split(float a1, float a2) {
@@ -1728,6 +1731,13 @@ PairSplit pair_split(float a1, float a2) {
     // the samples' peak: within the room the caller leaves for roundings.
     split.gain = static_cast<float>(gain * (1.0 + 0x1p-10));
     split.spread = static_cast<float>(spread);
+    for (std::size_t k = 0; k < 4; ++k) {
+        double most = 0.0;
+        for (std::size_t n = 1; n + 1 < split.w.size(); ++n)
+            most = std::max(most, std::fabs(0.5 * (static_cast<double>(split.w[n - 1][k]) + split.w[n + 1][k]) -
+                                            static_cast<double>(split.w[n][k])));
+        split.bends[k] = static_cast<float>(most * (1.0 + 0x1p-20));
+    }
     return split;
 }
 
@@ -1771,20 +1781,26 @@ PairSplit pair_split(float a1, float a2) {
 // The groups of kScreenGroup intervals 0 … len − 1 (the last one shorter)
 // that hold an interval whose crest, read from its four samples, may exceed
 // `limit` once raised by 1.25 times `bound`; `open[g]` for group g, and how
-// many (`again` as for tone_open_groups). First by the largest of the
-// eleven values and the largest half
-// second difference q of three neighbours: a parabola through three reads
-// within |q|/4 of the larger of two of them within half a spacing of the
-// middle one, and its vertex there within |q|/4 of the middle one (smooth
-// crests bend little); then, where that may exceed the limit, as
-// crest_top_of_points reads them.
+// many (`again` as for tone_open_groups; `plain` the samples' peak). First
+// by the largest of the eleven values and the largest half second
+// difference q of three neighbours: a parabola through three reads within
+// |q|/4 of the larger of two of them within half a spacing of the middle
+// one, and its vertex there within |q|/4 of the middle one (smooth crests
+// bend little); then, where that may exceed the limit, as
+// crest_top_of_points reads them. Before either, q is bounded from the four
+// samples (the weights of each in q at its largest, PairSplit::bends), and
+// with it the values at the odd points from those at the even ones: most
+// intervals lie so far below the limit that six values and that bound pass
+// them. Each value is within 1.5·2^−23 of W times the samples' peak of its
+// exact sum, which 2^−22 of it covers.
 [[gnu::always_inline]] inline std::size_t pair_open_groups(const float* base, std::size_t len, const PairSplit& split,
-                                                           float limit, float bound,
+                                                           float limit, float bound, float plain,
                                                            std::array<bool, kChunkFrames / kScreenGroup + 1>& open,
                                                            bool again) {
     const std::size_t groups = (len + kScreenGroup - 1) / kScreenGroup;
     const float reach = limit - 1.25f * bound;
-    if (!(reach > 0.0f)) {
+    // (Samples beyond 2^100 could overflow the values.)
+    if (!(reach > 0.0f) || !(plain <= 0x1p100f)) {
         return all_open(open, groups, again);
     }
     std::array<std::array<Lanes, 4>, 11> w;
@@ -1793,24 +1809,44 @@ PairSplit pair_split(float a1, float a2) {
     const Lanes second = broadcast(reach);
     // Whether any of the eight intervals from i may exceed the limit; the
     // lanes past `len` count as passed.
+    const Lanes b0 = broadcast(0.25f * split.bends[0]), b1 = broadcast(0.25f * split.bends[1]),
+                b2 = broadcast(0.25f * split.bends[2]), b3 = broadcast(0.25f * split.bends[3]);
+    const Lanes rounding = broadcast(0x1p-22f * split.spread * plain);
     const auto fails = [&](std::size_t i) __attribute__((always_inline)) {
         const Lanes xm = load_lanes(base + i - 1), x0 = load_lanes(base + i), x1 = load_lanes(base + i + 1),
                     x2 = load_lanes(base + i + 2);
         std::array<Lanes, 11> v;
-        Lanes top{}, all{}, bend{};
-#pragma GCC unroll 11
-        for (std::size_t n = 0; n < v.size(); ++n) {
+        Lanes top{};
+#pragma GCC unroll 6
+        for (std::size_t n = 0; n < v.size(); n += 2) {
             v[n] = (w[n][0] * xm + w[n][1] * x0) + (w[n][2] * x1 + w[n][3] * x2);
             top = max_lanes(abs_lanes(v[n]), top);
-            all += v[n];
-            if (n >= 2) bend = max_lanes(abs_lanes(0.5f * (v[n - 2] + v[n]) - v[n - 1]), bend);
         }
         IntLanes inside = IntLanes{} - 1;
         if (i + kLanes > len)
             for (std::size_t l = 0; l < kLanes; ++l) inside[l] = i + l < len ? -1 : 0;
+        // The values' half second differences bounded from the samples
+        // first: most intervals lie well below the limit. A value between
+        // two lies within four times that of their larger.
+        const Lanes bent =
+            ((b0 * abs_lanes(xm) + b1 * abs_lanes(x0)) + (b2 * abs_lanes(x1) + b3 * abs_lanes(x2))) + rounding;
         // Not a number fails.
-        const IntLanes near = inside & ~((top + 0.25f * bend <= second) &
-                                         (abs_lanes(all) < broadcast(std::numeric_limits<float>::infinity())));
+        IntLanes near = inside & ~(top + 5.0f * bent <= second);
+        if (!any_lane(near)) return false;
+#pragma GCC unroll 5
+        for (std::size_t n = 1; n < v.size(); n += 2) {
+            v[n] = (w[n][0] * xm + w[n][1] * x0) + (w[n][2] * x1 + w[n][3] * x2);
+            top = max_lanes(abs_lanes(v[n]), top);
+        }
+        near &= ~(top + bent <= second);
+        if (!any_lane(near)) return false;
+        Lanes bend{};
+#pragma GCC unroll 9
+        for (std::size_t n = 2; n < v.size(); ++n)
+            bend = max_lanes(abs_lanes(0.5f * (v[n - 2] + v[n]) - v[n - 1]), bend);
+        // A sample that is not a number, or is infinite, leaves `bent` so:
+        // such an interval fails.
+        near &= ~((top + 0.25f * bend <= second) & (bent < broadcast(std::numeric_limits<float>::infinity())));
         if (!any_lane(near)) return false;
         return any_lane(near & ~crest_top_within(v, second));
     };
@@ -2197,7 +2233,7 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
             const auto open_groups = [&](bool again) __attribute__((always_inline)) {
                 const float raise = kRaiseFactor * fine;
                 return single ? tone_open_groups(base, len, hint.tone, raise - bound, tone_open, again)
-                              : pair_open_groups(base, len, hint.pair_split, raise, bound, tone_open, again);
+                              : pair_open_groups(base, len, hint.pair_split, raise, bound, plain, tone_open, again);
             };
             std::size_t open = open_groups(false);
             if (open > 0 && len > 1) {
