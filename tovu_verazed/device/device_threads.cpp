@@ -100,7 +100,7 @@ void run_switch_thread(SwitchContext ctx) {
     log::info(kCallbacksTarget, "Verwenden '{}' – {} Kanäle ermittelt", ctx.name, channels);
     // A device of another rate: the audio thread sets the raw file aside
     // when it reads the new device's first samples.
-    ctx.settings->update([&](settings::VerazedConfig& cfg) { cfg.source_device_id = ctx.name; });
+    ctx.settings->update([name = ctx.name](settings::VerazedConfig& cfg) { cfg.source_device_id = name; });
     log::info(kCallbacksTarget, "Gerät '{}' als Standard gespeichert", ctx.name);
     log::info(kCallbacksTarget, "Gerätewechsel erfolgreich: {} ({} Kanäle)", ctx.name, channels);
     // Read when the window takes it: the new device may have been refused

@@ -52,7 +52,7 @@ void clamp_capture_settings(SettingsStore& settings) {
         preroll = fixed;
     }
     if (threshold != cfg.start_threshold_db || preroll != cfg.start_preroll_secs) {
-        settings.update([&](settings::VerazedConfig& c) {
+        settings.update([threshold, preroll](settings::VerazedConfig& c) {
             c.start_threshold_db = threshold;
             c.start_preroll_secs = preroll;
         });
@@ -68,7 +68,7 @@ void install(SettingsModel& model, SettingsFeatureContext ctx) {
         }
         log::info(kTarget, "Kanalauswahl geändert: {}", channel_list_debug(channels));
         shared->requests.set_selection(channels);
-        settings->update([&](settings::VerazedConfig& cfg) { cfg.active_channels = channels; });
+        settings->update([channels](settings::VerazedConfig& cfg) { cfg.active_channels = channels; });
         std::string label = audio::channel_labels(channels, shared->device_channels.load());
         view->post([text = channel_list_text(channels), label = std::move(label)](SettingsView& v) {
             v.show_channel_selection(text, label);

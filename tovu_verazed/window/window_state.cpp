@@ -41,7 +41,7 @@ std::optional<settings::RecWindowState> current_geometry(const VerazedWindow& wi
 }
 
 void persist_geometry(SettingsStore& settings, const settings::RecWindowState& state) {
-    settings.update([&](settings::VerazedConfig& cfg) { cfg.window_state = state; });
+    settings.update([state](settings::VerazedConfig& cfg) { cfg.window_state = state; });
 }
 
 void save_geometry(VerazedWindow& window, SettingsStore& settings) {

@@ -197,6 +197,27 @@ TEST_F(WiringTest, SettingsGoToTheStoreAndChangesToTheAudioThread) {
     ASSERT_TRUE(workers.stop_and_join(10s));
 }
 
+// The main program's settings form writes the file while the capture runs;
+// a change in the capture's window after that is applied again to the file
+// as the form left it, after the window's handler has returned. It still
+// sets what the operator chose (before, it referred to the handler's own
+// list, gone by then: the file got a garbage list or window state, and the
+// next start set the whole file aside).
+TEST_F(WiringTest, AChangeAfterAnotherProgramWroteTheFileSetsWhatWasChosen) {
+    window->settings().changeThreshold(-40.0);
+    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(settings::update_verazed_config([](settings::VerazedConfig& c) { c.silence_threshold_db = -55.0f; }));
+    for (const char* choice : {"3, 1", "0, 2, 5", "7"}) window->settings().applyChannels(choice);
+    ASSERT_TRUE(store->flush());
+    auto saved = settings::load_verazed_config();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->active_channels, (std::vector<std::uint16_t>{7}));
+    EXPECT_EQ(saved->silence_threshold_db, -55.0f);
+    EXPECT_EQ(saved->start_threshold_db, -40.0f);
+    EXPECT_EQ(*saved, store->get());
+    ASSERT_TRUE(workers.stop_and_join(10s));
+}
+
 // The disk stalls (here: session.raw is a pipe nobody reads, so the audio
 // thread hangs in its write): a channel change on the UI thread returns at
 // once; the audio thread applies it when it can write again.

@@ -93,7 +93,10 @@ public:
         return record_;
     }
     // Applies `change` to the record now and has the writer save it soon.
-    // The number of this change, for saved_outcome.
+    // The number of this change, for saved_outcome. The store keeps `change`
+    // until its save succeeds and applies it again to the file as another
+    // program left it (see save_latest), later and on its own thread: it must
+    // hold what it sets by value, never refer to the caller's variables.
     std::uint64_t update(const std::function<void(Record&)>& change) {
         bool schedule = false;
         std::uint64_t version = 0;
