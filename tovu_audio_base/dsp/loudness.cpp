@@ -1706,6 +1706,23 @@ struct PairSplit {
     // Per sample, the largest weight of its in the values' half second
     // differences (of the float weights, the same at every point).
     std::array<float, 4> bends{};
+    // The two tones through the four samples around an interval, each
+    // u_i(τ) = α_i·cos(ω_i·(τ − ½)) + β_i·sin(ω_i·(τ − ½)): from the sums
+    // s = x_0 + x_1, S = x_−1 + x_2 and the differences d = x_1 − x_0,
+    // D = x_2 − x_−1, α_1 = p0·s + p1·S, α_2 = p2·s + p3·S, β_1 = p4·d + p5·D,
+    // β_2 = p6·d + p7·D. Their sum lies within the amplitudes R_1 + R_2 at
+    // every point; a parabola through three of its values an eighth of a
+    // sample apart reads it at most (R_1·ω_1³ + R_2·ω_2³)/8192 higher within
+    // half a spacing of the middle one (the interpolation's error: the third
+    // derivative's largest magnitude times h³/16). `over` holds
+    // 1 + ω_i³/8192, with room; `apart` the most the fine values lie from the
+    // tones' beyond `gain`·max|r| (times the parabola's 1.25), and the
+    // roundings of α and β, per the samples' peak. `parts` is false where the
+    // filter's tones are not two distinct ones strictly inside the band.
+    bool parts = false;
+    std::array<float, 8> part{};
+    std::array<float, 2> over{};
+    float apart = 0.0f;
 };
 
 PairSplit pair_split(float a1, float a2) {
@@ -1738,6 +1755,46 @@ PairSplit pair_split(float a1, float a2) {
                                             static_cast<double>(split.w[n][k])));
         split.bends[k] = static_cast<float>(most * (1.0 + 0x1p-20));
     }
+    // The tones' cosines c and d: a1 = −2·(c + d), a2 = 2 + 4·c·d.
+    const double sum = -0.5 * b1, product = 0.25 * (b2 - 2.0), disc = sum * sum - 4.0 * product;
+    if (!(disc > 1e-6)) return split;
+    const double c = 0.5 * (sum + std::sqrt(disc)), d = 0.5 * (sum - std::sqrt(disc));
+    if (!(c < 1.0 - 1e-9 && d > -1.0 + 1e-9)) return split;
+    const std::array<double, 2> step = {std::acos(c), std::acos(d)};
+    const double c1 = std::cos(0.5 * step[0]), c2 = std::cos(0.5 * step[1]), c3 = std::cos(1.5 * step[0]),
+                 c4 = std::cos(1.5 * step[1]);
+    const double s1 = std::sin(0.5 * step[0]), s2 = std::sin(0.5 * step[1]), s3 = std::sin(1.5 * step[0]),
+                 s4 = std::sin(1.5 * step[1]);
+    const double even = 2.0 * (c1 * c4 - c2 * c3), odd = 2.0 * (s1 * s4 - s2 * s3);
+    if (!(std::fabs(even) > 1e-6 && std::fabs(odd) > 1e-6)) return split;
+    const std::array<double, 8> p = {c4 / even, -c2 / even, -c3 / even, c1 / even,
+                                     s4 / odd,  -s2 / odd,  -s3 / odd,  s1 / odd};
+    // The tones' weights of x_−1 … x_2 at each of the eleven points, against
+    // the split's.
+    double apart = 0.0;
+    for (std::size_t n = 0; n < kernels.size(); ++n) {
+        const double from_middle = 0.125 * static_cast<double>(n) - 0.125 - 0.5;
+        const std::array<double, 2> cs = {std::cos(step[0] * from_middle), std::cos(step[1] * from_middle)},
+                                    sn = {std::sin(step[0] * from_middle), std::sin(step[1] * from_middle)};
+        // Per unit of s, S, d, D.
+        const double of_s = p[0] * cs[0] + p[2] * cs[1], of_big_s = p[1] * cs[0] + p[3] * cs[1];
+        const double of_d = p[4] * sn[0] + p[6] * sn[1], of_big_d = p[5] * sn[0] + p[7] * sn[1];
+        const std::array<double, 4> tones = {of_big_s - of_big_d, of_s - of_d, of_s + of_d, of_big_s + of_big_d};
+        const auto [ignored, w] = split_kernel<5>(kernels[n], {1.0, b1, b2, b1, 1.0});
+        double off = 0.0;
+        for (std::size_t k = 0; k < 4; ++k) off += std::fabs(w[k] - tones[k]);
+        apart = std::max(apart, off);
+    }
+    double rows = 0.0;
+    for (std::size_t k = 0; k < 8; k += 2) rows = std::max(rows, std::fabs(p[k]) + std::fabs(p[k + 1]));
+    for (std::size_t k = 0; k < 8; ++k) split.part[k] = static_cast<float>(p[k]);
+    for (std::size_t i = 0; i < 2; ++i)
+        split.over[i] = static_cast<float>((1.0 + step[i] * step[i] * step[i] / 8000.0) * (1.0 + 0x1p-18));
+    // The sums and differences within 2^−23 of twice the peak, α and β then
+    // within 2^−21 of `rows` times it, the float weights within 2^−24 of
+    // theirs.
+    split.apart = static_cast<float>(1.25 * apart + 0x1p-18 * rows);
+    split.parts = true;
     return split;
 }
 
@@ -1812,9 +1869,33 @@ PairSplit pair_split(float a1, float a2) {
     const Lanes b0 = broadcast(0.25f * split.bends[0]), b1 = broadcast(0.25f * split.bends[1]),
                 b2 = broadcast(0.25f * split.bends[2]), b3 = broadcast(0.25f * split.bends[3]);
     const Lanes rounding = broadcast(0x1p-22f * split.spread * plain);
+    // Before all, where the filter's tones are two: the amplitudes of those
+    // through the four samples (see PairSplit::part), so that a steady pair
+    // of tones is passed over at a fraction of the work. Not where that
+    // cannot pass a steady pair whose amplitudes come within the raise of
+    // the limit (tones near Nyquist, whose parabolas may read high by more).
+    float amplitudes = split.parts ? reach - split.apart * plain : -1.0f;
+    if (std::max(split.over[0], split.over[1]) * (limit / kRaiseFactor) > amplitudes) amplitudes = -1.0f;
+    const Lanes p0 = broadcast(split.part[0]), p1 = broadcast(split.part[1]), p2 = broadcast(split.part[2]),
+                p3 = broadcast(split.part[3]), p4 = broadcast(split.part[4]), p5 = broadcast(split.part[5]),
+                p6 = broadcast(split.part[6]), p7 = broadcast(split.part[7]);
+    const Lanes over1 = broadcast(split.over[0]), over2 = broadcast(split.over[1]);
+    const Lanes within = broadcast(amplitudes);
     const auto fails = [&](std::size_t i) __attribute__((always_inline)) {
         const Lanes xm = load_lanes(base + i - 1), x0 = load_lanes(base + i), x1 = load_lanes(base + i + 1),
                     x2 = load_lanes(base + i + 2);
+        if (amplitudes > 0.0f) {
+            const Lanes sa = x0 + x1, sb = xm + x2, da = x1 - x0, db = x2 - xm;
+            const Lanes alpha1 = p0 * sa + p1 * sb, alpha2 = p2 * sa + p3 * sb;
+            const Lanes beta1 = p4 * da + p5 * db, beta2 = p6 * da + p7 * db;
+            const Lanes r1 = sqrt_lanes(alpha1 * alpha1 + beta1 * beta1),
+                        r2 = sqrt_lanes(alpha2 * alpha2 + beta2 * beta2);
+            // Not a number fails; lanes past `len` pass.
+            IntLanes held = over1 * r1 + over2 * r2 <= within;
+            if (i + kLanes > len)
+                for (std::size_t l = 0; l < kLanes; ++l) held[l] = i + l < len ? held[l] : -1;
+            if (!any_lane(~held)) return false;
+        }
         std::array<Lanes, 11> v;
         Lanes top{};
 #pragma GCC unroll 6
