@@ -1734,8 +1734,10 @@ PairSplit pair_split(float a1, float a2) {
     const double b1 = a1, b2 = a2;
     PairSplit split;
     double gain = 0.0, spread = 0.0;
+    std::array<std::array<double, 4>, 11> exact{};
     for (std::size_t n = 0; n < kernels.size(); ++n) {
         const auto [sum, w] = split_kernel<5>(kernels[n], {1.0, b1, b2, b1, 1.0});
+        exact[n] = w;
         double weights = 0.0;
         for (std::size_t k = 0; k < w.size(); ++k) {
             split.w[n][k] = static_cast<float>(w[k]);
@@ -1780,9 +1782,8 @@ PairSplit pair_split(float a1, float a2) {
         const double of_s = p[0] * cs[0] + p[2] * cs[1], of_big_s = p[1] * cs[0] + p[3] * cs[1];
         const double of_d = p[4] * sn[0] + p[6] * sn[1], of_big_d = p[5] * sn[0] + p[7] * sn[1];
         const std::array<double, 4> tones = {of_big_s - of_big_d, of_s - of_d, of_s + of_d, of_big_s + of_big_d};
-        const auto [ignored, w] = split_kernel<5>(kernels[n], {1.0, b1, b2, b1, 1.0});
         double off = 0.0;
-        for (std::size_t k = 0; k < 4; ++k) off += std::fabs(w[k] - tones[k]);
+        for (std::size_t k = 0; k < 4; ++k) off += std::fabs(exact[n][k] - tones[k]);
         apart = std::max(apart, off);
     }
     double rows = 0.0;
