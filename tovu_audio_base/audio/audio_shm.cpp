@@ -239,10 +239,19 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
     return status;
 }
 
+namespace {
+constexpr std::string_view kEllipsis = "\u2026";
+}  // namespace
+
+bool input_name_of(std::string_view shown, std::string_view whole) noexcept {
+    if (shown == whole) return true;
+    return whole.size() > sizeof AudioShmHeader::input_name && shown.ends_with(kEllipsis) &&
+           whole.starts_with(shown.substr(0, shown.size() - kEllipsis.size()));
+}
+
 void write_input_fault(AudioShmHeader& h, InputFault fault, std::string_view device) noexcept {
     // A name that does not fit ends in "…" where it is cut, so that no
     // window shows it as if it were whole.
-    constexpr std::string_view kEllipsis = "\u2026";
     const bool cut = device.size() > sizeof h.input_name;
     std::size_t n = cut ? sizeof h.input_name - kEllipsis.size() : device.size();
     // Never half a character: continuation bytes go with the byte before.

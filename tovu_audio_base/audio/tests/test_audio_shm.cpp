@@ -177,7 +177,13 @@ TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
         const audio::InputFaultView view = audio::read_input_fault(*created);
         EXPECT_EQ(view.fault, audio::InputFault::TooFast);
         EXPECT_EQ(view.device, shown);
+        // The window that knows the whole name finds it again.
+        EXPECT_TRUE(audio::input_name_of(view.device, name)) << name;
     }
+    // A name that begins the same but fits is another device, and so is a
+    // cut name's stem alone.
+    EXPECT_FALSE(audio::input_name_of(std::string(37, 'y') + "…", std::string(38, 'y')));
+    EXPECT_FALSE(audio::input_name_of(std::string(37, 'y'), std::string(60, 'y')));
     audio::write_input_fault(created->header(), audio::InputFault::None, "");
     EXPECT_EQ(audio::read_input_fault(*created).fault, audio::InputFault::None);
 }
