@@ -36,9 +36,10 @@ TEST_F(CaptureFaults, RepeatedRecordClicksStartOneCapture) {
 }
 
 // The disk runs full while recording (here: the capture's file-size limit,
-// lifted again after a while). The health line says what is true at each
-// moment, and no warning moves the marker buttons: a click aimed at "Ende"
-// during the outage sets the marker.
+// lifted again after a while), and meanwhile the input delivers nothing for
+// a few seconds. The health line says what is true at each moment, both
+// losses once space is back, and no warning moves the marker buttons: a
+// click aimed at "Ende" during the outage sets the marker.
 TEST_F(CaptureFaults, ADiskFullOutageIsToldAsItIsAndTheMarkerButtonsStayPut) {
     start();
     click("record_panel");
@@ -66,12 +67,20 @@ TEST_F(CaptureFaults, ADiskFullOutageIsToldAsItIsAndTheMarkerButtonsStayPut) {
     EXPECT_TRUE(process_until([&] { return w().marker_model().marker_count() == markers_before + 1; }, 5s))
         << "the click aimed at \"Ende\" set no marker";
 
-    // Space again: the line says that the file is written again.
+    // The input pauses too (its sound server gone for a while).
+    input.fifo.pause();
+    process_for(3s);
+    input.fifo.resume();
+
+    // Space again: the line says that the file is written again, and what
+    // the input did not deliver.
     ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
     w().capture_model().set_save_problem_text(QString());
     EXPECT_TRUE(process_until(
         [&] {
-            return w().capture_model().health_text().startsWith(QStringLiteral("Aufnahme wird wieder geschrieben"));
+            const QString said = w().capture_model().health_text();
+            return said.startsWith(QStringLiteral("Aufnahme wird wieder geschrieben")) &&
+                   said.contains(QStringLiteral("Sekunden lang nichts"));
         },
         20s))
         << w().capture_model().health_text().toStdString();
