@@ -235,7 +235,10 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     tovu::test::AlsaTestConfig alsa;
     const fs::path hanging = alsa.dir() / "nobody_writes.fifo";
     ASSERT_EQ(::mkfifo(hanging.c_str(), 0600), 0);
-    alsa.add_pcm("fastin", "type null", "Schnelleingang", tovu::test::AlsaTestConfig::Io::Input);
+    // A name longer than the header holds: the main window shows it cut with
+    // "…", the capture window, which lists the device, whole.
+    const std::string fast = "Schnelleingang über den PulseAudio-Soundserver";
+    alsa.add_pcm("fastin", "type null", fast, tovu::test::AlsaTestConfig::Io::Input);
     alsa.add_file_input("hangin", "Hängegerät", hanging);
     alsa.apply();
     auto use_device = [](const std::string& name) {
@@ -245,11 +248,12 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
         ASSERT_TRUE(settings::save_verazed_config(vcfg));
     };
 
-    use_device("Schnelleingang");
+    use_device(fast);
     start();
     click("record_panel");
-    const QString too_fast =
-        QStringLiteral("Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!");
+    const QString too_fast = QStringLiteral(
+        "Eingabegerät „Schnelleingang über den PulseAudio-S…“ liefert schneller als in Echtzeit – es "
+        "wird nichts aufgenommen!");
     EXPECT_TRUE(process_until([&] { return w().capture_model().verazed_status_text() == too_fast; }, 20s))
         << w().capture_model().verazed_status_text().toStdString();
     const std::uint64_t recorded = raw_size();
@@ -258,7 +262,9 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     EXPECT_EQ(raw_size(), recorded);
     EXPECT_TRUE(tovu::test::ui::wait_scene_item(
         capture_window, "status_value",
-        QStringLiteral("Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – keine Aufnahme")));
+        QStringLiteral(
+            "Eingabegerät „Schnelleingang über den PulseAudio-Soundserver“ liefert schneller als in Echtzeit "
+            "– keine Aufnahme")));
     EXPECT_TRUE(tovu::test::ui::wait_scene_item(capture_window, "device_notice_text"));
     ASSERT_GT(capture_pid(), 0);
     app->shutdown();
