@@ -239,16 +239,32 @@ AudioShmStatus read_audio_shm_status(const ShmMapping& shm) {
     return status;
 }
 
+namespace {
+constexpr std::string_view kEllipsis = "\u2026";
+}  // namespace
+
+bool input_name_of(std::string_view shown, std::string_view whole) noexcept {
+    if (shown == whole) return true;
+    return whole.size() > sizeof AudioShmHeader::input_name && shown.ends_with(kEllipsis) &&
+           whole.starts_with(shown.substr(0, shown.size() - kEllipsis.size()));
+}
+
 void write_input_fault(AudioShmHeader& h, InputFault fault, std::string_view device) noexcept {
-    std::size_t n = std::min(device.size(), sizeof h.input_name);
+    // A name that does not fit ends in "…" where it is cut, so that no
+    // window shows it as if it were whole.
+    const bool cut = device.size() > sizeof h.input_name;
+    std::size_t n = cut ? sizeof h.input_name - kEllipsis.size() : device.size();
     // Never half a character: continuation bytes go with the byte before.
-    if (n < device.size())
+    if (cut)
         while (n > 0 && (static_cast<unsigned char>(device[n]) & 0xC0) == 0x80) --n;
+    const auto byte_at = [&](std::size_t i) {
+        return i < n ? device[i] : cut && i - n < kEllipsis.size() ? kEllipsis[i - n] : '\0';
+    };
     const std::uint32_t seq = shm_load(h.input_name_seq);
     shm_store(h.input_name_seq, seq | 1u);
     std::atomic_thread_fence(std::memory_order_release);
     shm_store(h.input_fault, static_cast<std::uint8_t>(fault));
-    for (std::size_t i = 0; i < sizeof h.input_name; ++i) shm_store(h.input_name[i], i < n ? device[i] : '\0');
+    for (std::size_t i = 0; i < sizeof h.input_name; ++i) shm_store(h.input_name[i], byte_at(i));
     shm_store(h.input_name_seq, (seq | 1u) + 1, std::memory_order_release);
 }
 

@@ -168,10 +168,13 @@ std::string write_errors_past_text(std::uint32_t count) {
     return fmt::format("Nach Schreibfehlern ({}×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).", count);
 }
 
-std::string gap_time_text(std::uint32_t ms) {
+std::string gap_duration_text(std::uint32_t ms) {
     const std::uint32_t secs = std::max<std::uint32_t>((ms + 500) / 1000, 1);
-    return fmt::format("Das Eingabegerät lieferte {} lang nichts – dort fehlt Audio!",
-                       secs == 1 ? std::string("eine Sekunde") : fmt::format("{} Sekunden", secs));
+    return secs == 1 ? std::string("eine Sekunde") : fmt::format("{} Sekunden", secs);
+}
+
+std::string gap_time_text(std::uint32_t ms) {
+    return fmt::format("Das Eingabegerät lieferte {} lang nichts – dort fehlt Audio!", gap_duration_text(ms));
 }
 
 }  // namespace tovu::audio

@@ -99,31 +99,48 @@ std::string format_free_space(std::uint64_t bytes) {
 
 namespace {
 
-// What the raw file and the live view went through, or none.
-std::string recording_health_line(const HealthCounters& c) {
-    if (c.write_errors != 0 && c.writing_resumed && !c.recording) return audio::write_errors_past_text(c.write_errors);
-    if (c.write_errors != 0 && c.writing_resumed)
-        return fmt::format(
-            "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
-            "Stille aufgefüllt).",
-            c.write_errors);
-    if (c.gap_ms >= 500) return audio::gap_time_text(c.gap_ms) + " Gerät/Treiber und Systemlast prüfen.";
+// What the raw file went through after its writes failed, or none.
+std::string resumed_writes_line(const HealthCounters& c) {
+    if (c.write_errors == 0 || !c.writing_resumed || c.folder_read_only) return {};
+    if (!c.recording) return audio::write_errors_past_text(c.write_errors);
+    return fmt::format(
+        "Aufnahme wird wieder geschrieben – nach Schreibfehlern ({}×) fehlt dort ein Stück der Rohdaten (mit "
+        "Stille aufgefüllt).",
+        c.write_errors);
+}
+
+// What the input device failed to deliver, in one line: how long it
+// delivered nothing (the count of gaps while their length is below half a
+// second) and in how many seconds too little, both when both hold.
+std::string device_loss_line(const HealthCounters& c) {
+    const std::string short_seconds = c.short_seconds == 0   ? std::string()
+                                      : c.short_seconds == 1 ? std::string("einer Sekunde")
+                                                             : fmt::format("{} Sekunden", c.short_seconds);
+    constexpr std::string_view kCheck = "Gerät/Treiber und Systemlast prüfen.";
+    // Both in one line, worded short so that it fits the width of a laptop's
+    // window beside the other warnings.
+    if (c.gap_ms >= 500 && !short_seconds.empty())
+        return fmt::format("Eingabegerät lieferte {} lang nichts, in {} zu wenig – dort fehlt Audio! {}",
+                           audio::gap_duration_text(c.gap_ms), short_seconds, kCheck);
+    if (c.gap_ms >= 500) return fmt::format("{} {}", audio::gap_time_text(c.gap_ms), kCheck);
+    if (c.stalls != 0 && !short_seconds.empty())
+        return fmt::format("Aufnahme-Lücke erkannt ({}×), in {} zu wenig geliefert – dort fehlt Audio! {}", c.stalls,
+                           short_seconds, kCheck);
     if (c.stalls != 0)
-        return fmt::format(
-            "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
-            "Systemlast prüfen.",
-            c.stalls);
-    if (c.short_seconds != 0)
-        return fmt::format(
-            "Das Eingabegerät lieferte in {} zu wenig Samples – dort fehlt Audio in der Aufnahme! Gerät/Treiber und "
-            "Systemlast prüfen.",
-            c.short_seconds == 1 ? std::string("einer Sekunde") : fmt::format("{} Sekunden", c.short_seconds));
-    if (c.overrun_delta != 0)
-        return fmt::format(
-            "Live-Anzeige unvollständig (Puffer-Überlauf {}×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
-            "prüfen.",
-            c.overrun_delta);
+        return fmt::format("Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! {}",
+                           c.stalls, kCheck);
+    if (!short_seconds.empty())
+        return fmt::format("Das Eingabegerät lieferte in {} zu wenig Samples – dort fehlt Audio in der Aufnahme! {}",
+                           short_seconds, kCheck);
     return {};
+}
+
+std::string overrun_line(const HealthCounters& c) {
+    if (c.overrun_delta == 0) return {};
+    return fmt::format(
+        "Live-Anzeige unvollständig (Puffer-Überlauf {}×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
+        "prüfen.",
+        c.overrun_delta);
 }
 
 std::string failing_writes_line(const HealthCounters& c) {
@@ -167,9 +184,7 @@ std::string health_text(const HealthCounters& c) {
             c.input_device));
     else if (c.nothing_arrives)
         lines.push_back(fmt::format("{} Eingabegerät und seine Verbindung prüfen.", run_state::kNothingArrivesText));
-    std::string failing = failing_writes_line(c);
-    const bool writes_fail = !failing.empty();
-    if (writes_fail) lines.push_back(std::move(failing));
+    if (std::string failing = failing_writes_line(c); !failing.empty()) lines.push_back(std::move(failing));
     // After what loses audio now (a narrow banner shows only its first line):
     // the recording itself is whole, only this window reads it wrongly.
     if (const auto& f = c.format_change) {
@@ -185,9 +200,10 @@ std::string health_text(const HealthCounters& c) {
             f->refused ? "Wiedergabe, Export und Analysen sind bis dahin gesperrt, Ansicht und Marker stimmen nicht!"
                        : "Ansicht, Marker und Export stimmen bis dahin nicht!"));
     }
-    if (!writes_fail)
-        for (std::string line : {recording_health_line(c), low_space_line(c)})
-            if (!line.empty()) lines.push_back(std::move(line));
+    // What the recording lacks and what little room is left hold beside
+    // each other and beside failing writes: every one of them is said.
+    for (std::string line : {resumed_writes_line(c), device_loss_line(c), overrun_line(c), low_space_line(c)})
+        if (!line.empty()) lines.push_back(std::move(line));
     return fmt::format("{}", fmt::join(lines, "\n"));
 }
 

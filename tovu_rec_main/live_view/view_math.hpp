@@ -84,11 +84,11 @@ struct HealthCounters {
     std::uint64_t bytes_per_second = 1;       // channels · rate · 4, at least 1
 };
 // What is true now, one line each: the recording broke off with the
-// capture; no input device, or one that delivers nothing; failing writes; the capture records in another
-// format; unless writes fail,
-// the first of writing resumed after write errors, stalls and overruns,
-// followed by the warning about little free space while recording; empty
-// when all is well.
+// capture; no input device, or one that delivers nothing; failing writes;
+// the capture records in another format; writing resumed after write
+// errors; what the input device did not deliver (gaps, seconds with too
+// few samples); overruns of the live view; little free space while
+// recording. Empty when all is well.
 std::string health_text(const HealthCounters& counters);
 
 // A 64-bit hash of what the detail view shows of the markers (ids,

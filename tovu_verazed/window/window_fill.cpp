@@ -198,7 +198,30 @@ void show_armed_state(VerazedWindow& window) {
     say_not_recording(window, "Wartet auf Signal …");
 }
 
-void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std::string& device) {
+namespace {
+
+// The whole name of a device that the header names, perhaps cut to its
+// field: the device in use, or the one entry of the device list (by PCM name
+// or text) it is, else as the header names it.
+std::string whole_device_name(const VerazedWindow& window, const std::string& shown) {
+    const DevicePanelModel& devices = window.devices();
+    const std::string current = devices.current_device().toStdString();
+    if (audio::input_name_of(shown, current)) return current;
+    std::optional<std::string> found;
+    for (const QStringList& names : {devices.device_ids(), devices.device_names()})
+        for (const QString& name : names) {
+            std::string whole = name.toStdString();
+            if (!audio::input_name_of(shown, whole) || found == whole) continue;
+            if (found) return shown;
+            found = std::move(whole);
+        }
+    return found.value_or(shown);
+}
+
+}  // namespace
+
+void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std::string& shown_name) {
+    const std::string device = whole_device_name(window, shown_name);
     std::string status;
     std::string notice;
     switch (fault) {

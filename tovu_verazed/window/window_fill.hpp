@@ -85,7 +85,9 @@ void show_channel_selection(VerazedWindow& window, const std::string& channels_t
 void show_output_format(VerazedWindow& window, const std::string& format_text);
 void show_armed_state(VerazedWindow& window);
 // The input device `device` is refused (it delivers far faster than real
-// time): the status line and the notice name it.
+// time) or delivers nothing: the status line and the notice name it. A name
+// the header cut to its field is named whole when it is the device in use
+// or one entry of the device list.
 void show_input_fault(VerazedWindow& window, audio::InputFault fault, const std::string& device);
 // The device delivered fewer frames than its rate in `seconds` seconds of
 // the recording (0: nothing to say).

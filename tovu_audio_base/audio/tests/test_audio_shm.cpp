@@ -155,8 +155,8 @@ TEST_F(ShmTest, EveryFieldLandsAtItsOffsetAndWidth) {
     }
 }
 
-// The faulty input device's name reaches the other side whole or cut
-// before a character that does not fit, never in the middle of one.
+// The faulty input device's name reaches the other side whole or cut with
+// "…" before a character that does not fit, never in the middle of one.
 TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
     auto created = audio::create_shm(fresh_name(), 256);
     ASSERT_TRUE(created.has_value());
@@ -165,8 +165,11 @@ TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
     const std::string thirty_nine(39, 'x');
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Mikrofon „Bühne“", "Mikrofon „Bühne“"},
-        {thirty_nine + "ü", thirty_nine},  // the two bytes of ü would not fit
-        {std::string(60, 'y'), std::string(40, 'y')},
+        {std::string(40, 'z'), std::string(40, 'z')},  // fills the field: whole
+        {thirty_nine + "ü", std::string(37, 'x') + "…"},
+        {std::string(36, 'x') + "üzzz", std::string(36, 'x') + "…"},  // the two bytes of ü would not fit
+        {std::string(60, 'y'), std::string(37, 'y') + "…"},
+        {"Playback/recording through the PulseAudio sound server", "Playback/recording through the PulseA…"},
         {"", ""},
     };
     for (const auto& [name, shown] : cases) {
@@ -174,7 +177,13 @@ TEST_F(ShmTest, AnInputFaultNamesItsDeviceWithinTheField) {
         const audio::InputFaultView view = audio::read_input_fault(*created);
         EXPECT_EQ(view.fault, audio::InputFault::TooFast);
         EXPECT_EQ(view.device, shown);
+        // The window that knows the whole name finds it again.
+        EXPECT_TRUE(audio::input_name_of(view.device, name)) << name;
     }
+    // A name that begins the same but fits is another device, and so is a
+    // cut name's stem alone.
+    EXPECT_FALSE(audio::input_name_of(std::string(37, 'y') + "…", std::string(38, 'y')));
+    EXPECT_FALSE(audio::input_name_of(std::string(37, 'y'), std::string(60, 'y')));
     audio::write_input_fault(created->header(), audio::InputFault::None, "");
     EXPECT_EQ(audio::read_input_fault(*created).fault, audio::InputFault::None);
 }

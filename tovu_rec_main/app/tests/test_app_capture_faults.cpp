@@ -36,9 +36,10 @@ TEST_F(CaptureFaults, RepeatedRecordClicksStartOneCapture) {
 }
 
 // The disk runs full while recording (here: the capture's file-size limit,
-// lifted again after a while). The health line says what is true at each
-// moment, and no warning moves the marker buttons: a click aimed at "Ende"
-// during the outage sets the marker.
+// lifted again after a while), and meanwhile the input delivers nothing for
+// a few seconds. The health line says what is true at each moment, both
+// losses once space is back, and no warning moves the marker buttons: a
+// click aimed at "Ende" during the outage sets the marker.
 TEST_F(CaptureFaults, ADiskFullOutageIsToldAsItIsAndTheMarkerButtonsStayPut) {
     start();
     click("record_panel");
@@ -66,12 +67,20 @@ TEST_F(CaptureFaults, ADiskFullOutageIsToldAsItIsAndTheMarkerButtonsStayPut) {
     EXPECT_TRUE(process_until([&] { return w().marker_model().marker_count() == markers_before + 1; }, 5s))
         << "the click aimed at \"Ende\" set no marker";
 
-    // Space again: the line says that the file is written again.
+    // The input pauses too (its sound server gone for a while).
+    input.fifo.pause();
+    process_for(3s);
+    input.fifo.resume();
+
+    // Space again: the line says that the file is written again, and what
+    // the input did not deliver.
     ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
     w().capture_model().set_save_problem_text(QString());
     EXPECT_TRUE(process_until(
         [&] {
-            return w().capture_model().health_text().startsWith(QStringLiteral("Aufnahme wird wieder geschrieben"));
+            const QString said = w().capture_model().health_text();
+            return said.startsWith(QStringLiteral("Aufnahme wird wieder geschrieben")) &&
+                   said.contains(QStringLiteral("Sekunden lang nichts"));
         },
         20s))
         << w().capture_model().health_text().toStdString();
@@ -226,7 +235,10 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     tovu::test::AlsaTestConfig alsa;
     const fs::path hanging = alsa.dir() / "nobody_writes.fifo";
     ASSERT_EQ(::mkfifo(hanging.c_str(), 0600), 0);
-    alsa.add_pcm("fastin", "type null", "Schnelleingang", tovu::test::AlsaTestConfig::Io::Input);
+    // A name longer than the header holds: the main window shows it cut with
+    // "…", the capture window, which lists the device, whole.
+    const std::string fast = "Schnelleingang über den PulseAudio-Soundserver";
+    alsa.add_pcm("fastin", "type null", fast, tovu::test::AlsaTestConfig::Io::Input);
     alsa.add_file_input("hangin", "Hängegerät", hanging);
     alsa.apply();
     auto use_device = [](const std::string& name) {
@@ -236,11 +248,12 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
         ASSERT_TRUE(settings::save_verazed_config(vcfg));
     };
 
-    use_device("Schnelleingang");
+    use_device(fast);
     start();
     click("record_panel");
-    const QString too_fast =
-        QStringLiteral("Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!");
+    const QString too_fast = QStringLiteral(
+        "Eingabegerät „Schnelleingang über den PulseAudio-S…“ liefert schneller als in Echtzeit – es "
+        "wird nichts aufgenommen!");
     EXPECT_TRUE(process_until([&] { return w().capture_model().verazed_status_text() == too_fast; }, 20s))
         << w().capture_model().verazed_status_text().toStdString();
     const std::uint64_t recorded = raw_size();
@@ -249,7 +262,9 @@ TEST_F(CaptureFaults, AFaultyInputDeviceIsNamedInBothWindows) {
     EXPECT_EQ(raw_size(), recorded);
     EXPECT_TRUE(tovu::test::ui::wait_scene_item(
         capture_window, "status_value",
-        QStringLiteral("Eingabegerät „Schnelleingang“ liefert schneller als in Echtzeit – keine Aufnahme")));
+        QStringLiteral(
+            "Eingabegerät „Schnelleingang über den PulseAudio-Soundserver“ liefert schneller als in Echtzeit "
+            "– keine Aufnahme")));
     EXPECT_TRUE(tovu::test::ui::wait_scene_item(capture_window, "device_notice_text"));
     ASSERT_GT(capture_pid(), 0);
     app->shutdown();

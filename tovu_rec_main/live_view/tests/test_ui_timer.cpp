@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "live_view/start.hpp"
 #include "live_view/tests/live_view_test_support.hpp"
@@ -55,7 +56,7 @@ settings::Marker marker(std::uint64_t id, settings::MarkerType t, std::uint64_t 
 
 }  // namespace
 
-TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
+TEST(UiTimer, HealthLineSaysEveryCounterOfTheHeaderThatHolds) {
     TimerRig rig;
     audio::AudioShmHeader& h = rig.header();
     audio::shm_store(h.overrun_count, 5u);  // before the first check: the baseline, never shown
@@ -65,7 +66,7 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     struct Step {
         std::uint32_t write_errors, stalls, overruns;
         std::optional<std::uint64_t> free;
-        const char* expected;  // nullptr: nothing posted
+        std::optional<std::string> expected;  // none: nothing posted
     };
     const std::uint64_t bps = 2 * 48000 * 4;
     const std::string failing =
@@ -75,33 +76,39 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
         "Aufnahme wird wieder geschrieben – nach Schreibfehlern (5×) fehlt dort ein Stück der "
         "Rohdaten (mit Stille aufgefüllt).";
     const std::string low = "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.";
-    const std::string resumed_low = resumed + "\n" + low;
+    const auto gaps = [](int n) {
+        return fmt::format(
+            "Aufnahme-Lücke erkannt ({}×) – das Aufnahmegerät lieferte zeitweise keine Samples! Gerät/Treiber und "
+            "Systemlast prüfen.",
+            n);
+    };
+    const auto overruns = [](int n) {
+        return fmt::format(
+            "Live-Anzeige unvollständig (Puffer-Überlauf {}×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
+            "prüfen.",
+            n);
+    };
+    const auto lines = [](std::initializer_list<std::string> l) { return fmt::format("{}", fmt::join(l, "\n")); };
     const Step steps[] = {
-        {0, 0, 5, {}, nullptr},  // empty at start: nothing new
-        {0,
-         0,
-         7,
-         {},
-         "Live-Anzeige unvollständig (Puffer-Überlauf 2×) – die Aufnahmedatei selbst ist vollständig. "
-         "Systemlast prüfen."},
-        {0,
-         3,
-         7,
-         {},
-         "Aufnahme-Lücke erkannt (3×) – das Aufnahmegerät lieferte zeitweise keine Samples! "
-         "Gerät/Treiber und Systemlast prüfen."},
+        {0, 0, 5, {}, std::nullopt},  // empty at start: nothing new
+        {0, 0, 7, {}, overruns(2)},
+        {0, 3, 7, {}, lines({gaps(3), overruns(2)})},
         {2,
          3,
          7,
          {},
-         "Schreibfehler bei der Aufnahme (2×) – Rohdaten sind unvollständig! Plattenplatz des "
-         "Aufnahmeordners prüfen."},
+         lines({"Schreibfehler bei der Aufnahme (2×) – Rohdaten sind unvollständig! Plattenplatz des "
+                "Aufnahmeordners prüfen.",
+                gaps(3), overruns(2)})},
         // A full disk: the count grows with every check, then stands still once space is back.
-        {5, 3, 9, 0, failing.c_str()},
-        {5, 4, 9, 1799 * bps, resumed_low.c_str()},
-        {5, 4, 9, {}, nullptr},  // unchanged text: neither posted nor logged
-        {5, 4, 9, 10ull << 30, resumed.c_str()},
-        {0, 0, 5, 1799 * bps, low.c_str()},
+        {5, 3, 9, 0,
+         lines({failing, gaps(3), overruns(4),
+                "Wenig Plattenplatz: noch 0 MiB frei – reicht nur noch für ca. 0 Sekunden Aufnahme."})},
+        {5, 4, 9, 1799 * bps, lines({resumed, gaps(4), overruns(4), low})},
+        {5, 4, 9, {}, std::nullopt},  // unchanged text: neither posted nor logged
+        {5, 4, 9, 10ull << 30, lines({resumed, gaps(4), overruns(4)})},
+        {5, 0, 5, 10ull << 30, resumed},
+        {0, 0, 5, 1799 * bps, low},
         {0, 0, 5, 1800 * bps, ""},
     };
     std::size_t posted = 0;
@@ -112,8 +119,8 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
         if (s.free) rig.free_bytes = s.free;
         rig.advance(t, 2s);
         if (s.expected) {
-            ASSERT_EQ(rig.sink->health.size(), ++posted) << s.expected;
-            EXPECT_EQ(rig.sink->health.back(), s.expected);
+            ASSERT_EQ(rig.sink->health.size(), ++posted) << *s.expected;
+            EXPECT_EQ(rig.sink->health.back(), *s.expected);
         } else {
             EXPECT_EQ(rig.sink->health.size(), posted);
         }
@@ -143,7 +150,7 @@ TEST(UiTimer, HealthLineFollowsTheHeadersCountersByPrecedence) {
     std::size_t warnings = 0;
     for (const auto& r : logs.records())
         if (r.level == log::Level::Warn && r.message.starts_with("[health] ")) ++warnings;
-    EXPECT_EQ(warnings, 11u);  // the empty text clears the banner without a line
+    EXPECT_EQ(warnings, 12u);  // the empty text clears the banner without a line
     // Between checks (under 2 s) nothing is read.
     audio::shm_store(h.write_error_count, 1u);
     rig.advance(t, 1900ms);
@@ -224,13 +231,15 @@ TEST(UiTimer, LossesOfADeletedRecordingAreNotShownForTheNextOne) {
         "Das Eingabegerät lieferte in einer Sekunde zu wenig Samples – dort fehlt Audio in der Aufnahme! "
         "Gerät/Treiber und Systemlast prüfen.";
     // A continued session: what the capture counted before this start is
-    // the recording's, and said.
+    // the recording's, and said, the gaps and the short seconds alike.
     audio::shm_store(h.gap_count, 3u);
     audio::shm_store(h.short_seconds, 2u);
     UiTimer t = rig.timer();
     rig.advance(t, 2s);
     ASSERT_EQ(rig.sink->health.size(), 1u);
-    EXPECT_EQ(rig.sink->health.back(), gaps(3));
+    EXPECT_EQ(rig.sink->health.back(),
+              "Aufnahme-Lücke erkannt (3×), in 2 Sekunden zu wenig geliefert – dort fehlt Audio! Gerät/Treiber und "
+              "Systemlast prüfen.");
     // "Aufräumen": the recording with those gaps is gone, the banner too; a
     // new gap in the same memory counts from there.
     rig.epoch->fetch_add(1);
@@ -363,7 +372,8 @@ TEST(UiTimer, HealthLineFollowsRecordingStartsAndACaptureThatBrokeOff) {
         std::string expected;
     };
     const Step steps[] = {
-        {"disk full", 1, 1215, 0, nullptr, failing(1215)},
+        // The little space left is said beside the failing writes.
+        {"disk full", 1, 1215, 0, nullptr, failing(1215) + "\n" + low},
         {"space again", 1, 1215, 0, nullptr, resumed(1215) + "\n" + low},
         {"stopped", 0, 1215, 0, nullptr, missing(1215)},
         {"recording again", 1, 1215, 0, nullptr, low},
@@ -371,7 +381,7 @@ TEST(UiTimer, HealthLineFollowsRecordingStartsAndACaptureThatBrokeOff) {
         {"killed", 1, 1215, 1, "02:23:51", aborted("02:23:51")},
         {"a capture again", 0, 0, 0, nullptr, ""},
         {"recording", 1, 0, 0, nullptr, low},
-        {"disk full", 1, 3, 0, nullptr, failing(3)},
+        {"disk full", 1, 3, 0, nullptr, failing(3) + "\n" + low},
         {"space again", 1, 3, 0, nullptr, resumed(3) + "\n" + low},
         // Killed in the recording that lost data: the loss stays said below.
         {"killed", 1, 3, 0, "02:30:00", aborted("02:30:00") + "\n" + missing(3)},

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,6 +141,68 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(d),
               "Das Eingabegerät lieferte 66 Sekunden lang nichts – dort fehlt Audio! Gerät/Treiber und Systemlast "
               "prüfen.");
+}
+
+// Losses of one recording that hold at once are all said, one line each:
+// none hides another (the disk ran full while the sound server was gone).
+TEST(ViewMath, EveryLossThatHoldsIsSaid) {
+    const std::string resumed =
+        "Aufnahme wird wieder geschrieben – nach Schreibfehlern (2×) fehlt dort ein Stück der Rohdaten (mit Stille "
+        "aufgefüllt).";
+    const std::string failing =
+        "Schreibfehler bei der Aufnahme (2×) – Rohdaten sind unvollständig! Plattenplatz des Aufnahmeordners prüfen.";
+    const std::string check = " Gerät/Treiber und Systemlast prüfen.";
+    const std::string low = "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme.";
+    const std::string overrun =
+        "Live-Anzeige unvollständig (Puffer-Überlauf 4×) – die Aufnahmedatei selbst ist vollständig. Systemlast "
+        "prüfen.";
+    struct Case {
+        const char* name;
+        bool resumed;
+        std::uint32_t write_errors, stalls, gap_ms, short_seconds, overruns;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"writing again after a gap",
+         true,
+         2,
+         1,
+         12'400,
+         13,
+         0,
+         {resumed, "Eingabegerät lieferte 12 Sekunden lang nichts, in 13 Sekunden zu wenig – dort fehlt Audio!" + check,
+          low}},
+        {"writes failing after a gap",
+         false,
+         2,
+         1,
+         12'400,
+         0,
+         0,
+         {failing, "Das Eingabegerät lieferte 12 Sekunden lang nichts – dort fehlt Audio!" + check, low}},
+        {"short gaps and short seconds",
+         false,
+         0,
+         3,
+         300,
+         1,
+         4,
+         {"Aufnahme-Lücke erkannt (3×), in einer Sekunde zu wenig geliefert – dort fehlt Audio!" + check, overrun,
+          low}},
+    };
+    for (const Case& c : cases) {
+        HealthCounters h;
+        h.recording = true;
+        h.bytes_per_second = 2 * 48000 * 4;
+        h.free_bytes = 1799 * h.bytes_per_second;
+        h.writing_resumed = c.resumed;
+        h.write_errors = c.write_errors;
+        h.stalls = c.stalls;
+        h.gap_ms = c.gap_ms;
+        h.short_seconds = c.short_seconds;
+        h.overrun_delta = c.overruns;
+        EXPECT_EQ(health_text(h), fmt::format("{}", fmt::join(c.lines, "\n"))) << c.name;
+    }
 }
 
 TEST(ViewMath, MarkerHashFollowsWhatTheViewShows) {

@@ -580,6 +580,17 @@ TEST_F(WindowFit, TheColumnHoldsWarningsOfUpToThreeLinesBesideTheActionPanel) {
                                    "(Mischpult Gemeindesaal)")) +
              "\n" + gap,
          3},
+        // After a disk-full outage while the input delivered nothing: the
+        // writes, the input's losses and the disk, as the health line words
+        // them (with long counts).
+        {"after_an_outage",
+         QStringLiteral(
+             "Aufnahme wird wieder geschrieben – nach Schreibfehlern (99999×) fehlt dort ein Stück der Rohdaten "
+             "(mit Stille aufgefüllt).\n"
+             "Eingabegerät lieferte 9999 Sekunden lang nichts, in 9999 Sekunden zu wenig – dort fehlt "
+             "Audio! Gerät/Treiber und Systemlast prüfen.\n"
+             "Wenig Plattenplatz: noch 658 MiB frei – reicht für ca. 29 Minuten Aufnahme."),
+         3},
     };
     const SizeCase sizes[] = {
         {"laptop", 1366, 768}, {"laptop_under_a_title_bar", 1366, 744}, {"start", 0, 0}, {"minimum", -1, -1}};

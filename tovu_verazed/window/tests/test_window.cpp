@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -154,6 +155,37 @@ TEST_F(WindowTest, TheDeviceListShowsTheDeviceInUseAfterARefusedSwitch) {
         settle();
         EXPECT_EQ(shown(), device);
         EXPECT_EQ(combo->property("currentIndex").toInt(), win->devices().device_index());
+    }
+}
+
+// A device whose name is longer than the header's field is named whole in
+// the status line and the notice, at the window's minimum size too, when
+// the window knows it (the device in use, an entry of the list); one it
+// does not know keeps the "…" of the cut.
+TEST_F(WindowTest, AFaultyDeviceIsNamedWholeThoughTheHeaderCutsItsName) {
+    const std::string pulse = "Playback/recording through the PulseAudio sound server";
+    const auto as_header_names = [](const std::string& name) {
+        tovu::audio::AudioShmHeader header{};
+        tovu::audio::write_input_fault(header, tovu::audio::InputFault::Silent, name);
+        return std::string(header.input_name, ::strnlen(header.input_name, sizeof header.input_name));
+    };
+    show_device_list(*win, {{"Mikro A", "hw:CARD=A,DEV=0"}, {pulse, "default"}});
+    show_switch_success(*win, pulse, 2, CaptureMode::Recording);
+    const std::pair<std::string, std::string> cases[] = {
+        {pulse, pulse},
+        {"Ein ganz anderes Eingabegerät mit einem langen Namen", "Ein ganz anderes Eingabegerät mit ei…"},
+    };
+    for (const auto& [device, named] : cases) {
+        SCOPED_TRACE(device);
+        show_input_fault(*win, tovu::audio::InputFault::Silent, as_header_names(device));
+        settle();
+        show_at_minimum();
+        EXPECT_EQ(text("status_value"), "Eingabegerät „" + named + "“ liefert nichts – keine Aufnahme");
+        EXPECT_NE(text("device_notice_text").find("„" + named + "“"), std::string::npos) << text("device_notice_text");
+        QQuickItem* status = item("status_value");
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(QRectF(0, 0, qw()->width(), qw()->height()).contains(scene_rect(status)));
+        EXPECT_GE(status->width() + 0.5, status->implicitWidth()) << "the status line is cut off";
     }
 }
 

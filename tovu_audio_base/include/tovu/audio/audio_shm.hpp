@@ -224,9 +224,13 @@ struct AudioShmStatus {
 AudioShmStatus read_audio_shm_status(const ShmMapping& shm);
 
 // Writes input_fault and input_name (the capture, the header's one writer of
-// them; no allocation, no lock): the name cut to the field at a character
-// boundary. A reader never sees one without the other.
+// them; no allocation, no lock): a name longer than the field cut at a
+// character boundary and ended with "…". A reader never sees one without
+// the other.
 void write_input_fault(AudioShmHeader& header, InputFault fault, std::string_view device) noexcept;
+// Whether `shown`, a name read from input_name, is `whole` as
+// write_input_fault wrote it (whole, or cut and ended with "…").
+bool input_name_of(std::string_view shown, std::string_view whole) noexcept;
 // What input_fault and input_name say (None for an invalid header).
 InputFaultView read_input_fault(const ShmMapping& shm);
 

@@ -119,5 +119,7 @@ std::string write_errors_past_text(std::uint32_t count);
 // device delivered nothing (the header's gap_ms), in whole seconds (at
 // least one).
 std::string gap_time_text(std::uint32_t ms);
+// The length of such a gap as gap_time_text words it ("eine Sekunde", "12 Sekunden").
+std::string gap_duration_text(std::uint32_t ms);
 
 }  // namespace tovu::audio
