@@ -182,7 +182,15 @@ void UiTimer::check_health(Clock::time_point now, const ShmSnapshot& s, const st
     if (c_.raw_format && c_.raw_format->refusal()) {
         const auto m = c_.raw_format->mismatch();
         if (!h.format_change) {
-            const SessionFormat now = m && m->capture ? *m->capture : SessionFormat{0, 0};
+            // What the capture records in now, where it is known: once it is
+            // back at this window's format (in a file still not this
+            // window's), only that it records into a new file.
+            SessionFormat now = m && m->capture ? *m->capture : SessionFormat{0, 0};
+            if (capture_runs && s.valid && s.channels != 0 && s.sample_rate != 0) {
+                now.sample_rate = s.sample_rate;
+                now.channels = static_cast<std::uint16_t>(s.channels);
+            }
+            if (now.channels == c_.channels && now.sample_rate == c_.sample_rate) now = {0, 0};
             h.format_change = HealthCounters::FormatChange{now.channels, now.sample_rate, c_.channels, c_.sample_rate};
         }
         h.format_change->refused = true;

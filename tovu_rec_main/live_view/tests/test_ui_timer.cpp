@@ -644,6 +644,10 @@ TEST(UiTimer, AFileBegunUnderAnOpenWindowIsRefusedUntilTheRestart) {
     EXPECT_TRUE(guard->refusal());
     EXPECT_EQ(rig.view->total_frames.load(), 480000u);
     EXPECT_NE(rig.sink->health.back().find("gesperrt"), std::string::npos) << rig.sink->health.back();
+    // The capture no longer records one channel: the banner does not say so.
+    EXPECT_EQ(rig.sink->health.back().find("1 Kanal"), std::string::npos) << rig.sink->health.back();
+    EXPECT_NE(rig.sink->health.back().find("nimmt in eine neue Aufnahmedatei auf"), std::string::npos)
+        << rig.sink->health.back();
 }
 
 // The format record beside the raw file says what the capture records into
