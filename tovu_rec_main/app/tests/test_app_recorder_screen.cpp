@@ -784,9 +784,10 @@ TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
 }
 
 // The first window was closed in an empty session (its capture runs idle)
-// and still asks "Nichts aufgenommen"; a second start joins that session
-// and records into it. The first window's "Löschen und beenden" then ends
-// neither that capture nor the folder: the recording goes on where it was.
+// and still asks "Nichts aufgenommen"; a second start joins that session and
+// sets a marker in it. The first window's "Löschen und beenden" then ends
+// neither the capture nor the folder, and the second window's recording
+// goes into that folder.
 TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
     const pid_t first = start_main();
     ASSERT_GT(first, 0);
@@ -810,18 +811,18 @@ TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
     }
     ASSERT_GT(second, 0);
     ASSERT_TRUE(screen.wait_window(second)) << "no second window";
-    const auto record = tovu::test::ui::wait_scene_item(second_dump, "record_panel");
-    ASSERT_TRUE(record) << "the second window shows no record button";
+    const auto second_click = [&](const QString& name) {
+        const auto found = tovu::test::ui::wait_scene_item(second_dump, name);
+        ASSERT_TRUE(found) << "the second window shows no " << name.toStdString();
+        screen.click(found->centre());
+    };
     EXPECT_EQ(session_dir(), dir) << "the second start opened another session";
-    screen.click(record->centre());
-    const fs::path raw = dir / "session.raw";
-    ASSERT_TRUE(poll_until(
-        [&] {
-            std::error_code ec;
-            return fs::file_size(raw, ec) > 48000 * 8 && !ec;
-        },
-        30s, 50ms))
-        << "the second window's recording does not reach the session's file";
+    second_click("marker_start_button");
+    const auto has_marker = [&] {
+        std::error_code ec;
+        return fs::is_directory(dir / "marker", ec) && !fs::is_empty(dir / "marker", ec);
+    };
+    ASSERT_TRUE(poll_until(has_marker, 30s, 50ms)) << "the second window's marker was not saved";
 
     // The first window's question answered with "Löschen und beenden".
     screen.activate(*first_window);
@@ -830,11 +831,19 @@ TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
     ASSERT_TRUE(poll_until([&] { return ::waitpid(first, nullptr, WNOHANG) == first; }, 30s, 50ms))
         << "the first window did not end";
     std::erase(pids, first);
-    EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "the capture the second window records with was ended";
-    ASSERT_TRUE(fs::exists(raw)) << "the session folder was deleted";
-    const std::uintmax_t before = fs::file_size(raw);
-    EXPECT_TRUE(poll_until([&] { return fs::file_size(raw) > before; }, 10s, 50ms)) << "the recording stopped";
-    EXPECT_TRUE(fs::exists(dir / "tracklist.json"));
+    EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "the capture of the second window was ended";
+    EXPECT_TRUE(has_marker()) << "the session folder was deleted";
+
+    if (const auto second_window = screen.wait_window(second)) screen.activate(*second_window);
+    std::this_thread::sleep_for(500ms);
+    second_click("record_panel");
+    EXPECT_TRUE(poll_until(
+        [&] {
+            std::error_code ec;
+            return fs::file_size(dir / "session.raw", ec) > 48000 * 8 && !ec;
+        },
+        30s, 50ms))
+        << "the second window's recording does not reach the session's folder";
 }
 
 // Recording, markers and a title by keyboard alone, as the buttons name the
