@@ -82,6 +82,8 @@ struct App::Impl {
     capture::CaptureSide capture_side;
     close::CloseAndTimers close_and_timers;
     std::shared_ptr<const audio::ShmMapping> published_ring;
+    // This run's claim on its session folder.
+    std::shared_ptr<run_state::SessionClaim> claim;
 
     // The session's state (markers, titles, settings, session record) and
     // its writer; `markers` and `titles` are the model's.
@@ -131,7 +133,12 @@ struct App::Impl {
         return {window->window(), &window->view_model(), model};
     }
     void request_quit(bool discard);
-    bool session_may_be_deleted() const { return close::session_may_be_deleted(info, markers.get(), titles.get()); }
+    // An empty session is offered for deletion only while no other instance
+    // works in its folder.
+    bool session_may_be_deleted() const {
+        return close::session_may_be_deleted(info, markers.get(), titles.get()) &&
+               !(claim && claim->shared_with_others());
+    }
     run_state::ViewState& view() { return *state->view; }
     void open_session_model() {
         OpenedSession opened = open_session_model_for(info);
@@ -188,6 +195,7 @@ VoidResult App::Impl::start() {
     }
     info = chosen->info;
     published_ring = chosen->published_ring;
+    claim = chosen->claim;
     // From here on the raw file is read in this format and in no other.
     if (info.live) state->raw_format.watch(info.format(), info.paths.raw);
     // The owner of main_config.json from here on.
@@ -407,7 +415,7 @@ void App::Impl::shutdown() {
     }
     (void)settings::watch_settings_files_set_aside({});
     // The empty session.
-    close::discard_session_if_asked(info, *state);
+    close::discard_session_if_asked(info, *state, claim.get());
     log::info(kTarget, "tovu_rec_main beendet");
 }
 

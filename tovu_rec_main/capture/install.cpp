@@ -183,11 +183,12 @@ void install_capture_handlers(const CaptureSide& side, const CapturePort& window
                 show_capture_status(window_, status_->from_report(StatusReport::set(false, false, status::kNotActive)));
                 return;
             }
+            // Ending it stops a recording that runs: Return keeps it going.
             confirm_(
                 "Hintergrundprogramm beenden",
                 "Soll das Hintergrundprogramm beendet werden?\nDie Aufnahme wird gestoppt, die bisherige "
                 "Aufnahmedatei bleibt erhalten.",
-                "Hintergrundprogramm beenden", [ctl = ctl_, pid] { ctl->request_end_background(pid); }, false);
+                "Hintergrundprogramm beenden", [ctl = ctl_, pid] { ctl->request_end_background(pid); }, true);
         }
         void delete_recording() override {
             // As above: a capture started on its own is ended with the recording.

@@ -63,7 +63,8 @@ struct CaptureSide {
 CaptureSide start_capture_side(const CaptureInstall& in, tovu::ui::WorkerPool& workers);
 
 // Asks `question` under `title`; `yes` runs when the operator confirms with
-// `yes_label`. Where `yes` deletes data (`destroys`), Return keeps.
+// `yes_label`. Where `yes` deletes data or ends a recording (`destroys`),
+// Return keeps.
 using Confirm = std::function<void(const std::string& title, const std::string& question, const std::string& yes_label,
                                    std::function<void()> yes, bool destroys)>;
 

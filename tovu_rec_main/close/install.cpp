@@ -42,8 +42,11 @@ CloseAndTimers install_close_and_timers(const CloseInstall& in) {
     return out;
 }
 
-void discard_session_if_asked(const run_state::SessionInfo& info, const run_state::SharedState& state) {
-    if (state.discard_session.load()) discard_empty_session(info.paths, state.verazed_pid.load(), info.shm_name);
+void discard_session_if_asked(const run_state::SessionInfo& info, const run_state::SharedState& state,
+                              run_state::SessionClaim* claim) {
+    if (!state.discard_session.load()) return;
+    if (claim != nullptr) claim->release();
+    discard_empty_session(info.paths, state.verazed_pid.load(), info.shm_name);
 }
 
 }  // namespace tovu::rec::close

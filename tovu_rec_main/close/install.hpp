@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include "run_state/session_claim.hpp"
 #include "run_state/session_info.hpp"
 #include "run_state/shared_state.hpp"
 #include "window_state/install.hpp"
@@ -51,7 +52,10 @@ struct CloseAndTimers {
 
 CloseAndTimers install_close_and_timers(const CloseInstall& in);
 
-// The shutdown's last step: the empty session goes when the operator chose so.
-void discard_session_if_asked(const run_state::SessionInfo& info, const run_state::SharedState& state);
+// The shutdown's last step: the empty session goes when the operator chose
+// so. The run's claim on the folder (none without one) is given up first;
+// the deletion takes the folder alone.
+void discard_session_if_asked(const run_state::SessionInfo& info, const run_state::SharedState& state,
+                              run_state::SessionClaim* claim = nullptr);
 
 }  // namespace tovu::rec::close

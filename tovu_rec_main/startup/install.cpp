@@ -101,7 +101,7 @@ Result<ChosenSession> decide_mode_and_session(const CommandLine& command_line, c
             log::info(kTarget, "Recovery: laufendes tovu_verazed (PID {}) übernommen", *pid);
         }
     }
-    return ChosenSession{std::move(prepared->info), std::move(prepared->published_ring)};
+    return ChosenSession{std::move(prepared->info), std::move(prepared->published_ring), std::move(prepared->claim)};
 }
 
 void prepare_session_files(const run_state::SessionInfo& info, const std::function<void()>& stamp_started_at) {

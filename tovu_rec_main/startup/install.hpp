@@ -49,6 +49,8 @@ struct ChosenSession {
     run_state::SessionInfo info;
     // The stand-by ring this run published (removed again at exit), or none.
     std::shared_ptr<const audio::ShmMapping> published_ring;
+    // The claim on the session folder, held as long as the run works in it.
+    std::shared_ptr<run_state::SessionClaim> claim;
 };
 
 // Review, recovery or a fresh start; the session folder and the audio ring

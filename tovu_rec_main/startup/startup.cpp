@@ -27,6 +27,9 @@ namespace {
 
 constexpr std::string_view kTarget = "tovu_rec_main";
 constexpr std::uint64_t kDefaultTestSecs = 120;
+// How long a start waits for an instance that deletes its empty session
+// folder (it ends the capture and deletes within a few seconds).
+constexpr std::chrono::seconds kClaimWait{15};
 
 std::uint16_t configured_channels() {
     auto cfg = settings::load_verazed_config();
@@ -149,31 +152,51 @@ Result<SessionStart> prepare_session(const StartupInputs& in) {
     fs::path session_dir;
     std::string session_id = "session";
     std::optional<fs::path> capture_dir;
-    if (review) {
-        info.mode = run_state::StartMode::Review;
-        info.live = false;
-        info.startup_notice = review->notice;
-        session_dir = review->base;
-        session_id = review->id;
-    } else {
-        // A capture memory counts only while its capture runs: one that was
-        // killed leaves its header saying "recording".
-        const bool memory_live = capture::audio_shm_is_live(in.shm_name);
-        const std::optional<std::int32_t> running = memory_live ? capture::running_capture_pid() : std::nullopt;
-        if (running) {
-            info.mode = run_state::StartMode::Recovery;
-            log::info(kTarget, "Recovery-Modus: Verazed läuft bereits – behalte temporäre Dateien + Session");
-            capture_dir = capture::capture_session_dir(*running);
+    // The folder is claimed beside the other instances working in it; one
+    // that an instance ending with an empty session deleted meanwhile is
+    // not used: the session is chosen again.
+    for (int attempt = 0;; ++attempt) {
+        capture_dir.reset();
+        if (review) {
+            info.mode = run_state::StartMode::Review;
+            info.live = false;
+            info.startup_notice = review->notice;
+            session_dir = review->base;
+            session_id = review->id;
         } else {
-            info.mode = run_state::StartMode::Fresh;
-            if (memory_live) log::warn(kTarget, "Verazed-SHM ohne laufendes Verazed gefunden – wird verworfen");
-            log::info(kTarget, "Frischstart: Verazed läuft nicht – lösche temporäre Dateien");
-            // Only this user's object goes; another user's is never removed.
-            if (auto removed = audio::unlink_own_shm(in.shm_name); !removed)
-                log::error(kTarget, "{}", removed.error().message());
-            settings::remove_session_file();
+            // A capture memory counts only while its capture runs: one that was
+            // killed leaves its header saying "recording".
+            const bool memory_live = capture::audio_shm_is_live(in.shm_name);
+            const std::optional<std::int32_t> running = memory_live ? capture::running_capture_pid() : std::nullopt;
+            if (running) {
+                info.mode = run_state::StartMode::Recovery;
+                log::info(kTarget, "Recovery-Modus: Verazed läuft bereits – behalte temporäre Dateien + Session");
+                capture_dir = capture::capture_session_dir(*running);
+            } else {
+                info.mode = run_state::StartMode::Fresh;
+                if (memory_live) log::warn(kTarget, "Verazed-SHM ohne laufendes Verazed gefunden – wird verworfen");
+                log::info(kTarget, "Frischstart: Verazed läuft nicht – lösche temporäre Dateien");
+                // Only this user's object goes; another user's is never removed.
+                if (auto removed = audio::unlink_own_shm(in.shm_name); !removed)
+                    log::error(kTarget, "{}", removed.error().message());
+                settings::remove_session_file();
+            }
+            session_dir = capture_dir ? follow_capture_dir(*capture_dir) : settings::resolve_session_dir(recording_dir);
         }
-        session_dir = capture_dir ? follow_capture_dir(*capture_dir) : settings::resolve_session_dir(recording_dir);
+        out.claim = std::make_shared<run_state::SessionClaim>();
+        std::optional<BaseError> claim_error;
+        const auto claimed = run_state::SessionClaim::share(session_dir, kClaimWait, *out.claim, &claim_error);
+        if (claimed == run_state::SessionClaim::Outcome::held) break;
+        if (claimed == run_state::SessionClaim::Outcome::gone && attempt < 3) {
+            log::info(kTarget, "Session-Verzeichnis {} wurde eben gelöscht – Sitzung wird neu bestimmt",
+                      session_dir.string());
+            continue;
+        }
+        // Without the claim the run goes on; an instance ending with an empty
+        // session then cannot take the folder alone and keeps it.
+        log::warn(kTarget, "Session-Verzeichnis {} nicht beansprucht: {}", session_dir.string(),
+                  claim_error ? claim_error->to_string() : std::string("wird gerade gelöscht"));
+        break;
     }
     info.paths = run_state::make_session_paths(recording_dir, export_dir, session_dir, session_id);
     if (info.mode == run_state::StartMode::Recovery)

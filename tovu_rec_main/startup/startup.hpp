@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "review/open_review.hpp"
+#include "run_state/session_claim.hpp"
 #include "run_state/session_info.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/error.hpp"
@@ -36,6 +37,8 @@ struct SessionStart {
     // The stand-by ring this run published under the shared name (removed
     // again at exit), or none.
     std::shared_ptr<const audio::ShmMapping> published_ring;
+    // This run's claim on its session folder (held while it is kept).
+    std::shared_ptr<run_state::SessionClaim> claim;
 };
 
 struct StartupInputs {

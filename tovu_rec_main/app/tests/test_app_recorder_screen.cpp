@@ -750,15 +750,16 @@ TEST_F(RecorderScreen, TheEditorBesideTheProgramOpensTheTitleAndResultsShowTheir
 
 // "Hintergrundprogramm beenden?" holds the keyboard: the answer has the
 // focus, Tab and Shift+Tab go round its two buttons only (never to the
-// window's buttons behind it), Escape cancels (the capture goes on) and
-// Return accepts.
+// window's buttons behind it), Escape cancels (the capture goes on), and so
+// does Return: ending the capture stops its recording, only the accept
+// button does it.
 TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
     ASSERT_GT(start_main(), 0);
     const pid_t capture_pid = spawn(tovu::test::capture_program_beside_test(), {});
     ASSERT_GT(capture_pid, 0);
     ASSERT_TRUE(comes_to_show("caption", "Aufnahme läuft", 60s));
     bring_main_to_front();
-    EXPECT_EQ(focus_after([&] { click("quit_verazed_button"); }), "confirm_accept_button");
+    EXPECT_EQ(focus_after([&] { click("quit_verazed_button"); }), "confirm_cancel_button");
     ASSERT_TRUE(item("confirm_box"));
     std::set<std::string> reached;
     for (int i = 0; i < 4; ++i) reached.insert(focus_after([&] { screen.key("Tab"); }));
@@ -769,9 +770,80 @@ TEST_F(RecorderScreen, TheConfirmationHoldsTheKeysUntilItIsAnswered) {
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "Escape ended the capture";
 
-    EXPECT_EQ(focus_after([&] { click("quit_verazed_button"); }), "confirm_accept_button");
+    // Return takes the answer that keeps the recording going.
+    EXPECT_EQ(focus_after([&] { click("quit_verazed_button"); }), "confirm_cancel_button");
     screen.key("Return");
-    EXPECT_TRUE(poll_until([] { return !capture::running_capture_pid(); }, 30s, 50ms)) << "Return did not accept";
+    EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dump_file(), "confirm_box")) << "Return left the question open";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "Return ended the capture";
+    EXPECT_TRUE(comes_to_show("caption", "Aufnahme läuft", 5s)) << text_of("caption").toStdString();
+
+    click("quit_verazed_button");
+    click("confirm_accept_button");
+    EXPECT_TRUE(poll_until([] { return !capture::running_capture_pid(); }, 30s, 50ms)) << "the accept did not end it";
+}
+
+// The first window was closed in an empty session (its capture runs idle)
+// and still asks "Nichts aufgenommen"; a second start joins that session and
+// sets a marker in it. The first window's "Löschen und beenden" then ends
+// neither the capture nor the folder, and the second window's recording
+// goes into that folder.
+TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
+    const pid_t first = start_main();
+    ASSERT_GT(first, 0);
+    click("verazed_program_button");
+    ASSERT_TRUE(poll_until([] { return capture::running_capture_pid().has_value(); }, 30s, 20ms));
+    const pid_t capture_pid = *capture::running_capture_pid();
+    const fs::path dir = session_dir();
+    bring_main_to_front();
+    const auto first_window = screen.wait_window(first);
+    ASSERT_TRUE(first_window);
+    screen.close(*first_window);
+    ASSERT_TRUE(comes_to_show("confirm_title", "Nichts aufgenommen")) << text_of("confirm_title").toStdString();
+
+    // The second window, its scene dumps apart from the first's.
+    const fs::path second_dump = dumps.path() / "second" / "Hauptfenster.json";
+    fs::create_directories(second_dump.parent_path());
+    pid_t second = -1;
+    {
+        tovu::test::EnvOverride apart{"TOVU_SCENE_DUMP", second_dump.parent_path().string()};
+        second = spawn(kProgram, {});
+    }
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(screen.wait_window(second)) << "no second window";
+    const auto second_click = [&](const QString& name) {
+        const auto found = tovu::test::ui::wait_scene_item(second_dump, name);
+        ASSERT_TRUE(found) << "the second window shows no " << name.toStdString();
+        screen.click(found->centre());
+    };
+    EXPECT_EQ(session_dir(), dir) << "the second start opened another session";
+    second_click("marker_start_button");
+    const auto has_marker = [&] {
+        std::error_code ec;
+        return fs::is_directory(dir / "marker", ec) && !fs::is_empty(dir / "marker", ec);
+    };
+    ASSERT_TRUE(poll_until(has_marker, 30s, 50ms)) << "the second window's marker was not saved";
+
+    // The first window's question answered with "Löschen und beenden".
+    screen.activate(*first_window);
+    std::this_thread::sleep_for(500ms);
+    click("confirm_accept_button");
+    ASSERT_TRUE(poll_until([&] { return ::waitpid(first, nullptr, WNOHANG) == first; }, 30s, 50ms))
+        << "the first window did not end";
+    std::erase(pids, first);
+    EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "the capture of the second window was ended";
+    EXPECT_TRUE(has_marker()) << "the session folder was deleted";
+
+    if (const auto second_window = screen.wait_window(second)) screen.activate(*second_window);
+    std::this_thread::sleep_for(500ms);
+    second_click("record_panel");
+    EXPECT_TRUE(poll_until(
+        [&] {
+            std::error_code ec;
+            return fs::file_size(dir / "session.raw", ec) > 48000 * 8 && !ec;
+        },
+        30s, 50ms))
+        << "the second window's recording does not reach the session's folder";
 }
 
 // Recording, markers and a title by keyboard alone, as the buttons name the

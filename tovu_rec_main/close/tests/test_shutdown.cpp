@@ -4,8 +4,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <thread>
+
 #include "close/discard.hpp"
 #include "close/install.hpp"
+#include "run_state/session_claim.hpp"
 #include "startup/startup.hpp"
 #include "startup/viewport_test.hpp"
 #include "test_support/alsa_test_config.hpp"
@@ -89,6 +92,43 @@ TEST(Discard, AProcessThatIsNoCaptureIsNotSignalled) {
     ::kill(other, SIGKILL);
     ::waitpid(other, &status, 0);
     EXPECT_FALSE(fs::exists(dir));
+}
+
+// Another instance works in the session folder (a second start into the
+// same session): the folder is kept while its claim holds, and goes once
+// it is given up. A start that waits while the folder is deleted finds it
+// gone and does not claim it.
+TEST(Discard, AFolderAnotherInstanceWorksInIsKept) {
+    tovu::test::TempHome home;
+    tovu::test::LogCapture logs;
+    const fs::path rec = home.path() / "Aufnahmen";
+    const fs::path dir = rec / "2026-12-30 f Nacht (2)";
+    tovu::test::write_file(dir / "tracklist.json", "{}");
+    const auto paths = run_state::make_session_paths(rec, {}, dir, "session");
+    run_state::SessionClaim mine, other;
+    ASSERT_EQ(run_state::SessionClaim::share(dir, 1s, mine), run_state::SessionClaim::Outcome::held);
+    EXPECT_FALSE(mine.shared_with_others());
+    ASSERT_EQ(run_state::SessionClaim::share(dir, 1s, other), run_state::SessionClaim::Outcome::held);
+    EXPECT_TRUE(mine.shared_with_others());
+    EXPECT_TRUE(mine.held());
+
+    mine.release();
+    discard_empty_session(paths, -1, "unused", {10ms, 10ms});
+    EXPECT_TRUE(fs::exists(dir / "tracklist.json"));
+    EXPECT_TRUE(logs.contains(log::Level::Warn, "tovu_rec_main", "von einer anderen Instanz benutzt"));
+
+    other.release();
+    run_state::SessionClaim deleting;
+    ASSERT_EQ(run_state::SessionClaim::alone(dir, deleting), run_state::SessionClaim::Outcome::held);
+    std::thread remover([&] {
+        std::this_thread::sleep_for(200ms);
+        fs::remove_all(dir);
+        deleting.release();
+    });
+    run_state::SessionClaim late;
+    EXPECT_EQ(run_state::SessionClaim::share(dir, 5s, late), run_state::SessionClaim::Outcome::gone);
+    remover.join();
+    EXPECT_FALSE(late.held());
 }
 
 TEST(ViewportTestRun, StepsOneSecondStopsTenSecondsBeforeTheEndAndEnds) {
