@@ -885,9 +885,13 @@ TEST_F(LaptopChooserScreen, SessionDialogOpensOverTheMainWindowAndStaysAboveIt) 
         ASSERT_TRUE(dialog) << "the dialog did not open";
         const QRect frame = dialog->frame;
         EXPECT_TRUE(screen.work_area().contains(frame)) << "dialog frame at " << text_of(frame);
-        const QPoint off = frame.center() - main_window->frame.center();
+        // Centred over the part of the main window the screen shows (its
+        // place now: it may have been fitted to the screen meanwhile).
+        const auto owner = screen.wait_window(*spawned, "Main");
+        ASSERT_TRUE(owner);
+        const QPoint off = frame.center() - owner->frame.intersected(screen.work_area()).center();
         EXPECT_LE(off.manhattanLength(), 8)
-            << "dialog frame at " << text_of(frame) << ", not over the main window at " << text_of(main_window->frame);
+            << "dialog frame at " << text_of(frame) << ", not over the main window at " << text_of(owner->frame);
         if (round == 0)
             first = frame;
         else
