@@ -245,7 +245,7 @@ void OpenSessionDialogs::open() {
     QObject::connect(window, SIGNAL(openAudioFile()), dialog, SLOT(audio()));
     QObject::connect(window, SIGNAL(cancel()), dialog, SLOT(cancel()));
     QObject::connect(window, &QWindow::visibleChanged, dialog, &SessionDialog::visibility);
-    window->show();
+    tovu::ui::show_as_dialog_of(*window, s.setup.parent);
 
     // The search runs on a worker; the list fills in on the UI thread.
     QPointer<SessionDialog> target(dialog);
@@ -266,6 +266,7 @@ std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(live_view::Captu
     SwitchContext& sw = setup.switching;
     sw.recording = [&capture] { return capture.recording(); };
     if (sw.owner == nullptr) sw.owner = owner;
+    if (setup.parent == nullptr) setup.parent = owner;
     sw.ask = [&confirm](const std::string& title, const std::string& text, const std::string& accept_label,
                         const std::string& cancel_label, std::function<void()> accept, std::function<void()> cancel,
                         bool destroys) {

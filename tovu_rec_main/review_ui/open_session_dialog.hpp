@@ -32,6 +32,8 @@ struct OpenSessionSetup {
     tovu::ui::WorkerPool* workers = nullptr;  // runs the search; must outlive the dialogs
     // The search root; the recording folder of the settings when not given.
     std::optional<std::filesystem::path> root;
+    // The window the dialogs belong to: each opens over it and stays above it.
+    QQuickWindow* parent = nullptr;
 };
 
 class OpenSessionDialogs {
@@ -55,9 +57,9 @@ private:
 };
 
 // Registers the main window's "Session öffnen…" handler on `capture`. The
-// switch context's question, recording state and owner window (`owner` unless
-// the setup names one) are filled in from the capture model, the window and
-// its confirmation. The returned object must live while the window does.
+// switch context's question, recording state and owner window and the
+// dialogs' parent (`owner` unless the setup names them) are filled in from the
+// capture model, the window and its confirmation. The returned object must live while the window does.
 std::unique_ptr<OpenSessionDialogs> install_open_session_dialog(live_view::CaptureModel& capture, QQuickWindow* owner,
                                                                 close::ConfirmDialog& confirm, OpenSessionSetup setup);
 

@@ -188,10 +188,45 @@ bool WorkingTitleSchema::set_spellcheck(int index, bool on) {
     return with_part(index, [&](settings::TitlePart& p) { p.spellcheck = on; });
 }
 
+namespace {
+
+// Why the expanded recording template is not the folder it seems to name,
+// or nothing: a session folder is made from it inside the recording folder,
+// a leading "/" or "\\" and the parts "." and ".." are dropped, "~" is a name.
+std::string record_path_notice(const SettingsForm& form, const settings::NamingContext& session,
+                               const std::string& relative) {
+    const std::string expanded = settings::expand_placeholders(form.path_template, session);
+    const std::string_view text = trim_unicode_space(expanded);
+    std::string reason;
+    if (!text.empty() && (text.front() == '/' || text.front() == '\\')) {
+        reason = fmt::format("Kein absoluter Pfad: Die Vorlage gilt im Zielverzeichnis, das „{}“ am Anfang entfällt.",
+                             text.front());
+    } else if (text.starts_with('~')) {
+        reason = "„~“ steht hier nicht für den Home-Ordner: Die Vorlage gilt im Zielverzeichnis.";
+    } else {
+        for (std::size_t begin = 0; begin <= expanded.size() && reason.empty();) {
+            std::size_t end = expanded.find_first_of("/\\", begin);
+            if (end == std::string::npos) end = expanded.size();
+            const std::string part =
+                settings::sanitize_path_component(std::string_view(expanded).substr(begin, end - begin));
+            if (part == "." || part == "..") reason = "„.“ und „..“ entfallen: Die Vorlage bleibt im Zielverzeichnis.";
+            begin = end + 1;
+        }
+    }
+    if (reason.empty()) return {};
+    const std::string target = to_utf8_lossy(expand_tilde(form.target_dir).native());
+    if (relative.empty()) return reason + " Sessions entstehen dort, benannt nach Datum und Uhrzeit.";
+    if (target.empty()) return reason;
+    return reason + " Sessions entstehen in " + (target.ends_with('/') ? target : target + "/") + relative + ".";
+}
+
+}  // namespace
+
 PathPreviews path_previews(const SettingsForm& form, const settings::NamingContext& session,
                            const settings::TitleSchema& stored_schema) {
     PathPreviews out;
     out.record_path_preview = to_utf8_lossy(settings::expand_path_template(form.path_template, session).native());
+    out.record_path_notice = record_path_notice(form, session, out.record_path_preview);
     out.album_preview = settings::expand_template(form.default_album_template, session);
     ExportContext context;
     context.export_dir = expand_tilde(form.export_dir);

@@ -111,6 +111,10 @@ private:
 
 struct PathPreviews {
     std::string record_path_preview;
+    // What the page says when the recording template is not taken as typed
+    // (an absolute path, "~", "." or ".."): the session folder always lies
+    // in the recording folder. Empty otherwise.
+    std::string record_path_notice;
     // The album a session gets from the default album template.
     std::string album_preview;
     // Where the export writes the MP3 of a sample title: the first of the

@@ -107,6 +107,8 @@ class PathSettingsModel : public SettingsValuesModel {
                    valuesChanged FINAL)
     // What the templates make of the session now (the program fills them).
     Q_PROPERTY(QString recordPathPreview READ record_path_preview NOTIFY previewsChanged FINAL)
+    // Why the recording template is not taken as typed; empty when it is.
+    Q_PROPERTY(QString recordPathNotice READ record_path_notice NOTIFY previewsChanged FINAL)
     Q_PROPERTY(QString exportPathPreview READ export_path_preview NOTIFY previewsChanged FINAL)
     Q_PROPERTY(QString albumPreview READ album_preview NOTIFY previewsChanged FINAL)
 
@@ -124,14 +126,17 @@ public:
     QString default_album_template() const { return settings_values::text(v_.default_album_template); }
     void set_default_album_template(const QString& value) { put(v_.default_album_template, value); }
     const QString& record_path_preview() const { return record_path_preview_; }
+    const QString& record_path_notice() const { return record_path_notice_; }
     const QString& export_path_preview() const { return export_path_preview_; }
     const QString& album_preview() const { return album_preview_; }
-    void set_previews(QString record_path, QString export_path, QString album) {
-        if (record_path == record_path_preview_ && export_path == export_path_preview_ && album == album_preview_)
+    void set_previews(QString record_path, QString export_path, QString album, QString record_notice = {}) {
+        if (record_path == record_path_preview_ && export_path == export_path_preview_ && album == album_preview_ &&
+            record_notice == record_path_notice_)
             return;
         record_path_preview_ = std::move(record_path);
         export_path_preview_ = std::move(export_path);
         album_preview_ = std::move(album);
+        record_path_notice_ = std::move(record_notice);
         emit previewsChanged();
     }
     // The feature behind the actions below (none set: an action does nothing).
@@ -146,6 +151,7 @@ signals:
 
 private:
     QString record_path_preview_;
+    QString record_path_notice_;
     QString export_path_preview_;
     QString album_preview_;
     std::shared_ptr<PathSettingsPort> port_;

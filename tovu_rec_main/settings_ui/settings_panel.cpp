@@ -118,7 +118,8 @@ void SettingsPanel::State::fill() {
 
 void SettingsPanel::State::show_previews(SettingsPort& w) {
     const auto p = sf::path_previews(w.settings_data(), session, stored_schema);
-    w.paths().set_previews(q(p.record_path_preview), q(p.export_path_preview), q(p.album_preview));
+    w.paths().set_previews(q(p.record_path_preview), q(p.export_path_preview), q(p.album_preview),
+                           q(p.record_path_notice));
 }
 
 // Listed off the UI thread; the window shows the names when they come.

@@ -163,4 +163,33 @@ Result<QQuickWindow*> create_qml_window(QQmlEngine& engine, const QUrl& url, con
     return window;
 }
 
+void show_as_dialog_of(QWindow& window, QWindow* owner) {
+    if (owner != nullptr && owner->isVisible()) {
+        // A dialog with a transient parent: the window manager stacks it
+        // above its owner and centres it there; the place is also given
+        // here, so that a window manager that would choose another one (or
+        // none) still puts it over the owner.
+        window.setFlags((window.flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        window.setTransientParent(owner);
+        window.setModality(Qt::NonModal);
+        if (QScreen* screen = owner->screen()) {
+            window.setScreen(screen);
+            // The dialog's frame is not known before it is shown: the
+            // owner's, as the window manager frames both alike.
+            const QMargins m = owner->frameMargins();
+            const QSize frame = window.size().grownBy(m);
+            const QRect area = screen->availableGeometry();
+            QRect at(QPoint(0, 0), frame);
+            at.moveCenter(owner->frameGeometry().center());
+            const QPoint inside(
+                std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+                std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+            window.setFramePosition(inside);
+        }
+    }
+    window.show();
+    window.raise();
+    window.requestActivate();
+}
+
 }  // namespace tovu::ui

@@ -764,6 +764,7 @@ INSTANTIATE_TEST_SUITE_P(Laptop, LaptopScreen, ::testing::Values(Case{"software"
 
 class ChooserScreen : public ::testing::Test {
 protected:
+    explicit ChooserScreen(QSize size = {1920, 1080}) : screen(size.width(), size.height()) {}
     void TearDown() override {
         for (pid_t pid : pids) tovu::test::end_process(pid, 20s);
     }
@@ -826,6 +827,93 @@ TEST_F(ChooserScreen, SessionDialogChoosersOpenInsideTheDialog) {
         ASSERT_TRUE(cancel);
         screen.click(cancel->centre());
         EXPECT_TRUE(tovu::test::ui::wait_scene_item_gone(dialog, c.list)) << "the chooser stayed open";
+    }
+}
+
+// The laptop's screen.
+class LaptopChooserScreen : public ChooserScreen {
+protected:
+    LaptopChooserScreen() : ChooserScreen({1366, 768}) {}
+};
+
+// "Session öffnen…" on the laptop's screen: the dialog opens over the main
+// window, wholly on the screen; a click into the main window leaves it above
+// the main window; Escape closes it, and it opens again in the same place.
+TEST_F(LaptopChooserScreen, SessionDialogOpensOverTheMainWindowAndStaysAboveIt) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    prepare_home(home.path());
+    auto spawned = spawn_program(kProgram, {});
+    ASSERT_TRUE(spawned);
+    pids.push_back(*spawned);
+    const auto main_window = screen.wait_window(*spawned, "Main");
+    ASSERT_TRUE(main_window);
+    using tovu::test::ui::wait_scene_item;
+    const fs::path main = dumps.path() / "Hauptfenster.json";
+    const auto button = wait_scene_item(main, "open_session_button");
+    ASSERT_TRUE(button) << "no \"Session öffnen…\" button";
+    auto text_of = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    // The dialog's window once the window manager has placed it (its frame
+    // the same for half a second).
+    auto placed_dialog = [&]() -> std::optional<tovu::test::ui::ScreenWindow> {
+        auto shown = screen.wait_window(*spawned, "Session öffnen");
+        if (!shown) return std::nullopt;
+        for (int look = 0; look < 40; ++look) {
+            std::this_thread::sleep_for(500ms);
+            const auto again = screen.wait_window(*spawned, "Session öffnen", 2s);
+            if (!again) return std::nullopt;
+            if (again->frame == shown->frame) return again;
+            shown = again;
+        }
+        return shown;
+    };
+    // Bottom to top: where the window `id` lies (-1: not shown).
+    auto stacked = [&](unsigned long id) {
+        const auto all = screen.windows();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].id == id) return int(i);
+        return -1;
+    };
+
+    QRect first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        screen.click(button->centre());
+        const auto dialog = placed_dialog();
+        ASSERT_TRUE(dialog) << "the dialog did not open";
+        const QRect frame = dialog->frame;
+        EXPECT_TRUE(screen.work_area().contains(frame)) << "dialog frame at " << text_of(frame);
+        // Centred over the part of the main window the screen shows (its
+        // place now: it may have been fitted to the screen meanwhile).
+        const auto owner = screen.wait_window(*spawned, "Main");
+        ASSERT_TRUE(owner);
+        const QPoint off = frame.center() - owner->frame.intersected(screen.work_area()).center();
+        EXPECT_LE(off.manhattanLength(), 8)
+            << "dialog frame at " << text_of(frame) << ", not over the main window at " << text_of(owner->frame);
+        if (round == 0)
+            first = frame;
+        else
+            EXPECT_EQ(frame, first) << "opened at " << text_of(frame) << " after " << text_of(first);
+
+        // A click into the main window beside the dialog (the empty left end
+        // of its status row) raises the main window, not over its dialog.
+        const QPoint beside(main_window->rect.left() + 4, main_window->rect.bottom() - 4);
+        ASSERT_FALSE(frame.contains(beside));
+        screen.click(beside);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_GT(stacked(dialog->id), stacked(main_window->id))
+            << "the main window lies over its dialog (" << stacked(dialog->id) << " under " << stacked(main_window->id)
+            << ")";
+        if (round == 0)
+            tovu::test::ui::save_screenshot(screen.grab_screen(), "screen_main", "session_dialog_over_main");
+
+        screen.activate(*dialog);
+        std::this_thread::sleep_for(300ms);
+        screen.key("Escape");
+        EXPECT_TRUE(tovu::test::poll_until([&] { return stacked(dialog->id) < 0; }, 10s, 50ms))
+            << "Escape did not close the dialog";
     }
 }
 

@@ -253,6 +253,43 @@ TEST_F(SettingsPages, ChoosingADaytimeRefreshesThePathPreviews) {
     EXPECT_TRUE(text_of(item(QStringLiteral("record_path_preview"))).endsWith(chosen));
 }
 
+// A recording template that is not taken as typed (an absolute path, "~",
+// "..") is said in the page beside its preview: the session folder it makes
+// lies in the recording folder. A plain template says nothing.
+TEST_F(SettingsPages, ATemplateNotTakenAsTypedIsSaidBesideItsPreview) {
+    start();
+    open_settings();
+    open_section("paths_section");
+    const QString target = w().settings().path_settings()->target_dir();
+    ASSERT_FALSE(target.isEmpty());
+    const struct {
+        const char* typed;
+        const char* preview;
+        const char* said;  // the notice's first words; empty: none shown
+    } cases[] = {
+        {"/work/walk10/small", "work/walk10/small", "Kein absoluter Pfad"},
+        {"  \\srv\\Aufnahmen", "srv/Aufnahmen", "Kein absoluter Pfad"},
+        {"~/Gottesdienst", "~/Gottesdienst", "„~“ steht hier nicht für den Home-Ordner"},
+        {"Gottesdienst/../../etc", "Gottesdienst/etc", "„.“ und „..“ entfallen"},
+        {"Gottesdienst/Abend", "Gottesdienst/Abend", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type_into("path_template_field", QString::fromUtf8(c.typed));
+        EXPECT_EQ(text_of(item(QStringLiteral("record_path_preview"))), "→ " + QString::fromUtf8(c.preview));
+        QQuickItem* notice = item(QStringLiteral("record_path_notice"));
+        ASSERT_NE(notice, nullptr) << "the page has no notice line";
+        if (*c.said == '\0') {
+            EXPECT_FALSE(notice->isVisible()) << text_of(notice).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(text_of(notice).startsWith(QString::fromUtf8(c.said))) << text_of(notice).toStdString();
+        EXPECT_TRUE(text_of(notice).endsWith(target + "/" + QString::fromUtf8(c.preview) + "."))
+            << text_of(notice).toStdString();
+    }
+}
+
 // Title parts are added, moved and removed in the working copy; only
 // "Speichern" stores them.
 TEST_F(SettingsPages, TitlePartsAddMoveRemove) {

@@ -86,6 +86,21 @@ ColumnLayout {
         color: Theme.secondary
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
+    // Said when the template is not taken as typed (an absolute path and
+    // the like): where the sessions are made instead.
+    Text {
+        objectName: "record_path_notice"
+        Layout.fillWidth: true
+        Layout.preferredWidth: 0
+        visible: text.length > 0
+        text: page.form.recordPathNotice
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: Theme.busy
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
     Text {
         text: "Export-Pfad-Vorlage (Unterordner)"
         font.weight: 600
