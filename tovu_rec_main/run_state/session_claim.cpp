@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <thread>
 #include <utility>
+#include <variant>
 
 namespace tovu::rec::run_state {
 
@@ -15,9 +16,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int open_lock_file(const fs::path& dir) {
+void set_error(std::optional<BaseError>* error, int err, const fs::path& dir) {
+    if (error != nullptr) *error = io_error_errno(err, (dir / kSessionClaimFile).string());
+}
+
+// The folder's lock file opened (its descriptor), or why not: `gone` where
+// the folder is, `failed` (with its error) where it cannot be made.
+std::variant<int, SessionClaim::Outcome> open_lock_file(const fs::path& dir, std::optional<BaseError>* error) {
     const fs::path path = dir / kSessionClaimFile;
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) return fd;
+    const int err = errno;
+    if (err == ENOENT) return SessionClaim::Outcome::gone;
+    set_error(error, err, dir);
+    return SessionClaim::Outcome::failed;
 }
 
 // Whether the locked file is still the one under its name in `dir`: a
@@ -30,10 +42,6 @@ bool still_named(int fd, const fs::path& dir) {
     const fs::path path = dir / kSessionClaimFile;
     if (::lstat(path.c_str(), &named) != 0) return false;
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-void set_error(std::optional<BaseError>* error, int err, const fs::path& dir) {
-    if (error != nullptr) *error = io_error_errno(err, (dir / kSessionClaimFile).string());
 }
 
 }  // namespace
@@ -64,13 +72,9 @@ SessionClaim::Outcome SessionClaim::share(const fs::path& dir, std::chrono::mill
     out.release();
     const auto end = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const int fd = open_lock_file(dir);
-        if (fd < 0) {
-            const int err = errno;
-            if (err == ENOENT) return Outcome::gone;
-            set_error(error, err, dir);
-            return Outcome::failed;
-        }
+        const auto opened = open_lock_file(dir, error);
+        if (const auto* why = std::get_if<Outcome>(&opened)) return *why;
+        const int fd = std::get<int>(opened);
         if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
             if (still_named(fd, dir)) {
                 out.dir_ = dir;
@@ -97,13 +101,9 @@ SessionClaim::Outcome SessionClaim::share(const fs::path& dir, std::chrono::mill
 
 SessionClaim::Outcome SessionClaim::alone(const fs::path& dir, SessionClaim& out, std::optional<BaseError>* error) {
     out.release();
-    const int fd = open_lock_file(dir);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) return Outcome::gone;
-        set_error(error, err, dir);
-        return Outcome::failed;
-    }
+    const auto opened = open_lock_file(dir, error);
+    if (const auto* why = std::get_if<Outcome>(&opened)) return *why;
+    const int fd = std::get<int>(opened);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);

@@ -100,6 +100,13 @@ void give_file_selector(QQmlEngine& engine) {
 // frame reaches past that area is made smaller where it is larger than the
 // area and moved inside. A stored place or size from another screen, or a
 // size taller than this one, never leaves part of the window out of reach.
+// The frame position nearest `at` at which a frame of `frame` lies within
+// `area` (its top left corner where the frame is larger).
+QPoint inside_area(QPoint at, QSize frame, const QRect& area) {
+    return {std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()))};
+}
+
 class ScreenFit : public QObject {
 public:
     explicit ScreenFit(QWindow* window) : QObject(window), window_(window) { window->installEventFilter(this); }
@@ -128,8 +135,7 @@ private:
         if (size != window_->size()) window_->resize(size);
         const QSize frame = size.grownBy(m);
         const QPoint at = window_->framePosition();
-        const QPoint inside(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
-                            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+        const QPoint inside = inside_area(at, frame, area);
         if (inside != at) window_->setFramePosition(inside);
     }
 
@@ -181,10 +187,7 @@ void show_as_dialog_of(QWindow& window, QWindow* owner) {
             const QRect area = screen->availableGeometry();
             QRect at(QPoint(0, 0), frame);
             at.moveCenter(owner->frameGeometry().center());
-            const QPoint inside(
-                std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
-                std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
-            window.setFramePosition(inside);
+            window.setFramePosition(inside_area(at.topLeft(), frame, area));
         }
     }
     window.show();

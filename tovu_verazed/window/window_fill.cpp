@@ -35,8 +35,6 @@ int index_of(const QStringList& list, const QString& value) {
     return static_cast<int>(list.indexOf(value));
 }
 
-// The device that now runs: its name, channel count, status line and list
-// position. The status line names it only while it records.
 // The device list shows `name` with its channels as the device in use.
 void show_device_in_use(VerazedWindow& window, const std::string& name, std::uint16_t channels) {
     DevicePanelModel& devices = window.devices();
@@ -45,6 +43,8 @@ void show_device_in_use(VerazedWindow& window, const std::string& name, std::uin
     sync_device_indices(window);
 }
 
+// The device that now runs: its name, channel count, status line and list
+// position. The status line names it only while it records.
 void show_running_device(VerazedWindow& window, const std::string& name, std::uint16_t channels, CaptureMode mode) {
     DevicePanelModel& devices = window.devices();
     window.recording().set_device_open(true);
