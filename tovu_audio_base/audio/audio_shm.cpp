@@ -194,8 +194,6 @@ void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& v
     shm_store(h.input_fault, 0);
     shm_store(h.file_start, 0);
     shm_store(h.channel_mask, values.channel_mask);
-    shm_store(h.command_seq, 0);
-    shm_store(h.command, 0);
     shm_store(h.show_window_seq, 0);
     for (auto& b : h.reserved_62) shm_store(b, 0);
     shm_store(h.write_error_count, 0);
@@ -416,6 +414,8 @@ void request_show_window(const ShmMapping& shm) {
 
 ShmCommandReceiver::ShmCommandReceiver(const ShmMapping& shm)
     : last_seq_(shm_load(shm.header().command_seq, std::memory_order_acquire)) {}
+
+ShmCommandReceiver::ShmCommandReceiver(std::uint32_t seen_seq) : last_seq_(seen_seq) {}
 
 std::optional<ShmCommand> ShmCommandReceiver::poll(const ShmMapping& shm) {
     const AudioShmHeader& h = shm.header();

@@ -184,6 +184,9 @@ private:
         auto created = audio::recreate_audio_shm(audio::kCaptureShmSize, shm_name_);
         if (!created) fatal_stop("Audio-SHM konnte nicht erstellt werden", created.error().debug_string());
         shm_ = std::make_shared<audio::ShmMapping>(std::move(*created));
+        // The main window may send a command from now on (a stop while the
+        // device still opens): the audio thread obeys what came after this.
+        commands_seen_ = audio::shm_load(shm_->header().command_seq, std::memory_order_acquire);
         log::info(kTarget, "Audio-SHM erstellt: {}", shm_name_);
     }
 
@@ -298,6 +301,7 @@ private:
                 .selection = selection_,
                 .clock = steady_clock(),
                 .recording = !cmd_.no_record,
+                .commands_seen = commands_seen_,
                 .test_mode = test_mode_,
                 .test_secs = cmd_.test_secs.value_or(0),
                 .preroll_secs = cfg_.start_preroll_secs,
@@ -452,6 +456,7 @@ private:
     std::vector<std::uint16_t> selection_;
     std::uint8_t format_code_ = 0;
     std::shared_ptr<audio::ShmMapping> shm_;
+    std::uint32_t commands_seen_ = 0;
     fs::path session_dir_;
 
     std::shared_ptr<CaptureShared> shared_ = std::make_shared<CaptureShared>();

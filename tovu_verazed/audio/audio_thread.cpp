@@ -118,7 +118,7 @@ public:
     explicit AudioLoop(AudioThreadContext ctx)
         : ctx_(std::move(ctx)),
           header_(ctx_.shm->header()),
-          commands_(*ctx_.shm),
+          commands_(ctx_.commands_seen),
           ring_writer_(*ctx_.shm),
           clock_(*ctx_.clock),
           selection_(ctx_.selection),

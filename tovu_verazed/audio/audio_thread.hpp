@@ -71,6 +71,9 @@ struct AudioThreadContext {
     std::shared_ptr<Clock> clock;
     // The header's recording byte at start (1: recording at once).
     bool recording = false;
+    // The header's command_seq when the memory was made: a command sent
+    // while the device opened is obeyed in the first cycle.
+    std::uint32_t commands_seen = 0;
     // Test mode: seconds of test tone, paced by the clock, then the thread ends.
     bool test_mode = false;
     std::uint64_t test_secs = 0;

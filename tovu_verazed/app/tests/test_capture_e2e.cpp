@@ -487,6 +487,62 @@ TEST_F(CaptureE2E, SigtermEndsAStartWhoseDeviceNeverOpens) {
     EXPECT_FALSE(audio::open_shm(shm_name_.name()).has_value()) << "shared memory still there";
 }
 
+// A stop sent while the input device still opens (the main window connects
+// as soon as the memory is there) is obeyed once the opening returns: the
+// capture does not begin to record after all.
+TEST_F(CaptureE2E, AStopSentWhileTheDeviceOpensIsObeyed) {
+    AlsaTestConfig alsa;
+    const fs::path fifo = alsa.dir() / "haengt.fifo";
+    test::add_hanging_input(alsa, "haengt", "Hängt", fifo);
+    alsa.set_default("haengt");
+    alsa.apply();
+    write_config({0, 1});
+    CaptureProcess p({}, home->path());
+    ASSERT_GT(p.pid(), 0);
+    const bool opening = wait_until(
+        [&] {
+            if (!shm) {
+                auto opened = audio::open_shm(shm_name_.name());
+                if (!opened) return false;
+                shm.emplace(std::move(*opened));
+            }
+            return audio::read_input_fault(*shm).fault != audio::InputFault::None;
+        },
+        20s);
+    ASSERT_TRUE(opening) << p.stderr_text();
+    audio::send_shm_command(*shm, audio::ShmCommand::Stop);
+    // The opening returns; what the pipe then delivers is silence.
+    std::atomic<bool> writing{true};
+    // (Each opening of the device opens the pipe anew.)
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ::sigaction(SIGPIPE, &ignore, &before);
+    std::thread writer([&] {
+        const std::vector<float> block(2 * 480, 0.0f);
+        while (writing) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
+            while (writing && (::write(fd, block.data(), block.size() * sizeof(float)) != -1 || errno == EAGAIN))
+                std::this_thread::sleep_for(10ms);
+            ::close(fd);
+        }
+    });
+    const bool started = wait_until([&] { return count_in_log("Verazed-Fenster wird geöffnet") == 1; }, 20s);
+    std::this_thread::sleep_for(500ms);
+    const int recording = audio::shm_load(header().recording);
+    ASSERT_NO_FATAL_FAILURE(stop_in_order(p));
+    writing = false;
+    writer.join();
+    ::sigaction(SIGPIPE, &before, nullptr);
+    ASSERT_TRUE(started) << p.stderr_text();
+    EXPECT_EQ(recording, 0);
+    EXPECT_EQ(file_size_or_0(raw_path()), 0u);
+}
+
 // A pipe that a second writer floods at the start delivers far faster than
 // real time: the device is refused as too fast and nothing of the flood is
 // recorded. Once the pipe is paced again, the refused device is opened again

@@ -197,9 +197,11 @@ struct AudioShmHeaderValues {
     std::uint8_t recording = 0;
     std::uint8_t output_format = 0;
 };
-// Rewrites the whole header: magic, version, total_size = the mapping's
-// length, positions (and file_start) 0, the given values, 32 bits per sample, commands,
-// counters and reserved bytes 0. Needs a mapping of at least 128 bytes.
+// Rewrites the header: magic, version, total_size = the mapping's length,
+// positions (and file_start) 0, the given values, 32 bits per sample,
+// counters and reserved bytes 0. The command and its sequence number stay:
+// a command sent before the header is complete is still obeyed. Needs a
+// mapping of at least 128 bytes.
 void write_audio_shm_header(const ShmMapping& shm, const AudioShmHeaderValues& values);
 
 // Magic right, version 1 and total_size at least 128.
@@ -287,6 +289,8 @@ void request_show_window(const ShmMapping& shm);
 class ShmCommandReceiver {
 public:
     explicit ShmCommandReceiver(const ShmMapping& shm);
+    // Commands after `seen_seq` are acted upon (those sent since then).
+    explicit ShmCommandReceiver(std::uint32_t seen_seq);
     // The command to act upon when command_seq changed since the last poll;
     // several commands in between give the last one.
     std::optional<ShmCommand> poll(const ShmMapping& shm);
