@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <span>
 
 #include "block_mean_squares.hpp"
@@ -1814,6 +1816,25 @@ PairSplit pair_split(float a1, float a2) {
     return {static_cast<float>(a1), static_cast<float>(a2)};
 }
 
+// The coefficients on a grid of 2^−16: the fits of one steady pair over the
+// chunks of a file then mostly agree to the bit, and so their splits (the
+// residual grows by at most 3·2^−17 of the samples' peak).
+inline std::pair<float, float> rounded_pair(std::pair<float, float> a) {
+    return {std::round(a.first * 0x1p16f) * 0x1p-16f, std::round(a.second * 0x1p16f) * 0x1p-16f};
+}
+
+// pair_split(a1, a2), the last one of the thread kept: a steady pair's
+// stretches ask for the same one.
+const PairSplit& last_pair_split(float a1, float a2) {
+    struct Last {
+        float a1 = std::numeric_limits<float>::quiet_NaN(), a2 = 0.0f;
+        PairSplit split;
+    };
+    thread_local Last last;
+    if (!(last.a1 == a1 && last.a2 == a2)) last.split = pair_split(a1, a2), last.a1 = a1, last.a2 = a2;
+    return last.split;
+}
+
 // The largest |r_j| for j in 0 … n − 5; infinite when a value is not a
 // number or infinite.
 [[gnu::always_inline]] inline float pair_residual(const float* x, std::size_t n, float a1, float a2) {
@@ -1983,7 +2004,8 @@ struct RepeatHint {
 // counts what was done.
 TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& rf, const float* base, std::size_t len,
                                         float peak, float& fine, std::atomic<float>& floor, const char* ahead,
-                                        std::size_t ahead_lines, RepeatHint& hint, detail::TruePeakWork& work) {
+                                        std::size_t ahead_lines, RepeatHint& hint, detail::TruePeakWork& work,
+                                        const std::function<float()>& stretch_top) {
     const float* const start = base - (kRefineHalf - 1);
     const std::size_t all = len + kRefineTaps - 1;
     const float plain = abs_peak(start, all, 0.0f);
@@ -2298,10 +2320,10 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                 const auto [q1, q2] = pair_coefficients(start, kQuick);
                 constexpr float kLeastGain = 0.1f;
                 if (std::isfinite(q1 + q2) && kLeastGain * pair_residual(start, kQuick, q1, q2) <= room) {
-                    const auto [a1, a2] = pair_coefficients(start, all);
+                    const auto [a1, a2] = rounded_pair(pair_coefficients(start, all));
                     if (std::isfinite(a1 + a2)) residual = pair_residual(start, all, a1, a2);
                     if (std::isfinite(a1 + a2) && kLeastGain * residual <= room) {
-                        const PairSplit split = pair_split(a1, a2);
+                        const PairSplit& split = last_pair_split(a1, a2);
                         if (pair_beyond(split, a1, a2, residual) <= room)
                             hint.pair = true, hint.pair_a1 = a1, hint.pair_a2 = a2, hint.pair_split = split;
                     }
@@ -2335,6 +2357,21 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                         peak = v;
                         detail::raise_floor(floor, v);
                     }
+                }
+                running = std::max(running, floor.load(std::memory_order_relaxed));
+                if (fine > before) open = open_groups(true);
+            }
+            // Still open: the largest value measured so far lies below the
+            // crests of the stretch's louder parts (its first chunks). The
+            // crest at the stretch's largest sample, measured once, is
+            // nearer them.
+            if (open > 0 && stretch_top) {
+                const float before = fine;
+                const float v = stretch_top();
+                fine = std::max(fine, v);
+                if (v > peak) {
+                    peak = v;
+                    detail::raise_floor(floor, v);
                 }
                 running = std::max(running, floor.load(std::memory_order_relaxed));
                 if (fine > before) open = open_groups(true);
@@ -2568,22 +2605,59 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
     float fine = 0.0f;
     TruePeakWork done;
     std::vector<RepeatHint> hints(c);
-    for (std::uint64_t t0 = from; t0 < to; t0 += kChunkFrames) {
-        const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
-        // Frames t0 − 127 … t0 + len + 127 of every channel; silence where x
-        // holds none.
+    // Frames t0 − 127 … t0 + len + 127 of every channel of the chunk from
+    // t0 into `into`; silence where x holds none. The frames held.
+    const auto fill = [&](std::vector<float>& into, std::uint64_t t0, std::size_t len) {
         const std::uint64_t want_from = t0 - std::min<std::uint64_t>(t0, kLead);
         const std::uint64_t want_to = t0 + len + kRefineHalf;
         const std::uint64_t have_from = std::max(want_from, x_first), have_to = std::min(want_to, x_end);
         const std::size_t front = static_cast<std::size_t>(kLead - (t0 - have_from));
         const std::size_t used = static_cast<std::size_t>(kLead + len + kRefineHalf + 1);
-        std::size_t got = 0;
-        if (have_to > have_from) {
-            got = static_cast<std::size_t>(have_to - have_from);
-            deinterleave(buffer.data() + front, stride, x + (have_from - x_first) * c, got, c);
-        } else {
-            got = 0;
+        const std::size_t got = have_to > have_from ? static_cast<std::size_t>(have_to - have_from) : 0;
+        if (got > 0) deinterleave(into.data() + front, stride, x + (have_from - x_first) * c, got, c);
+        for (std::size_t ch = 0; ch < c; ++ch) {
+            float* w = into.data() + ch * stride;
+            std::fill(w, w + front, 0.0f);
+            std::fill(w + front + got, w + used, 0.0f);
         }
+        return have_to;
+    };
+    // The crest at the stretch's largest sample, measured finely once when a
+    // steady chunk asks for it: the two intervals beside that sample, as the
+    // chunk holding them measures them.
+    std::optional<float> top_crest;
+    std::vector<float> top_buffer;
+    const std::function<float()> stretch_top = [&] {
+        if (top_crest) return *top_crest;
+        top_crest = 0.0f;
+        const std::uint64_t end = std::min(to, x_end);
+        if (end <= from || from < x_first) return *top_crest;
+        const float* const first = x + (from - x_first) * c;
+        const auto n = static_cast<std::size_t>(end - from) * c;
+        const float top = abs_peak(first, n, 0.0f);
+        if (!(top > 0.0f) || !std::isfinite(top)) return *top_crest;
+        std::size_t at = 0;
+        while (at + 1 < n && !(std::fabs(first[at]) >= top)) ++at;
+        const std::uint64_t t = from + at / c;
+        const std::size_t ch = at % c;
+        const std::uint64_t t0 = from + (t - from) / kChunkFrames * kChunkFrames;
+        const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
+        top_buffer.resize(c * stride);
+        fill(top_buffer, t0, len);
+        const float* const base = top_buffer.data() + ch * stride + kLead;
+        constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
+        const auto local = static_cast<std::size_t>(t - t0);
+        float v = 0.0f;
+        for (std::size_t u = local == 0 ? 0 : local - 1; u <= local && u < len; ++u) {
+            ++done.refined;
+            v = std::max(v, u == 0 ? refined_crest(rf, base, 0, 10) : refined_crest(rf, base + u, -kEighth, 11));
+        }
+        top_crest = v;
+        return v;
+    };
+    for (std::uint64_t t0 = from; t0 < to; t0 += kChunkFrames) {
+        const auto len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkFrames, to - t0));
+        const std::uint64_t have_to = fill(buffer, t0, len);
         // The samples the next chunk adds, asked for from memory while this
         // one is screened, a share of them during each channel.
         const std::uint64_t next_to = std::min<std::uint64_t>(have_to + kChunkFrames, x_end);
@@ -2591,11 +2665,9 @@ float exact_true_peak_of_stretch(const float* x, std::size_t channels, std::uint
         const std::size_t ahead_lines = have_to < next_to ? (next_to - have_to) * c * sizeof(float) / 64 + 1 : 0;
         for (std::size_t ch = 0; ch < c; ++ch) {
             float* w = buffer.data() + ch * stride;
-            std::fill(w, w + front, 0.0f);
-            std::fill(w + front + got, w + used, 0.0f);
             const std::size_t first_line = ahead_lines * ch / c, end_line = ahead_lines * (ch + 1) / c;
             peak = exact_chunk_peak(ip, rf, w + kLead, len, peak, fine, floor, ahead + first_line * 64,
-                                    end_line - first_line, hints[ch], done);
+                                    end_line - first_line, hints[ch], done, stretch_top);
         }
     }
     if (work != nullptr) {

@@ -481,6 +481,10 @@ TEST(TruePeak, SteadyTonesAndNoiseWithinFiveHundredthsOfADbAlsoInPieces) {
 // samples near a zero crossing far off (before: 43 % in full); two
 // steady tones that do not repeat, from four samples each (before: all
 // outputs computed in full, 16,000 to 28,000 crests a second estimated).
+// The same holds where a file is measured in slices, each on its own: a
+// slice's steady tones are bounded from the start of it as closely as
+// further on (before: a pair's first chunk in each slice came out in full,
+// twice the outputs of one measurement over all).
 TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
     constexpr unsigned kRate = 48000;
     const struct {
@@ -518,5 +522,18 @@ TEST(TruePeak, WorkPerSecondStaysBoundedOnSteadyAndDenseMaterial) {
         EXPECT_LE(static_cast<double>(work.outlined) / seconds, c.outlined) << c.name;
         EXPECT_LE(static_cast<double>(work.estimated) / seconds, c.estimated) << c.name;
         EXPECT_LE(static_cast<double>(work.refined) / seconds, c.refined) << c.name;
+        // Measured in the whole-file measurement's slices, one after the
+        // other: as much work, give or take a little.
+        std::atomic<float> sliced_floor{0.0f};
+        tovu::dsp::detail::TruePeakWork sliced;
+        float sliced_peak = 0.0f;
+        for (std::size_t from = 0; from < frames; from += 131'072)
+            sliced_peak = std::max(sliced_peak, tovu::dsp::detail::exact_true_peak_of_stretch(
+                                                    c.x.data(), 2, 0, frames, from, std::min(frames, from + 131'072),
+                                                    sliced_floor, &sliced));
+        EXPECT_LE(static_cast<double>(sliced.full_outputs), 1.1 * static_cast<double>(work.full_outputs) + 1024.0)
+            << c.name;
+        EXPECT_LE(static_cast<double>(sliced.estimated), 1.1 * static_cast<double>(work.estimated) + 256.0) << c.name;
+        EXPECT_NEAR(db(sliced_peak), db(peak), 0.005) << c.name;
     }
 }
