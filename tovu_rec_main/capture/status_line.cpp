@@ -6,21 +6,23 @@
 
 namespace tovu::rec::capture {
 
-std::string input_fault_text(audio::InputFault fault, const std::string& device) {
+std::string input_fault_text(audio::InputFault fault, const std::string& device, bool recording) {
+    // Only a running recording loses audio by it; an idle capture's device
+    // is named with what it does.
+    const std::string_view loses = recording ? " – es wird nichts aufgenommen!" : "";
     switch (fault) {
         case audio::InputFault::None:
             break;
         case audio::InputFault::TooFast:
-            return fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!",
-                               device);
+            return fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit{}", device, loses);
         case audio::InputFault::NotAnswering:
-            return fmt::format("Eingabegerät „{}“ antwortet nicht – es wird nichts aufgenommen!", device);
+            return fmt::format("Eingabegerät „{}“ antwortet nicht{}", device, loses);
         case audio::InputFault::Opening:
             return "Eingabegerät wird geöffnet …";
         case audio::InputFault::Silent:
-            return fmt::format("Eingabegerät „{}“ liefert nichts – es wird nichts aufgenommen!", device);
+            return fmt::format("Eingabegerät „{}“ liefert nichts{}", device, loses);
         case audio::InputFault::Ended:
-            return fmt::format("Eingabegerät „{}“ liefert nichts mehr (beendet) – es wird nichts aufgenommen!", device);
+            return fmt::format("Eingabegerät „{}“ liefert nichts mehr (beendet){}", device, loses);
     }
     return {};
 }
@@ -53,7 +55,7 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     // stopped elsewhere (the capture's own window) as that.
     if (described_ && ++disagreeing_ < 2) return out;
     if (seen.connected && seen.input_fault != audio::InputFault::None)
-        out.text = input_fault_text(seen.input_fault, seen.input_device);
+        out.text = input_fault_text(seen.input_fault, seen.input_device, seen.recording);
     else if (seen.connected && seen.recording && seen.stalled)
         out.text = seen.input_missing    ? run_state::kNoInputDeviceText
                    : seen.writes_failing ? run_state::kWritesFailingText

@@ -30,8 +30,9 @@ struct CaptureFlags {
 };
 
 // The status text of a capture whose input device is faulty ("Eingabegerät
-// „Mikro“ antwortet nicht …"); empty for None.
-std::string input_fault_text(audio::InputFault fault, const std::string& device);
+// „Mikro“ antwortet nicht …"), saying that nothing is recorded only while
+// it records; empty for None.
+std::string input_fault_text(audio::InputFault fault, const std::string& device, bool recording);
 
 // What to write into the window: the flags and, when set, a new text.
 struct StatusShown {

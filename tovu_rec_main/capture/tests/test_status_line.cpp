@@ -39,6 +39,37 @@ TEST(CaptureStatusLine, AFaultSeenBeforeTheStartsReportIsStillNamed) {
     EXPECT_EQ(l.shown, status::kRecording);
 }
 
+// A faulty input device is named while the capture is idle too, but only a
+// running recording is said to get nothing of it.
+TEST(CaptureStatusLine, AFaultSaysThatNothingIsRecordedOnlyWhileRecording) {
+    const struct {
+        audio::InputFault fault;
+        bool recording;
+        const char* shown;
+    } cases[] = {
+        {audio::InputFault::Silent, false, "Eingabegerät „Mikro“ liefert nichts"},
+        {audio::InputFault::Silent, true, "Eingabegerät „Mikro“ liefert nichts – es wird nichts aufgenommen!"},
+        {audio::InputFault::Ended, false, "Eingabegerät „Mikro“ liefert nichts mehr (beendet)"},
+        {audio::InputFault::NotAnswering, false, "Eingabegerät „Mikro“ antwortet nicht"},
+        {audio::InputFault::TooFast, false, "Eingabegerät „Mikro“ liefert schneller als in Echtzeit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Line l;
+        l.report(StatusReport::set(true, false, status::kStopped));
+        const CaptureFlags seen{true, c.recording, c.fault, "Mikro"};
+        l.monitor(seen);
+        l.monitor(seen);
+        EXPECT_EQ(l.shown, c.shown);
+    }
+    // The recording stops while the device stays silent: the text follows.
+    Line l;
+    l.monitor(CaptureFlags{true, true, audio::InputFault::Silent, "Mikro"});
+    l.monitor(CaptureFlags{true, false, audio::InputFault::Silent, "Mikro"});
+    l.monitor(CaptureFlags{true, false, audio::InputFault::Silent, "Mikro"});
+    EXPECT_EQ(l.shown, "Eingabegerät „Mikro“ liefert nichts");
+}
+
 // A recording that reaches no file says why, whatever the start's report
 // said; once frames arrive again, that it records.
 TEST(CaptureStatusLine, ARecordingThatWritesNothingSaysWhy) {
