@@ -54,8 +54,14 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     // change of the connection is named as such; a recording started or
     // stopped elsewhere (the capture's own window) as that.
     if (described_ && ++disagreeing_ < 2) return out;
+    // A capture still opening its device at its start has not written its
+    // header's recording flag yet: whether it is to record, the handler that
+    // started it said.
+    const bool opening =
+        seen.input_fault == audio::InputFault::Opening || seen.input_fault == audio::InputFault::NotAnswering;
     if (seen.connected && seen.input_fault != audio::InputFault::None)
-        out.text = input_fault_text(seen.input_fault, seen.input_device, seen.recording);
+        out.text =
+            input_fault_text(seen.input_fault, seen.input_device, seen.recording || (opening && started_recording_));
     else if (seen.connected && seen.recording && seen.stalled)
         out.text = seen.input_missing    ? run_state::kNoInputDeviceText
                    : seen.writes_failing ? run_state::kWritesFailingText
@@ -72,7 +78,7 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
 StatusShown CaptureStatusLine::from_report(const StatusReport& report) {
     broken_off_ = false;
     if (report.connected) shown_.connected = *report.connected;
-    if (report.recording) shown_.recording = *report.recording;
+    if (report.recording) shown_.recording = started_recording_ = *report.recording;
     described_ = shown_;
     // A handler's text never speaks of the input device: a fault the
     // monitor saw is still to be named.

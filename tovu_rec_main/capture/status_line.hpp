@@ -54,6 +54,9 @@ private:
     int disagreeing_ = 0;                    // cycles in a row that saw another state
     CaptureFlags shown_;
     bool broken_off_ = false;  // the shown text says the recording broke off
+    // The recording flag of the last handler report that set one (a start
+    // that records, a stop).
+    bool started_recording_ = false;
 };
 
 }  // namespace tovu::rec::capture
