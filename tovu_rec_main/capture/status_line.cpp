@@ -6,21 +6,23 @@
 
 namespace tovu::rec::capture {
 
-std::string input_fault_text(audio::InputFault fault, const std::string& device) {
+std::string input_fault_text(audio::InputFault fault, const std::string& device, bool recording) {
+    // Only a running recording loses audio by it; an idle capture's device
+    // is named with what it does.
+    const std::string_view loses = recording ? " – es wird nichts aufgenommen!" : "";
     switch (fault) {
         case audio::InputFault::None:
             break;
         case audio::InputFault::TooFast:
-            return fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit – es wird nichts aufgenommen!",
-                               device);
+            return fmt::format("Eingabegerät „{}“ liefert schneller als in Echtzeit{}", device, loses);
         case audio::InputFault::NotAnswering:
-            return fmt::format("Eingabegerät „{}“ antwortet nicht – es wird nichts aufgenommen!", device);
+            return fmt::format("Eingabegerät „{}“ antwortet nicht{}", device, loses);
         case audio::InputFault::Opening:
             return "Eingabegerät wird geöffnet …";
         case audio::InputFault::Silent:
-            return fmt::format("Eingabegerät „{}“ liefert nichts – es wird nichts aufgenommen!", device);
+            return fmt::format("Eingabegerät „{}“ liefert nichts{}", device, loses);
         case audio::InputFault::Ended:
-            return fmt::format("Eingabegerät „{}“ liefert nichts mehr (beendet) – es wird nichts aufgenommen!", device);
+            return fmt::format("Eingabegerät „{}“ liefert nichts mehr (beendet){}", device, loses);
     }
     return {};
 }
@@ -52,8 +54,14 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
     // change of the connection is named as such; a recording started or
     // stopped elsewhere (the capture's own window) as that.
     if (described_ && ++disagreeing_ < 2) return out;
+    // A capture still opening its device at its start has not written its
+    // header's recording flag yet: whether it is to record, the handler that
+    // started it said.
+    const bool opening =
+        seen.input_fault == audio::InputFault::Opening || seen.input_fault == audio::InputFault::NotAnswering;
     if (seen.connected && seen.input_fault != audio::InputFault::None)
-        out.text = input_fault_text(seen.input_fault, seen.input_device);
+        out.text =
+            input_fault_text(seen.input_fault, seen.input_device, seen.recording || (opening && started_recording_));
     else if (seen.connected && seen.recording && seen.stalled)
         out.text = seen.input_missing    ? run_state::kNoInputDeviceText
                    : seen.writes_failing ? run_state::kWritesFailingText
@@ -70,7 +78,7 @@ StatusShown CaptureStatusLine::from_monitor(CaptureFlags seen, const std::option
 StatusShown CaptureStatusLine::from_report(const StatusReport& report) {
     broken_off_ = false;
     if (report.connected) shown_.connected = *report.connected;
-    if (report.recording) shown_.recording = *report.recording;
+    if (report.recording) shown_.recording = started_recording_ = *report.recording;
     described_ = shown_;
     // A handler's text never speaks of the input device: a fault the
     // monitor saw is still to be named.

@@ -30,8 +30,9 @@ struct CaptureFlags {
 };
 
 // The status text of a capture whose input device is faulty ("Eingabegerät
-// „Mikro“ antwortet nicht …"); empty for None.
-std::string input_fault_text(audio::InputFault fault, const std::string& device);
+// „Mikro“ antwortet nicht …"), saying that nothing is recorded only while
+// it records; empty for None.
+std::string input_fault_text(audio::InputFault fault, const std::string& device, bool recording);
 
 // What to write into the window: the flags and, when set, a new text.
 struct StatusShown {
@@ -53,6 +54,9 @@ private:
     int disagreeing_ = 0;                    // cycles in a row that saw another state
     CaptureFlags shown_;
     bool broken_off_ = false;  // the shown text says the recording broke off
+    // The recording flag of the last handler report that set one (a start
+    // that records, a stop).
+    bool started_recording_ = false;
 };
 
 }  // namespace tovu::rec::capture

@@ -177,10 +177,16 @@ std::string health_text(const HealthCounters& c) {
     if (c.input_missing)
         lines.push_back(
             fmt::format("{} Eingabegerät im Fenster des Hintergrundprogramms wählen.", run_state::kNoInputDeviceText));
-    else if (c.input_silent)
+    else if (c.input_silent && c.recording)
         lines.push_back(fmt::format(
             "Eingabegerät „{}“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder neu "
             "geöffnet.",
+            c.input_device));
+    else if (c.input_silent)
+        // An idle capture loses nothing by it: only the device is named.
+        lines.push_back(fmt::format(
+            "Eingabegerät „{}“ liefert nichts – es wird immer wieder neu geöffnet. Vor einer Aufnahme die Quelle "
+            "prüfen.",
             c.input_device));
     else if (c.nothing_arrives)
         lines.push_back(fmt::format("{} Eingabegerät und seine Verbindung prüfen.", run_state::kNothingArrivesText));

@@ -62,7 +62,7 @@ struct HealthCounters {
     // nothing of it reaches the file.
     bool nothing_arrives = false;
     // Its input device is open but delivers nothing (stalled, ended, cannot
-    // be opened again): it records nothing.
+    // be opened again): a recording gets nothing of it.
     bool input_silent = false;
     std::string input_device;
     // Milliseconds of recording in which the device delivered nothing.

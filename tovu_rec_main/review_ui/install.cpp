@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "close/confirm.hpp"
+#include "review/past_sessions.hpp"
 #include "review/session_switch.hpp"
 #include "review_ui/import_dialog.hpp"
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
+#include "tovu/settings/tracklist.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -40,9 +42,21 @@ std::string reviewed_name(const fs::path& path) {
     return name;
 }
 
-// The status line of an opened review: what it shows, and that it records nothing.
-std::string review_status_text(std::string_view name) {
-    return fmt::format("Review: „{}“ – keine Aufnahme", name);
+// The status line of an opened review: what it shows and what the session
+// holds, its recording's length and its titles ("Review: „vorher“ –
+// Aufnahme 1:23 · 2 Titel"). The raw file and the title list lie in the
+// review's base folder.
+std::string review_status_text(std::string_view name, const review::ReviewTarget& target) {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(target.base / (target.id + ".raw"), ec);
+    const std::uint64_t raw_bytes = ec ? 0 : bytes;
+    std::string holds =
+        raw_bytes < std::uint64_t{std::max<std::uint16_t>(target.channels, 1)} * 4
+            ? std::string("leere Aufnahme")
+            : "Aufnahme " + review::session_duration_text(raw_bytes, target.channels, target.sample_rate);
+    if (const auto list = settings::load_track_list(target.base / "tracklist.json"); list && !list->tracks.empty())
+        holds += fmt::format(" · {} Titel", list->tracks.size());
+    return fmt::format("Review: „{}“ – {}", name, holds);
 }
 
 }  // namespace
@@ -117,7 +131,7 @@ Result<review::ReviewTarget> open_review_in_window(const fs::path& path, const s
     if (opened) {
         // The status line names what the window shows (a notice of the
         // opening, which names the file too, takes its place).
-        window.capture_model().set_verazed_status_text(q(review_status_text(name)));
+        window.capture_model().set_verazed_status_text(q(review_status_text(name, *opened)));
     } else {
         review.failure = opened.error().message();
     }

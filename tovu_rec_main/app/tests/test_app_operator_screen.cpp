@@ -300,6 +300,18 @@ TEST_F(OperatorScreen, AFirstReviewShowsTheFileFromItsStart) {
     EXPECT_TRUE(position->text.startsWith("0:00 / ")) << position->text.toStdString();
 }
 
+// A recorded session opened for review: the status line names it with what
+// it holds, its recording's length and its titles.
+TEST_F(OperatorScreen, AReviewedSessionIsNamedWithWhatItHolds) {
+    start({reviewed_session().string()});
+    ASSERT_FALSE(HasFatalFailure());
+    const QString says = QStringLiteral("Review: „vorher“ – Aufnahme 0:10 · 2 Titel");
+    const bool shown = named_with(QStringLiteral("info_status_text"), says).has_value();
+    if (!shown) shot("review_status_fault");
+    const auto status = all(QStringLiteral("info_status_text"));
+    EXPECT_TRUE(shown) << (status.empty() ? std::string("no status line") : status.front().text.toStdString());
+}
+
 // At 1366×768 the title list shows at least 24 characters of every name;
 // a name cut short shows whole in its tooltip.
 TEST_F(OperatorScreen, TitleNamesAreReadableAndWholeInTheirTooltip) {

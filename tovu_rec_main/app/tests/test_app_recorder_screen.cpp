@@ -423,6 +423,40 @@ TEST_F(RecorderScreen, ARecordingThatReachesNoFileIsNeverCalledRunning) {
     EXPECT_TRUE(ec || size == 0) << size << " bytes recorded";
 }
 
+// The capture is idle (its recording stopped) and its input falls silent:
+// the banner and the status line name the device that delivers nothing,
+// and neither says that nothing is recorded. Once a recording runs on the
+// silent device, both say so.
+TEST_F(RecorderScreen, ASilentInputOfAnIdleCaptureIsNotSaidToLoseARecording) {
+    ASSERT_GT(start_main(), 0);
+    record_for(2);
+    click("stop_recording_button");
+    ASSERT_TRUE(comes_to_show("info_status_text", "Aufnahme gestoppt – bereit", 20s))
+        << text_of("info_status_text").toStdString();
+    input.fifo.pause();
+    const auto says_silent = [](const QString& t) { return t.contains(QStringLiteral("liefert nichts")); };
+    EXPECT_TRUE(comes_to_show_if("health_text", says_silent, 20s)) << text_of("health_text").toStdString();
+    EXPECT_TRUE(comes_to_show_if("info_status_text", says_silent, 20s)) << text_of("info_status_text").toStdString();
+    const auto says_lost = [](const QString& t) {
+        return t.contains(QStringLiteral("nimmt nichts auf")) || t.contains(QStringLiteral("nichts aufgenommen"));
+    };
+    // For some seconds nothing says otherwise.
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const char* name : {"health_text", "info_status_text"}) {
+            const QString t = text_of(QString::fromLatin1(name));
+            EXPECT_FALSE(says_lost(t)) << name << ": " << t.toStdString();
+        }
+        if (HasFailure()) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    tovu::test::ui::save_screenshot(screen.grab_screen(), kShots, QStringLiteral("idle_silent_input"));
+    click("record_panel");
+    EXPECT_TRUE(comes_to_show_if("health_text", says_lost, 20s)) << text_of("health_text").toStdString();
+    EXPECT_TRUE(comes_to_show_if("info_status_text", says_lost, 20s)) << text_of("info_status_text").toStdString();
+    input.fifo.resume();
+}
+
 // Start and End marker set while recording make a title; "Alle löschen" and
 // "Rückgängig", and deleting the Start marker in the marker list and
 // "Rückgängig", each bring the title back as it was: one title, both its

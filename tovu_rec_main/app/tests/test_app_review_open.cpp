@@ -154,15 +154,26 @@ fs::path past_session_in(const fs::path& home) {
 // off, and clicking them (or raising their signals) does nothing.
 TEST_F(ReviewOpen, TheWindowNamesTheReviewAndRecordsNothing) {
     const fs::path past = past_session_in(home.path());
+    settings::TrackList titles;
+    titles.sample_rate = 48000;
+    titles.tracks.resize(2);
+    ASSERT_TRUE(settings::save_track_list(titles, past / "tracklist.json"));
+    const fs::path empty = home.path() / "Aufnahmen" / "leer";
+    fs::create_directories(empty);
+    tovu::test::write_file(empty / "session.raw", "");
+    tovu::test::write_file(empty / "session_format.json", R"({"channels": 2, "sample_rate": 48000})");
     const fs::path wav = home.path() / "Predigt am Sonntag.wav";
-    ASSERT_TRUE(tovu::audio::write_wav_f32(wav, std::vector<float>(48000 * 2, 0.25f), 2, 48000));
+    ASSERT_TRUE(tovu::audio::write_wav_f32(wav, std::vector<float>(8000 * 75, 0.25f), 1, 8000));
+    // The window says what the session holds: the length of its recording
+    // and its titles.
     const struct {
         fs::path path;
         const char* says;
     } table[] = {
-        {wav, "Review: „Predigt am Sonntag.wav“ – keine Aufnahme"},
-        {past, "Review: „vorher“ – keine Aufnahme"},
-        {past / "session.raw", "Review: „vorher/session.raw“ – keine Aufnahme"},
+        {wav, "Review: „Predigt am Sonntag.wav“ – Aufnahme 1:15"},
+        {past, "Review: „vorher“ – Aufnahme 0:01 · 2 Titel"},
+        {past / "session.raw", "Review: „vorher/session.raw“ – Aufnahme 0:01 · 2 Titel"},
+        {empty, "Review: „leer“ – leere Aufnahme"},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.path.string());

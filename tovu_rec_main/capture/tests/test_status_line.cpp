@@ -39,6 +39,44 @@ TEST(CaptureStatusLine, AFaultSeenBeforeTheStartsReportIsStillNamed) {
     EXPECT_EQ(l.shown, status::kRecording);
 }
 
+// A faulty input device is named while the capture is idle too, but only a
+// recording is said to get nothing of it: one the header says runs, or,
+// while the capture still opens its device at its start (its header says
+// nothing yet), one the start's report said it starts.
+TEST(CaptureStatusLine, AFaultSaysThatNothingIsRecordedOnlyWhileRecording) {
+    const struct {
+        audio::InputFault fault;
+        bool started_recording;  // the last report's flag
+        bool recording;          // the header's
+        const char* shown;
+    } cases[] = {
+        {audio::InputFault::Silent, false, false, "Eingabegerät „Mikro“ liefert nichts"},
+        // Stopped in the capture's own window.
+        {audio::InputFault::Silent, true, false, "Eingabegerät „Mikro“ liefert nichts"},
+        {audio::InputFault::Silent, false, true, "Eingabegerät „Mikro“ liefert nichts – es wird nichts aufgenommen!"},
+        {audio::InputFault::Ended, false, false, "Eingabegerät „Mikro“ liefert nichts mehr (beendet)"},
+        {audio::InputFault::TooFast, false, false, "Eingabegerät „Mikro“ liefert schneller als in Echtzeit"},
+        {audio::InputFault::NotAnswering, false, false, "Eingabegerät „Mikro“ antwortet nicht"},
+        {audio::InputFault::NotAnswering, true, false,
+         "Eingabegerät „Mikro“ antwortet nicht – es wird nichts aufgenommen!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Line l;
+        l.report(StatusReport::set(true, c.started_recording, status::kRecording));
+        const CaptureFlags seen{true, c.recording, c.fault, "Mikro"};
+        l.monitor(seen);
+        l.monitor(seen);
+        EXPECT_EQ(l.shown, c.shown);
+    }
+    // The recording stops while the device stays silent: the text follows.
+    Line l;
+    l.monitor(CaptureFlags{true, true, audio::InputFault::Silent, "Mikro"});
+    l.monitor(CaptureFlags{true, false, audio::InputFault::Silent, "Mikro"});
+    l.monitor(CaptureFlags{true, false, audio::InputFault::Silent, "Mikro"});
+    EXPECT_EQ(l.shown, "Eingabegerät „Mikro“ liefert nichts");
+}
+
 // A recording that reaches no file says why, whatever the start's report
 // said; once frames arrive again, that it records.
 TEST(CaptureStatusLine, ARecordingThatWritesNothingSaysWhy) {

@@ -128,13 +128,19 @@ TEST(ViewMath, FreeSpaceAndHealthText) {
     EXPECT_EQ(health_text(h), "Nach Schreibfehlern (3×) fehlt in den Rohdaten ein Stück (mit Stille aufgefüllt).");
 
     // An input device that delivers nothing is said while it lasts, and
-    // afterwards how long the recording lacks it.
+    // afterwards how long the recording lacks it. That nothing is recorded
+    // is said only while a recording runs.
     HealthCounters d;
     d.input_silent = true;
     d.input_device = "Mikro";
     EXPECT_EQ(health_text(d),
+              "Eingabegerät „Mikro“ liefert nichts – es wird immer wieder neu geöffnet. Vor einer Aufnahme die Quelle "
+              "prüfen.");
+    d.recording = true;
+    EXPECT_EQ(health_text(d),
               "Eingabegerät „Mikro“ liefert nichts – das Hintergrundprogramm nimmt nichts auf! Es wird immer wieder "
               "neu geöffnet.");
+    d.recording = false;
     d.input_silent = false;
     d.stalls = 1;
     d.gap_ms = 66400;
