@@ -14,6 +14,9 @@ namespace tovu::rec::close {
 
 namespace {
 
+// How long after a newcomer was seen its window may take the focus.
+constexpr std::chrono::seconds kNewcomerWindowWait{60};
+
 class CloseFilter : public QObject {
 public:
     explicit CloseFilter(CloseContext ctx) : ctx_(std::move(ctx)) {
@@ -37,7 +40,7 @@ private:
     // While the empty-session question waits: an instance that starts into
     // the session opens its window at the same place (the saved geometry)
     // and takes the focus. Once it has, the question comes to the front
-    // again, once; the operator may turn to the newcomer afterwards.
+    // again; the operator may turn to the newcomer afterwards.
     void look_for_newcomer() {
         if (!*asking_ || ctx_.window == nullptr) {
             watch_.stop();
@@ -46,15 +49,17 @@ private:
         if (!ctx_.others_in_session()) return;
         watch_.stop();
         QObject::disconnect(focus_lost_);
-        if (!ctx_.window->isActive()) {
-            to_front();
-            return;
-        }
+        // The window already out of sight comes at once (and the newcomer's,
+        // when it takes the focus afterwards, sends it back once more).
+        if (!ctx_.window->isActive()) to_front();
         focus_lost_ = connect(ctx_.window, &QWindow::activeChanged, this, [this] {
             if (ctx_.window->isActive()) return;
             QObject::disconnect(focus_lost_);
             if (*asking_) to_front();
         });
+        // A newcomer whose window never comes leaves the operator's later
+        // turn to another program alone.
+        QTimer::singleShot(kNewcomerWindowWait, this, [this] { QObject::disconnect(focus_lost_); });
     }
     void to_front() {
         ctx_.window->raise();
