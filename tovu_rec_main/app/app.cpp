@@ -384,7 +384,8 @@ live_view::LiveViewPort App::Impl::live_view_port() const {
 void App::Impl::install_close_and_timers() {
     close_and_timers = close::install_close_and_timers(
         {&window->capture_model(), confirm.get(), info.paths, window_state_install(),
-         [this] { return session_may_be_deleted(); }, [this](bool discard) { request_quit(discard); }});
+         [this] { return session_may_be_deleted(); }, [this](bool discard) { request_quit(discard); },
+         [this] { return claim && claim->shared_with_others(); }});
 }
 
 void App::Impl::shutdown() {

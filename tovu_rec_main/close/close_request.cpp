@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QQuickWindow>
+#include <QTimer>
 
+#include <chrono>
 #include <system_error>
 
 #include "close/confirm.hpp"
@@ -12,14 +14,21 @@ namespace tovu::rec::close {
 
 namespace {
 
+// How long after a newcomer was seen its window may take the focus.
+constexpr std::chrono::seconds kNewcomerWindowWait{60};
+
 class CloseFilter : public QObject {
 public:
-    explicit CloseFilter(CloseContext ctx) : ctx_(std::move(ctx)) {}
+    explicit CloseFilter(CloseContext ctx) : ctx_(std::move(ctx)) {
+        watch_.setInterval(std::chrono::milliseconds(250));
+        connect(&watch_, &QTimer::timeout, this, [this] { look_for_newcomer(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
-        if (!decide_close(ctx_)) {
+        if (!decide_close(ctx_, asking_)) {
+            if (*asking_ && ctx_.others_in_session) watch_.start();
             event->ignore();
             return true;
         }
@@ -28,12 +37,44 @@ protected:
     }
 
 private:
+    // While the empty-session question waits: an instance that starts into
+    // the session opens its window at the same place (the saved geometry)
+    // and takes the focus. Once it has, the question comes to the front
+    // again; the operator may turn to the newcomer afterwards.
+    void look_for_newcomer() {
+        if (!*asking_ || ctx_.window == nullptr) {
+            watch_.stop();
+            return;
+        }
+        if (!ctx_.others_in_session()) return;
+        watch_.stop();
+        QObject::disconnect(focus_lost_);
+        // The window already out of sight comes at once (and the newcomer's,
+        // when it takes the focus afterwards, sends it back once more).
+        if (!ctx_.window->isActive()) to_front();
+        focus_lost_ = connect(ctx_.window, &QWindow::activeChanged, this, [this] {
+            if (ctx_.window->isActive()) return;
+            QObject::disconnect(focus_lost_);
+            if (*asking_) to_front();
+        });
+        // A newcomer whose window never comes leaves the operator's later
+        // turn to another program alone.
+        QTimer::singleShot(kNewcomerWindowWait, this, [this] { QObject::disconnect(focus_lost_); });
+    }
+    void to_front() {
+        ctx_.window->raise();
+        ctx_.window->requestActivate();
+    }
+
     CloseContext ctx_;
+    std::shared_ptr<bool> asking_ = std::make_shared<bool>(false);
+    QTimer watch_;
+    QMetaObject::Connection focus_lost_;
 };
 
 }  // namespace
 
-bool decide_close(const CloseContext& ctx) {
+bool decide_close(const CloseContext& ctx, const std::shared_ptr<bool>& empty_question_open) {
     if (ctx.window == nullptr) return true;
     if (ctx.save_state) ctx.save_state();
     const auto quit = ctx.quit;
@@ -64,13 +105,16 @@ bool decide_close(const CloseContext& ctx) {
         "werden?\n\n" +
             ctx.session_dir.string(),
         "Löschen und beenden", "Behalten und beenden",
-        [quit] {
+        [quit, empty_question_open] {
+            if (empty_question_open) *empty_question_open = false;
             if (quit) quit(true);
         },
-        [quit] {
+        [quit, empty_question_open] {
+            if (empty_question_open) *empty_question_open = false;
             if (quit) quit(false);
         },
         DefaultAnswer::cancel);
+    if (empty_question_open) *empty_question_open = true;
     return false;
 }
 

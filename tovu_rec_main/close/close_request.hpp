@@ -4,7 +4,10 @@
 // the session (its raw file is missing or empty), no recording runs and the
 // session may be offered for deletion (see may_offer_deletion): then
 // the operator is asked whether the empty session folder shall be deleted,
-// and either answer ends the program.
+// and either answer ends the program. Another instance that starts into the
+// same session meanwhile opens its window where this one stands: once that
+// window has taken the focus, the waiting question is brought to the front
+// again, so that it is seen and answered.
 #pragma once
 
 #include <QObject>
@@ -38,11 +41,15 @@ struct CloseContext {
     std::function<bool()> may_offer_deletion;
     // Ends the event loop; true when the session is to be deleted.
     std::function<void(bool discard)> quit;
+    // Whether another instance works in the session folder now; asked while
+    // the question about the empty session waits.
+    std::function<bool()> others_in_session;
 };
 
 // One close request: true when the window may close now; otherwise the
-// question was asked.
-bool decide_close(const CloseContext& ctx);
+// question was asked. `empty_question_open` (when given) is set while the
+// question about the empty session waits for its answer.
+bool decide_close(const CloseContext& ctx, const std::shared_ptr<bool>& empty_question_open = {});
 
 // Installs the handler on the window's close events; the returned object
 // must live as long as the window.

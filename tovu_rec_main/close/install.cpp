@@ -36,6 +36,7 @@ CloseAndTimers install_close_and_timers(const CloseInstall& in) {
     };
     ctx.may_offer_deletion = in.may_offer_deletion;
     ctx.quit = in.quit;
+    ctx.others_in_session = in.others_in_session;
     CloseAndTimers out;
     out.close_filter = install_close_handler(std::move(ctx));
     out.timers = window_state::install_ui_timers(in.window_state);

@@ -40,6 +40,8 @@ struct CloseInstall {
     std::function<bool()> may_offer_deletion;
     // Ends the event loop; true when the session is to be deleted.
     std::function<void(bool discard)> quit;
+    // Whether another instance works in the session folder now.
+    std::function<bool()> others_in_session;
 };
 
 // What the close keeps; it must live as long as the window.

@@ -844,7 +844,18 @@ TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
         second = spawn(kProgram, {});
     }
     ASSERT_GT(second, 0);
-    ASSERT_TRUE(screen.wait_window(second)) << "no second window";
+    const auto second_window = screen.wait_window(second);
+    ASSERT_TRUE(second_window) << "no second window";
+    // The question comes to the front again; the operator turns to the second window.
+    EXPECT_TRUE(poll_until(
+        [&] {
+            const auto all = screen.windows();
+            return !all.empty() && all.back().pid == first;
+        },
+        10s, 50ms))
+        << "the question stayed behind the second window";
+    screen.activate(*second_window);
+    std::this_thread::sleep_for(500ms);
     const auto second_click = [&](const QString& name) {
         const auto found = tovu::test::ui::wait_scene_item(second_dump, name);
         ASSERT_TRUE(found) << "the second window shows no " << name.toStdString();
@@ -868,7 +879,7 @@ TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
     EXPECT_EQ(capture::running_capture_pid(), capture_pid) << "the capture of the second window was ended";
     EXPECT_TRUE(has_marker()) << "the session folder was deleted";
 
-    if (const auto second_window = screen.wait_window(second)) screen.activate(*second_window);
+    screen.activate(*second_window);
     std::this_thread::sleep_for(500ms);
     second_click("record_panel");
     EXPECT_TRUE(poll_until(
@@ -878,6 +889,43 @@ TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
         },
         30s, 50ms))
         << "the second window's recording does not reach the session's folder";
+}
+
+// A window closed with nothing recorded asks "Nichts aufgenommen"; the
+// program started again meanwhile opens its window at the same place. Once
+// that window is up, the question comes to the front again with the keys,
+// and its answer ends the first run.
+TEST_F(RecorderScreen, TheCloseQuestionComesBeforeASecondStart) {
+    const pid_t first = start_main();
+    ASSERT_GT(first, 0);
+    const auto first_window = screen.wait_window(first);
+    ASSERT_TRUE(first_window);
+    screen.close(*first_window);
+    ASSERT_TRUE(comes_to_show("confirm_title", "Nichts aufgenommen")) << text_of("confirm_title").toStdString();
+
+    const fs::path second_dump = dumps.path() / "second" / "Hauptfenster.json";
+    fs::create_directories(second_dump.parent_path());
+    pid_t second = -1;
+    {
+        tovu::test::EnvOverride apart{"TOVU_SCENE_DUMP", second_dump.parent_path().string()};
+        second = spawn(kProgram, {});
+    }
+    ASSERT_GT(second, 0);
+    const auto second_window = screen.wait_window(second);
+    ASSERT_TRUE(second_window) << "no second window";
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item(second_dump, "record_panel")) << "the second window shows nothing";
+    ASSERT_TRUE(second_window->frame.intersects(first_window->frame));
+    std::this_thread::sleep_for(1s);
+    const auto all = screen.windows();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().pid, first) << "the second window covers the question";
+
+    // It has the keys as well: Return gives its answer, "Behalten und beenden".
+    screen.key("Return");
+    EXPECT_TRUE(poll_until([&] { return ::waitpid(first, nullptr, WNOHANG) == first; }, 30s, 50ms))
+        << "the answer did not reach the question";
+    std::erase(pids, first);
+    EXPECT_TRUE(screen.wait_window(second, "", 5s)) << "the second window went";
 }
 
 // Recording, markers and a title by keyboard alone, as the buttons name the
