@@ -125,6 +125,7 @@ void VerazedWindow::set_physical_size(int width, int height) {
 }
 
 void VerazedWindow::set_logical_size(int width, int height) {
+    asked_logical_size_ = QSize(width, height);
     if (window_) window_->resize(width, height);
 }
 

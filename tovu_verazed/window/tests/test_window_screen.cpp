@@ -371,6 +371,78 @@ TEST_F(CaptureWindowPlace, OpensWhereItWasPut) {
     end(pid);
 }
 
+// The window keeps its size from run to run, at a scale factor of 1 and of
+// 1.5 (where the window manager steps sizes by two physical pixels):
+// opened at a stored size, or at the size the operator dragged it to in
+// the first run, it opens at that size again after each of two restarts,
+// and a size the operator did not change is stored as it was.
+TEST_F(CaptureWindowPlace, KeepsItsSizeOverRestarts) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    struct Case {
+        const char* scale;
+        QSize stored;  // logical
+        QSize drag;    // physical client size the operator drags to; empty: none
+    };
+    const Case cases[] = {
+        {"1", {640, 700}, {}},
+        {"1", {640, 700}, {700, 760}},
+        {"1.5", {640, 680}, {}},
+        {"1.5", {640, 680}, {1000, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.drag.isEmpty() ? ", stored size" : ", dragged"));
+        const tovu::test::EnvOverride scale("QT_SCALE_FACTOR", std::string(c.scale));
+        settings::VerazedConfig cfg = settings::default_verazed_config();
+        cfg.window_state = settings::RecWindowState{200, 100, std::uint32_t(c.stored.width()),
+                                                    std::uint32_t(c.stored.height()), 0.0f, false};
+        ASSERT_TRUE(settings::save_verazed_config(cfg));
+        QSize first;
+        std::optional<settings::RecWindowState> first_saved;
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, dumps.path() / std::to_string(run));
+            ASSERT_GT(pid, 0);
+            auto window = screen.wait_window(pid);
+            ASSERT_TRUE(window);
+            if (run == 0 && !c.drag.isEmpty()) {
+                const QSize opened = window->rect.size();
+                screen.resize(*window, c.drag);
+                ASSERT_TRUE(tovu::test::poll_until(
+                    [&] {
+                        window = screen.wait_window(pid, {}, 1s);
+                        return window && window->rect.size() != opened;
+                    },
+                    20s, 100ms))
+                    << "the window could not be resized";
+            }
+            std::this_thread::sleep_for(1s);
+            window = screen.wait_window(pid);
+            ASSERT_TRUE(window);
+            end(pid);
+            const auto saved = settings::load_verazed_config();
+            ASSERT_TRUE(saved && saved->window_state);
+            if (run == 0) {
+                first = window->rect.size();
+                first_saved = saved->window_state;
+                if (std::string(c.scale) == "1" && !c.drag.isEmpty()) {
+                    EXPECT_EQ(first, c.drag);
+                }
+                if (c.drag.isEmpty()) {
+                    EXPECT_EQ(first_saved->width, std::uint32_t(c.stored.width()));
+                    EXPECT_EQ(first_saved->height, std::uint32_t(c.stored.height()));
+                }
+                continue;
+            }
+            EXPECT_EQ(window->rect.size(), first) << "opened at " << window->rect.width() << "x"
+                                                  << window->rect.height() << ", first at " << first.width() << "x"
+                                                  << first.height();
+            EXPECT_EQ(saved->window_state->width, first_saved->width);
+            EXPECT_EQ(saved->window_state->height, first_saved->height);
+        }
+    }
+}
+
 using CaptureWindowScheme = tovu::test::ui::ProgramScreenTest;
 
 // The share of the window's pixels that are dark (grey below 80).
