@@ -394,8 +394,8 @@ TEST_F(CaptureWindowPlace, KeepsItsSizeOverRestarts) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.drag.isEmpty() ? ", stored size" : ", dragged"));
         const tovu::test::EnvOverride scale("QT_SCALE_FACTOR", std::string(c.scale));
         settings::VerazedConfig cfg = settings::default_verazed_config();
-        cfg.window_state = settings::RecWindowState{200, 100, std::uint32_t(c.stored.width()),
-                                                    std::uint32_t(c.stored.height()), 0.0f, false};
+        cfg.window_state = settings::RecWindowState{
+            200, 100, std::uint32_t(c.stored.width()), std::uint32_t(c.stored.height()), 0.0f, false};
         ASSERT_TRUE(settings::save_verazed_config(cfg));
         QSize first;
         std::optional<settings::RecWindowState> first_saved;
@@ -434,9 +434,9 @@ TEST_F(CaptureWindowPlace, KeepsItsSizeOverRestarts) {
                 }
                 continue;
             }
-            EXPECT_EQ(window->rect.size(), first) << "opened at " << window->rect.width() << "x"
-                                                  << window->rect.height() << ", first at " << first.width() << "x"
-                                                  << first.height();
+            EXPECT_EQ(window->rect.size(), first)
+                << "opened at " << window->rect.width() << "x" << window->rect.height() << ", first at "
+                << first.width() << "x" << first.height();
             EXPECT_EQ(saved->window_state->width, first_saved->width);
             EXPECT_EQ(saved->window_state->height, first_saved->height);
         }
