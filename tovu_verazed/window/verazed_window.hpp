@@ -43,7 +43,6 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QQmlEngine;
 
@@ -104,8 +103,6 @@ public:
     QPoint physical_position() const;
     void set_physical_size(int width, int height);
     void set_logical_size(int width, int height);
-    // The logical size last asked for with set_logical_size(); none before.
-    const std::optional<QSize>& asked_logical_size() const { return asked_logical_size_; }
     void set_physical_position(int x, int y);
     // Places the window's frame (title bar and border included) at x, y.
     void set_physical_frame_position(int x, int y);
@@ -153,7 +150,6 @@ private:
 
     CloseHandler close_requested_;
     std::function<bool()> tray_probe_;
-    std::optional<QSize> asked_logical_size_;
     bool tray_available_ = true;
 };
 

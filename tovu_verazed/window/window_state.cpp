@@ -24,21 +24,6 @@ std::uint32_t logical_extent(int physical, double scale) {
         std::clamp(logical, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
 }
 
-std::uint32_t saved_extent(int physical, double scale, std::optional<int> asked) {
-    if (!(scale > 0.0)) scale = 1.0;
-    if (asked) {
-        // Under a scale factor the platform declares the window's size step
-        // as the scale factor rounded (2 physical pixels at 1.5), and the
-        // window manager counts the steps from the window's minimum size:
-        // the size asked for can come out a pixel short. Such a size is the
-        // one asked for; anything further off is the operator's.
-        const long step = std::max(1L, std::lround(scale));
-        if (std::labs(long(physical) - std::lround(*asked * scale)) < step)
-            return static_cast<std::uint32_t>(std::max(*asked, 0));
-    }
-    return logical_extent(physical, scale);
-}
-
 std::optional<settings::RecWindowState> current_geometry(const VerazedWindow& window) {
     if (!window.is_visible() || window.is_minimized() || window.is_maximized()) return std::nullopt;
     const QPoint pos = window.physical_position();
@@ -47,8 +32,8 @@ std::optional<settings::RecWindowState> current_geometry(const VerazedWindow& wi
     settings::RecWindowState state;
     state.x = pos.x();
     state.y = pos.y();
-    state.width = saved_extent(size.width(), scale, window.asked_logical_size().transform(&QSize::width));
-    state.height = saved_extent(size.height(), scale, window.asked_logical_size().transform(&QSize::height));
+    state.width = logical_extent(size.width(), scale);
+    state.height = logical_extent(size.height(), scale);
     state.right_panel_width = 0.0f;
     state.maximized = false;
     if (state.width < kMinWindowSize || state.height < kMinWindowSize) return std::nullopt;

@@ -38,12 +38,6 @@ inline constexpr std::uint32_t kDefaultWindowHeight = 620;
 // half away from zero, limited to 0 ... 4294967295.
 std::uint32_t logical_extent(int physical, double scale);
 
-// The logical extent to save of a window side `physical` pixels long: the
-// side's size last asked for (`asked`) while the side is as long as the
-// window manager makes that size (less than one size step off, the step
-// being the scale factor rounded), else logical_extent().
-std::uint32_t saved_extent(int physical, double scale, std::optional<int> asked);
-
 // The geometry to save: none while the window is hidden, minimised or
 // maximised, or smaller than 300 x 300 logical pixels.
 std::optional<settings::RecWindowState> current_geometry(const VerazedWindow& window);
