@@ -441,6 +441,10 @@ void DocumentSession::on_loaded(LoadResult result, std::optional<std::uint64_t> 
     doc->logged_steps = doc->history.held_log_entries();
     doc->logged_path = doc->path;
     refresh_after_edit(*doc);
+    // What the status line said of the steps before ("Rückgängig: …") no
+    // longer names the next step: the reload lies on top of them, or they
+    // are gone. As after an open, the line starts empty.
+    window_.status_text.set("");
     log::info("tovu_editor::document", "Neu geladen: {}", result.path.string());
     state_.documents().mark_redraw();
 }

@@ -15,6 +15,7 @@
 #include "tovu/ui/qml_module.hpp"
 #include "tovu/ui/qml_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -124,8 +125,31 @@ void VerazedWindow::set_physical_size(int width, int height) {
     set_logical_size(static_cast<int>(std::lround(width / f)), static_cast<int>(std::lround(height / f)));
 }
 
+namespace {
+
+// A logical base size whose physical extent lies on the same size step as
+// `physical`, the step being `step` physical pixels.
+int base_on_step(int physical, double scale, int step) {
+    for (int base = 1; base <= 4 * step; ++base)
+        if ((physical - static_cast<int>(std::lround(base * scale))) % step == 0) return base;
+    return 1;
+}
+
+}  // namespace
+
 void VerazedWindow::set_logical_size(int width, int height) {
-    if (window_) window_->resize(width, height);
+    if (!window_) return;
+    // Under a scale factor the platform declares the window's size step as
+    // the scale factor rounded (2 physical pixels at 1.5), and the window
+    // manager counts the steps from the base size, without one from the
+    // minimum size: a size between two steps comes out a pixel short. A
+    // base size on the step of the size asked for gives exactly that size.
+    const double f = scale_factor();
+    const int step = std::max(1, static_cast<int>(std::lround(f)));
+    if (step > 1)
+        window_->setBaseSize(QSize(base_on_step(static_cast<int>(std::lround(width * f)), f, step),
+                                   base_on_step(static_cast<int>(std::lround(height * f)), f, step)));
+    window_->resize(width, height);
 }
 
 void VerazedWindow::set_physical_position(int x, int y) {

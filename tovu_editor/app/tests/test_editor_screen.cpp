@@ -1013,6 +1013,61 @@ TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
     }
 }
 
+// The file changes outside while the status line says what Ctrl+Z undid:
+// once "Neu laden" has brought the new content in, the line no longer names
+// that step (Ctrl+Z would not undo it now).
+TEST_F(EditorKeys, NeuLadenClearsTheUndoTextOfTheStepsBefore) {
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    const fs::path wav = home.path() / "ton.wav";
+    const auto tone = [&](int seconds) {
+        return tovu::test::run_quietly("sox -n -r 48000 -c 2 -b 16 " + tovu::test::shell_quoted(wav) + " synth " +
+                                       std::to_string(seconds) + " sine 440 gain -3");
+    };
+    ASSERT_TRUE(tone(4));
+    const pid_t pid = start(TOVU_EDITOR_PROGRAM, {wav.string()}, dumps.path());
+    ASSERT_GT(pid, 0);
+    const auto window = screen.wait_window(pid);
+    ASSERT_TRUE(window);
+    const auto info = status_line(dumps.path(), "48000 Hz");
+    ASSERT_TRUE(info);
+    const fs::path dump = dumps.path() / kDump;
+    const auto preset = tovu::test::ui::wait_scene_item(dump, "button_lufs_normalize", "−16 LUFS");
+    ASSERT_TRUE(preset) << "no \"−16 LUFS\" button";
+    screen.click(preset->centre());
+    const auto close = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "Schließen");
+    ASSERT_TRUE(close) << "no report of the normalisation";
+    screen.click(close->centre());
+    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
+    screen.key("z", true);
+    const QString undone = "Rückgängig: Normalisieren (LUFS)";
+    ASSERT_TRUE(wait_text(dump, "StatusText", [&](const QString& t) { return t == undone; })) << "Ctrl+Z did not undo";
+
+    ASSERT_TRUE(tone(6));
+    const auto reload = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "Neu laden");
+    ASSERT_TRUE(reload) << "no question after the file changed";
+    screen.click(reload->centre());
+    // The longer file's info line tells that the new content came in.
+    std::optional<tovu::test::ui::SceneDump> seen;
+    const auto reloaded = [&] {
+        for (const auto& item : seen->items)
+            if (item.text.startsWith("48000 Hz") && item.text != *info) return true;
+        return false;
+    };
+    ASSERT_TRUE(tovu::test::poll_until(
+        [&] {
+            seen = tovu::test::ui::read_scene_dump(dump);
+            return seen && reloaded();
+        },
+        30s, 50ms))
+        << "the new content did not come in";
+    std::this_thread::sleep_for(500ms);
+    seen = tovu::test::ui::read_scene_dump(dump);
+    ASSERT_TRUE(seen);
+    const auto* status = seen->named("StatusText");
+    EXPECT_TRUE(status == nullptr || status->text != undone)
+        << "the status line still says \"" << undone.toStdString() << "\"";
+}
+
 // Presses Tab; the item that has the keys in the next frame drawn after it
 // (empty when none is drawn within 5 s).
 QString focus_after_tab(tovu::test::ui::XScreen& screen, const fs::path& dump) {

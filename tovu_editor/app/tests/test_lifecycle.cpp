@@ -135,6 +135,27 @@ TEST_F(Lifecycle, NeuLadenAndIgnorieren) {
     EXPECT_EQ(app_->state().documents().find(ids[0])->disk_state, read_disk_state(a));
 }
 
+// After "Neu laden" the status line no longer names a step undone before:
+// Ctrl+Z would now undo the reload (the edits it discarded) or nothing.
+TEST_F(Lifecycle, NeuLadenDropsTheUndoTextOfTheStepsBefore) {
+    for (const int edits : {1, 2}) {
+        SCOPED_TRACE(edits == 1 ? "unmodified after the undo" : "still modified after the undo");
+        start();
+        const fs::path a = make_wav("a.wav", 0.5f);
+        const auto ids = open({a});
+        for (int i = 0; i < edits; ++i) edit(ids[0], 0.5f);
+        app_->processing().undo_action();
+        ASSERT_EQ(window_.status_text.get(), "Rückgängig: Verstärkung");
+        make_wav("a.wav", 0.75f);
+        app_->session().ask_file_changed(ids[0]);
+        app_->message_box_answered(0);
+        tick_until([&] { return !app_->state().job_running(); });
+        for (int i = 0; i < 3; ++i) app_->tick();
+        EXPECT_EQ(app_->state().documents().find(ids[0])->samples.at(0), 0.75f);
+        EXPECT_EQ(window_.status_text.get(), "");
+    }
+}
+
 // A file that came back with other channels or another rate: the reload
 // still keeps the unsaved edit one undo step away, and undo brings back the
 // document whole, its format included, so that a save writes it as it was;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -369,6 +370,75 @@ TEST_F(CaptureWindowPlace, OpensWhereItWasPut) {
         << "put at " << before.x() << "," << before.y() << ", opened at " << window->frame.x() << ","
         << window->frame.y();
     end(pid);
+}
+
+// The window keeps its size from run to run, at a scale factor of 1 and of
+// 1.5 (where the window manager steps sizes by two physical pixels): opened
+// at a stored size, or at the size the operator dragged it to in the first
+// run, it opens at exactly the size stored before each start, and stores
+// that size again unless the operator changed it.
+TEST_F(CaptureWindowPlace, KeepsItsSizeOverRestarts) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(screen.ok()) << "Xvfb or openbox did not start";
+    struct Case {
+        double scale;
+        QSize stored;  // logical
+        QSize drag;    // physical client size the operator drags to; empty: none
+    };
+    const Case cases[] = {
+        {1.0, {640, 700}, {}},
+        {1.0, {640, 700}, {700, 760}},
+        {1.5, {640, 680}, {}},
+        {1.5, {640, 680}, {1000, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.drag.isEmpty() ? ", stored size" : ", dragged"));
+        const tovu::test::EnvOverride scale("QT_SCALE_FACTOR", std::to_string(c.scale));
+        settings::VerazedConfig cfg = settings::default_verazed_config();
+        cfg.window_state = settings::RecWindowState{
+            200, 100, std::uint32_t(c.stored.width()), std::uint32_t(c.stored.height()), 0.0f, false};
+        ASSERT_TRUE(settings::save_verazed_config(cfg));
+        QSize stored = c.stored;
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            const pid_t pid = start(TOVU_VERAZED_PROGRAM, {"--test", "60"}, dumps.path() / std::to_string(run));
+            ASSERT_GT(pid, 0);
+            auto window = screen.wait_window(pid);
+            ASSERT_TRUE(window);
+            const bool drag = run == 0 && !c.drag.isEmpty();
+            if (drag) {
+                const QSize opened = window->rect.size();
+                screen.resize(*window, c.drag);
+                ASSERT_TRUE(tovu::test::poll_until(
+                    [&] {
+                        window = screen.wait_window(pid, {}, 1s);
+                        return window && window->rect.size() != opened;
+                    },
+                    20s, 100ms))
+                    << "the window could not be resized";
+            }
+            std::this_thread::sleep_for(1s);
+            window = screen.wait_window(pid);
+            ASSERT_TRUE(window);
+            end(pid);
+            const QSize shown = window->rect.size();
+            if (!drag) {
+                const QSize asked(int(std::lround(stored.width() * c.scale)),
+                                  int(std::lround(stored.height() * c.scale)));
+                EXPECT_EQ(shown, asked) << "opened at " << shown.width() << "x" << shown.height() << " for "
+                                        << stored.width() << "x" << stored.height() << " stored";
+            } else if (c.scale == 1.0) {
+                EXPECT_EQ(shown, c.drag);
+            }
+            const auto saved = settings::load_verazed_config();
+            ASSERT_TRUE(saved && saved->window_state);
+            const QSize now(int(saved->window_state->width), int(saved->window_state->height));
+            if (!drag) {
+                EXPECT_EQ(now, stored) << "stored " << now.width() << "x" << now.height();
+            }
+            stored = now;
+        }
+    }
 }
 
 using CaptureWindowScheme = tovu::test::ui::ProgramScreenTest;
