@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "tovu/core/log.hpp"
@@ -94,6 +95,40 @@ Remover& remover() {
     return *instance;
 }
 
+// The spill folders of the histories alive, each as often as it is used.
+// A history that replaces another of the same document (the document
+// loaded in full after a partial one) spills into the folder the other
+// leaves: the folder is removed only while none uses it, else the removal
+// could come between a spill's creating the folder and its writing the file.
+class FoldersInUse {
+public:
+    void add(const fs::path& dir) {
+        std::lock_guard lock(mutex_);
+        dirs_.insert(dir);
+    }
+    void remove(const fs::path& dir) {
+        std::lock_guard lock(mutex_);
+        if (auto it = dirs_.find(dir); it != dirs_.end()) dirs_.erase(it);
+    }
+    // Removes the folder if it is empty and no history uses it.
+    void remove_folder_if_unused(const fs::path& dir) {
+        std::lock_guard lock(mutex_);
+        if (dirs_.contains(dir)) return;
+        std::error_code ignored;
+        fs::remove(dir, ignored);
+    }
+
+private:
+    std::mutex mutex_;
+    std::multiset<fs::path> dirs_;
+};
+
+// Never destroyed: the remover's thread may still ask it at the exit.
+FoldersInUse& folders_in_use() {
+    static FoldersInUse* const folders = new FoldersInUse;
+    return *folders;
+}
+
 // Deletes a spill file once its writer (if any) has ended; errors ignored.
 void remove_later(fs::path path, std::shared_future<VoidResult> writer = {}) {
     remover().post([path = std::move(path), writer = std::move(writer)] {
@@ -141,11 +176,16 @@ UndoHistory::~UndoHistory() {
     clear_undo();
     clear_redo();
     // After the files queued before it; succeeds only when it is empty.
-    if (spill_dir_)
-        remover().post([dir = *spill_dir_] {
-            std::error_code ignored;
-            fs::remove(dir, ignored);
-        });
+    if (spill_dir_) {
+        folders_in_use().remove(*spill_dir_);
+        remover().post([dir = *spill_dir_] { folders_in_use().remove_folder_if_unused(dir); });
+    }
+}
+
+void UndoHistory::set_spill_dir(std::optional<fs::path> dir) {
+    if (dir) folders_in_use().add(*dir);
+    if (spill_dir_) folders_in_use().remove(*spill_dir_);
+    spill_dir_ = std::move(dir);
 }
 
 std::uint64_t UndoHistory::charge(const Entry& e) {

@@ -152,8 +152,9 @@ public:
     bool at_saved() const noexcept { return saved_index_ && *saved_index_ == undo_.size(); }
 
     const std::optional<std::filesystem::path>& spill_dir() const noexcept { return spill_dir_; }
-    // Sets or clears the spill folder; spilled entries keep their files.
-    void set_spill_dir(std::optional<std::filesystem::path> dir) { spill_dir_ = std::move(dir); }
+    // Sets or clears the spill folder; spilled entries keep their files. A
+    // folder is removed (once empty) only while no history spills into it.
+    void set_spill_dir(std::optional<std::filesystem::path> dir);
 
     // Spill files and folders are deleted on a background thread (unlinking
     // a large file takes a good part of a second, and a spilled step may

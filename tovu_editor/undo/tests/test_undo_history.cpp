@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -313,6 +314,35 @@ TEST(UndoHistory, DestructionRemovesFilesAndEmptyFolder) {
     }
     UndoHistory::wait_for_removals();
     EXPECT_FALSE(fs::exists(dir.path() / "spill"));
+}
+
+// A document loaded in full takes the place of its partial one, whose
+// history spilled into the same folder: the folder the partial one leaves
+// is not removed under the new history (a removal that came between a
+// spill's creating the folder and writing its file lost that step), and it
+// goes once the new history does.
+TEST(UndoHistory, AFolderAnotherHistorySpillsIntoIsNotRemoved) {
+    TempDir dir;
+    const fs::path spill = dir.path() / "spill";
+    SampleStore buf(std::vector<float>(1000, 0.0f));
+    std::optional<UndoHistory> shown(std::in_place);
+    shown->set_spill_dir(spill);
+    fs::create_directories(spill);
+    UndoHistory loaded;
+    loaded.set_budget_bytes(1000);
+    loaded.set_spill_dir(spill);
+    *shown = std::move(loaded);
+    UndoHistory::wait_for_removals();
+    EXPECT_TRUE(fs::exists(spill));
+    shown->push_step(replace_step(buf, 100, 1.0f));
+    shown->push_step(replace_step(buf, 100, 2.0f));
+    EXPECT_EQ(shown->spilled_flags(), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(shown->undo_step(buf, 1));
+    EXPECT_TRUE(shown->undo_step(buf, 1));
+    EXPECT_EQ(buf.at(0), 0.0f);
+    shown.reset();
+    UndoHistory::wait_for_removals();
+    EXPECT_FALSE(fs::exists(spill));
 }
 
 // Undo and redo share one budget: what is undone is spilled on the redo
