@@ -2340,6 +2340,17 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                               : pair_open_groups(base, len, hint.pair_split, raise, bound, plain, tone_open, again);
             };
             std::size_t open = open_groups(false);
+            // A value measured finely: the groups are looked at again when
+            // it raised the fine value.
+            const auto measured = [&](float v, float before) __attribute__((always_inline)) {
+                fine = std::max(fine, v);
+                if (v > peak) {
+                    peak = v;
+                    detail::raise_floor(floor, v);
+                }
+                running = std::max(running, floor.load(std::memory_order_relaxed));
+                if (fine > before) open = open_groups(true);
+            };
             if (open > 0 && len > 1) {
                 // Measured finely on either side of the chunk's largest
                 // sample: for a tone, its crest lies in one of the two
@@ -2349,33 +2360,18 @@ TOVU_WIDE_CLONES float exact_chunk_peak(const Interpolator& ip, const Refiner& r
                 while (at + 1 < len && !(std::fabs(base[at]) >= top)) ++at;
                 constexpr int kEighth = static_cast<int>(kRefinePhases / 8);
                 const float before = fine;
+                float v = 0.0f;
                 for (std::size_t t = std::max<std::size_t>(at - 1, 1); t <= at; ++t) {
                     ++work.refined;
-                    const float v = refined_crest(rf, base + t, -kEighth, 11);
-                    fine = std::max(fine, v);
-                    if (v > peak) {
-                        peak = v;
-                        detail::raise_floor(floor, v);
-                    }
+                    v = std::max(v, refined_crest(rf, base + t, -kEighth, 11));
                 }
-                running = std::max(running, floor.load(std::memory_order_relaxed));
-                if (fine > before) open = open_groups(true);
+                measured(v, before);
             }
             // Still open: the largest value measured so far lies below the
             // crests of the stretch's louder parts (its first chunks). The
             // crest at the stretch's largest sample, measured once, is
             // nearer them.
-            if (open > 0 && stretch_top) {
-                const float before = fine;
-                const float v = stretch_top();
-                fine = std::max(fine, v);
-                if (v > peak) {
-                    peak = v;
-                    detail::raise_floor(floor, v);
-                }
-                running = std::max(running, floor.load(std::memory_order_relaxed));
-                if (fine > before) open = open_groups(true);
-            }
+            if (open > 0 && stretch_top) measured(stretch_top(), fine);
             if (open == 0) {
                 hint.busy = true;
                 hint.first = false;

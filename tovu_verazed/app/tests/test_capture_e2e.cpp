@@ -121,6 +121,22 @@ protected:
 
     audio::AudioShmHeader& header() { return shm->header(); }
 
+    // Maps the capture's shared memory once it is there, and waits until its
+    // header says `fault` of the input (without one: any fault).
+    bool wait_for_input_fault(std::optional<audio::InputFault> fault = std::nullopt) {
+        return wait_until(
+            [&] {
+                if (!shm) {
+                    auto opened = audio::open_shm(shm_name_.name());
+                    if (!opened) return false;
+                    shm.emplace(std::move(*opened));
+                }
+                const audio::InputFault seen = audio::read_input_fault(*shm).fault;
+                return fault ? seen == *fault : seen != audio::InputFault::None;
+            },
+            20s);
+    }
+
     // SIGTERM (or SIGINT), exit status 0 and the shared memory's name removed.
     void stop_in_order(CaptureProcess& p, int sig = SIGTERM) {
         p.signal(sig);
@@ -460,17 +476,7 @@ TEST_F(CaptureE2E, SigtermEndsAStartWhoseDeviceNeverOpens) {
     write_config({0, 1});
     CaptureProcess p({}, home->path());
     ASSERT_GT(p.pid(), 0);
-    const bool hangs = wait_until(
-        [&] {
-            if (!shm) {
-                auto opened = audio::open_shm(shm_name_.name());
-                if (!opened) return false;
-                shm.emplace(std::move(*opened));
-            }
-            return audio::read_input_fault(*shm).fault == audio::InputFault::NotAnswering;
-        },
-        20s);
-    ASSERT_TRUE(hangs) << p.stderr_text();
+    ASSERT_TRUE(wait_for_input_fault(audio::InputFault::NotAnswering)) << p.stderr_text();
     const auto term = std::chrono::steady_clock::now();
     p.signal(SIGTERM);
     auto status = p.wait_exit(5s);
@@ -499,17 +505,8 @@ TEST_F(CaptureE2E, AStopSentWhileTheDeviceOpensIsObeyed) {
     write_config({0, 1});
     CaptureProcess p({}, home->path());
     ASSERT_GT(p.pid(), 0);
-    const bool opening = wait_until(
-        [&] {
-            if (!shm) {
-                auto opened = audio::open_shm(shm_name_.name());
-                if (!opened) return false;
-                shm.emplace(std::move(*opened));
-            }
-            return audio::read_input_fault(*shm).fault != audio::InputFault::None;
-        },
-        20s);
-    ASSERT_TRUE(opening) << p.stderr_text();
+    // While the device opens, the header names the fault.
+    ASSERT_TRUE(wait_for_input_fault()) << p.stderr_text();
     audio::send_shm_command(*shm, audio::ShmCommand::Stop);
     // The opening returns; what the pipe then delivers is silence.
     std::atomic<bool> writing{true};
