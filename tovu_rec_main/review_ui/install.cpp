@@ -13,7 +13,6 @@
 #include "tovu/audio/audio_shm.hpp"
 #include "tovu/core/log.hpp"
 #include "tovu/core/text.hpp"
-#include "tovu/settings/tracklist.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -42,10 +41,10 @@ std::string reviewed_name(const fs::path& path) {
     return name;
 }
 
-// The status line of an opened review: what it shows and what the session
-// holds, its recording's length and its titles ("Review: „vorher“ –
-// Aufnahme 1:23 · 2 Titel"). The raw file and the title list lie in the
-// review's base folder.
+// The status line of an opened review: what it shows and the length of its
+// recording ("Review: „vorher“ – Aufnahme 1:23"), which a review does not
+// change (its titles it may: they are not named here). The raw file lies in
+// the review's base folder.
 std::string review_status_text(std::string_view name, const review::ReviewTarget& target) {
     std::error_code ec;
     const std::uintmax_t bytes = fs::file_size(target.base / (target.id + ".raw"), ec);
@@ -54,8 +53,6 @@ std::string review_status_text(std::string_view name, const review::ReviewTarget
         raw_bytes < std::uint64_t{std::max<std::uint16_t>(target.channels, 1)} * 4
             ? std::string("leere Aufnahme")
             : "Aufnahme " + review::session_duration_text(raw_bytes, target.channels, target.sample_rate);
-    if (const auto list = settings::load_track_list(target.base / "tracklist.json"); list && !list->tracks.empty())
-        holds += fmt::format(" · {} Titel", list->tracks.size());
     return fmt::format("Review: „{}“ – {}", name, holds);
 }
 

@@ -300,12 +300,12 @@ TEST_F(OperatorScreen, AFirstReviewShowsTheFileFromItsStart) {
     EXPECT_TRUE(position->text.startsWith("0:00 / ")) << position->text.toStdString();
 }
 
-// A recorded session opened for review: the status line names it with what
-// it holds, its recording's length and its titles.
+// A recorded session opened for review: the status line names it with the
+// length of its recording.
 TEST_F(OperatorScreen, AReviewedSessionIsNamedWithWhatItHolds) {
     start({reviewed_session().string()});
     ASSERT_FALSE(HasFatalFailure());
-    const QString says = QStringLiteral("Review: „vorher“ – Aufnahme 0:10 · 2 Titel");
+    const QString says = QStringLiteral("Review: „vorher“ – Aufnahme 0:10");
     const bool shown = named_with(QStringLiteral("info_status_text"), says).has_value();
     if (!shown) shot("review_status_fault");
     const auto status = all(QStringLiteral("info_status_text"));

@@ -165,14 +165,14 @@ TEST_F(ReviewOpen, TheWindowNamesTheReviewAndRecordsNothing) {
     const fs::path wav = home.path() / "Predigt am Sonntag.wav";
     ASSERT_TRUE(tovu::audio::write_wav_f32(wav, std::vector<float>(8000 * 75, 0.25f), 1, 8000));
     // The window says what the session holds: the length of its recording
-    // and its titles.
+    // (not its titles, which the review may change).
     const struct {
         fs::path path;
         const char* says;
     } table[] = {
         {wav, "Review: „Predigt am Sonntag.wav“ – Aufnahme 1:15"},
-        {past, "Review: „vorher“ – Aufnahme 0:01 · 2 Titel"},
-        {past / "session.raw", "Review: „vorher/session.raw“ – Aufnahme 0:01 · 2 Titel"},
+        {past, "Review: „vorher“ – Aufnahme 0:01"},
+        {past / "session.raw", "Review: „vorher/session.raw“ – Aufnahme 0:01"},
         {empty, "Review: „leer“ – leere Aufnahme"},
     };
     for (const auto& c : table) {
