@@ -967,6 +967,17 @@ protected:
         if (pid <= 0 || !screen.wait_window(pid) || !status_line(dumps.path(), "48000 Hz")) return std::nullopt;
         return dumps.path() / kDump;
     }
+
+    // Clicks "−16 LUFS" and closes its report.
+    void normalise_to_minus_16_lufs(const fs::path& dump) {
+        const auto preset = tovu::test::ui::wait_scene_item(dump, "button_lufs_normalize", "−16 LUFS");
+        ASSERT_TRUE(preset) << "no \"−16 LUFS\" button";
+        screen.click(preset->centre());
+        const auto close = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "Schließen");
+        ASSERT_TRUE(close) << "no report of the normalisation";
+        screen.click(close->centre());
+        ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
+    }
 };
 
 // Undo and redo from the keyboard, pressed as xdotool presses them, on the
@@ -984,13 +995,7 @@ TEST_F(EditorKeys, CtrlZUndoesAndCtrlYRedoesOnEitherLayout) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(status_line(dumps.path(), "48000 Hz"));
     const fs::path dump = dumps.path() / kDump;
-    const auto preset = tovu::test::ui::wait_scene_item(dump, "button_lufs_normalize", "−16 LUFS");
-    ASSERT_TRUE(preset) << "no \"−16 LUFS\" button";
-    screen.click(preset->centre());
-    const auto close = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "Schließen");
-    ASSERT_TRUE(close) << "no report of the normalisation";
-    screen.click(close->centre());
-    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
+    ASSERT_NO_FATAL_FAILURE(normalise_to_minus_16_lufs(dump));
     const QString undone = "Rückgängig: Normalisieren (LUFS)", redone = "Wiederholt: Normalisieren (LUFS)";
     auto press = [&](const std::string& keys) { ASSERT_TRUE(tovu::test::run_quietly("xdotool key " + keys)) << keys; };
     auto shows = [&](const QString& text) {
@@ -1031,13 +1036,7 @@ TEST_F(EditorKeys, NeuLadenClearsTheUndoTextOfTheStepsBefore) {
     const auto info = status_line(dumps.path(), "48000 Hz");
     ASSERT_TRUE(info);
     const fs::path dump = dumps.path() / kDump;
-    const auto preset = tovu::test::ui::wait_scene_item(dump, "button_lufs_normalize", "−16 LUFS");
-    ASSERT_TRUE(preset) << "no \"−16 LUFS\" button";
-    screen.click(preset->centre());
-    const auto close = tovu::test::ui::wait_scene_item(dump, "MessageButton0", "Schließen");
-    ASSERT_TRUE(close) << "no report of the normalisation";
-    screen.click(close->centre());
-    ASSERT_TRUE(tovu::test::ui::wait_scene_item_gone(dump, "MessageText"));
+    ASSERT_NO_FATAL_FAILURE(normalise_to_minus_16_lufs(dump));
     screen.key("z", true);
     const QString undone = "Rückgängig: Normalisieren (LUFS)";
     ASSERT_TRUE(wait_text(dump, "StatusText", [&](const QString& t) { return t == undone; })) << "Ctrl+Z did not undo";

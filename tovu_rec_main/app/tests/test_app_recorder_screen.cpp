@@ -195,6 +195,14 @@ protected:
         EXPECT_TRUE(poll_until([] { return !capture::running_capture_pid(); }, 30s, 20ms)) << "the capture did not end";
     }
 
+    // The program started a second time, its scene dumps in `second_dump`'s
+    // folder, apart from the first window's.
+    pid_t start_second(const fs::path& second_dump) {
+        fs::create_directories(second_dump.parent_path());
+        tovu::test::EnvOverride apart{"TOVU_SCENE_DUMP", second_dump.parent_path().string()};
+        return spawn(kProgram, {});
+    }
+
     fs::path dump_file() const { return dumps.path() / "Hauptfenster.json"; }
     std::optional<SceneDump> dump() const { return tovu::test::ui::read_scene_dump(dump_file()); }
 
@@ -837,12 +845,7 @@ TEST_F(RecorderScreen, ASecondStartIntoTheSessionOfAClosingWindowLosesNothing) {
 
     // The second window, its scene dumps apart from the first's.
     const fs::path second_dump = dumps.path() / "second" / "Hauptfenster.json";
-    fs::create_directories(second_dump.parent_path());
-    pid_t second = -1;
-    {
-        tovu::test::EnvOverride apart{"TOVU_SCENE_DUMP", second_dump.parent_path().string()};
-        second = spawn(kProgram, {});
-    }
+    const pid_t second = start_second(second_dump);
     ASSERT_GT(second, 0);
     const auto second_window = screen.wait_window(second);
     ASSERT_TRUE(second_window) << "no second window";
@@ -904,12 +907,7 @@ TEST_F(RecorderScreen, TheCloseQuestionComesBeforeASecondStart) {
     ASSERT_TRUE(comes_to_show("confirm_title", "Nichts aufgenommen")) << text_of("confirm_title").toStdString();
 
     const fs::path second_dump = dumps.path() / "second" / "Hauptfenster.json";
-    fs::create_directories(second_dump.parent_path());
-    pid_t second = -1;
-    {
-        tovu::test::EnvOverride apart{"TOVU_SCENE_DUMP", second_dump.parent_path().string()};
-        second = spawn(kProgram, {});
-    }
+    const pid_t second = start_second(second_dump);
     ASSERT_GT(second, 0);
     const auto second_window = screen.wait_window(second);
     ASSERT_TRUE(second_window) << "no second window";

@@ -121,6 +121,18 @@ protected:
 
     audio::AudioShmHeader& header() { return shm->header(); }
 
+    // `alsa` with a default input whose opening hangs until its pipe (the
+    // path returned) gets a writer, applied; the capture records channels 0
+    // and 1 of it.
+    fs::path hanging_default_input(AlsaTestConfig& alsa) {
+        const fs::path fifo = alsa.dir() / "haengt.fifo";
+        test::add_hanging_input(alsa, "haengt", "Hängt", fifo);
+        alsa.set_default("haengt");
+        alsa.apply();
+        write_config({0, 1});
+        return fifo;
+    }
+
     // Maps the capture's shared memory once it is there, and waits until its
     // header says `fault` of the input (without one: any fault).
     bool wait_for_input_fault(std::optional<audio::InputFault> fault = std::nullopt) {
@@ -469,11 +481,7 @@ TEST_F(CaptureE2E, ADeviceThatStallsEndsAndReturnsNeverHoldsUpTheProgram) {
 // program within 2 s, and the shared memory's name goes with it.
 TEST_F(CaptureE2E, SigtermEndsAStartWhoseDeviceNeverOpens) {
     AlsaTestConfig alsa;
-    const fs::path fifo = alsa.dir() / "haengt.fifo";
-    test::add_hanging_input(alsa, "haengt", "Hängt", fifo);
-    alsa.set_default("haengt");
-    alsa.apply();
-    write_config({0, 1});
+    const fs::path fifo = hanging_default_input(alsa);
     CaptureProcess p({}, home->path());
     ASSERT_GT(p.pid(), 0);
     ASSERT_TRUE(wait_for_input_fault(audio::InputFault::NotAnswering)) << p.stderr_text();
@@ -498,11 +506,7 @@ TEST_F(CaptureE2E, SigtermEndsAStartWhoseDeviceNeverOpens) {
 // capture does not begin to record after all.
 TEST_F(CaptureE2E, AStopSentWhileTheDeviceOpensIsObeyed) {
     AlsaTestConfig alsa;
-    const fs::path fifo = alsa.dir() / "haengt.fifo";
-    test::add_hanging_input(alsa, "haengt", "Hängt", fifo);
-    alsa.set_default("haengt");
-    alsa.apply();
-    write_config({0, 1});
+    const fs::path fifo = hanging_default_input(alsa);
     CaptureProcess p({}, home->path());
     ASSERT_GT(p.pid(), 0);
     // While the device opens, the header names the fault.
